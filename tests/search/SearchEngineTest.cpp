@@ -75,6 +75,11 @@ struct WalkCase {
     QString Question;
 };
 
+void PrintTo(const WalkCase &c, std::ostream *os)
+{
+    *os << (c.Direction == sdAscending ? "ascending" : "descending");
+}
+
 class SearchEngineWalk : public EngineFixture<TCustomSearchEngine>, public ::testing::WithParamInterface<WalkCase>
 {
 };
@@ -194,6 +199,11 @@ struct WrapCase {
     TSearchMode Mode;
     bool Answer;
 };
+
+void PrintTo(const WrapCase &c, std::ostream *os)
+{
+    *os << (c.Mode == smAutomatic ? "automatic" : "manual") << (c.Answer ? " yes" : " no");
+}
 
 class SearchEngineWrap : public EngineFixture<TCustomSearchEngine>, public ::testing::WithParamInterface<WrapCase>
 {
@@ -358,8 +368,13 @@ protected:
 
 struct PageCase {
     const char *Notation;
-    std::initializer_list<int> PagePath;
+    bool Nested;
 };
+
+void PrintTo(const PageCase &c, std::ostream *os)
+{
+    *os << (c.Nested ? "page nested in a list" : "page as root");
+}
 
 class SearchEnginePage : public EngineFixture<PageEngine>, public ::testing::WithParamInterface<PageCase>
 {
@@ -368,7 +383,7 @@ class SearchEnginePage : public EngineFixture<PageEngine>, public ::testing::Wit
 TEST_P(SearchEnginePage, SearchesThePageAgainForEveryNodeAndAsksOnlyAtTheTreesEnd)
 {
     TestTree tree(QString::fromLatin1(GetParam().Notation));
-    TestList *page = tree.ListAt(GetParam().PagePath);
+    TestList *page = GetParam().Nested ? tree.ListAt({0}) : tree.Root();
     TestList *nodes = page->Entries.at(0)->List.get();
     TestText *detail = page->Entries.at(1)->Text.get();
     Engine->TreeControl = nodes;
@@ -399,8 +414,8 @@ TEST_P(SearchEnginePage, SearchesThePageAgainForEveryNodeAndAsksOnlyAtTheTreesEn
 }
 
 INSTANTIATE_TEST_SUITE_P(PageAsRootOrNested, SearchEnginePage,
-                         ::testing::Values(PageCase{"[[n1ab, n2, n3ab], detail]", {}},
-                                           PageCase{"[[[n1ab, n2, n3ab], detail]]", {0}}));
+                         ::testing::Values(PageCase{"[[n1ab, n2, n3ab], detail]", false},
+                                           PageCase{"[[[n1ab, n2, n3ab], detail]]", true}));
 
 // --- interruption --------------------------------------------------------------------
 

@@ -56,6 +56,11 @@ struct LookupCase {
     const char *ExpectedSearcher; // "" for none
 };
 
+void PrintTo(const LookupCase &c, std::ostream *os)
+{
+    *os << c.Widget;
+}
+
 class QObjectAncestorLookup : public SearchRegistry, public ::testing::WithParamInterface<LookupCase>
 {
 };
