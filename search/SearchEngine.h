@@ -58,8 +58,8 @@ public:
     void SetSearchMode(TSearchMode Mode) { FSearchMode = Mode; }
     QString SearchPattern() const { return FSearchPattern; }
     void SetSearchPattern(const QString &Pattern) { FSearchPattern = Pattern; }
-    TSearchRegion SearchRegion() const { return FSearchRegion; }
-    void SetSearchRegion(TSearchRegion Region) { FSearchRegion = Region; }
+    TSearchRegionScope SearchRegion() const { return FSearchRegion; }
+    void SetSearchRegion(TSearchRegionScope Region) { FSearchRegion = Region; }
     TSearchStart SearchStart() const { return FSearchStart; }
     void SetSearchStart(TSearchStart Start) { FSearchStart = Start; }
     TSearchState SearchState() const { return FSearchState; }
@@ -142,7 +142,7 @@ private:
     TSearchDirection FSearchDirection = sdAscending;
     TSearchMode FSearchMode = smAutomatic;
     QString FSearchPattern;
-    TSearchRegion FSearchRegion = srInLevel;
+    TSearchRegionScope FSearchRegion = srInLevel;
     TSearchStart FSearchStart = ssBegin;
     TSearchState FSearchState = stInitial;
     TBeforeScrollEvent FOnBeforeScroll;

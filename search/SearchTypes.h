@@ -16,7 +16,8 @@ enum TSearchDirection { sdAscending, sdDescending };
 enum TSearchMode { smAutomatic, smManual };
 
 // Kept for the callers (search dialog); the engine itself does not look at them.
-enum TSearchRegion { srInLevel, srAllLevels };
+// The scope type has its own name: TSearchRegion is the search dialog's region class.
+enum TSearchRegionScope { srInLevel, srAllLevels };
 enum TSearchStart { ssBegin, ssPosition };
 
 enum TSearchState { stInitial, stSearch, stEof, stSelect, stInterrupt };
