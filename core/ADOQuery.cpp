@@ -172,7 +172,7 @@ void TADOQuery::bindParameters()
 qint64 TADOQuery::ExecSQL()
 {
     ensurePrepared();
-    ResetOnExit resetter(FStatement);
+    // Every parameter is bound on every run, and execute() resets on every way out.
     bindParameters();
     return FStatement.execute();
 }

@@ -101,7 +101,7 @@ qint64 TSqliteStatement::execute()
         throw;
     }
     sqlite3_mutex_leave(mutex);
-    reset();
+    sqlite3_reset(FStatement);
     return changes;
 }
 

@@ -33,8 +33,9 @@ public:
     void bind(int index, const QVariant &value);  // 1-based
     // True when a row is ready, false when the statement is done.
     bool step();
-    // Runs to the end; returns the number of rows changed.
+    // Runs to the end and resets; returns the number of rows changed.
     qint64 execute();
+    // Ready to run again; the bindings are cleared to Null.
     void reset();
 
     int columnCount() const;

@@ -48,6 +48,20 @@ QVariant normalized(const QVariant &value)
 
 void bind(sqlite3_stmt *statement, int index, const QVariant &value)
 {
+    // The common kinds go straight in; the rest take the detour through normalized().
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(statement, index, value.toLongLong());
+        return;
+    case QMetaType::Int:
+        sqlite3_bind_int64(statement, index, value.toInt());
+        return;
+    case QMetaType::Double:
+        sqlite3_bind_double(statement, index, value.toDouble());
+        return;
+    default:
+        break;
+    }
     const QVariant v = normalized(value);
     if (v.isNull()) {
         sqlite3_bind_null(statement, index);
@@ -66,8 +80,9 @@ void bind(sqlite3_stmt *statement, int index, const QVariant &value)
         break;
     }
     default: {
-        const QString text = v.toString();
-        sqlite3_bind_text16(statement, index, text.utf16(), static_cast<int>(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        // The files are UTF-8: converting here spares SQLite a second conversion.
+        const QByteArray text = v.toString().toUtf8();
+        sqlite3_bind_text64(statement, index, text.constData(), static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         break;
     }
     }
