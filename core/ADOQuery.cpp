@@ -53,6 +53,10 @@ private:
 
 TParameter *TParameters::FindParam(const QString &name)
 {
+    // Callers nearly always spell the name as the SQL text does: try that first.
+    for (TParameter &parameter : FItems)
+        if (parameter.Name() == name)
+            return &parameter;
     for (TParameter &parameter : FItems)
         if (parameter.Name().compare(name, Qt::CaseInsensitive) == 0)
             return &parameter;
