@@ -15,7 +15,9 @@ QFont TReportTextFitter::font(const TReportFont &font, double scale)
     result.setBold(font.Bold);
     result.setItalic(font.Italic);
     result.setHintingPreference(QFont::PreferNoHinting);
-    result.setKerning(true);
+    // No ligatures: "ff" in "Ziffer" would reach the PDF as one glyph, and a
+    // search in the archived document would no longer find the word.
+    result.setStyleStrategy(QFont::PreferNoShaping);
     return result;
 }
 
