@@ -88,6 +88,11 @@ void TReportBandContent::add(TReportAtom atom)
     FAtoms.push_back(std::move(atom));
 }
 
+bool TReportBandContent::hasSolidAtoms() const
+{
+    return std::any_of(FAtoms.begin(), FAtoms.end(), [](const TReportAtom &atom) { return !atom.Stretch; });
+}
+
 bool TReportBandContent::isBreak(double y) const
 {
     for (const TReportAtom &atom : FAtoms)
@@ -105,6 +110,8 @@ std::optional<double> TReportBandContent::lastBreakAtOrAbove(double limit) const
         if (y > Epsilon && y <= limit + Epsilon && (!best || y > *best) && isBreak(y))
             best = y;
     };
+    // Empty room is broken anywhere; otherwise between atoms.
+    consider(limit);
     for (const TReportAtom &atom : FAtoms) {
         if (atom.Stretch)
             continue;

@@ -25,6 +25,8 @@ public:
     double height() const { return FHeight; }
     bool isEmpty() const { return FAtoms.empty() && FHeight <= 0.0; }
     bool holdsMemo() const { return FHoldsMemo; }
+    // True when something other than stretched frames is left to draw.
+    bool hasSolidAtoms() const;
     const std::vector<TReportAtom> &atoms() const { return FAtoms; }
 
     void setHeight(double height) { FHeight = height; }

@@ -122,11 +122,14 @@ void TReportRenderer::startPage()
 void TReportRenderer::newPage()
 {
     startPage();
-    for (const TReportSection *section : FRunningSections) {
-        if (section->Header && section->RepeatHeader) {
+    // A header taller than a page runs on without being repeated again.
+    if (FRepeatingHeaders)
+        return;
+    FRepeatingHeaders = true;
+    for (const TReportSection *section : FRunningSections)
+        if (section->Header && section->RepeatHeader)
             place(layoutBand(*section->Header));
-        }
-    }
+    FRepeatingHeaders = false;
     FAtPageTop = true;
 }
 
@@ -160,7 +163,8 @@ void TReportRenderer::place(TReportBandContent content)
         top.emitTo(FDocument.page(FDocument.pageCount() - 1), QPointF(FLeft, FY));
         FY += top.height();
         FAtPageTop = false;
-        if (content.height() <= Epsilon && content.atoms().empty())
+        // Blank room left of a band is not carried onto a page of its own.
+        if (!content.hasSolidAtoms())
             return;
         newPage();
     }

@@ -71,6 +71,7 @@ private:
     double FBodyTop = 0.0;
     double FBodyBottom = 0.0;
     bool FAtPageTop = true;
+    bool FRepeatingHeaders = false;
     int FPageNumber = 0;
     int FPageCount = 0;
 };

@@ -147,3 +147,51 @@ TEST(ReportPaginationHeader, EmptyViewPrintsNeitherHeaderNorFooter)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReportPaginationLimits, HeaderTallerThanAPageStillPrintsEveryRow)
+{
+    TReportProject project;
+    auto connection = std::make_shared<TReportTableConnection>(columns({{"Text", TReportColumnType::String}}));
+    for (int row = 1; row <= 5; ++row)
+        connection->append({rowText(row)});
+    project.addDataView(QStringLiteral("Liste"), connection);
+    TReportLayout &layout = project.addLayout(QStringLiteral("Liste"));
+    layout.ownPageStyle() = plainPage();
+    TReportBand header(QStringLiteral("Kopf"), 5.0);
+    QStringList lines;
+    for (int i = 0; i < 90; ++i)
+        lines << QStringLiteral("Kopfzeile %1").arg(i);
+    header.add(TReportElement::memo(QRectF(0, 0, 100, 5), TReportValue::text(lines.join(QLatin1Char('\n')))));
+    TReportBand row(QStringLiteral("Zeile"), 5.0);
+    row.add(TReportElement::memo(QRectF(0, 0, 100, 4), TReportValue::field(QStringLiteral("Liste"), QStringLiteral("Text"))));
+    layout.add(TReportSection::data(QStringLiteral("Liste"), row)).withHeader(header);
+    ASSERT_TRUE(project.selectReport(QStringLiteral("Liste")));
+    const TReportDocument document = *project.render();
+    QStringList rows;
+    for (const PlacedText &text : placedTexts(document))
+        if (text.Text.startsWith(QStringLiteral("Zeile")))
+            rows << text.Text;
+    EXPECT_EQ(rows, (QStringList{rowText(1), rowText(2), rowText(3), rowText(4), rowText(5)}));
+    EXPECT_LT(document.pageCount(), 20);
+}
+
+TEST(ReportPaginationLimits, BlankRoomBelowAMemoStartsNoPage)
+{
+    // The memo's last line fits on the page; only the band's blank minimum
+    // height would run over.
+    TReportProject project;
+    TReportLayout &layout = project.addLayout(QStringLiteral("Memo"));
+    layout.ownPageStyle() = plainPage();
+    layout.add(TReportSection::fixed(TReportBand(QStringLiteral("Füller"), 267.0 - 12.0)));
+    TReportBand band(QStringLiteral("Memo"), 40.0);
+    band.add(TReportElement::memo(QRectF(0, 0, 100, 5), TReportValue::text(QStringLiteral("Nur eine Zeile"))));
+    layout.add(TReportSection::fixed(band));
+    ASSERT_TRUE(project.selectReport(QStringLiteral("Memo")));
+    const TReportDocument document = *project.render();
+    EXPECT_EQ(document.pageCount(), 1);
+    EXPECT_EQ(document.pageTexts(0), QStringList{QStringLiteral("Nur eine Zeile")});
+}
+
+} // namespace
