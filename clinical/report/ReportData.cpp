@@ -132,7 +132,6 @@ TReportDataView::TReportDataView(QString name, std::shared_ptr<TReportConnection
 {
     if (!FConnection)
         throw std::logic_error("Eine Datenansicht braucht eine Datenverbindung.");
-    FRow = TReportRow(FConnection->columns());
 }
 
 void TReportDataView::readRow()
@@ -148,8 +147,10 @@ void TReportDataView::readRow()
 
 bool TReportDataView::first()
 {
-    FRow.clear();
+    // The columns are read at every run: a connection over a dataset knows
+    // its fields only once the dataset is open.
     FConnection->first();
+    FRow = TReportRow(FConnection->columns());
     readRow();
     return FHasRow;
 }

@@ -13,6 +13,8 @@ QString TReportContext::text(const QString &view, const QString &column) const
     case QMetaType::QDate:
     case QMetaType::QDateTime:
         return ReportFormat::date(value);
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("HH:mm"));
     case QMetaType::QImage:
         return QString();
     default:

@@ -99,3 +99,60 @@ TEST(ReportDateFormat, EmptyAndStoredDates)
 }
 
 } // namespace
+
+#include "clinical/report/ReportLayout.h"
+
+namespace {
+
+// One field of one view, as a band reads it.
+class OneFieldContext : public TReportContext
+{
+public:
+    OneFieldContext(QVariant value, TReportColumnType type) : FValue(std::move(value)), FType(type) {}
+    bool hasParameter(const QString &) const override { return false; }
+    QString parameter(const QString &) const override { return {}; }
+    QVariant value(const QString &, const QString &) const override { return FValue; }
+    TReportColumnType columnType(const QString &, const QString &) const override { return FType; }
+    int pageNumber() const override { return 1; }
+    int pageCount() const override { return 1; }
+
+private:
+    QVariant FValue;
+    TReportColumnType FType;
+};
+
+struct FieldCase
+{
+    QVariant Value;
+    TReportColumnType Type;
+    const char *Text;
+};
+
+void PrintTo(const FieldCase &c, std::ostream *out) { *out << c.Value.toString().toStdString() << " -> " << c.Text; }
+
+class ReportFieldText : public ::testing::TestWithParam<FieldCase>
+{
+};
+
+TEST_P(ReportFieldText, PrintsFieldsInTheDocumentFormats)
+{
+    const FieldCase &c = GetParam();
+    EXPECT_EQ(OneFieldContext(c.Value, c.Type).text(QStringLiteral("V"), QStringLiteral("F")), QString::fromUtf8(c.Text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportFieldText,
+    ::testing::Values(FieldCase{QVariant(), TReportColumnType::String, ""},
+                      FieldCase{QVariant(), TReportColumnType::Float, ""},
+                      FieldCase{QVariant(QStringLiteral("12,50")), TReportColumnType::Float, "12,50"},
+                      FieldCase{QVariant(1234.5), TReportColumnType::Float, "1234,50"},
+                      FieldCase{QVariant(qlonglong(42)), TReportColumnType::Integer, "42"},
+                      FieldCase{QVariant(true), TReportColumnType::Boolean, "Ja"},
+                      FieldCase{QVariant(false), TReportColumnType::Boolean, "Nein"},
+                      FieldCase{QVariant(QDate(2026, 1, 9)), TReportColumnType::String, "09.01.26"},
+                      FieldCase{QVariant(QDateTime(QDate(2026, 1, 9), QTime(14, 30))), TReportColumnType::String,
+                                "09.01.26"},
+                      FieldCase{QVariant(QTime(8, 5)), TReportColumnType::String, "08:05"},
+                      FieldCase{QVariant(QStringLiteral("Größe")), TReportColumnType::String, "Größe"}));
+
+} // namespace
