@@ -23,6 +23,10 @@
 //   if (project.selectReport("Rechnung"))      // false: no such layout,
 //       if (auto document = project.render()) // nothing is printed
 //           ...preview, print or save the document
+//   or, with the output dialog:  TReportExecution::execute(project, window);
+//
+// Laying out measures text with the application's fonts, so it needs a
+// QGuiApplication and runs on the user-interface thread.
 class TReportProject
 {
 public:
