@@ -9,7 +9,8 @@ HTML pages below data/DEU/Kelo-Hilfe:
   roots have an empty ParentID, every row has a URL and a Text;
 - every URL names an existing file (URL = path below Kelo-Hilfe, starting
   with a backslash);
-- every page is UTF-8, declares charset utf-8, has no scripts, and every
+- every page is UTF-8, declares charset utf-8, has no scripts, closes its
+  elements properly (p and li may stay open), and every
   relative link (href/src) resolves to an existing file (anchors included);
 - every page in the folder is named by some URL (warning only);
 - the help context numbers the windows use are all present.
@@ -96,6 +97,12 @@ def read_outline():
     return rows
 
 
+# elements whose end tag must be written (p and li may be left open, as HTML 4 allows)
+BALANCED = {"html", "head", "title", "style", "body", "table", "tr", "td", "th", "ul", "ol",
+            "h1", "h2", "h3", "h4", "b", "i", "a", "span", "small", "pre", "blockquote"}
+OPTIONAL_END = {"p", "li"}
+
+
 class LinkParser(HTMLParser):
     def __init__(self):
         super().__init__(convert_charrefs=True)
@@ -103,8 +110,27 @@ class LinkParser(HTMLParser):
         self.anchors = set()
         self.scripts = 0
         self.charset = False
+        self.stack = []
+        self.nesting = []
+
+    def handle_endtag(self, tag):
+        if tag not in BALANCED and tag not in OPTIONAL_END:
+            return
+        if tag not in self.stack:
+            self.nesting.append(f"stray </{tag}> at line {self.getpos()[0]}")
+            return
+        while self.stack[-1] != tag:
+            open_tag = self.stack.pop()
+            if open_tag not in OPTIONAL_END:
+                self.nesting.append(f"<{open_tag}> not closed before </{tag}> "
+                                    f"at line {self.getpos()[0]}")
+        self.stack.pop()
 
     def handle_starttag(self, tag, attrs):
+        if tag in OPTIONAL_END and self.stack and self.stack[-1] == tag:
+            self.stack.pop()
+        if tag in BALANCED or tag in OPTIONAL_END:
+            self.stack.append(tag)
         a = dict(attrs)
         if tag == "script":
             self.scripts += 1
@@ -139,6 +165,11 @@ def check_page(path, parsed):
         err(f"{rel}: no meta charset utf-8")
     if p.scripts:
         err(f"{rel}: scripts or event handlers are not allowed")
+    for n in p.nesting:
+        err(f"{rel}: {n}")
+    for t in p.stack:
+        if t not in OPTIONAL_END:
+            err(f"{rel}: <{t}> never closed")
     if "<!DOCTYPE" not in text[:200].upper():
         warnings.append(f"{rel}: no DOCTYPE")
 
