@@ -72,8 +72,14 @@ class Page(HTMLParser):
     def __init__(self):
         super().__init__(convert_charrefs=True)
         self.links = []; self.imgs = []; self.cur = None; self.meta = False
+        self.anchors = set(); self.title = False
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
+        for k in ('name', 'id'):
+            if a.get(k) and (tag == 'a' or k == 'id'):
+                self.anchors.add(a[k])
+        if tag == 'title':
+            self.title = True
         if tag == 'a' and 'href' in a:
             self.cur = [a['href'], '']
         elif tag == 'img':
@@ -108,6 +114,8 @@ for f in sorted(html_files):
     p = Page(); p.name = name; p.feed(s)
     if not p.meta:
         errors.append('%s: charset meta missing' % name)
+    if not p.title:
+        errors.append('%s: title missing' % name)
     for href, text in p.links:
         if href.startswith('tcm:'):
             t = urllib.parse.unquote(href[4:])
@@ -122,12 +130,15 @@ for f in sorted(html_files):
             if c not in codes:
                 errors.append('%s: unknown point %r' % (name, c))
         elif href.startswith('#'):
-            pass
+            if href[1:] not in p.anchors:
+                errors.append('%s: missing anchor %s' % (name, href))
         elif re.match(r'^[a-z]+:', href):
             errors.append('%s: external link %s' % (name, href))
         else:
             counts['page'] += 1
             target = os.path.normpath(os.path.join(os.path.dirname(f), href.split('#')[0]))
+            if '\\' in href:
+                errors.append('%s: backslash in link %s' % (name, href))
             if not os.path.isfile(target):
                 errors.append('%s: broken link %s' % (name, href))
     for a in p.imgs:
