@@ -100,6 +100,7 @@ for d, _, fs in os.walk(root):
     for fn in fs:
         if fn.endswith('.html'):
             html_files.append(os.path.normpath(os.path.join(d, fn)))
+used = set()
 counts = {'tcm': 0, 'punkt': 0, 'page': 0, 'img': 0}
 for f in sorted(html_files):
     name = os.path.relpath(f, root)
@@ -144,10 +145,17 @@ for f in sorted(html_files):
     for a in p.imgs:
         counts['img'] += 1
         src = a.get('src', '')
+        used.add(os.path.normpath(os.path.join(os.path.dirname(f), src)))
         if not os.path.isfile(os.path.normpath(os.path.join(os.path.dirname(f), src))):
             errors.append('%s: missing image %s' % (name, src))
         if not a.get('width') or not a.get('height'):
             errors.append('%s: image %s without width/height' % (name, src))
+
+for d, _, fs in os.walk(root):
+    for fn in fs:
+        f = os.path.normpath(os.path.join(d, fn))
+        if not fn.endswith('.html') and f not in used:
+            errors.append('%s: file not used by any page' % os.path.relpath(f, root))
 
 for e in errors:
     print(e)
