@@ -6,17 +6,8 @@
 
 #include <cmath>
 #include <stdexcept>
-#include <string_view>
 
 namespace {
-
-int CompareOrdinal(const QString &A, const QString &B) noexcept
-{
-    const std::u16string_view Left(QStringView(A).utf16(), static_cast<std::size_t>(A.size()));
-    const std::u16string_view Right(QStringView(B).utf16(), static_cast<std::size_t>(B.size()));
-    const int Result = Left.compare(Right);
-    return (Result > 0) - (Result < 0);
-}
 
 template <typename T>
 int CompareValues(T A, T B) noexcept
@@ -60,7 +51,7 @@ long double TextAsNumber(const QString &Text)
 int TVarKey::CompareGeneral(const TVarKey &A, const TVarKey &B)
 {
     if (A.IsText() && B.IsText())
-        return CompareOrdinal(A.FText, B.FText);
+        return QString::compare(A.FText, B.FText, Qt::CaseSensitive);
     if (A.IsInteger() && B.IsInteger()) {
         if (A.FKind == B.FKind) {
             if (A.FKind == TKind::LargeUnsigned)

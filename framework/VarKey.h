@@ -132,6 +132,10 @@ public:
     {
         if (A.FKind == TKind::Integer && B.FKind == TKind::Integer)
             return (A.FInteger > B.FInteger) - (A.FInteger < B.FInteger);
+        // Qt's case-sensitive comparison is the ordinal one, UTF-16 code unit
+        // by code unit (a surrogate pair sorts by its first unit).
+        if (A.FKind == TKind::Text && B.FKind == TKind::Text)
+            return QString::compare(A.FText, B.FText, Qt::CaseSensitive);
         return CompareGeneral(A, B);
     }
 
