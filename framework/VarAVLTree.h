@@ -47,7 +47,8 @@ private:
 // Clear) its datum is reported once through the virtual DoDeletion, which by
 // default calls OnDeletion. Subclasses fix the data type and what happens to a
 // datum on removal. Destroying a tree frees its nodes without reporting any
-// datum; owners of data call Clear first.
+// datum; owners of data call Clear first. Like the views it indexes, a tree
+// belongs to one thread.
 class TVarAVLTree
 {
 public:

@@ -48,10 +48,10 @@ long double TextAsNumber(const QString &Text)
 
 }  // namespace
 
+// The cases Compare does not settle inline: a large unsigned value on either
+// side, or an integer against a text.
 int TVarKey::CompareGeneral(const TVarKey &A, const TVarKey &B)
 {
-    if (A.IsText() && B.IsText())
-        return QString::compare(A.FText, B.FText, Qt::CaseSensitive);
     if (A.IsInteger() && B.IsInteger()) {
         if (A.FKind == B.FKind) {
             if (A.FKind == TKind::LargeUnsigned)

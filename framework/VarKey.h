@@ -56,10 +56,17 @@ public:
         }
     }
 
+    // Neither a truth value nor a fraction is a key.
+    template <typename T>
+        requires std::same_as<T, bool> || std::floating_point<T>
+    TVarKey(T) = delete;
+
     TVarKey(const QString &Text) : FKind(TKind::Text) { new (&FText) QString(Text); }
     TVarKey(QString &&Text) noexcept : FKind(TKind::Text) { new (&FText) QString(std::move(Text)); }
     TVarKey(const char *Utf8) : TVarKey(QString::fromUtf8(Utf8)) {}
     TVarKey(QChar Character) : TVarKey(QString(Character)) {}
+    TVarKey(char16_t Character) : TVarKey(QChar(Character)) {}
+    TVarKey(char Latin1Character) : TVarKey(QChar::fromLatin1(Latin1Character)) {}
 
     TVarKey(const TVarKey &Other) : FKind(Other.FKind)
     {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 namespace {
 
@@ -124,6 +125,19 @@ TEST(VarKey, KeepsItsValueThroughCopiesMovesAndAssignmentsBetweenKinds)
 
     Target = Target;  // self-assignment keeps the value
     EXPECT_EQ(Target.ToString(), QStringLiteral("18446744073709551615"));
+}
+
+static_assert(!std::is_constructible_v<TVarKey, bool>);
+static_assert(!std::is_constructible_v<TVarKey, double>);
+static_assert(!std::is_constructible_v<TVarKey, float>);
+
+TEST(VarKey, ASingleCharacterIsAText)
+{
+    for (const TVarKey &Key : {TVarKey('M'), TVarKey(u'M'), TVarKey(QChar(u'M'))}) {
+        EXPECT_TRUE(Key.IsText());
+        EXPECT_EQ(Key.Text(), QStringLiteral("M"));
+    }
+    EXPECT_TRUE(TVarKey(std::int8_t(77)).IsInteger());
 }
 
 TEST(VarKey, ShowsNumbersAndTextsAsTheyAre)
