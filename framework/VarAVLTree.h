@@ -17,7 +17,6 @@ enum class TWaage : std::uint8_t {
 class TVarAVLNode
 {
 public:
-    TVarAVLNode(const TVarKey &Key, void *Data) : FKey(Key), FData(Data) {}
     TVarAVLNode(const TVarAVLNode &) = delete;
     TVarAVLNode &operator=(const TVarAVLNode &) = delete;
 
@@ -32,6 +31,8 @@ public:
 
 private:
     friend class TVarAVLTree;
+
+    TVarAVLNode(const TVarKey &Key, void *Data) : FKey(Key), FData(Data) {}
 
     TVarKey FKey;
     void *FData;
