@@ -142,7 +142,7 @@ public:
         // Qt's case-sensitive comparison is the ordinal one, UTF-16 code unit
         // by code unit (a surrogate pair sorts by its first unit).
         if (A.FKind == TKind::Text && B.FKind == TKind::Text)
-            return QString::compare(A.FText, B.FText, Qt::CaseSensitive);
+            return QStringView(A.FText).compare(QStringView(B.FText), Qt::CaseSensitive);
         return CompareGeneral(A, B);
     }
 
