@@ -291,6 +291,17 @@ TEST(VarAVLTree, ClearReportsEveryDatumOnceInPostOrderAndEmptiesTheTree)
     EXPECT_TRUE(Tree.Reported.empty());
 }
 
+TEST(VarAVLTree, ForEachAndClearVisitLeftSubtreeRightSubtreeThenNode)
+{
+    TRecordingTree Tree;
+    for (int Key = 1; Key <= 7; ++Key)
+        Tree.Add(Key, Datum(Key));
+    const std::vector<void *> PostOrder{Datum(1), Datum(3), Datum(2), Datum(5), Datum(7), Datum(6), Datum(4)};
+    EXPECT_EQ(DataInPostOrder(Tree), PostOrder);
+    Tree.Clear();
+    EXPECT_EQ(Tree.Reported, PostOrder);
+}
+
 TEST(VarAVLTree, ClearShowsAnEmptyTreeToTheHandler)
 {
     TVarAVLTree Tree;
