@@ -31,7 +31,12 @@ TEST_F(ADOConnectionTest, AFileThatIsNoDatabaseIsRefused)
     file.write(QByteArray(4096, 'x'));
     file.close();
     TADOConnection other;
-    EXPECT_THROW(other.Open(bogus), EDatabaseError);
+    try {
+        other.Open(bogus);
+        FAIL() << "a text file was opened as a database";
+    } catch (const EDatabaseError &error) {
+        EXPECT_TRUE(error.message().contains(QString::fromUtf8("besch\u00E4digt oder keine Datenbank"))) << error.message().toStdString();
+    }
     EXPECT_FALSE(other.Connected());
 }
 

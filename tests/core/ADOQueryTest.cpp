@@ -359,6 +359,16 @@ TEST_F(ADOQueryTest, ASyntaxErrorCarriesTheEngineMessage)
     EXPECT_FALSE(query.Active());
 }
 
+TEST_F(ADOQueryTest, AnInvalidDateIsStoredAsNullNotAsTheEpoch)
+{
+    exec("UPDATE Patienten SET Geburtsdatum=1 WHERE PatientenID=1");
+    TADOQuery query(&connection);
+    query.SetSQL("UPDATE Patienten SET Geburtsdatum=:Datum WHERE PatientenID=1");
+    query.ParamByName("Datum").SetValue(QDate());
+    query.ExecSQL();
+    EXPECT_TRUE(scalar("SELECT Geburtsdatum FROM Patienten WHERE PatientenID=1").isNull());
+}
+
 TEST_F(ADOQueryTest, FieldTypesComeFromTheDeclaredColumns)
 {
     TADOQuery query(&connection);
