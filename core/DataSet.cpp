@@ -154,13 +154,14 @@ void TDataSet::Close()
         return;
     fire(BeforeClose);
     FBuffer.clear();
+    FState = TDataSetState::dsBrowse;
+    InternalClose();
     FRecords.clear();
     FCalcValues.clear();
     FState = TDataSetState::dsInactive;
     FRecNo = -1;
     FBof = FEof = true;
     FModified = false;
-    InternalClose();
     fire(AfterClose);
     notifyData();
 }

@@ -16,10 +16,14 @@ struct sqlite3;
 //   Jet                              SQLite
 //   :Name (may repeat, any case)     ?N, one number per name (case-insensitive)
 //   "text"                           'text'  (Jet text literal; ' is doubled)
-//   SELECT [DISTINCT] TOP n ...      SELECT [DISTINCT] ... LIMIT n   (outermost SELECT only)
+//   SELECT [DISTINCT] TOP n ...      SELECT [DISTINCT] ... LIMIT n   (outermost SELECT only;
+//                                    Jet would add rows tying with the n-th, the program
+//                                    reads only the first row of its TOP 1 queries)
 //   a Mod b                          a % b   (SQLite's % has the precedence of * and /,
 //                                    Jet's Mod binds weaker: write "a Mod (b * c)"
-//                                    with parentheses; operands are truncated to integers)
+//                                    with parentheses; operands are truncated to integers,
+//                                    where Jet rounds them: the program takes Mod of
+//                                    integers only, e.g. "Int(Flag / 2) Mod 2")
 //   a / b                            a * 1.0 / b  (Jet divides in floating point even for
 //                                    integers; the inserted factor cannot change the
 //                                    grouping because * and / share one precedence level)
@@ -32,6 +36,8 @@ struct sqlite3;
 // Registered on every connection (registerFunctions): JetIsNull(x) → -1/0,
 // Int(x) → floor, Last(x[, order]) aggregate. IIf is SQLite's own iif (same
 // meaning: a Null condition takes the false branch) and Abs is built in.
+//
+// Division by zero gives Null in SQLite where Jet raises an error.
 //
 // Comparisons yield 1, not Jet's -1, in SQLite. The program's statements only
 // use them inside Abs(...) or as truth values (AsBoolean reads any non-zero
