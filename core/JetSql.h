@@ -29,6 +29,7 @@ struct sqlite3;
 //                                    grouping because * and / share one precedence level)
 //   IsNull(x)                        JetIsNull(x)  (ISNULL is an operator keyword in SQLite)
 //   True, False                      -1, 0
+//   SELECT a = b AS X                SELECT -(a = b) AS X  (see truth values below)
 //   Last(T.x)                        Last(T.x, T.rowid)  (the value of the row stored last,
 //                                    whatever index the engine walks)
 //   UPDATE T SET T.x=...             UPDATE T SET x=...  (SQLite takes no qualified targets)
@@ -39,9 +40,15 @@ struct sqlite3;
 //
 // Division by zero gives Null in SQLite where Jet raises an error.
 //
-// Comparisons yield 1, not Jet's -1, in SQLite. The program's statements only
-// use them inside Abs(...) or as truth values (AsBoolean reads any non-zero
-// as true), where the results agree; stored Booleans are written as -1.
+// Truth values: SQLite's comparisons yield 1 where Jet's yield -1. In a
+// select list the translation negates every truth-valued expression (an item
+// or a parenthesised part of one with =, <, >, <>, Like, Is, In, Between,
+// And, Or or Not at its own level, argument lists excepted), so
+// "TCMBegriffsID=30 AS FKHerz" is -1/0 and "Abs(Count(x) > 0) * 2" is 2/0
+// as in Jet. Conditions (WHERE, ON, HAVING) only test truth and stay as they
+// are; so do values of UPDATE ... SET, which the program never computes from
+// a comparison. Stored Booleans are written as -1; AsBoolean reads any
+// non-zero value as true.
 //
 // Not translated, because the rewrite needs more than tokens:
 //   - "(SELECT ... FROM T IN "path") AS X": attach the file with

@@ -191,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpressionCase{"IIf(IsNull(Null), 1, 7)", 1},
                       ExpressionCase{"IsNull(Null)", -1},
                       ExpressionCase{"IsNull(0)", 0},
-                      ExpressionCase{"Not IsNull(5)", 1},
+                      ExpressionCase{"Not IsNull(5)", -1},
+                      ExpressionCase{"Not IsNull(Null)", 0},
                       ExpressionCase{"Int(7 / 2)", 3},
                       ExpressionCase{"Int(-3.5)", -4},
                       ExpressionCase{"Int(Null)", QVariant()},
@@ -205,6 +206,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpressionCase{"Abs(3 > 0) * 2", 2},
                       ExpressionCase{"Abs(0 > 3) * 2", 0},
                       ExpressionCase{"True + 0", -1},
+                      ExpressionCase{"3 > 2", -1},
+                      ExpressionCase{"3 < 2", 0},
+                      ExpressionCase{"(3 > 2) * 2", -2},
+                      ExpressionCase{"Not (3 > 2)", 0},
+                      ExpressionCase{"(Null > 2) * 2", QVariant()},
+                      ExpressionCase{"\"abc\" Like \"a_c\"", -1},
                       ExpressionCase{"1 / 4 * 2", 0.5}));
 
 TEST_F(ADOConnectionTest, ReferenceCountsUnionAsTheDataModuleReadsThem)
