@@ -262,7 +262,7 @@ bool isTruthOperator(const std::vector<Token> &tokens, int i)
             || t.text == QLatin1String("!");
     if (t.kind != Kind::Word || followsDot(tokens, i))
         return false;
-    for (const char *word : {"AND", "OR", "NOT", "LIKE", "IS", "IN", "BETWEEN"})
+    for (const char *word : {"AND", "OR", "NOT", "LIKE", "IS", "IN", "BETWEEN", "EXISTS"})
         if (t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
             return true;
     return false;

@@ -42,7 +42,7 @@ struct sqlite3;
 //
 // Truth values: SQLite's comparisons yield 1 where Jet's yield -1. In a
 // select list the translation negates every truth-valued expression (an item
-// or a parenthesised part of one with =, <, >, <>, Like, Is, In, Between,
+// or a parenthesised part of one with =, <, >, <>, Like, Is, In, Between, Exists,
 // And, Or or Not at its own level, argument lists excepted), so
 // "TCMBegriffsID=30 AS FKHerz" is -1/0 and "Abs(Count(x) > 0) * 2" is 2/0
 // as in Jet. Conditions (WHERE, ON, HAVING) only test truth and stay as they

@@ -209,6 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpressionCase{"3 > 2", -1},
                       ExpressionCase{"3 < 2", 0},
                       ExpressionCase{"(3 > 2) * 2", -2},
+                      ExpressionCase{"Exists (SELECT 1)", -1},
                       ExpressionCase{"Not (3 > 2)", 0},
                       ExpressionCase{"(Null > 2) * 2", QVariant()},
                       ExpressionCase{"\"abc\" Like \"a_c\"", -1},
