@@ -285,8 +285,9 @@ TEST_F(ADOQueryTest, BooleansAreWrittenAsMinusOneAndAnyNonZeroReadsTrue)
     query.Next();
     EXPECT_FALSE(query.FieldByName("Aktiv")->AsBoolean());
     query.Edit();
-    query.FieldByName("Aktiv")->SetAsBoolean(true);
+    query.FieldByName("Aktiv")->SetAsInteger(1);  // any non-zero number is stored as -1
     query.Post();
+    EXPECT_EQ(query.FieldByName("Aktiv")->AsInteger(), -1);
     query.Next();
     EXPECT_TRUE(query.FieldByName("Aktiv")->AsBoolean());
     EXPECT_EQ(scalar("SELECT Sum(Aktiv) FROM Patienten").toInt(), -1 - 1 + 1);
