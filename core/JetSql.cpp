@@ -3,7 +3,6 @@
 #include "core/DatabaseError.h"
 
 #include <QHash>
-#include <QMap>
 #include <cmath>
 #include <sqlite3.h>
 #include <vector>
@@ -18,6 +17,10 @@ struct Token
 {
     Kind kind;
     QString text;
+    // Text added around the token by the rewrites, kept apart so that later
+    // rewrites still see the token itself.
+    QString before = QString();
+    QString after = QString();
 };
 
 bool isWordStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
@@ -173,7 +176,7 @@ QString join(const std::vector<Token> &tokens)
 {
     QString result;
     for (const Token &t : tokens)
-        result += t.text;
+        result += t.before + t.text + t.after;
     return result;
 }
 
@@ -197,10 +200,11 @@ void rewriteTop(std::vector<Token> &tokens)
     if (count + 1 < static_cast<int>(tokens.size()) && tokens[count + 1].kind == Kind::Space)
         tokens[count + 1].text.clear();
     int last = previousSignificant(tokens, static_cast<int>(tokens.size()) - 1);
+    // Before a closing ";", else after the last token that is not a comment.
     if (isSymbol(tokens, last, ';'))
-        tokens[last].text.prepend(QStringLiteral(" LIMIT ") + limit);
-    else
-        tokens.push_back({Kind::Symbol, QStringLiteral(" LIMIT ") + limit});
+        tokens[last].before += QStringLiteral(" LIMIT ") + limit;
+    else if (last >= 0)
+        tokens[last].after += QStringLiteral(" LIMIT ") + limit;
 }
 
 // UPDATE T SET T.a=..., [T].[b]=... → UPDATE T SET a=..., [b]=...
@@ -250,6 +254,137 @@ void unqualifyUpdateTargets(std::vector<Token> &tokens)
     }
 }
 
+bool isTruthOperator(const std::vector<Token> &tokens, int i)
+{
+    const Token &t = tokens[i];
+    if (t.kind == Kind::Symbol)
+        return t.text == QLatin1String("=") || t.text == QLatin1String("<") || t.text == QLatin1String(">")
+            || t.text == QLatin1String("!");
+    if (t.kind != Kind::Word || followsDot(tokens, i))
+        return false;
+    for (const char *word : {"AND", "OR", "NOT", "LIKE", "IS", "IN", "BETWEEN", "EXISTS"})
+        if (t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool startsSubquery(const std::vector<Token> &tokens, int open)
+{
+    return isWord(tokens, nextSignificant(tokens, open + 1), "SELECT");
+}
+
+// Whether the tokens in [from, to) hold a truth operator or a comma outside
+// any nested parentheses.
+struct TopLevel
+{
+    bool truthOperator = false;
+    bool comma = false;
+};
+
+TopLevel scanTopLevel(const std::vector<Token> &tokens, int from, int to)
+{
+    TopLevel result;
+    for (int i = from; i < to; ++i) {
+        if (isSymbol(tokens, i, '(')) {
+            const int close = matchingParenthesis(tokens, i);
+            i = close < 0 ? to : close;
+            continue;
+        }
+        if (isSymbol(tokens, i, ','))
+            result.comma = true;
+        else if (isTruthOperator(tokens, i))
+            result.truthOperator = true;
+    }
+    return result;
+}
+
+void wrapInNegation(std::vector<Token> &tokens, int first, int last)
+{
+    tokens[first].before.prepend(QStringLiteral("-("));
+    tokens[last].after.append(QLatin1Char(')'));
+}
+
+// Inside one select-list item: every parenthesised group that is not a
+// subquery and not an argument list, and whose own level holds a truth
+// operator, yields Jet's -1 for true.
+void negateGroups(std::vector<Token> &tokens, int from, int to)
+{
+    for (int i = from; i < to; ++i) {
+        if (!isSymbol(tokens, i, '('))
+            continue;
+        const int close = matchingParenthesis(tokens, i);
+        if (close < 0 || close >= to)
+            return;
+        if (startsSubquery(tokens, i)) {
+            i = close;  // its own select list is handled where its SELECT is met
+            continue;
+        }
+        const TopLevel inside = scanTopLevel(tokens, i + 1, close);
+        const int first = nextSignificant(tokens, i + 1);
+        const int last = previousSignificant(tokens, close - 1);
+        if (inside.truthOperator && !inside.comma && first > i && last < close && first <= last)
+            wrapInNegation(tokens, first, last);
+    }
+}
+
+// The select list of the SELECT at `select`: items whose value is a truth
+// value become -1/0 as in Jet.
+void negateTruthValues(std::vector<Token> &tokens, int select)
+{
+    int start = nextSignificant(tokens, select + 1);
+    while (isWord(tokens, start, "DISTINCT") || isWord(tokens, start, "ALL") || isWord(tokens, start, "DISTINCTROW"))
+        start = nextSignificant(tokens, start + 1);
+    if (start < 0)
+        return;
+    std::vector<std::pair<int, int>> items;
+    int itemStart = start;
+    int end = static_cast<int>(tokens.size());
+    for (int i = start; i < static_cast<int>(tokens.size()); ++i) {
+        if (isSymbol(tokens, i, '(')) {
+            const int close = matchingParenthesis(tokens, i);
+            if (close < 0)
+                break;
+            i = close;
+            continue;
+        }
+        if (isSymbol(tokens, i, ')') || isSymbol(tokens, i, ';') || isWord(tokens, i, "FROM") || isWord(tokens, i, "UNION")
+            || isWord(tokens, i, "WHERE") || isWord(tokens, i, "GROUP") || isWord(tokens, i, "ORDER")
+            || isWord(tokens, i, "HAVING") || isWord(tokens, i, "INTO") || isWord(tokens, i, "LIMIT")) {
+            end = i;
+            break;
+        }
+        if (isSymbol(tokens, i, ',')) {
+            items.emplace_back(itemStart, i);
+            itemStart = i + 1;
+        }
+    }
+    items.emplace_back(itemStart, end);
+    for (const auto &[from, to] : items) {
+        int expressionEnd = to;
+        for (int i = from; i < to; ++i) {
+            if (isSymbol(tokens, i, '(')) {
+                const int close = matchingParenthesis(tokens, i);
+                i = close < 0 ? to : close;
+            } else if (isWord(tokens, i, "AS")) {
+                expressionEnd = i;
+                break;
+            }
+        }
+        negateGroups(tokens, from, expressionEnd);
+        const int first = nextSignificant(tokens, from);
+        const int last = previousSignificant(tokens, expressionEnd - 1);
+        if (first >= 0 && first < expressionEnd && last >= first && scanTopLevel(tokens, from, expressionEnd).truthOperator)
+            wrapInNegation(tokens, first, last);
+    }
+}
+
+void negateTruthValuesInSelectLists(std::vector<Token> &tokens)
+{
+    for (int i = 0; i < static_cast<int>(tokens.size()); ++i)
+        if (isWord(tokens, i, "SELECT"))
+            negateTruthValues(tokens, i);
+}
+
 } // namespace
 
 Statement numberParameters(const QString &sqliteSql)
@@ -267,7 +402,7 @@ Statement translate(const QString &jetSql)
     rewriteTop(tokens);
     unqualifyUpdateTargets(tokens);
 
-    QMap<int, QString> insertBefore;
+    negateTruthValuesInSelectLists(tokens);
     for (int i = 0; i < static_cast<int>(tokens.size()); ++i) {
         Token &t = tokens[i];
         switch (t.kind) {
@@ -307,7 +442,7 @@ Statement translate(const QString &jetSql)
                 if (first >= 0 && first < close && (tokens[first].kind == Kind::Word || tokens[first].kind == Kind::Bracketed)
                     && isSymbol(tokens, nextSignificant(tokens, first + 1), '.'))
                     order = tokens[first].text + QStringLiteral(".rowid");
-                insertBefore[close] += QStringLiteral(", ") + order;
+                tokens[close].before += QStringLiteral(", ") + order;
             }
             break;
         case Kind::Symbol:
@@ -322,8 +457,6 @@ Statement translate(const QString &jetSql)
             break;
         }
     }
-    for (auto it = insertBefore.cbegin(); it != insertBefore.cend(); ++it)
-        tokens[it.key()].text.prepend(it.value());
 
     Statement result;
     numberParameterTokens(tokens, result.parameterNames);

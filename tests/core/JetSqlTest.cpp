@@ -42,7 +42,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "UPDATE Rechnungen SET Betrag=?1, [MwSt]=?2 WHERE Rechnungen.RechnungsID=?3"},
         // Text inside literals, brackets and comments is left alone.
         Translation{"SELECT 'a / b Mod :x', [Mod], T.True FROM T -- TOP 1 :y", "SELECT 'a / b Mod :x', [Mod], T.True FROM T -- TOP 1 :y"},
-        Translation{"SELECT Sum([Faktor]*[Betrag]*[MwSt]/100) FROM R", "SELECT Sum([Faktor]*[Betrag]*[MwSt]* 1.0 /100) FROM R"}));
+        Translation{"SELECT Sum([Faktor]*[Betrag]*[MwSt]/100) FROM R", "SELECT Sum([Faktor]*[Betrag]*[MwSt]* 1.0 /100) FROM R"},
+        Translation{"SELECT TOP 1 X FROM T -- erste", "SELECT X FROM T LIMIT 1 -- erste"},
+        // A truth value in a select list is -1 for true, as in Jet; conditions stay as they are.
+        Translation{"SELECT TCMBegriffsID=30 AS FKHerz, TCMBegriffsID FROM A WHERE A.X In (30, 63) AND A.P=:P",
+                    "SELECT -(TCMBegriffsID=30) AS FKHerz, TCMBegriffsID FROM A WHERE A.X In (30, 63) AND A.P=?1"},
+        Translation{"SELECT Abs(Count(B.ID) > 0) * 2 AS R FROM B", "SELECT Abs(-(Count(B.ID) > 0)) * 2 AS R FROM B"},
+        Translation{"SELECT IIf(a > 0, 1, 2), (x Is Null) * 3, Not IsNull(y) FROM T",
+                    "SELECT IIf(a > 0, 1, 2), (-(x Is Null)) * 3, -(Not JetIsNull(y)) FROM T"},
+        Translation{"SELECT A FROM T WHERE B IN (SELECT C > 1 FROM U)", "SELECT A FROM T WHERE B IN (SELECT -(C > 1) FROM U)"}));
 
 TEST(JetSqlParameters, ANameUsedSeveralTimesIsOneParameterWhateverItsCase)
 {
