@@ -3,6 +3,7 @@
 #include "core/ADOConnection.h"
 #include "core/DatabaseError.h"
 #include "core/JetSql.h"
+#include "core/KeloSchema.h"
 
 #include <sqlite3.h>
 
@@ -118,7 +119,8 @@ void TADOQuery::SetSQL(const QString &sql, TSqlDialect dialect)
     Close();
     FStatement.finalize();
     FDescribed = false;
-    const JetSql::Statement statement = dialect == TSqlDialect::Jet ? JetSql::translate(sql) : JetSql::numberParameters(sql);
+    const JetSql::Statement statement =
+        dialect == TSqlDialect::Jet ? JetSql::translate(sql, KeloSchema::isTextColumn) : JetSql::numberParameters(sql);
     TParameters parameters;
     for (const QString &name : statement.parameterNames) {
         TParameter parameter(name);
