@@ -68,10 +68,16 @@ enum class TSqlDialect {
 //                "WHERE Einzeltermine.EinzelterminID=:EinzelterminID");
 //   query.Parameters().SetValues("Referenziert", 3);
 //   query.Parameters().SetValues("EinzelterminID", 12);
-//   int changed = query.ExecSQL();
+//   qint64 changed = query.ExecSQL();
+//
+// SQL texts are written in the Jet dialect of the program's statements and
+// translated once by JetSql (see there); pass TSqlDialect::SQLite for a text
+// written for SQLite. Outside values go in only as parameters.
 //
 // The statement is prepared once and re-run with new parameter values on
-// every Open/ExecSQL. A SELECT copies all its rows at Open (a static
+// every Open/ExecSQL. The column origins that writing back needs come from
+// SQLite's column metadata (sqlite3_column_table_name/origin_name), not
+// from parsing the text. A SELECT copies all its rows at Open (a static
 // snapshot): changes made elsewhere show after Close/Open or Requery.
 //
 // Writing back: Post and Delete write to the table the columns come from,
