@@ -15,7 +15,7 @@ class TParameter
 {
 public:
     explicit TParameter(const QString &name) : FName(name) {}
-    QString Name() const { return FName; }
+    const QString &Name() const { return FName; }
     QVariant Value() const { return FValue; }
     void SetValue(const QVariant &value) { FValue = value; }
     bool IsNull() const { return !FValue.isValid() || FValue.isNull(); }
@@ -35,7 +35,9 @@ public:
     TParameter &operator[](int index) { return FItems.at(static_cast<size_t>(index)); }
     const TParameter &operator[](int index) const { return FItems.at(static_cast<size_t>(index)); }
     TParameter *FindParam(const QString &name);
+    TParameter *FindParam(const char *name);  // an ASCII name, looked up without converting it
     TParameter &ParamByName(const QString &name);  // throws when absent
+    TParameter &ParamByName(const char *name);
     // Sets the parameter of that name when the query has one; false otherwise.
     bool SetValues(const QString &name, const QVariant &value);
     // Every parameter to Null.
@@ -44,6 +46,8 @@ public:
 
 private:
     friend class TADOQuery;
+    template <typename Name>
+    TParameter *find(const Name &name);
     std::vector<TParameter> FItems;
 };
 
@@ -110,6 +114,7 @@ public:
     TParameters &Parameters() { return FParameters; }
     const TParameters &Parameters() const { return FParameters; }
     TParameter &ParamByName(const QString &name) { return FParameters.ParamByName(name); }
+    TParameter &ParamByName(const char *name) { return FParameters.ParamByName(name); }
 
     void Prepare();
     void Unprepare();
