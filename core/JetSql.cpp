@@ -3,7 +3,10 @@
 #include "core/DatabaseError.h"
 
 #include <QHash>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <sqlite3.h>
 #include <vector>
 
@@ -378,6 +381,86 @@ void negateTruthValues(std::vector<Token> &tokens, int select)
     }
 }
 
+// ORDER BY terms sort text as Jet's "General" order does (JetText collation);
+// numbers are not affected by a collation.
+// With `isTextColumn`, a term that is a column number or a plain column
+// name that is not a text column keeps the binary order, so the engine can
+// still walk an index instead of sorting.
+bool wantsTextOrder(const std::vector<Token> &tokens, int first, int last, const TextColumnTest &isTextColumn)
+{
+    if (!isTextColumn)
+        return true;
+    std::vector<int> parts;
+    for (int i = first; i <= last; ++i)
+        if (significant(tokens[i]))
+            parts.push_back(i);
+    if (!parts.empty() && (isWord(tokens, parts.back(), "ASC") || isWord(tokens, parts.back(), "DESC")))
+        parts.pop_back();
+    if (parts.size() == 1 && tokens[parts[0]].kind == Kind::Number)
+        return false;
+    // A column reference: name, or names joined by dots.
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const Token &t = tokens[parts[k]];
+        const bool nameExpected = k % 2 == 0;
+        if (nameExpected ? (t.kind != Kind::Word && t.kind != Kind::Bracketed) : !isSymbol(tokens, parts[k], '.'))
+            return true;  // an expression: its type is unknown
+    }
+    if (parts.empty() || parts.size() % 2 == 0)
+        return true;
+    return isTextColumn(bareName(tokens[parts.back()]));
+}
+
+void collateOrderTerms(std::vector<Token> &tokens, const TextColumnTest &isTextColumn)
+{
+    const int count = static_cast<int>(tokens.size());
+    for (int order = 0; order < count; ++order) {
+        if (!isWord(tokens, order, "ORDER") || !isWord(tokens, nextSignificant(tokens, order + 1), "BY"))
+            continue;
+        int i = nextSignificant(tokens, order + 1) + 1;
+        int termFirst = -1;
+        int termLast = -1;
+        bool hasCollate = false;
+        auto finishTerm = [&]() {
+            if (termLast < 0 || hasCollate || !wantsTextOrder(tokens, termFirst, termLast, isTextColumn))
+                return;
+            if (isWord(tokens, termLast, "ASC") || isWord(tokens, termLast, "DESC"))
+                tokens[termLast].before += QStringLiteral("COLLATE JetText ");
+            else
+                tokens[termLast].after += QStringLiteral(" COLLATE JetText");
+        };
+        for (; i < count; ++i) {
+            if (!significant(tokens[i]))
+                continue;
+            if (isSymbol(tokens, i, '(')) {
+                const int close = matchingParenthesis(tokens, i);
+                if (close < 0)
+                    return;
+                if (termFirst < 0)
+                    termFirst = i;
+                termLast = close;
+                i = close;
+                continue;
+            }
+            if (isSymbol(tokens, i, ')') || isSymbol(tokens, i, ';') || isWord(tokens, i, "LIMIT")
+                || isWord(tokens, i, "UNION") || isWord(tokens, i, "OFFSET"))
+                break;
+            if (isSymbol(tokens, i, ',')) {
+                finishTerm();
+                termFirst = termLast = -1;
+                hasCollate = false;
+                continue;
+            }
+            if (isWord(tokens, i, "COLLATE"))
+                hasCollate = true;
+            if (termFirst < 0)
+                termFirst = i;
+            termLast = i;
+        }
+        finishTerm();
+        order = i;
+    }
+}
+
 void negateTruthValuesInSelectLists(std::vector<Token> &tokens)
 {
     for (int i = 0; i < static_cast<int>(tokens.size()); ++i)
@@ -396,9 +479,10 @@ Statement numberParameters(const QString &sqliteSql)
     return result;
 }
 
-Statement translate(const QString &jetSql)
+Statement translate(const QString &jetSql, const TextColumnTest &isTextColumn)
 {
     std::vector<Token> tokens = tokenize(jetSql, true);
+    collateOrderTerms(tokens, isTextColumn);  // before the LIMIT of TOP goes behind the last term
     rewriteTop(tokens);
     unqualifyUpdateTargets(tokens);
 
@@ -531,6 +615,60 @@ void lastFinal(sqlite3_context *context)
     }
 }
 
+// Text in Jet's "General" order: letters with accents and umlauts beside
+// their base letter (ä as a, ß as ss), case ignored; ties are broken by the
+// accents, then by case, so the order is total and stable.
+QString sortKey(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString key;
+    key.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (c == QChar(0x00DF))
+            key += QStringLiteral("ss");
+        else
+            key += c.toCaseFolded();
+    }
+    return key;
+}
+
+bool isAscii(const unsigned char *text, int length)
+{
+    for (int i = 0; i < length; ++i)
+        if (text[i] >= 0x80)
+            return false;
+    return true;
+}
+
+int jetTextCollation(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    const auto *textA = static_cast<const unsigned char *>(a);
+    const auto *textB = static_cast<const unsigned char *>(b);
+    if (isAscii(textA, lengthA) && isAscii(textB, lengthB)) {
+        const int common = std::min(lengthA, lengthB);
+        for (int i = 0; i < common; ++i) {
+            const int ca = std::tolower(textA[i]);
+            const int cb = std::tolower(textB[i]);
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+        }
+        if (lengthA != lengthB)
+            return lengthA < lengthB ? -1 : 1;
+        const int raw = std::memcmp(textA, textB, static_cast<size_t>(common));
+        return raw < 0 ? -1 : (raw > 0 ? 1 : 0);
+    }
+    const QString stringA = QString::fromUtf8(static_cast<const char *>(a), lengthA);
+    const QString stringB = QString::fromUtf8(static_cast<const char *>(b), lengthB);
+    int result = sortKey(stringA).compare(sortKey(stringB));
+    if (result == 0)
+        result = stringA.toCaseFolded().compare(stringB.toCaseFolded());
+    if (result == 0)
+        result = stringA.compare(stringB);
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
 void check(sqlite3 *db, int rc)
 {
     if (rc != SQLITE_OK)
@@ -545,6 +683,7 @@ void registerFunctions(sqlite3 *db)
     check(db, sqlite3_create_function_v2(db, "JetIsNull", 1, pure, nullptr, isNullFunction, nullptr, nullptr, nullptr));
     check(db, sqlite3_create_function_v2(db, "Int", 1, pure, nullptr, intFunction, nullptr, nullptr, nullptr));
     check(db, sqlite3_create_function_v2(db, "Last", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr, lastStep, lastFinal, nullptr));
+    check(db, sqlite3_create_collation_v2(db, "JetText", SQLITE_UTF8, nullptr, jetTextCollation, nullptr));
     check(db, sqlite3_create_function_v2(db, "Last", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr, lastStep, lastFinal, nullptr));
 }
 

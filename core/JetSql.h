@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct sqlite3;
 
@@ -33,9 +34,16 @@ struct sqlite3;
 //   Last(T.x)                        Last(T.x, T.rowid)  (the value of the row stored last,
 //                                    whatever index the engine walks)
 //   UPDATE T SET T.x=...             UPDATE T SET x=...  (SQLite takes no qualified targets)
+//   ORDER BY a, b DESC               ORDER BY a COLLATE JetText, b COLLATE JetText DESC
+//                                    (text in Jet's order: ä beside a, ß as ss, case
+//                                    ignored; numbers are not touched by a collation;
+//                                    TADOQuery leaves terms that are column numbers or
+//                                    non-text columns of the schema alone)
 //
 // Registered on every connection (registerFunctions): JetIsNull(x) → -1/0,
-// Int(x) → floor, Last(x[, order]) aggregate. IIf is SQLite's own iif (same
+// Int(x) → floor, Last(x[, order]) aggregate, the JetText collation (used
+// only in statements, never in the schema, so other tools can still read
+// the files). IIf is SQLite's own iif (same
 // meaning: a Null condition takes the false branch) and Abs is built in.
 //
 // Division by zero gives Null in SQLite where Jet raises an error.
@@ -67,14 +75,19 @@ struct Statement
     QStringList parameterNames;  // distinct names; name i is bound as ?(i+1)
 };
 
+// Whether a column name belongs to a text column (for ORDER BY).
+using TextColumnTest = std::function<bool(const QString &columnName)>;
+
 // Jet text → SQLite text with numbered parameters. Throws EDatabaseError for
-// constructs listed above as not translated.
-Statement translate(const QString &jetSql);
+// constructs listed above as not translated. Without `isTextColumn` every
+// ORDER BY term gets the JetText collation; with it, column numbers and plain
+// columns that are not text keep the binary order (and their index).
+Statement translate(const QString &jetSql, const TextColumnTest &isTextColumn = TextColumnTest());
 
 // SQLite text whose only Jet feature is ":Name" parameters (may repeat, any case).
 Statement numberParameters(const QString &sqliteSql);
 
-// Adds JetIsNull, Int and Last to a connection.
+// Adds JetIsNull, Int, Last and the JetText collation to a connection.
 void registerFunctions(sqlite3 *db);
 
 } // namespace JetSql

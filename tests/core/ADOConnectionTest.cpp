@@ -3,6 +3,8 @@
 #include "core/DatabaseError.h"
 
 #include <QFile>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -236,6 +238,39 @@ TEST_F(ADOConnectionTest, ReferenceCountsUnionAsTheDataModuleReadsThem)
     };
     EXPECT_EQ(referenced(5), 3);
     EXPECT_EQ(referenced(6), 0);
+}
+
+TEST_F(ADOConnectionTest, AThreadMayReadThroughTheConnectionWhileTheMainThreadWrites)
+{
+    // The catalog loaders read in their own threads over the shared connection.
+    std::atomic<bool> failed{false};
+    std::thread reader([this, &failed] {
+        try {
+            TADOQuery query(&connection);
+            query.SetSQL("SELECT Patienten.PatientenID, Patienten.Vorname FROM Patienten ORDER BY 1");
+            for (int round = 0; round < 30; ++round) {
+                query.Open();
+                int previous = 0;
+                for (; !query.Eof(); query.Next()) {
+                    if (query.FieldByName("PatientenID")->AsInteger() <= previous)
+                        failed = true;
+                    previous = query.FieldByName("PatientenID")->AsInteger();
+                }
+                query.Close();
+            }
+        } catch (...) {
+            failed = true;
+        }
+    });
+    TADOQuery insert(&connection);
+    insert.SetSQL("INSERT INTO Patienten (Vorname) SELECT :Vorname");
+    for (int i = 0; i < 40; ++i) {
+        insert.ParamByName("Vorname").SetValue(QString::number(i));
+        EXPECT_EQ(insert.ExecSQL(), 1);
+    }
+    reader.join();
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(scalar("SELECT Count(*) FROM Patienten").toInt(), 40);
 }
 
 TEST_F(ADOConnectionTest, TopOneWithOrderGivesTheFirstRow)

@@ -370,6 +370,26 @@ TEST_F(ADOQueryTest, AnInvalidDateIsStoredAsNullNotAsTheEpoch)
     EXPECT_TRUE(scalar("SELECT Geburtsdatum FROM Patienten WHERE PatientenID=1").isNull());
 }
 
+TEST_F(ADOQueryTest, TextSortsInJetsOrderWithUmlautsBesideTheirLetters)
+{
+    for (const char *name : {"\u00D6zt\u00FCrk", "M\u00FCller", "Muller", "muller", "\u00C4rger", "Stra\u00DFer", "Strasser", "Ott"}) {
+        TADOQuery insert(&connection);
+        insert.SetSQL("INSERT INTO Patienten (Nachname) SELECT :N");
+        insert.ParamByName("N").SetValue(QString::fromUtf8(name));
+        insert.ExecSQL();
+    }
+    TADOQuery query(&connection);
+    query.SetSQL("SELECT Patienten.Nachname FROM Patienten ORDER BY Patienten.Nachname, Patienten.PatientenID");
+    query.Open();
+    EXPECT_EQ(names(query, "Nachname"),
+              QString::fromUtf8("Acker,\u00C4rger,Berg,Muller,muller,M\u00FCller,Ott,\u00D6zt\u00FCrk,Strasser,Stra\u00DFer,Zorn")
+                  .split(','));
+    // Numbers keep their numeric order, also by column number.
+    query.SetSQL("SELECT PatientenID, Nachname FROM Patienten ORDER BY 1 DESC");
+    query.Open();
+    EXPECT_EQ(query.FieldByName("PatientenID")->AsInteger(), 11);
+}
+
 TEST_F(ADOQueryTest, FieldTypesComeFromTheDeclaredColumns)
 {
     TADOQuery query(&connection);
