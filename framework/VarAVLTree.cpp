@@ -5,6 +5,9 @@
 #include <memory>
 #include <utility>
 
+static_assert(sizeof(void *) != 8 || sizeof(TVarAVLNode) <= 56,
+              "a node should fit one 64-byte heap block (see the field order of TVarAVLNode)");
+
 TVarAVLTree::~TVarAVLTree()
 {
     FreeNodes(FRoot);

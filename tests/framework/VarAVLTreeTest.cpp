@@ -98,11 +98,13 @@ struct TRandomCase
     int KeyRange;   // small ranges force duplicates and deletes of absent keys
     int Steps;
     int AddPercent;
+    bool TextKeys;  // the same numbers written as texts, ordered as texts
 };
 
 void PrintTo(const TRandomCase &Case, std::ostream *Out)
 {
-    *Out << "seed " << Case.Seed << ", keys 0.." << Case.KeyRange - 1 << ", " << Case.AddPercent << "% adds";
+    *Out << "seed " << Case.Seed << ", keys 0.." << Case.KeyRange - 1 << (Case.TextKeys ? " as texts" : "")
+         << ", " << Case.AddPercent << "% adds";
 }
 
 class VarAVLTreeRandom : public ::testing::TestWithParam<TRandomCase>
@@ -122,18 +124,21 @@ TEST_P(VarAVLTreeRandom, AgreesWithStdMapAndStaysBalancedAfterEveryStep)
     std::mt19937 Random(Case.Seed);
     std::uniform_int_distribution<int> KeyOf(0, Case.KeyRange - 1);
     std::uniform_int_distribution<int> Percent(0, 99);
+    const auto KeyFor = [&Case](int Number) {
+        return Case.TextKeys ? TVarKey(QString::number(Number)) : TVarKey(Number);
+    };
 
     for (int Step = 0; Step < Case.Steps; ++Step) {
         const int Key = KeyOf(Random);
         Tree.Reported.clear();
         if (Percent(Random) < Case.AddPercent) {
             void *Data = Datum(static_cast<std::uintptr_t>(Step));
-            Tree.Add(Key, Data);
+            Tree.Add(KeyFor(Key), Data);
             auto [Entry, Inserted] = Model.try_emplace(Key, TExpected{Data, 0});
             ++Entry->second.Count;
             EXPECT_TRUE(Tree.Reported.empty());
         } else {
-            Tree.Delete(Key);
+            Tree.Delete(KeyFor(Key));
             const auto Entry = Model.find(Key);
             if (Entry == Model.end()) {
                 EXPECT_TRUE(Tree.Reported.empty()) << "step " << Step;
@@ -145,12 +150,12 @@ TEST_P(VarAVLTreeRandom, AgreesWithStdMapAndStaysBalancedAfterEveryStep)
         ASSERT_TRUE(IsValidAVLTree(Tree)) << "after step " << Step;
         ASSERT_EQ(KeysInOrder(Tree).size(), Model.size()) << "after step " << Step;
         for (const auto &[ModelKey, Expected] : Model) {
-            const TVarAVLNode *Node = Tree.GetAVLNode(ModelKey);
+            const TVarAVLNode *Node = Tree.GetAVLNode(KeyFor(ModelKey));
             ASSERT_NE(Node, nullptr) << "key " << ModelKey << " after step " << Step;
             ASSERT_EQ(Node->Data(), Expected.Data) << "key " << ModelKey << " after step " << Step;
             ASSERT_EQ(Node->Count(), Expected.Count) << "key " << ModelKey << " after step " << Step;
         }
-        ASSERT_EQ(Tree.GetAVLNode(Case.KeyRange), nullptr);
+        ASSERT_EQ(Tree.GetAVLNode(KeyFor(Case.KeyRange)), nullptr);
     }
 
     Tree.Reported.clear();
@@ -165,9 +170,10 @@ TEST_P(VarAVLTreeRandom, AgreesWithStdMapAndStaysBalancedAfterEveryStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, VarAVLTreeRandom,
-                         ::testing::Values(TRandomCase{1, 16, 2000, 55}, TRandomCase{2, 64, 3000, 60},
-                                           TRandomCase{3, 400, 4000, 70}, TRandomCase{4, 400, 4000, 45},
-                                           TRandomCase{5, 5000, 3000, 85}));
+                         ::testing::Values(TRandomCase{1, 16, 2000, 55, false}, TRandomCase{2, 64, 3000, 60, false},
+                                           TRandomCase{3, 400, 4000, 70, false}, TRandomCase{4, 400, 4000, 45, false},
+                                           TRandomCase{5, 5000, 3000, 85, false}, TRandomCase{6, 64, 3000, 60, true},
+                                           TRandomCase{7, 400, 4000, 70, true}));
 
 // ------------------------------------------------------------- shape
 
