@@ -1,0 +1,93 @@
+"""A chart under construction: its four layers, its body pieces and its points with label placement."""
+import math
+
+from zeichnung import (Layer, W, H, SKIN, SKIN_STROKE, FAINT_FILL, FAINT_STROKE, inside, bbox)
+
+LABEL_H = 14
+CHAR_W = 7.4
+
+
+def label_size(code):
+    return (int(len(code) * CHAR_W + 4), LABEL_H)
+
+
+class Tafel:
+    def __init__(self, number, caption):
+        self.number = number
+        self.caption = caption
+        self.haut = Layer()
+        self.muskeln = Layer()
+        self.knochen = Layer()
+        self.organe = Layer()
+        self.body = []      # closed polygons of the figure
+        self.points = []    # (code, (x, y), preferred label direction in degrees, 0 = right, 90 = down)
+
+    def layers(self):
+        return {'haut': self.haut, 'muskeln': self.muskeln, 'knochen': self.knochen, 'organe': self.organe}
+
+    def figure(self, pieces, box=None):
+        """Puts the figure into all four layers: full skin on the skin layer, a faint silhouette below the rest."""
+        self.body.extend(pieces)
+        self.haut.shadow(pieces)
+        self.haut.union('Haut', pieces, SKIN, SKIN_STROKE, 1.6, box=box)
+        for layer in (self.muskeln, self.knochen, self.organe):
+            layer.union('Umriss', pieces, FAINT_FILL, FAINT_STROKE, 1.2, box=box)
+
+    def point(self, code, p, direction=0):
+        assert all(c != code for c, _, _ in self.points), (self.number, code)
+        self.points.append((code, (round(p[0]), round(p[1])), direction))
+
+    def in_body(self, p):
+        return any(inside(poly, p) for poly in self.body)
+
+    # ------------------------------------------------------------ labels
+
+    def place_labels(self):
+        """Greedy placement: every label as close as possible to its point in about the preferred
+        direction, never over another label or dot, off the body where a free place is near."""
+        placed = []  # rectangles (x0, y0, x1, y1)
+        dots = [p for _, p, _ in self.points]
+        result = {}
+
+        def free(rect):
+            x0, y0, x1, y1 = rect
+            if x0 < 2 or y0 < 2 or x1 > W - 2 or y1 > H - 2:
+                return False
+            for r in placed:
+                if not (x1 + 2 <= r[0] or x0 - 2 >= r[2] or y1 + 1 <= r[1] or y0 - 1 >= r[3]):
+                    return False
+            for d in dots:
+                if x0 - 5 <= d[0] <= x1 + 5 and y0 - 5 <= d[1] <= y1 + 5:
+                    return False
+            return True
+
+        order = sorted(range(len(self.points)), key=lambda i: self._crowding(i), reverse=True)
+        for i in order:
+            code, p, direction = self.points[i]
+            w, h = label_size(code)
+            best = None
+            for dist in range(12, 260, 4):
+                for k in range(0, 19):
+                    da = (k + 1) // 2 * 10 * (1 if k % 2 else -1)
+                    a = math.radians(direction + da)
+                    # keep the label's near edge `dist` away from the dot
+                    cx = p[0] + math.cos(a) * (dist + w / 2 * abs(math.cos(a)))
+                    cy = p[1] + math.sin(a) * (dist + h / 2 * abs(math.sin(a)))
+                    rect = (cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2)
+                    if not free(rect):
+                        continue
+                    on_body = self.in_body((cx, cy)) or self.in_body((rect[0], cy)) or self.in_body((rect[2], cy))
+                    cost = dist + abs(da) * 0.6 + (55 if on_body else 0)
+                    if best is None or cost < best[0]:
+                        best = (cost, rect, (cx, cy))
+                if best is not None and best[0] <= dist:
+                    break
+            if best is None:
+                raise RuntimeError('Kein Platz für %s auf Tafel %d' % (code, self.number))
+            placed.append(best[1])
+            result[code] = (round(best[2][0]), round(best[2][1]))
+        return [(code, p, result[code]) for code, p, _ in self.points]
+
+    def _crowding(self, i):
+        p = self.points[i][1]
+        return sum(1 for _, q, _ in self.points if abs(q[0] - p[0]) < 40 and abs(q[1] - p[1]) < 40)

@@ -1,0 +1,194 @@
+"""Trunk charts: front, back and side."""
+from zeichnung import *
+from tafel import Tafel
+
+CUN = 34
+MID = 400
+NOTCH = 180                      # jugular notch
+ICS = {1: 2.0, 2: 3.6, 3: 5.2, 4: 6.8, 5: 8.6, 6: 9.9, 7: 11.2}   # cun below the notch at 2-4 cun lateral
+NAVEL = NOTCH + (8.6 + 8) * CUN
+PUBIS = NAVEL + 5 * CUN
+
+
+def ics(n, lateral_cun=0):
+    # the spaces sink a little towards the flank
+    return NOTCH + ICS[n] * CUN + max(0.0, lateral_cun - 2) * 4
+
+
+def front_half_trunk():
+    return [(400, 150), (452, 148), (520, 160), (600, 168), (650, 182), (668, 210), (640, 300),
+            (628, 390), (612, 480), (592, 590), (594, 680), (612, 780), (632, 870), (644, 960),
+            (650, 1060), (652, 1120), (418, 1120), (404, 1000)]
+
+
+def front_trunk_polygon():
+    half = front_half_trunk()
+    return half + mirror(half[::-1])[1:-1] if False else half + mirror(half)[::-1][1:-1]
+
+
+def arm_right():
+    centre = [(652, 195), (678, 290), (686, 420), (690, 580), (698, 760), (706, 900), (712, 980), (714, 1050)]
+    widths = [40, 40, 35, 29, 31, 21, 27, 20]
+    return tube(centre, widths, cap=0.9)
+
+
+def rumpf_vorne():
+    t = Tafel(4, 'Rumpf von vorne')
+    trunk = front_trunk_polygon()
+    neck = tube([(400, -20), (400, 120), (400, 196)], [60, 56, 66], cap=0)
+    chin = [(300, -10), (318, 40), (352, 82), (400, 96), (448, 82), (482, 40), (500, -10), (400, -30)]
+    arm_r = arm_right()
+    arm_l = mirror(arm_r)
+    pieces = [neck, trunk, arm_r, arm_l, chin]
+    t.figure(pieces)
+    h = t.haut
+    # skin relief
+    for side in (1, -1):
+        sx = lambda x: MID + side * (x - MID)
+        h.line('Schluesselbein', [(sx(418), 186), (sx(470), 178), (sx(540), 182), (sx(620), 176)], '#B88466', 1.3, 0.7)
+        h.line('Brustmuskelrand', [(sx(420), 470), (sx(480), 478), (sx(560), 462), (sx(625), 380)], '#B07A5C', 1.4, 0.6)
+        h.piece('Warzenhof', [(sx(MID + 4 * CUN) + dx, ics(4, 4) + dy) for dx, dy in
+                              ((-11, 0), (-8, -8), (0, -11), (8, -8), (11, 0), (8, 8), (0, 11), (-8, 8))],
+                ['radial', '0:#B0705A', '1:#C98C74'], '#94604C', 0.8)
+        h.line('Leiste', [(sx(420), 960), (sx(480), 920), (sx(560), 860), (sx(610), 800)], '#B07A5C', 1.4, 0.6)
+        h.line('Rippenbogen', [(sx(412), 480), (sx(470), 540), (sx(540), 590), (sx(585), 620)], '#C09070', 1.1, 0.45)
+        h.line('Kopfnicker', [(sx(452), 60), (sx(440), 120), (sx(414), 178)], '#B88466', 1.2, 0.5)
+    h.piece('Nabel', [(394, NAVEL - 9), (400, NAVEL - 12), (406, NAVEL - 9), (405, NAVEL + 6), (400, NAVEL + 10), (395, NAVEL + 6)],
+            ['radial', '0:#8E5A44', '1:#C48C70'], '#8A5A44', 0.8)
+    h.line('Linea_alba', [(400, 500), (400, 620), (400, NAVEL - 16)], '#C39274', 1.0, 0.45)
+    h.line('Drosselgrube', [(386, 176), (400, 184), (414, 176)], '#A87458', 1.2, 0.7)
+    h.line('Kinn', [(372, 76), (400, 86), (428, 76)], '#B88466', 1.0, 0.5)
+
+    # ---------------------------------------------------------- muscles
+    m = t.muskeln
+    for side in (1, -1):
+        sx = lambda p: (MID + side * (p[0] - MID), p[1])
+        S = lambda pts: [sx(p) for p in pts]
+        m.piece('Trapezius', S([(440, 130), (520, 158), (630, 176), (600, 186), (470, 170), (432, 150)]), MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Kopfnicker', S([(450, 30), (468, 52), (430, 150), (414, 184), (404, 178), (430, 110)]), MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Deltoideus', S([(600, 178), (650, 180), (690, 225), (700, 300), (688, 372), (668, 330), (640, 250), (612, 205)]), MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Pectoralis_major', S([(408, 196), (470, 186), (560, 186), (608, 200), (650, 270), (652, 300), (610, 330),
+                                      (560, 440), (500, 476), (430, 476), (408, 430)]), MUSCLE_FILL, MUSCLE_STROKE, 1)
+        for k in range(6):
+            y = 206 + k * 45
+            m.line('Pectoralisfaser', S([(420, y), (520, y + 20 - k * 6), (630, 290)]), '#8E322C', 0.8, 0.45)
+        m.piece('Serratus', S([(600, 420), (630, 400), (626, 470), (606, 540), (580, 520)]), MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Obliquus_externus', S([(586, 500), (612, 480), (596, 590), (596, 680), (620, 780), (560, 860), (456, 930),
+                                       (470, 820), (478, 640), (500, 540)]), MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Rectus_abdominis', S([(404, 480), (470, 470), (478, 560), (474, 700), (462, 860), (420, PUBIS), (404, PUBIS)]),
+                ['linear', '0:#C25A4E', '1:#A7413A'], MUSCLE_STROKE, 1.2)
+        for y in (560, 650, NAVEL):
+            m.line('Zwischensehne', S([(404, y), (440, y - 6), (474, y + 4)]), TENDON_FILL, 3.0, 0.9)
+        m.piece('Biceps', S([(660, 300), (690, 330), (706, 460), (700, 560), (686, 580), (672, 470)]), MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Unterarmbeuger', S([(676, 590), (714, 610), (724, 760), (716, 900), (700, 900), (680, 760)]), MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Quadriceps', S([(600, 930), (636, 960), (646, 1100), (560, 1100), (570, 1000)]), MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Adduktoren', S([(430, 990), (520, 950), (560, 1000), (556, 1100), (420, 1100)]), ['linear', '0:#B04A42', '1:#C8665A'], MUSCLE_STROKE, 1)
+        m.piece('Sartorius', S([(592, 880), (612, 900), (540, 1100), (512, 1100)]), ['linear', '0:#C26052', '1:#A84238'], MUSCLE_STROKE, 1)
+    m.line('Linea_alba', [(400, 480), (400, PUBIS)], TENDON_FILL, 4)
+
+    # ---------------------------------------------------------- bones
+    k = t.knochen
+    ribs_first = []
+    for n in range(1, 11):
+        y0 = NOTCH + (n - 1) * 30 + 8
+        for side in (1, -1):
+            sx = lambda p: (MID + side * (p[0] - MID), p[1])
+            reach = 560 + min(n, 6) * 10 - max(0, n - 7) * 10
+            arc = [(418, y0 + 14 + n * 4), (470, y0 + 6 + n * 2), (reach - 40, y0 + 10), (reach, y0 + 40 + n * 6),
+                   (reach - 10, y0 + 80 + n * 9)]
+            k.line('Rippe%d' % n, [sx(p) for p in arc], '#8C7F66', 9.5, 0.9)
+            k.line('Rippe%d.Innen' % n, [sx(p) for p in arc], '#F5EEDC', 6.5)
+    k.piece('Brustbein', [(386, 186), (414, 186), (418, 240), (412, 470), (400, 500), (388, 470), (382, 240)], BONE_FILL, BONE_STROKE, 1.4)
+    for side in (1, -1):
+        sx = lambda p: (MID + side * (p[0] - MID), p[1])
+        S = lambda pts: [sx(p) for p in pts]
+        k.piece('Rippenbogen', S([(412, 470), (470, 540), (560, 600), (596, 620), (590, 630), (552, 612), (466, 556), (404, 490)]), BONE_FILL, BONE_STROKE, 1)
+        k.piece('Schluesselbein', S([(414, 182), (470, 170), (540, 178), (620, 168), (650, 180), (622, 184), (540, 192), (470, 186), (412, 194)]), BONE_FILL, BONE_STROKE, 1.2)
+        k.piece('Oberarmknochen', S(bone((662, 214), (690, 580), 11, 2.4, 2.0)), BONE_FILL, BONE_STROKE, 1.2)
+        k.piece('Speiche', S(bone((704, 600), (716, 920), 7, 1.6, 2.2)), BONE_FILL, BONE_STROKE, 1.0)
+        k.piece('Elle', S(bone((684, 596), (698, 910), 6, 1.8, 1.4)), BONE_FILL, BONE_STROKE, 1.0)
+        k.piece('Darmbein', S([(404, 800), (470, 790), (560, 740), (620, 760), (628, 830), (600, 880), (560, 900),
+                               (520, 940), (470, 930), (430, 920)]), BONE_FILL, BONE_STROKE, 1.2)
+        k.piece('Schambein', S([(404, 905), (470, 900), (520, 930), (512, 980), (470, 990), (404, 960)]), BONE_FILL, BONE_STROKE, 1.2)
+        k.piece('Foramen_obturatum', S([(460, 940), (494, 942), (496, 968), (464, 972)]), '#F1E4DA', BONE_STROKE, 1)
+        k.piece('Oberschenkelknochen', S(bone((560, 900), (548, 1160), 16, 2.1, 1.4)), BONE_FILL, BONE_STROKE, 1.2)
+    for i in range(5):
+        y = 600 + i * 52
+        k.piece('Lendenwirbel%d' % (i + 1), [(370, y), (430, y), (434, y + 40), (366, y + 40)], BONE_FILL, BONE_STROKE, 1, opacity=0.55)
+    k.piece('Kreuzbein', [(372, 862), (428, 862), (420, 930), (400, 950), (380, 930)], BONE_FILL, BONE_STROKE, 1, opacity=0.7)
+    k.piece('Unterkiefer', [(318, 10), (340, 62), (400, 90), (460, 62), (482, 10), (460, 30), (400, 70), (340, 30)], BONE_FILL, BONE_STROKE, 1.2)
+
+    # ---------------------------------------------------------- organs
+    o = t.organe
+    o.piece('Luftroehre', [(390, 60), (410, 60), (412, 250), (388, 250)], ['linear', '0:#D9C5B5', '1:#F0E2D6'], '#9E8878', 1)
+    o.piece('Schilddruese', [(366, 140), (392, 132), (408, 132), (434, 140), (430, 166), (400, 160), (370, 166)], '#B65B58', '#7C3430', 1)
+    lung = [(420, 250), (452, 205), (500, 200), (560, 240), (602, 330), (618, 440), (612, 520), (560, 510), (500, 500),
+            (450, 470), (430, 380)]
+    o.piece('Lunge.links', lung, ['radial', '0:#E9A8B2', '1:#C9788A'], '#8E4858', 1.2)
+    o.piece('Lunge.rechts', mirror([(x - 20 if x < 460 else x, y) for x, y in lung]), ['radial', '0:#E9A8B2', '1:#C9788A'], '#8E4858', 1.2)
+    o.piece('Herz', [(372, 330), (430, 318), (480, 350), (500, 420), (470, 480), (420, 500), (372, 470), (356, 400)],
+            ['radial', '0:#D2504E', '1:#962C2E'], '#641C1E', 1.2)
+    o.piece('Aorta', [(394, 250), (420, 240), (440, 262), (430, 330), (412, 330), (414, 270)], '#C0392B', '#7A1E18', 1)
+    o.piece('Leber', [(200 + 10, 520), (300, 490), (420, 500), (480, 530), (452, 580), (400, 610), (300, 640), (236, 620), (214, 570)],
+            ['radial', '0:#A9513F', '1:#7C3324'], '#52201A', 1.2)
+    o.piece('Gallenblase', [(300, 610), (322, 604), (330, 640), (312, 662), (298, 640)], '#6E8F3A', '#3F5A1E', 1)
+    o.piece('Magen', [(470, 510), (540, 500), (590, 540), (598, 610), (560, 660), (480, 680), (430, 660), (444, 630), (500, 620),
+                      (520, 580), (478, 560)], ['radial', '0:#F0B8A0', '1:#D48A74'], '#9A5A48', 1.2)
+    o.piece('Milz', [(600, 520), (620, 540), (620, 600), (600, 612), (588, 570)], '#7C3454', '#4C1C34', 1)
+    o.piece('Querkolon', [(240, 690), (320, 670), (400, 700), (480, 680), (580, 690), (580, 720), (480, 712), (400, 734), (320, 702), (240, 722)],
+            ['vlinear', '0:#E6B894', '1:#C99472'], '#8C6248', 1)
+    o.piece('Colon_ascendens', [(230, 700), (262, 700), (266, 880), (232, 890)], ['linear', '0:#D6A482', '1:#E9BC9A'], '#8C6248', 1)
+    o.piece('Colon_descendens', [(552, 700), (588, 700), (586, 850), (540, 900), (524, 880), (552, 840)], ['linear', '0:#E9BC9A', '1:#D6A482'], '#8C6248', 1)
+    for i in range(5):
+        for j in range(4):
+            cx = 300 + j * 55 + (i % 2) * 20
+            cy = 745 + i * 34
+            o.piece('Duenndarm%d_%d' % (i, j), [(cx - 30, cy), (cx - 10, cy - 16), (cx + 20, cy - 12), (cx + 30, cy + 4), (cx + 8, cy + 16), (cx - 22, cy + 12)],
+                    ['radial', '0:#F2C6B0', '1:#DDA08A'], '#A06A56', 0.9)
+    o.piece('Blase', [(360, 880), (440, 880), (452, 920), (430, 950), (370, 950), (348, 920)], ['radial', '0:#F0D0B0', '1:#D8AE88'], '#9A7A58', 1)
+    o.piece('Zwerchfell', [(200, 500), (300, 440), (400, 470), (500, 440), (600, 500)], 'none', '#6A5040', 1.0, opacity=0.5, closed=False)
+
+    # ---------------------------------------------------------- points
+    L, R = 180, 0  # preferred label directions: to the viewer's left / right
+    P = lambda lat, y: (MID + lat * CUN, y)
+    navel = lambda c: NAVEL - c * CUN
+    kg = {1: (400, 1004), 2: (400, PUBIS), 3: (400, navel(-4)), 4: (400, navel(-3)), 5: (400, navel(-2)), 6: (400, navel(-1.5)),
+          7: (400, navel(-1)), 8: (400, NAVEL), 9: (400, navel(1)), 10: (400, navel(2)), 11: (400, navel(3)), 12: (400, navel(4)),
+          13: (400, navel(5)), 14: (400, navel(6)), 15: (400, navel(7)), 16: (400, ics(5)), 17: (400, ics(4)), 18: (400, ics(3)),
+          19: (400, ics(2)), 20: (400, ics(1)), 21: (400, NOTCH + CUN), 22: (400, NOTCH - 6), 23: (400, 104)}
+    for n, p in kg.items():
+        t.point('KG %d' % n, p, 0 if n not in (22, 23, 1) else 0)
+    # Kidney channel and Spleen on the patient's right (viewer's left)
+    for n, c in zip(range(11, 22), (-5, -4, -3, -2, -1, 0, 2, 3, 4, 5, 6)):
+        t.point('Ni %d' % n, P(-0.5, navel(c)), L)
+    for n, sp in zip(range(22, 27), (5, 4, 3, 2, 1)):
+        t.point('Ni %d' % n, P(-2, ics(sp, 2)), L)
+    t.point('Ni 27', P(-2, NOTCH + 16), L)
+    t.point('MP 12', P(-3.5, PUBIS - 4), L)
+    t.point('MP 13', P(-4, navel(-4.3)), L)
+    t.point('MP 14', P(-4, navel(-1.3)), L)
+    t.point('MP 15', P(-4, NAVEL), L)
+    t.point('MP 16', P(-4, navel(3)), L)
+    for n, sp in zip(range(17, 21), (5, 4, 3, 2)):
+        t.point('MP %d' % n, P(-6, ics(sp, 6)), L)
+    t.point('Lu 2', P(-6, 196), L)
+    t.point('Lu 1', P(-6, 196 + CUN), L)
+    # Stomach, Liver, Gallbladder, Pericardium on the patient's left (viewer's right)
+    t.point('Ma 11', P(0.7, NOTCH - 8), R)
+    t.point('Ma 12', P(4, 168), R)
+    t.point('Ma 13', P(4, 198), R)
+    for n, sp in zip(range(14, 19), (1, 2, 3, 4, 5)):
+        t.point('Ma %d' % n, P(4, ics(sp, 4)), R)
+    for n, c in zip(range(19, 31), (6, 5, 4, 3, 2, 1, 0, -1, -2, -3, -4, -5)):
+        t.point('Ma %d' % n, P(2, navel(c)), R)
+    t.point('KS 1', P(5, ics(4, 5)), R)
+    t.point('Le 14', P(4, ics(6, 4)), R)
+    t.point('Gb 24', P(4, ics(7, 4)), R)
+    t.point('Le 12', P(2.5, PUBIS + 10), R)
+    t.point('Le 13', P(5.7, navel(1.8)), R)
+    t.point('Ex-CA 1', P(3, navel(-4)), R)
+    t.point('Ma 9', (448, 118), R)
+    t.point('Ma 10', (444, 150), R)
+    t.point('Di 18', (-48 + 400 - 12, 116), L)
+    t.point('Di 17', (400 - 50, 148), L)
+    return t
