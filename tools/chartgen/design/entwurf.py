@@ -8,11 +8,13 @@ The outlines and tables it writes are the sources that kelo-chartgen renders and
 import os
 import sys
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(__file__))
 
+import tafel_kopf
 import tafel_rumpf
 
-CHARTS = [tafel_rumpf.rumpf_vorne]
+CHARTS = [tafel_kopf.kopf_vorne, tafel_kopf.kopf_seite, tafel_kopf.kopf_hinten, tafel_kopf.kopf_oben, tafel_rumpf.rumpf_vorne, tafel_rumpf.rumpf_hinten, tafel_rumpf.rumpf_seite]
 
 
 def main():

@@ -192,3 +192,227 @@ def rumpf_vorne():
     t.point('Di 18', (-48 + 400 - 12, 116), L)
     t.point('Di 17', (400 - 50, 148), L)
     return t
+
+
+def gap_below(v):
+    """y of the gap below a spinous process: 'C7', 'T1'..'T12', 'L1'..'L5'; sacral foramina 'S1'..'S4'."""
+    kind, n = v[0], int(v[1:])
+    if kind == 'C':
+        return 185
+    if kind == 'T':
+        return 185 + 30 * n
+    if kind == 'L':
+        return 545 + 36 * n
+    return 725 + 28 * n
+
+
+def rumpf_hinten():
+    t = Tafel(5, 'Rumpf von hinten')
+    trunk = front_trunk_polygon()
+    neck = tube([(400, -20), (400, 120), (400, 196)], [58, 56, 66], cap=0)
+    arm_r = arm_right()
+    arm_l = mirror(arm_r)
+    t.figure([neck, trunk, arm_r, arm_l])
+    h = t.haut
+    h.piece('Haar', [(300, -10), (310, 30), (340, 58), (400, 66), (460, 58), (490, 30), (500, -10)],
+            ['vlinear', '0:#A08A76', '1:#BCA690'], '#7A6452', 1.2)
+    h.line('Wirbelsaeulenrinne', [(400, 196), (400, 400), (400, 600), (400, 780)], '#B07A5C', 1.4, 0.55)
+    for side in (1, -1):
+        sx = lambda p: (MID + side * (p[0] - MID), p[1])
+        S = lambda pts: [sx(p) for p in pts]
+        h.line('Schulterblatt', S([(432, 232), (540, 214), (620, 226)]), '#B07A5C', 1.3, 0.5)
+        h.line('Schulterblattrand', S([(506, 240), (500, 330), (520, 410), (590, 380), (630, 300)]), '#B88466', 1.2, 0.45)
+        h.line('Gesaess', S([(404, 860), (470, 840), (560, 860), (620, 920)]), '#B07A5C', 1.2, 0.45)
+        h.line('Gesaessfalte', S([(410, 1000), (470, 1016), (560, 1010), (630, 990)]), '#A06A4E', 1.6, 0.7)
+        h.line('Michaelis', S([(400, 760), (440, 740), (452, 748)]), '#B07A5C', 1.0, 0.5)
+    h.line('Analfalte', [(400, 880), (400, 1010)], '#A06A4E', 1.6, 0.7)
+
+    m = t.muskeln
+    for side in (1, -1):
+        sx = lambda p: (MID + side * (p[0] - MID), p[1])
+        S = lambda pts: [sx(p) for p in pts]
+        m.piece('Trapezius', S([(402, 20), (440, 110), (520, 156), (640, 178), (560, 230), (450, 260), (420, 440), (402, 560)]),
+                MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Deltoideus', S([(580, 210), (650, 184), (692, 230), (700, 320), (688, 372), (660, 300), (620, 250)]), MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Infraspinatus', S([(510, 250), (600, 250), (636, 300), (600, 360), (520, 380), (500, 320)]),
+                ['linear', '0:#B04A42', '1:#C8665A'], MUSCLE_STROKE, 1)
+        m.piece('Teres_major', S([(528, 390), (600, 372), (646, 330), (650, 360), (600, 410), (540, 410)]), MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Latissimus', S([(420, 440), (520, 410), (620, 380), (646, 370), (624, 470), (600, 600), (600, 700), (520, 760), (420, 780), (404, 600)]),
+                MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Gluteus_medius', S([(500, 800), (590, 770), (630, 820), (640, 900), (600, 890), (520, 860)]), ['linear', '0:#C8665A', '1:#A84238'], MUSCLE_STROKE, 1)
+        m.piece('Gluteus_maximus', S([(410, 830), (470, 820), (560, 860), (630, 930), (640, 1000), (580, 1030), (470, 1030), (410, 1000)]),
+                MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Triceps', S([(654, 300), (690, 330), (706, 470), (700, 560), (680, 590), (668, 460)]), MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Unterarmstrecker', S([(676, 590), (714, 610), (724, 760), (716, 900), (700, 900), (680, 760)]), MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Ischiocrurale', S([(430, 1030), (600, 1040), (630, 1100), (420, 1100)]), MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Erector_spinae', S([(404, 300), (440, 300), (450, 500), (460, 700), (440, 800), (404, 820)]), ['linear', '0:#B8524A', '1:#A03C34'], MUSCLE_STROKE, 1, opacity=0.85)
+    m.line('Dornfortsaetze', [(400, 170), (400, 760)], TENDON_FILL, 4)
+
+    k = t.knochen
+    vertebrae = ['C7'] + ['T%d' % i for i in range(1, 13)] + ['L%d' % i for i in range(1, 6)]
+    prev = 160
+    for v in vertebrae:
+        y1 = gap_below(v)
+        big = 1.4 if v[0] == 'L' else 1.0
+        k.piece('Wirbel_' + v, [(400 - 26 * big, prev + 3), (400 + 26 * big, prev + 3), (400 + 28 * big, y1 - 6), (400 - 28 * big, y1 - 6)],
+                BONE_FILL, BONE_STROKE, 1, tension=0.5)
+        k.piece('Dorn_' + v, [(394, prev + 6), (406, prev + 6), (404, y1 - 2), (396, y1 - 2)], '#EFE4CC', BONE_STROKE, 0.8)
+        if v[0] == 'T':
+            n = int(v[1:])
+            for side in (1, -1):
+                sx = lambda p: (MID + side * (p[0] - MID), p[1])
+                reach = 590 + min(n, 7) * 5 - max(0, n - 7) * 22
+                arc = [(430, prev + 12), (480, prev + 4), (reach, prev + 20 + n * 3), (reach + 10, prev + 60 + n * 5)]
+                k.line('Rippe%d' % n, [sx(p) for p in arc], '#8C7F66', 8.5, 0.75)
+                k.line('Rippe%d.Innen' % n, [sx(p) for p in arc], '#F5EEDC', 5.5, 0.9)
+        prev = y1
+    k.piece('Kreuzbein', [(352, 730), (448, 730), (436, 800), (414, 860), (400, 870), (386, 860), (364, 800)], BONE_FILL, BONE_STROKE, 1.2)
+    for s in range(1, 5):
+        for side in (1, -1):
+            k.piece('Foramen_S%d' % s, ellipse((400 + side * 24, gap_below('S%d' % s)), 5, 4) and
+                    [(400 + side * 24 + dx, gap_below('S%d' % s) + dy) for dx, dy in ((-5, 0), (0, -4), (5, 0), (0, 4))],
+                    '#C9B89A', BONE_STROKE, 0.8)
+    k.piece('Steissbein', [(392, 868), (408, 868), (404, 900), (396, 900)], BONE_FILL, BONE_STROKE, 1)
+    for side in (1, -1):
+        sx = lambda p: (MID + side * (p[0] - MID), p[1])
+        S = lambda pts: [sx(p) for p in pts]
+        k.piece('Schulterblatt', S([(498, 226), (590, 216), (628, 232), (640, 262), (600, 330), (530, 412), (504, 330)]), BONE_FILL, BONE_STROKE, 1.2)
+        k.piece('Spina_scapulae', S([(500, 246), (580, 232), (654, 196), (660, 210), (586, 250), (506, 258)]), '#F7F0DE', BONE_STROKE, 1.2)
+        k.piece('Schluesselbein', S([(450, 176), (540, 176), (640, 172), (652, 184), (540, 188), (452, 186)]), BONE_FILL, BONE_STROKE, 1, opacity=0.8)
+        k.piece('Oberarmknochen', S(bone((662, 214), (690, 580), 11, 2.4, 2.0)), BONE_FILL, BONE_STROKE, 1.2)
+        k.piece('Elle', S(bone((690, 596), (704, 910), 7, 1.8, 1.4)), BONE_FILL, BONE_STROKE, 1.0)
+        k.piece('Speiche', S(bone((708, 612), (718, 920), 6, 1.4, 2.0)), BONE_FILL, BONE_STROKE, 1.0)
+        k.piece('Darmbein', S([(430, 760), (500, 740), (600, 760), (626, 820), (600, 880), (540, 900), (470, 880), (440, 830)]), BONE_FILL, BONE_STROKE, 1.2)
+        k.piece('Sitzbein', S([(420, 920), (470, 930), (510, 980), (480, 1010), (440, 990)]), BONE_FILL, BONE_STROKE, 1.2)
+        k.piece('Oberschenkelknochen', S(bone((562, 912), (548, 1160), 16, 2.0, 1.4)), BONE_FILL, BONE_STROKE, 1.2)
+        k.piece('Trochanter', S([(590, 900), (622, 910), (626, 950), (596, 956)]), BONE_FILL, BONE_STROKE, 1.2)
+
+    o = t.organe
+    lung = [(420, 200), (470, 190), (560, 230), (606, 330), (620, 470), (600, 530), (520, 520), (450, 500), (424, 400)]
+    o.piece('Lunge.links', mirror(lung), ['radial', '0:#E9A8B2', '1:#C9788A'], '#8E4858', 1.2)
+    o.piece('Lunge.rechts', lung, ['radial', '0:#E9A8B2', '1:#C9788A'], '#8E4858', 1.2)
+    o.piece('Niere.links', [(300, 560), (330, 540), (356, 570), (350, 640), (330, 680), (300, 668), (290, 620)], ['radial', '0:#C06050', '1:#8E3A2E'], '#5A2018', 1.2)
+    o.piece('Niere.rechts', [(500, 580), (470, 560), (444, 590), (450, 660), (470, 700), (500, 688), (510, 640)], ['radial', '0:#C06050', '1:#8E3A2E'], '#5A2018', 1.2)
+    o.piece('Nebenniere.l', [(306, 548), (330, 526), (346, 548)], '#D9A040', '#8C6020', 1)
+    o.piece('Nebenniere.r', [(494, 568), (470, 546), (454, 568)], '#D9A040', '#8C6020', 1)
+    o.piece('Leber', [(420, 500), (560, 490), (620, 520), (600, 580), (500, 600), (440, 560)], ['radial', '0:#A9513F', '1:#7C3324'], '#52201A', 1, opacity=0.75)
+    o.piece('Milz', [(210, 500), (250, 490), (270, 540), (244, 580), (214, 560)], '#7C3454', '#4C1C34', 1)
+    o.line('Aorta', [(390, 300), (392, 500), (394, 700), (396, 760)], '#C0392B', 9, 0.8)
+    o.line('Hohlvene', [(410, 300), (410, 500), (410, 760)], '#2E5FA8', 9, 0.75)
+    for side in (1, -1):
+        o.line('Harnleiter', [(400 + side * 56, 660), (400 + side * 50, 760), (400 + side * 30, 880)], '#E0B060', 3, 0.9)
+        o.line('Ischiasnerv', [(400 + side * 80, 860), (400 + side * 130, 960), (400 + side * 140, 1100)], '#E8D44D', 6, 0.95)
+    o.piece('Blase', [(368, 880), (432, 880), (440, 920), (400, 940), (360, 920)], ['radial', '0:#F0D0B0', '1:#D8AE88'], '#9A7A58', 1, opacity=0.8)
+
+    L, R = 180, 0
+    lg = {14: 'C7', 13: 'T1', 12: 'T3', 11: 'T5', 10: 'T6', 9: 'T7', 8: 'T9', 7: 'T10', 6: 'T11', 5: 'L1', 4: 'L2', 3: 'L4'}
+    for n, v in lg.items():
+        t.point('LG %d' % n, (400, gap_below(v)), R)
+    t.point('LG 2', (400, 862), R)
+    t.point('LG 1', (400, 918), R)
+    t.point('Ex-B 5', (400, gap_below('L3')), R)
+    t.point('Ex-B 8', (400, gap_below('L5')), R)
+    t.point('Ex-B 9', (400, 840), R)
+    inner = {11: 'T1', 12: 'T2', 13: 'T3', 14: 'T4', 15: 'T5', 16: 'T6', 17: 'T7', 18: 'T9', 19: 'T10', 20: 'T11', 21: 'T12',
+             22: 'L1', 23: 'L2', 24: 'L3', 25: 'L4', 26: 'L5', 27: 'S1', 28: 'S2', 29: 'S3', 30: 'S4'}
+    for n, v in inner.items():
+        t.point('Bl %d' % n, (400 - 1.5 * CUN, gap_below(v)), L)
+    for n, s in zip(range(31, 35), range(1, 5)):
+        t.point('Bl %d' % n, (400 - 24, gap_below('S%d' % s)), L)
+    t.point('Bl 35', (400 - 0.5 * CUN, 900), L)
+    t.point('Bl 36', (400 - 3.3 * CUN, 1012), L)
+    t.point('Ex-B 1', (400 - 0.5 * CUN, gap_below('C7')), L)
+    t.point('Ex-B 2', (400 - 0.5 * CUN, gap_below('T8')), L)
+    t.point('Ex-B 3', (400 - 1.5 * CUN, gap_below('T8')), L)
+    outer = {41: 'T2', 42: 'T3', 43: 'T4', 44: 'T5', 45: 'T6', 46: 'T7', 47: 'T9', 48: 'T10', 49: 'T11', 50: 'T12', 51: 'L1', 52: 'L2',
+             53: 'S2', 54: 'S4'}
+    for n, v in outer.items():
+        t.point('Bl %d' % n, (400 + 3 * CUN, gap_below(v)), R)
+    t.point('Ex-B 4', (400 + 3.5 * CUN, gap_below('L1') + 4), R)
+    t.point('Ex-B 6', (400 + 3 * CUN, gap_below('L4')), R)
+    t.point('Ex-B 7', (400 + 3.5 * CUN + 4, gap_below('L4') + 14), R)
+    t.point('Gb 25', (400 + 5.6 * CUN, 575), R)
+    t.point('Gb 30', (400 + 5.2 * CUN, 930), R)
+    # shoulder girdle on the patient's left (viewer's left in this view)
+    t.point('Gb 21', (400 - 4.2 * CUN, 168), 250)
+    t.point('Dü 15', (400 - 2 * CUN, gap_below('C7')), 250)
+    t.point('Dü 14', (400 - 3 * CUN, gap_below('T1')), L)
+    t.point('3E 15', (400 - 4 * CUN, 222), L)
+    t.point('Dü 13', (400 - 3.2 * CUN - 12, 236), L)
+    t.point('Dü 12', (400 - 4.6 * CUN, 238), L)
+    t.point('Di 16', (400 - 7.0 * CUN, 190), L)
+    t.point('3E 14', (400 - 8.0 * CUN, 222), L)
+    t.point('Dü 11', (400 - 4.8 * CUN, 310), L)
+    t.point('Dü 10', (400 - 7.0 * CUN, 262), L)
+    t.point('Dü 9', (400 - 7.0 * CUN, 346), L)
+    return t
+
+
+def rumpf_seite():
+    """Right side, the patient facing the viewer's right, the right arm raised."""
+    t = Tafel(6, 'Rumpf seitlich')
+    body = [(470, 0), (470, 110), (520, 160), (560, 230), (580, 330), (572, 420), (560, 500), (576, 600), (600, 700),
+            (606, 790), (598, 880), (590, 1000), (580, 1110), (270, 1110), (262, 1000), (240, 900), (224, 780), (230, 680),
+            (250, 560), (238, 440), (236, 330), (262, 240), (300, 170), (340, 120), (340, 0)]
+    arm = tube([(330, 300), (320, 200), (330, 100), (350, 0)], [70, 70, 58, 52], cap=0)
+    t.figure([arm, body])
+    h = t.haut
+    h.line('Achselfalte.vorn', [(380, 250), (420, 300), (470, 300)], '#A06A4E', 1.4, 0.6)
+    h.line('Achselfalte.hinten', [(290, 240), (270, 300), (250, 330)], '#A06A4E', 1.4, 0.6)
+    h.piece('Brustwarze', [(566, 410), (574, 404), (580, 412), (574, 420)], '#B0705A', '#94604C', 0.8)
+    h.line('Rippenbogen', [(560, 520), (470, 600), (380, 630), (300, 620)], '#C09070', 1.2, 0.5)
+    h.line('Beckenkamm', [(250, 760), (330, 720), (430, 730), (540, 790), (570, 830)], '#B07A5C', 1.3, 0.55)
+    h.line('Leiste', [(566, 850), (540, 920), (520, 980)], '#B07A5C', 1.3, 0.5)
+    h.line('Gesaess', [(250, 880), (300, 960), (280, 1040)], '#B07A5C', 1.2, 0.45)
+    h.piece('Nabel', [(597, 700), (602, 694), (606, 702), (600, 708)], '#9A6650', '#8A5A44', 0.8)
+    m = t.muskeln
+    m.piece('Latissimus', [(250, 330), (300, 320), (360, 420), (380, 560), (360, 700), (280, 760), (236, 700), (240, 500)], MUSCLE_FILL, MUSCLE_STROKE, 1)
+    m.piece('Pectoralis', [(400, 260), (520, 200), (566, 300), (570, 420), (500, 430), (420, 330)], MUSCLE_FILL, MUSCLE_STROKE, 1)
+    m.piece('Serratus', [(370, 340), (440, 360), (520, 440), (520, 520), (440, 540), (380, 500)], ['linear', '0:#C8665A', '1:#A84238'], MUSCLE_STROKE, 1)
+    for i in range(5):
+        m.line('Serratuszacke', [(390, 380 + i * 30), (470, 400 + i * 30), (515, 440 + i * 20)], '#8E322C', 1, 0.6)
+    m.piece('Obliquus_externus', [(380, 540), (540, 500), (590, 620), (600, 800), (520, 820), (420, 740), (370, 650)], MUSCLE_FILL, MUSCLE_STROKE, 1)
+    m.piece('Gluteus_medius', [(260, 780), (420, 760), (470, 860), (360, 900), (260, 880)], ['linear', '0:#B04A42', '1:#C8665A'], MUSCLE_STROKE, 1)
+    m.piece('Tensor_fasciae', [(480, 800), (540, 820), (540, 960), (500, 960)], MUSCLE_FILL, MUSCLE_STROKE, 1)
+    m.piece('Tractus', [(420, 900), (500, 960), (520, 1110), (440, 1110)], ['linear', '0:#E4DAC6', '1:#F4EEE2'], '#A89878', 1)
+    m.piece('Gluteus_maximus', [(250, 860), (360, 900), (420, 980), (380, 1060), (270, 1050)], MUSCLE_FILL, MUSCLE_STROKE, 1)
+    m.piece('Deltoideus.Oberarm', [(300, 200), (360, 190), (380, 100), (340, 40), (300, 120)], MUSCLE_FILL, MUSCLE_STROKE, 1, opacity=0.9)
+    k = t.knochen
+    for n in range(1, 13):
+        y = 210 + n * 38
+        front = 560 - max(0, n - 6) * 30
+        arc = [(250, y - 20), (330, y), (450, y + 30 + n * 3), (front, y + 10 + n * 10)]
+        k.line('Rippe%d' % n, arc, '#8C7F66', 10, 0.85)
+        k.line('Rippe%d.Innen' % n, arc, '#F5EEDC', 7)
+    k.piece('Becken', [(250, 760), (330, 720), (440, 730), (540, 790), (560, 840), (520, 880), (430, 920), (330, 900), (270, 850)], BONE_FILL, BONE_STROKE, 1.2)
+    k.piece('Oberschenkelknochen', bone((420, 930), (440, 1160), 20, 2.2, 1.2), BONE_FILL, BONE_STROKE, 1.2)
+    k.piece('Trochanter', [(380, 930), (430, 920), (450, 960), (400, 980)], BONE_FILL, BONE_STROKE, 1.2)
+    k.piece('Oberarmknochen', bone((330, 280), (350, -20), 14, 2.4, 1.2), BONE_FILL, BONE_STROKE, 1.2)
+    k.piece('Schulterblatt', [(250, 260), (300, 200), (330, 300), (290, 460), (260, 420)], BONE_FILL, BONE_STROKE, 1.2, opacity=0.8)
+    for i in range(5):
+        y = 600 + i * 40
+        k.piece('Lendenwirbel%d' % (i + 1), [(250, y), (296, y), (298, y + 32), (248, y + 32)], BONE_FILL, BONE_STROKE, 1, opacity=0.6)
+    o = t.organe
+    o.piece('Lunge', [(270, 250), (360, 200), (470, 260), (540, 380), (540, 480), (420, 520), (290, 520), (250, 400)], ['radial', '0:#E9A8B2', '1:#C9788A'], '#8E4858', 1.2)
+    o.piece('Leber', [(260, 520), (420, 500), (560, 520), (560, 600), (470, 640), (330, 640), (270, 600)], ['radial', '0:#A9513F', '1:#7C3324'], '#52201A', 1.2)
+    o.piece('Gallenblase', [(500, 600), (530, 596), (536, 640), (510, 650)], '#6E8F3A', '#3F5A1E', 1)
+    o.piece('Niere', [(270, 600), (310, 590), (320, 660), (300, 700), (264, 680)], ['radial', '0:#C06050', '1:#8E3A2E'], '#5A2018', 1.2)
+    o.piece('Colon', [(320, 660), (560, 650), (580, 700), (560, 840), (320, 860), (300, 760)], ['radial', '0:#F2C6B0', '1:#DDA08A'], '#A06A56', 1)
+    o.line('Interkostalnerven', [(250, 480), (400, 520), (540, 530)], '#E8D44D', 3, 0.9)
+    o.line('A_femoralis', [(480, 860), (520, 940), (540, 1110)], '#C0392B', 6, 0.9)
+
+    L, R = 180, 0
+    def icsy(n): return 210 + n * 38 + 38 + 25
+    t.point('He 1', (330, 330), 200)
+    t.point('Gb 22', (400, icsy(4)), 200)
+    t.point('Gb 23', (436, icsy(4) + 6), R)
+    t.point('MP 21', (400, icsy(6)), 200)
+    t.point('Le 13', (470, 650), R)
+    t.point('Gb 25', (330, 680), L)
+    t.point('Gb 26', (470, 706), R)
+    t.point('Gb 27', (548, 830), R)
+    t.point('Gb 28', (558, 856), R)
+    t.point('Gb 29', (480, 900), R)
+    t.point('Gb 30', (320, 960), L)
+    t.point('Le 13 ', (0, 0)) if False else None
+    return t
