@@ -11,10 +11,11 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(__file__))
 
+import tafel_arm
 import tafel_kopf
 import tafel_rumpf
 
-CHARTS = [tafel_kopf.kopf_vorne, tafel_kopf.kopf_seite, tafel_kopf.kopf_hinten, tafel_kopf.kopf_oben, tafel_rumpf.rumpf_vorne, tafel_rumpf.rumpf_hinten, tafel_rumpf.rumpf_seite]
+CHARTS = [tafel_arm.arm_innen, tafel_arm.arm_aussen, tafel_arm.hand_innen, tafel_arm.hand_ruecken, tafel_kopf.kopf_vorne, tafel_kopf.kopf_seite, tafel_kopf.kopf_hinten, tafel_kopf.kopf_oben, tafel_rumpf.rumpf_vorne, tafel_rumpf.rumpf_hinten, tafel_rumpf.rumpf_seite]
 
 
 def main():

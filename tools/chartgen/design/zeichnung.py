@@ -210,3 +210,9 @@ class Layer:
             out.extend('  ' + c for c in cmds)
             out.append('end')
         return '\n'.join(out) + '\n'
+
+
+def tendon(layer, name, points, width):
+    """A tendon: a pale band with a darker edge so it stands out on every background."""
+    layer.line(name + '.Rand', points, '#A89878', width + 2)
+    layer.line(name, points, TENDON_FILL, width)
