@@ -103,9 +103,8 @@ def fuss_oben_innen():
     t.point('Ex-UE 10', (X(450), Y(232)), 0)
     t.point('Gb 43', (X(494), Y(248)), 0)
     t.point('Le 1', (X(338), Y(60)), 180)
-    t.point('Ma 45', (X(390), Y(62)), 270)
-    t.point('Gb 44', (X(478), Y(112)), 0)
-    t.point('Ex-UE 12', (X(428), Y(64)), 270)
+    t.point('Ma 45', (X(392), Y(52)), 0)
+    t.point('Gb 44', (X(486), Y(110)), 0)
     # inner side
     t.point('MP 1', (XS(106), YS(364)), 270)
     t.point('MP 2', (XS(170), YS(388)), 270)
@@ -167,6 +166,6 @@ def fuss_aussen_sohle():
     t.point('Bl 67', (XS(108), YS(364)), 270)
     t.point('Gb 40', (XS(478), YS(250)), 270)
     t.point('Ni 1', (X(400), Y(276)), 0)
-    t.point('Ex-UE 11', (X(380), Y(104)), 0)
+    t.point('Ex-UE 11', (X(380), Y(66)), 0)
     t.point('Ex-UE 12', (X(318), Y(46)), 270)
     return t
