@@ -39,8 +39,7 @@ def rumpf_vorne():
     chin = [(300, -10), (318, 40), (352, 82), (400, 96), (448, 82), (482, 40), (500, -10), (400, -30)]
     arm_r = arm_right()
     arm_l = mirror(arm_r)
-    pieces = [neck, trunk, arm_r, arm_l, chin]
-    t.figure(pieces)
+    t.figure([neck, trunk, chin], front=[arm_r, arm_l])
     h = t.haut
     # skin relief
     for side in (1, -1):
@@ -212,7 +211,7 @@ def rumpf_hinten():
     neck = tube([(400, -20), (400, 120), (400, 196)], [58, 56, 66], cap=0)
     arm_r = arm_right()
     arm_l = mirror(arm_r)
-    t.figure([neck, trunk, arm_r, arm_l])
+    t.figure([neck, trunk], front=[arm_r, arm_l])
     h = t.haut
     h.piece('Haar', [(300, -10), (310, 30), (340, 58), (400, 66), (460, 58), (490, 30), (500, -10)],
             ['vlinear', '0:#A08A76', '1:#BCA690'], '#7A6452', 1.2)
@@ -332,14 +331,14 @@ def rumpf_hinten():
     t.point('Ex-B 6', (400 + 3 * CUN, gap_below('L4')), R)
     t.point('Ex-B 7', (400 + 3.5 * CUN + 4, gap_below('L4') + 14), R)
     t.point('Gb 25', (400 + 5.6 * CUN, 575), R)
-    t.point('Gb 30', (400 + 5.2 * CUN, 930), R)
+    t.point('Gb 30', (536, 912), R)
     # shoulder girdle on the patient's left (viewer's left in this view)
-    t.point('Gb 21', (400 - 4.2 * CUN, 168), 250)
+    t.point('Gb 21', (270, 174), 250)
     t.point('Dü 15', (400 - 2 * CUN, gap_below('C7')), 250)
     t.point('Dü 14', (400 - 3 * CUN, gap_below('T1')), L)
-    t.point('3E 15', (400 - 4 * CUN, 222), L)
-    t.point('Dü 13', (400 - 3.2 * CUN - 12, 236), L)
-    t.point('Dü 12', (400 - 4.6 * CUN, 238), L)
+    t.point('3E 15', (282, 208), L)
+    t.point('Dü 13', (294, 234), L)
+    t.point('Dü 12', (232, 214), L)
     t.point('Di 16', (400 - 7.0 * CUN, 190), L)
     t.point('3E 14', (400 - 8.0 * CUN, 222), L)
     t.point('Dü 11', (400 - 4.8 * CUN, 310), L)
@@ -349,70 +348,83 @@ def rumpf_hinten():
 
 
 def rumpf_seite():
-    """Right side, the patient facing the viewer's right, the right arm raised."""
+    """Right flank, the patient facing the viewer's right, the right arm raised over the head."""
     t = Tafel(6, 'Rumpf seitlich')
-    body = [(470, 0), (470, 110), (520, 160), (560, 230), (580, 330), (572, 420), (560, 500), (576, 600), (600, 700),
-            (606, 790), (598, 880), (590, 1000), (580, 1110), (270, 1110), (262, 1000), (240, 900), (224, 780), (230, 680),
-            (250, 560), (238, 440), (236, 330), (262, 240), (300, 170), (340, 120), (340, 0)]
-    arm = tube([(330, 300), (320, 200), (330, 100), (350, 0)], [70, 70, 58, 52], cap=0)
-    t.figure([arm, body])
+    body = [(520, -40), (526, 110), (548, 170), (590, 250), (606, 330), (612, 410), (598, 470), (590, 540), (600, 620), (612, 720),
+            (604, 800), (578, 880), (584, 980), (592, 1120), (318, 1120), (296, 1000), (272, 900), (276, 820), (320, 700), (336, 600),
+            (318, 480), (300, 380), (312, 280), (340, 200), (372, 120), (380, -40)]
+    arm = tube([(446, 330), (440, 200), (420, 60), (408, -40)], [78, 74, 62, 58], cap=0)
+    t.figure([body, arm])
     h = t.haut
-    h.line('Achselfalte.vorn', [(380, 250), (420, 300), (470, 300)], '#A06A4E', 1.4, 0.6)
-    h.line('Achselfalte.hinten', [(290, 240), (270, 300), (250, 330)], '#A06A4E', 1.4, 0.6)
-    h.piece('Brustwarze', [(566, 410), (574, 404), (580, 412), (574, 420)], '#B0705A', '#94604C', 0.8)
-    h.line('Rippenbogen', [(560, 520), (470, 600), (380, 630), (300, 620)], '#C09070', 1.2, 0.5)
-    h.line('Beckenkamm', [(250, 760), (330, 720), (430, 730), (540, 790), (570, 830)], '#B07A5C', 1.3, 0.55)
-    h.line('Leiste', [(566, 850), (540, 920), (520, 980)], '#B07A5C', 1.3, 0.5)
-    h.line('Gesaess', [(250, 880), (300, 960), (280, 1040)], '#B07A5C', 1.2, 0.45)
-    h.piece('Nabel', [(597, 700), (602, 694), (606, 702), (600, 708)], '#9A6650', '#8A5A44', 0.8)
+    h.line('Achselfalte.vorn', [(504, 170), (540, 250), (572, 300)], '#A06A4E', 1.5, 0.65)
+    h.line('Achselfalte.hinten', [(380, 180), (360, 260), (336, 320)], '#A06A4E', 1.5, 0.65)
+    h.line('Achselhoehle', [(420, 236), (445, 262), (470, 240)], '#A06A4E', 1.3, 0.5)
+    h.piece('Brustwarze', [(600, 402), (608, 398), (613, 408), (606, 416)], ['radial', '0:#B0705A', '1:#C98C74'], '#94604C', 0.8)
+    for i in range(4):
+        y = 420 + i * 40
+        h.line('Rippenrelief', [(360, y - 20), (450, y + 10), (540, y + 50)], '#D0A080', 1, 0.25)
+    h.line('Rippenbogen', [(590, 540), (520, 620), (440, 660)], '#C09070', 1.2, 0.5)
+    h.line('Beckenkamm', [(300, 760), (380, 740), (470, 750), (550, 790), (568, 820)], '#B07A5C', 1.3, 0.55)
+    h.line('Leiste', [(574, 860), (556, 920), (540, 980)], '#B07A5C', 1.3, 0.5)
+    h.line('Gesaess', [(290, 860), (330, 950), (310, 1040)], '#B07A5C', 1.2, 0.45)
+    h.line('Trochanter', [(410, 920), (430, 940), (420, 960)], '#C09070', 1.2, 0.4)
+    h.piece('Nabel', [(606, 716), (611, 710), (614, 720), (608, 726)], '#9A6650', '#8A5A44', 0.8)
+    h.line('Ellenbogenrichtung', [(430, 60), (426, 0)], '#C39274', 1, 0.35)
     m = t.muskeln
-    m.piece('Latissimus', [(250, 330), (300, 320), (360, 420), (380, 560), (360, 700), (280, 760), (236, 700), (240, 500)], MUSCLE_FILL, MUSCLE_STROKE, 1)
-    m.piece('Pectoralis', [(400, 260), (520, 200), (566, 300), (570, 420), (500, 430), (420, 330)], MUSCLE_FILL, MUSCLE_STROKE, 1)
-    m.piece('Serratus', [(370, 340), (440, 360), (520, 440), (520, 520), (440, 540), (380, 500)], ['linear', '0:#C8665A', '1:#A84238'], MUSCLE_STROKE, 1)
+    m.piece('Deltoideus', [(390, 120), (480, 110), (500, 180), (470, 240), (400, 230)], MUSCLE_FILL, MUSCLE_STROKE, 1)
+    m.piece('Biceps', spindle((470, 110), (450, -60), 28, 0.5), MUSCLE_FILL, MUSCLE_STROKE, 1)
+    m.piece('Triceps', spindle((396, 110), (390, -60), 30, 0.5), ['linear', '0:#A83A33', '1:#D07060'], MUSCLE_STROKE, 1)
+    m.piece('Pectoralis', [(490, 160), (560, 200), (606, 320), (606, 420), (560, 430), (510, 330), (480, 220)], MUSCLE_FILL, MUSCLE_STROKE, 1)
+    m.piece('Latissimus', [(330, 260), (390, 220), (420, 330), (420, 520), (400, 700), (330, 720), (320, 480)], ['linear', '0:#A83A33', '1:#C8665A'], MUSCLE_STROKE, 1)
+    m.piece('Teres', [(360, 220), (400, 200), (420, 260), (380, 300)], MUSCLE_FILL, MUSCLE_STROKE, 1)
+    for i in range(6):
+        y = 300 + i * 38
+        m.piece('Serratus%d' % i, [(430, y), (470, y + 6), (540, y + 40), (540, y + 58), (470, y + 30), (428, y + 24)], ['linear', '0:#C8665A', '1:#A84238'], MUSCLE_STROKE, 0.8)
+    m.piece('Obliquus_externus', [(420, 520), (560, 540), (600, 640), (606, 800), (560, 820), (470, 760), (410, 700)], MUSCLE_FILL, MUSCLE_STROKE, 1)
     for i in range(5):
-        m.line('Serratuszacke', [(390, 380 + i * 30), (470, 400 + i * 30), (515, 440 + i * 20)], '#8E322C', 1, 0.6)
-    m.piece('Obliquus_externus', [(380, 540), (540, 500), (590, 620), (600, 800), (520, 820), (420, 740), (370, 650)], MUSCLE_FILL, MUSCLE_STROKE, 1)
-    m.piece('Gluteus_medius', [(260, 780), (420, 760), (470, 860), (360, 900), (260, 880)], ['linear', '0:#B04A42', '1:#C8665A'], MUSCLE_STROKE, 1)
-    m.piece('Tensor_fasciae', [(480, 800), (540, 820), (540, 960), (500, 960)], MUSCLE_FILL, MUSCLE_STROKE, 1)
-    m.piece('Tractus', [(420, 900), (500, 960), (520, 1110), (440, 1110)], ['linear', '0:#E4DAC6', '1:#F4EEE2'], '#A89878', 1)
-    m.piece('Gluteus_maximus', [(250, 860), (360, 900), (420, 980), (380, 1060), (270, 1050)], MUSCLE_FILL, MUSCLE_STROKE, 1)
-    m.piece('Deltoideus.Oberarm', [(300, 200), (360, 190), (380, 100), (340, 40), (300, 120)], MUSCLE_FILL, MUSCLE_STROKE, 1, opacity=0.9)
+        m.line('Obliquusfaser', [(430 + i * 30, 560 + i * 10), (520 + i * 20, 700 + i * 20)], '#8E322C', 0.9, 0.45)
+    m.piece('Gluteus_medius', [(300, 780), (470, 760), (500, 860), (420, 900), (300, 880)], ['linear', '0:#B04A42', '1:#C8665A'], MUSCLE_STROKE, 1)
+    m.piece('Tensor_fasciae', [(510, 800), (560, 820), (540, 960), (506, 960)], MUSCLE_FILL, MUSCLE_STROKE, 1)
+    m.piece('Tractus', [(430, 900), (520, 960), (540, 1120), (450, 1120)], ['linear', '0:#E4DAC6', '1:#F4EEE2'], '#A89878', 1)
+    m.piece('Gluteus_maximus', [(290, 850), (400, 900), (440, 990), (400, 1070), (300, 1060)], MUSCLE_FILL, MUSCLE_STROKE, 1)
+    m.piece('Quadriceps', [(540, 960), (586, 980), (592, 1120), (540, 1120)], MUSCLE_FILL, MUSCLE_STROKE, 1)
     k = t.knochen
-    for n in range(1, 13):
-        y = 210 + n * 38
-        front = 560 - max(0, n - 6) * 30
-        arc = [(250, y - 20), (330, y), (450, y + 30 + n * 3), (front, y + 10 + n * 10)]
+    k.piece('Oberarmknochen', bone((440, 280), (420, -60), 16, 2.6, 1.2), BONE_FILL, BONE_STROKE, 1.3)
+    k.piece('Schulterblatt', [(340, 200), (420, 220), (420, 280), (370, 440), (340, 420), (330, 300)], BONE_FILL, BONE_STROKE, 1.2, opacity=0.9)
+    for n in range(2, 13):
+        y = 250 + n * 34
+        front = 600 - max(0, n - 7) * 22 - (40 if n > 10 else 0)
+        arc = [(330, y - 40), (420, y - 6), (520, y + 30 + n * 2), (front, y + 40 + n * 4)]
         k.line('Rippe%d' % n, arc, '#8C7F66', 10, 0.85)
         k.line('Rippe%d.Innen' % n, arc, '#F5EEDC', 7)
-    k.piece('Becken', [(250, 760), (330, 720), (440, 730), (540, 790), (560, 840), (520, 880), (430, 920), (330, 900), (270, 850)], BONE_FILL, BONE_STROKE, 1.2)
-    k.piece('Oberschenkelknochen', bone((420, 930), (440, 1160), 20, 2.2, 1.2), BONE_FILL, BONE_STROKE, 1.2)
-    k.piece('Trochanter', [(380, 930), (430, 920), (450, 960), (400, 980)], BONE_FILL, BONE_STROKE, 1.2)
-    k.piece('Oberarmknochen', bone((330, 280), (350, -20), 14, 2.4, 1.2), BONE_FILL, BONE_STROKE, 1.2)
-    k.piece('Schulterblatt', [(250, 260), (300, 200), (330, 300), (290, 460), (260, 420)], BONE_FILL, BONE_STROKE, 1.2, opacity=0.8)
+    k.piece('Rippenknorpel', [(600, 560), (560, 610), (500, 640), (506, 626), (560, 596), (594, 548)], '#E8F0EC', BONE_STROKE, 1)
     for i in range(5):
-        y = 600 + i * 40
-        k.piece('Lendenwirbel%d' % (i + 1), [(250, y), (296, y), (298, y + 32), (248, y + 32)], BONE_FILL, BONE_STROKE, 1, opacity=0.6)
+        y = 600 + i * 38
+        k.piece('Lendenwirbel%d' % (i + 1), [(340, y), (390, y), (392, y + 30), (338, y + 30)], BONE_FILL, BONE_STROKE, 1, opacity=0.7)
+    k.piece('Becken', [(300, 780), (380, 740), (480, 750), (560, 800), (566, 840), (520, 880), (440, 920), (360, 900), (310, 850)], BONE_FILL, BONE_STROKE, 1.2)
+    k.piece('Oberschenkelknochen', bone((450, 930), (470, 1160), 20, 2.2, 1.2), BONE_FILL, BONE_STROKE, 1.2)
+    k.piece('Trochanter', [(410, 920), (450, 910), (466, 950), (424, 970)], BONE_FILL, BONE_STROKE, 1.2)
     o = t.organe
-    o.piece('Lunge', [(270, 250), (360, 200), (470, 260), (540, 380), (540, 480), (420, 520), (290, 520), (250, 400)], ['radial', '0:#E9A8B2', '1:#C9788A'], '#8E4858', 1.2)
-    o.piece('Leber', [(260, 520), (420, 500), (560, 520), (560, 600), (470, 640), (330, 640), (270, 600)], ['radial', '0:#A9513F', '1:#7C3324'], '#52201A', 1.2)
-    o.piece('Gallenblase', [(500, 600), (530, 596), (536, 640), (510, 650)], '#6E8F3A', '#3F5A1E', 1)
-    o.piece('Niere', [(270, 600), (310, 590), (320, 660), (300, 700), (264, 680)], ['radial', '0:#C06050', '1:#8E3A2E'], '#5A2018', 1.2)
-    o.piece('Colon', [(320, 660), (560, 650), (580, 700), (560, 840), (320, 860), (300, 760)], ['radial', '0:#F2C6B0', '1:#DDA08A'], '#A06A56', 1)
-    o.line('Interkostalnerven', [(250, 480), (400, 520), (540, 530)], '#E8D44D', 3, 0.9)
-    o.line('A_femoralis', [(480, 860), (520, 940), (540, 1110)], '#C0392B', 6, 0.9)
+    o.piece('Lunge', [(340, 300), (430, 260), (530, 290), (590, 400), (580, 500), (470, 540), (350, 520), (320, 420)], ['radial', '0:#E9A8B2', '1:#C9788A'], '#8E4858', 1.2)
+    o.piece('Leber', [(330, 520), (460, 520), (590, 540), (596, 610), (520, 660), (400, 660), (340, 620)], ['radial', '0:#A9513F', '1:#7C3324'], '#52201A', 1.2)
+    o.piece('Gallenblase', [(540, 620), (566, 614), (572, 656), (548, 664)], '#6E8F3A', '#3F5A1E', 1)
+    o.piece('Niere', [(340, 620), (380, 610), (392, 680), (372, 720), (336, 700)], ['radial', '0:#C06050', '1:#8E3A2E'], '#5A2018', 1.2)
+    o.piece('Colon', [(380, 680), (580, 670), (600, 720), (586, 850), (420, 870), (380, 780)], ['radial', '0:#F2C6B0', '1:#DDA08A'], '#A06A56', 1)
+    for i in range(3):
+        o.line('Interkostalnerv%d' % i, [(330, 400 + i * 60), (450, 430 + i * 60), (560, 480 + i * 60)], '#E8D44D', 2.5, 0.9)
+    o.line('A_axillaris', [(470, -40), (455, 150), (470, 280)], '#C0392B', 5, 0.9)
+    o.line('A_femoralis', [(540, 880), (548, 960), (560, 1120)], '#C0392B', 6, 0.9)
 
     L, R = 180, 0
-    def icsy(n): return 210 + n * 38 + 38 + 25
-    t.point('He 1', (330, 330), 200)
-    t.point('Gb 22', (400, icsy(4)), 200)
-    t.point('Gb 23', (436, icsy(4) + 6), R)
-    t.point('MP 21', (400, icsy(6)), 200)
-    t.point('Le 13', (470, 650), R)
-    t.point('Gb 25', (330, 680), L)
-    t.point('Gb 26', (470, 706), R)
-    t.point('Gb 27', (548, 830), R)
-    t.point('Gb 28', (558, 856), R)
-    t.point('Gb 29', (480, 900), R)
-    t.point('Gb 30', (320, 960), L)
-    t.point('Le 13 ', (0, 0)) if False else None
+    t.point('He 1', (446, 268), 200)
+    t.point('Gb 22', (446, 372), 200)
+    t.point('Gb 23', (480, 378), 0)
+    t.point('MP 21', (446, 474), 200)
+    t.point('Le 13', (506, 648), 0)
+    t.point('Gb 25', (420, 684), L)
+    t.point('Gb 26', (506, 722), 0)
+    t.point('Gb 27', (566, 822), 0)
+    t.point('Gb 28', (574, 846), 0)
+    t.point('Gb 29', (500, 880), 0)
+    t.point('Gb 30', (372, 914), L)
     return t
