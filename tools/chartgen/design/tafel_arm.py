@@ -341,7 +341,7 @@ def hand_ruecken():
     t.point('Dü 5', (X(548), WRIST), L)
     t.point('Dü 6', (X(530), WRIST + HC), L)
     t.point('Ex-OE 4', (X(374), 372), 0)
-    t.point('Ex-OE 5', (X(172), 580), 300)
+    t.point('Ex-OE 5', (X(192), 612), 300)
     t.point('Ex-OE 6', (X(540), 470), L)
     t.point('Ex-OE 7', (X(330), 760), 300)
     t.point('Ex-OE 8', (X(336), 620), 270)

@@ -87,8 +87,9 @@ def kopf_vorne():
         m.piece('Zygomaticus', S([(580, 520), (596, 540), (480, 660), (464, 650)]), MUSCLE_FILL, MUSCLE_STROKE, 1)
         m.piece('Masseter', S([(560, 540), (612, 540), (614, 660), (590, 740), (556, 700), (550, 600)]), ['linear', '0:#C8665A', '1:#9C332D'], MUSCLE_STROKE, 1)
         m.piece('Nasalis', S([(402, 520), (430, 540), (444, 580), (420, 586), (404, 560)]), MUSCLE_FILL, MUSCLE_STROKE, 1)
-        m.piece('Kopfnicker', S([(620, 690), (640, 740), (500, 990), (440, 990)]), MUSCLE_FILL, MUSCLE_STROKE, 1)
-        m.piece('Trapezius', S([(560, 900), (680, 1040), (680, 1110), (600, 1100), (560, 990)]), MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Kopfnicker', spindle(sx((596, 700)), sx((424, 992)), 24, 0.45), MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Trapezius', S([(540, 880), (600, 960), (690, 1040), (700, 1110), (560, 1110), (530, 990)]), ['linear', '0:#B04A42', '1:#C8665A'], MUSCLE_STROKE, 1)
+        m.piece('Scalenus', spindle(sx((520, 800)), sx((560, 1000)), 16, 0.5), ['linear', '0:#C8665A', '1:#A84238'], MUSCLE_STROKE, 1)
         m.piece('Depressor', S([(420, 700), (480, 690), (520, 760), (470, 800), (420, 800)]), ['linear', '0:#C25A4E', '1:#A7413A'], MUSCLE_STROKE, 1)
     m.piece('Orbicularis_oris', [(320, 664), (350, 630), (400, 624), (450, 630), (480, 664), (450, 704), (400, 712), (350, 704)],
             ['radial', '0:#E0887A', '1:#B24E44'], MUSCLE_STROKE, 1)
