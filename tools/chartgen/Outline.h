@@ -36,7 +36,10 @@ struct Shape {
     Paint fill;
     Stroke stroke;
     double opacity = 1.0;
-    double blur = 0.0; // soft edge radius in pixels (used for shading)
+    double blur = 0.0; // soft edge radius in pixels (used for shadows)
+    bool united = false; // overlapping subpaths form one body with one outline
+    QColor shadeColour;  // darkening along the inner side of the outline, for volume
+    double shadeWidth = 0.0;
     QPainterPath path;
 };
 

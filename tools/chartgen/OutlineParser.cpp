@@ -80,6 +80,10 @@ void OutlineParser::parseShapeLine(const QString &keyword, const QStringList &ar
             fail(QStringLiteral("Form \"%1\" hat keinen Umriss").arg(m_shape.name));
         if (m_shape.fill.kind == Paint::Kind::None && m_shape.stroke.width <= 0)
             fail(QStringLiteral("Form \"%1\" hat weder Füllung noch Linie").arg(m_shape.name));
+        if (m_shape.united) {
+            m_shape.path.setFillRule(Qt::WindingFill);
+            m_shape.path = m_shape.path.simplified();
+        }
         m_outline.shapes.append(m_shape);
         m_inShape = false;
     } else if (keyword == QLatin1String("shape")) {
@@ -93,6 +97,15 @@ void OutlineParser::parseShapeLine(const QString &keyword, const QStringList &ar
         m_shape.opacity = number(args[0]);
         if (m_shape.opacity < 0.0 || m_shape.opacity > 1.0)
             fail(QStringLiteral("Deckkraft muss zwischen 0 und 1 liegen"));
+    } else if (keyword == QLatin1String("union")) {
+        expectArgs(keyword, args, 0);
+        m_shape.united = true;
+    } else if (keyword == QLatin1String("shade")) {
+        expectArgs(keyword, args, 2);
+        m_shape.shadeColour = colour(args[0]);
+        m_shape.shadeWidth = number(args[1]);
+        if (m_shape.shadeWidth <= 0.0 || m_shape.shadeWidth > 80.0)
+            fail(QStringLiteral("Schattierungsbreite muss zwischen 0 und 80 Pixeln liegen"));
     } else if (keyword == QLatin1String("blur")) {
         expectArgs(keyword, args, 1);
         m_shape.blur = number(args[0]);

@@ -89,9 +89,64 @@ void OutlineRenderer::drawInto(QPainter &painter, const Shape &shape)
 
 void OutlineRenderer::paintShape(QImage &target, const Shape &shape)
 {
+    if (shape.shadeWidth <= 0.0) {
+        QPainter painter(&target);
+        painter.setOpacity(shape.opacity);
+        drawInto(painter, shape);
+        return;
+    }
+    // Fill, then the soft darkening inside the edge, then the outline on top so it stays crisp.
+    Shape fillOnly = shape;
+    fillOnly.stroke = Stroke();
+    {
+        QPainter painter(&target);
+        painter.setOpacity(shape.opacity);
+        drawInto(painter, fillOnly);
+    }
+    paintInnerShade(target, shape);
+    if (shape.stroke.width > 0.0) {
+        Shape strokeOnly = shape;
+        strokeOnly.fill = Paint();
+        QPainter painter(&target);
+        painter.setOpacity(shape.opacity);
+        drawInto(painter, strokeOnly);
+    }
+}
+
+void OutlineRenderer::paintInnerShade(QImage &target, const Shape &shape)
+{
+    const int radius = std::max(1, int(std::lround(shape.shadeWidth / 2)));
+    QRect area = shape.path.boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2).intersected(target.rect());
+    if (area.isEmpty())
+        return;
+    QImage sheet(area.size(), QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::transparent);
+    {
+        QPainter painter(&sheet);
+        painter.translate(-area.topLeft());
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(shape.shadeColour, shape.shadeWidth * 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(shape.path);
+    }
+    boxBlur(sheet, radius);
+    // Keep only what lies inside the shape.
+    QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        painter.translate(-area.topLeft());
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.fillPath(shape.path, Qt::black);
+    }
+    {
+        QPainter painter(&sheet);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(0, 0, mask);
+    }
     QPainter painter(&target);
     painter.setOpacity(shape.opacity);
-    drawInto(painter, shape);
+    painter.drawImage(area.topLeft(), sheet);
 }
 
 void OutlineRenderer::paintSoftShape(QImage &target, const Shape &shape)

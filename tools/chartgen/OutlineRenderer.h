@@ -15,6 +15,7 @@ private:
     static void paintShape(QImage &target, const Shape &shape);
     static void paintSoftShape(QImage &target, const Shape &shape);
     static void drawInto(class QPainter &painter, const Shape &shape);
+    static void paintInnerShade(QImage &target, const Shape &shape);
     static void boxBlur(QImage &image, int radius);
 };
 

@@ -1,7 +1,7 @@
 """A chart under construction: its four layers, its body pieces and its points with label placement."""
 import math
 
-from zeichnung import (Layer, W, H, SKIN, SKIN_STROKE, FAINT_FILL, FAINT_STROKE, inside, bbox, smooth)
+from zeichnung import (Layer, W, H, SKIN, SKIN_STROKE, FAINT_FILL, FAINT_STROKE, SKIN_SHADE, SKIN_SHADE_NARROW, inside, bbox, smooth)
 
 LABEL_H = 14
 CHAR_W = 7.4
@@ -25,17 +25,17 @@ class Tafel:
     def layers(self):
         return {'haut': self.haut, 'muskeln': self.muskeln, 'knochen': self.knochen, 'organe': self.organe}
 
-    def figure(self, pieces, box=None, front=()):
+    def figure(self, pieces, box=None, front=(), shade=SKIN_SHADE):
         """Puts the figure into all four layers: full skin on the skin layer, a faint silhouette below the rest.
         `front` pieces (e.g. arms before the trunk) keep their own outline over the body."""
         self.body.extend(pieces)
         self.body.extend(front)
         box = box or bbox([p for piece in list(pieces) + list(front) for p in piece])
         self.haut.shadow(list(pieces) + list(front))
-        self.haut.union('Haut', pieces, SKIN, SKIN_STROKE, 1.6, box=box)
+        self.haut.union('Haut', pieces, SKIN, SKIN_STROKE, 1.6, box=box, shade=shade)
         for i, piece in enumerate(front):
             self.haut.shape('Koerperschatten.%d' % (i + 1), smooth([(x + 4, y + 3) for x, y in piece]), '#7A4A30', None, 0.25, 6)
-            self.haut.piece('Vorne.%d' % (i + 1), piece, SKIN, SKIN_STROKE, 1.6, box=box)
+            self.haut.piece('Vorne.%d' % (i + 1), piece, SKIN, SKIN_STROKE, 1.6, box=box, shade=SKIN_SHADE_NARROW)
         for layer in (self.muskeln, self.knochen, self.organe):
             layer.union('Umriss', pieces, FAINT_FILL, FAINT_STROKE, 1.2, box=box)
             for i, piece in enumerate(front):

@@ -33,7 +33,7 @@ def arm_layers(t, front):
     if not front:
         chest = mirror(chest)   # seen from behind, the trunk lies on the ulnar side, the viewer's left
     hand = small_hand(1 if front else -1, WR + 10)
-    t.figure([chest, arm] + hand)
+    t.figure([chest, arm] + hand, shade=SKIN_SHADE_NARROW)
     h = t.haut
     h.line('Ellenbeuge' if front else 'Ellenbogen', [(350, ELB - 4), (400, ELB + 6), (452, ELB - 2)], '#A87458', 1.5, 0.7)
     if front:
@@ -214,7 +214,7 @@ def big_hand(palm_view):
 
 def hand_layers(t, palm_view):
     forearm, palm, fingers, thumb, specs, X = big_hand(palm_view)
-    t.figure([forearm, palm, thumb] + fingers)
+    t.figure([forearm, palm, thumb] + fingers, shade=SKIN_SHADE_NARROW)
     h = t.haut
     if palm_view:
         h.line('Lebenslinie', [(X(380), 600), (X(300), 680), (X(290), 800), (X(330), 870)], '#B07A5C', 1.5, 0.7)

@@ -55,7 +55,7 @@ def fuss_oben_innen():
     t = Tafel(15, 'Fußrücken und Fuß innen')
     top, specs, X, Y = dorsum(True, 1)
     side, XS, YS = medial(600, 1)
-    t.figure(top + side)
+    t.figure(top + side, shade=SKIN_SHADE_NARROW)
     h = t.haut
     for bx, base, tip, w in specs:
         nail = [(X(bx - w * 0.55), Y(tip + 34)), (X(bx + w * 0.55), Y(tip + 34)), (X(bx + w * 0.6), Y(tip + 10)), (X(bx), Y(tip + 2)), (X(bx - w * 0.6), Y(tip + 10))]
@@ -78,7 +78,6 @@ def fuss_oben_innen():
     tendon(m, 'Tibialis_anterior', [(XS(470), YS(0)), (XS(430), YS(200)), (XS(380), YS(300))], 7)
     k = t.knochen
     add_bones_dorsum(k, specs, X, Y)
-    k.piece('Schienbein.unten', bone((X(380), Y(660)), (X(390), Y(540)), 26, 1.0, 1.6), BONE_FILL, BONE_STROKE, 1.2)
     add_bones_side(k, XS, YS)
     o = t.organe
     o.line('A_dorsalis_pedis', [(X(400), Y(520)), (X(380), Y(420)), (X(350), Y(300))], '#C0392B', 4, 0.9)
@@ -123,7 +122,7 @@ def fuss_aussen_sohle():
     t = Tafel(16, 'Fuß außen und Fußsohle')
     side, XS, YS = medial(-20, -1)
     sole, specs, X, Y = dorsum(False, -1, y0=560)
-    t.figure(side + sole)
+    t.figure(side + sole, shade=SKIN_SHADE_NARROW)
     h = t.haut
     h.piece('Aussenknoechel', [(XS(500), YS(210)), (XS(530), YS(204)), (XS(546), YS(232)), (XS(524), YS(252)), (XS(500), YS(236))], ['radial', '0:#E6B89C', '1:#F1CDB4'], '#C39274', 1)
     h.line('Fussrand', [(XS(600), YS(410)), (XS(440), YS(400)), (XS(200), YS(405))], '#C39274', 1.2, 0.5)

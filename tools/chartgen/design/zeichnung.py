@@ -41,6 +41,13 @@ def offset(a, b, t, side):
     p = lerp(a, b, t)
     return add(p, mul(normal(sub(b, a)), side))
 
+def oriented(points):
+    """The same outline running clockwise on screen, so that united pieces never cancel each other."""
+    area = sum(points[i][0] * points[(i + 1) % len(points)][1] - points[(i + 1) % len(points)][0] * points[i][1]
+               for i in range(len(points)))
+    return points if area >= 0 else points[::-1]
+
+
 def inside(poly, p):
     x, y = p
     result = False
@@ -144,6 +151,12 @@ TENDON_FILL = '#EDE4D3'
 BONE_FILL = ['linear', '0:#DCCFB3', '0.5:#FBF6EA', '1:#D8CAAC']
 BONE_STROKE = '#7F7259'
 
+SKIN_SHADE = ('#78A0664A', 34)
+SKIN_SHADE_NARROW = ('#58A0664A', 14)
+# muscles and bones get a soft darker rim so that they read as round bodies
+AUTO_SHADE = {MUSCLE_STROKE: ('#70501410', 12), BONE_STROKE: ('#607A6A4C', 9)}
+
+
 def fill_spec(fill, box):
     """Gradient fills run across the piece's bounding box (or the given box)."""
     if isinstance(fill, str):
@@ -169,26 +182,27 @@ class Layer:
     def __init__(self):
         self.shapes = []
 
-    def shape(self, name, cmds, fill='none', stroke=None, opacity=1.0, blur=0):
-        self.shapes.append((name, cmds, fill, stroke, opacity, blur))
+    def shape(self, name, cmds, fill='none', stroke=None, opacity=1.0, blur=0, extra=()):
+        self.shapes.append((name, cmds, fill, stroke, opacity, blur, list(extra)))
 
-    def piece(self, name, points, fill, stroke=None, width=1.5, opacity=1.0, blur=0, box=None, closed=True, tension=1.0):
+    def piece(self, name, points, fill, stroke=None, width=1.5, opacity=1.0, blur=0, box=None, closed=True, tension=1.0, shade=None):
         cmds = smooth(points, closed=closed, tension=tension)
         f = fill_spec(fill, box or bbox(points)) if fill != 'none' else 'none'
-        self.shape(name, cmds, f, (stroke, width) if stroke else None, opacity, blur)
+        if shade is None and closed:
+            shade = AUTO_SHADE.get(stroke)
+        extra = ['shade %s %s' % shade] if shade else []
+        self.shape(name, cmds, f, (stroke, width) if stroke else None, opacity, blur, extra)
 
-    def union(self, name, pieces, fill, stroke, width=2.0, box=None, opacity=1.0):
-        """Several overlapping pieces drawn as one body: outlines first, then fills over the seams."""
+    def union(self, name, pieces, fill, stroke, width=2.0, box=None, opacity=1.0, shade=None):
+        """Several overlapping pieces drawn as one body with one outline."""
         box = box or bbox([p for piece in pieces for p in piece])
-        for i, pts in enumerate(pieces):
-            self.shape('%s.Rand%d' % (name, i + 1), smooth(pts), 'none', (stroke, width * 2), opacity)
-        for i, pts in enumerate(pieces):
-            self.shape('%s.%d' % (name, i + 1), smooth(pts), fill_spec(fill, box), None, opacity)
+        cmds = [c for pts in pieces for c in smooth(oriented(pts))]
+        extra = ['union'] + (['shade %s %s' % shade] if shade else [])
+        self.shape(name, cmds, fill_spec(fill, box), (stroke, width), opacity, 0, extra)
 
     def shadow(self, pieces, dx=7, dy=9, blur=10, opacity=0.22):
-        for i, pts in enumerate(pieces):
-            moved = [(x + dx, y + dy) for x, y in pts]
-            self.shape('Schatten.%d' % (i + 1), smooth(moved), '#3A2A20', None, opacity, blur)
+        cmds = [c for pts in pieces for c in smooth(oriented([(x + dx, y + dy) for x, y in pts]))]
+        self.shape('Schatten', cmds, '#3A2A20', None, opacity, blur, ['union'])
 
     def line(self, name, points, colour, width=1.2, opacity=1.0, closed=False, smooth_it=True, dashed=False):
         cmds = smooth(points, closed=closed) if smooth_it and len(points) > 2 else polyline(points)
@@ -196,9 +210,10 @@ class Layer:
 
     def text(self):
         out = ['size %d %d' % (W, H), 'background %s' % BACKGROUND, '']
-        for name, cmds, fill, stroke, opacity, blur in self.shapes:
+        for name, cmds, fill, stroke, opacity, blur, extra in self.shapes:
             out.append('shape %s' % name)
             out.append('  fill %s' % fill)
+            out.extend('  ' + e for e in extra)
             if stroke:
                 colour, width = stroke[0], stroke[1]
                 dashed = ' dashed' if len(stroke) > 2 and stroke[2] else ''
