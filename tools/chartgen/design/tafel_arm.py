@@ -135,7 +135,7 @@ def arm_innen():
     t.point('KS 7', (400, WR + 2), 30)
     t.point('KS 8', (396, WR + 104), 60)
     t.point('KS 9', (380, WR + 262), 90)
-    t.point('He 1', (458, 40), 0)
+    t.point('He 1', (484, 104), 0)
     t.point('He 2', (442, ELB - 3 * C), R)
     t.point('He 3', (456, ELB + 4), R)
     t.point('He 4', (432, wr(1.5)), R)
@@ -184,8 +184,8 @@ def arm_aussen():
     t.point('Dü 6', (372, wr(1)), L)
     t.point('Dü 7', (366, wr(5)), L)
     t.point('Dü 8', (378, ELB - 2), L)
-    t.point('Dü 9', (350, 130), L)
-    t.point('Dü 10', (356, 40), L)
+    t.point('Dü 9', (326, 124), L)
+    t.point('Dü 10', (338, 44), L)
     t.point('Ex-OE 3', (424, WR), 30)
     return t
 
