@@ -40,6 +40,7 @@ struct Shape {
     bool united = false; // overlapping subpaths form one body with one outline
     QColor shadeColour;  // darkening along the inner side of the outline, for volume
     double shadeWidth = 0.0;
+    QString within; // name of an earlier shape the drawing is clipped to (e.g. fibres of a muscle)
     QPainterPath path;
 };
 

@@ -85,6 +85,7 @@ void OutlineParser::parseShapeLine(const QString &keyword, const QStringList &ar
             m_shape.path = m_shape.path.simplified();
         }
         m_outline.shapes.append(m_shape);
+        m_names.insert(m_shape.name);
         m_inShape = false;
     } else if (keyword == QLatin1String("shape")) {
         fail(QStringLiteral("Form \"%1\" ist noch nicht mit \"end\" abgeschlossen").arg(m_shape.name));
@@ -97,6 +98,11 @@ void OutlineParser::parseShapeLine(const QString &keyword, const QStringList &ar
         m_shape.opacity = number(args[0]);
         if (m_shape.opacity < 0.0 || m_shape.opacity > 1.0)
             fail(QStringLiteral("Deckkraft muss zwischen 0 und 1 liegen"));
+    } else if (keyword == QLatin1String("within")) {
+        expectArgs(keyword, args, 1);
+        if (!m_names.contains(args[0]))
+            fail(QStringLiteral("\"within\" nennt keine vorher beschriebene Form: \"%1\"").arg(args[0]));
+        m_shape.within = args[0];
     } else if (keyword == QLatin1String("union")) {
         expectArgs(keyword, args, 0);
         m_shape.united = true;

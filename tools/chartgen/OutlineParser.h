@@ -2,6 +2,7 @@
 
 #include "tools/chartgen/Outline.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,7 @@ private:
     bool m_inShape = false;
     bool m_subpathOpen = false;
     Shape m_shape;
+    QSet<QString> m_names; // shapes defined so far
 };
 
 } // namespace chartgen

@@ -70,11 +70,14 @@ QImage OutlineRenderer::render(const Outline &outline)
 {
     QImage image(outline.width, outline.height, QImage::Format_ARGB32_Premultiplied);
     image.fill(outline.background);
+    QHash<QString, QPainterPath> drawn; // the latest shape of each name, for clipping
     for (const Shape &shape : outline.shapes) {
+        const auto clip = drawn.constFind(shape.within);
         if (shape.blur > 0.0)
             paintSoftShape(image, shape);
         else
-            paintShape(image, shape);
+            paintShape(image, shape, shape.within.isEmpty() || clip == drawn.constEnd() ? nullptr : &clip.value());
+        drawn.insert(shape.name, shape.path);
     }
     return image.convertToFormat(QImage::Format_RGB32);
 }
@@ -87,10 +90,13 @@ void OutlineRenderer::drawInto(QPainter &painter, const Shape &shape)
     painter.drawPath(shape.path);
 }
 
-void OutlineRenderer::paintShape(QImage &target, const Shape &shape)
+void OutlineRenderer::paintShape(QImage &target, const Shape &shape, const QPainterPath *clip)
 {
     if (shape.shadeWidth <= 0.0) {
         QPainter painter(&target);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        if (clip)
+            painter.setClipPath(*clip);
         painter.setOpacity(shape.opacity);
         drawInto(painter, shape);
         return;

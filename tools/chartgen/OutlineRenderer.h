@@ -2,6 +2,7 @@
 
 #include "tools/chartgen/Outline.h"
 
+#include <QHash>
 #include <QImage>
 
 namespace chartgen {
@@ -12,7 +13,7 @@ public:
     static QImage render(const Outline &outline);
 
 private:
-    static void paintShape(QImage &target, const Shape &shape);
+    static void paintShape(QImage &target, const Shape &shape, const QPainterPath *clip);
     static void paintSoftShape(QImage &target, const Shape &shape);
     static void drawInto(class QPainter &painter, const Shape &shape);
     static void paintInnerShade(QImage &target, const Shape &shape);

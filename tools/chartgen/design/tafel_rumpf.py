@@ -227,9 +227,12 @@ def rumpf_hinten():
     h.line('Analfalte', [(400, 880), (400, 1010)], '#A06A4E', 1.6, 0.7)
 
     m = t.muskeln
+    deep = [(400, 190), (520, 196), (620, 210), (640, 300), (616, 460), (600, 640), (620, 800), (560, 860), (400, 840)]
+    m.piece('Tiefe_Rueckenmuskulatur', deep + mirror(deep)[::-1][1:-1], ['linear', '0:#7E2C26', '0.5:#983A32', '1:#7E2C26'], None)
     for side in (1, -1):
         sx = lambda p: (MID + side * (p[0] - MID), p[1])
         S = lambda pts: [sx(p) for p in pts]
+        m.piece('Rhomboideus', S([(420, 200), (500, 230), (510, 400), (430, 420)]), ['linear', '0:#A84238', '1:#B8524A'], MUSCLE_STROKE, 1)
         m.piece('Trapezius', S([(402, 20), (440, 110), (520, 156), (640, 178), (560, 230), (450, 260), (420, 440), (402, 560)]),
                 MUSCLE_FILL, MUSCLE_STROKE, 1)
         m.piece('Deltoideus', S([(580, 210), (650, 184), (692, 230), (700, 320), (688, 372), (660, 300), (620, 250)]), MUSCLE_FILL, MUSCLE_STROKE, 1)

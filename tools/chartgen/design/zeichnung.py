@@ -192,6 +192,33 @@ class Layer:
             shade = AUTO_SHADE.get(stroke)
         extra = ['shade %s %s' % shade] if shade else []
         self.shape(name, cmds, f, (stroke, width) if stroke else None, opacity, blur, extra)
+        if stroke == MUSCLE_STROKE and closed and fill != 'none' and len(points) >= 4:
+            self.fibres(name, points, opacity)
+
+    def fibres(self, name, points, opacity=1.0):
+        """Faint fibre lines along the muscle's long axis, clipped to the muscle."""
+        cx = sum(p[0] for p in points) / len(points)
+        cy = sum(p[1] for p in points) / len(points)
+        sxx = sum((p[0] - cx) ** 2 for p in points)
+        syy = sum((p[1] - cy) ** 2 for p in points)
+        sxy = sum((p[0] - cx) * (p[1] - cy) for p in points)
+        angle = 0.5 * math.atan2(2 * sxy, sxx - syy)
+        u = (math.cos(angle), math.sin(angle))
+        n = (-u[1], u[0])
+        along_u = [(p[0] - cx) * u[0] + (p[1] - cy) * u[1] for p in points]
+        across = [(p[0] - cx) * n[0] + (p[1] - cy) * n[1] for p in points]
+        a = (cx + u[0] * min(along_u) * 1.1, cy + u[1] * min(along_u) * 1.1)
+        b = (cx + u[0] * max(along_u) * 1.1, cy + u[1] * max(along_u) * 1.1)
+        half = (max(across) - min(across)) / 2
+        if half < 6:
+            return
+        count = max(3, min(9, int(half / 7)))
+        for k in range(-count, count + 1):
+            off = k / count * half * 1.3
+            mid = (cx + n[0] * off, cy + n[1] * off)
+            pts = [a, lerp(a, mid, 0.5), mid, lerp(mid, b, 0.5), b]
+            self.shape(name + '.Faser', smooth(pts, closed=False), 'none', ('#7E2A24', 0.8), 0.35 * opacity, 0,
+                       ['within %s' % name])
 
     def union(self, name, pieces, fill, stroke, width=2.0, box=None, opacity=1.0, shade=None):
         """Several overlapping pieces drawn as one body with one outline."""
