@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace chartgen {
 
@@ -93,6 +94,29 @@ void ChartTables::checkAgainstPictures(const QVector<Chart> &charts, const QHash
             if (!picture.contains(LabelMetrics::box(p.code, QPoint(p.textX, p.textY))))
                 throw ChartError::at(pointsFile, p.line, QStringLiteral("Beschriftung von %1 um (%2, %3) ragt aus dem Bild")
                                                              .arg(p.code).arg(p.textX).arg(p.textY));
+        }
+    }
+}
+
+void ChartTables::checkOnFigure(const QVector<Chart> &charts, const QHash<int, QImage> &skins,
+                                const QHash<int, QColor> &backgrounds, const QString &pointsFile)
+{
+    const auto isBackground = [](QRgb pixel, const QColor &background) {
+        return std::abs(qRed(pixel) - background.red()) <= 3 && std::abs(qGreen(pixel) - background.green()) <= 3
+               && std::abs(qBlue(pixel) - background.blue()) <= 3;
+    };
+    for (const Chart &chart : charts) {
+        const QImage skin = skins.value(chart.id);
+        const QColor background = backgrounds.value(chart.id);
+        for (const ChartPoint &p : chart.points) {
+            bool onFigure = false;
+            for (int dy = -2; dy <= 2 && !onFigure; ++dy)
+                for (int dx = -2; dx <= 2 && !onFigure; ++dx)
+                    if (skin.valid(p.punktX + dx, p.punktY + dy))
+                        onFigure = !isBackground(skin.pixel(p.punktX + dx, p.punktY + dy), background);
+            if (!onFigure)
+                throw ChartError::at(pointsFile, p.line, QStringLiteral("Punkt %1 (%2, %3) liegt neben der Figur")
+                                                             .arg(p.code).arg(p.punktX).arg(p.punktY));
         }
     }
 }

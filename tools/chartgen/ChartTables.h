@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -35,6 +37,9 @@ public:
     // Throws when a point lies outside its picture or a catalog point is on no chart.
     static void checkAgainstPictures(const QVector<Chart> &charts, const QHash<int, QSize> &pictureSizes,
                                      const QString &pointsFile);
+    // Throws when a point lies on the empty background of its skin picture instead of on the figure.
+    static void checkOnFigure(const QVector<Chart> &charts, const QHash<int, QImage> &skins,
+                              const QHash<int, QColor> &backgrounds, const QString &pointsFile);
     static void checkCoverage(const QVector<Chart> &charts, const QHash<QString, CatalogPoint> &catalog);
     // Labels that overlap each other: not fatal, but worth a look.
     static QStringList overlappingLabels(const Chart &chart);

@@ -65,6 +65,7 @@ int run(const QString &sourceDir, const QString &outputDir, bool preview)
     QHash<int, QSize> sizes;
     QHash<int, QImage> skins;
     QHash<int, QVector<QImage>> allLayers;
+    QHash<int, QColor> backgrounds;
     for (const Chart &chart : charts) {
         const QString stem = QStringLiteral("chart-%1").arg(chart.id, 2, 10, QLatin1Char('0'));
         QSize chartSize;
@@ -81,13 +82,16 @@ int run(const QString &sourceDir, const QString &outputDir, bool preview)
             const QImage image = OutlineRenderer::render(outline);
             writeJpeg(image, output.filePath(name + QStringLiteral(".jpg")));
             allLayers[chart.id].append(image);
-            if (qstrcmp(layer, "haut") == 0)
+            if (qstrcmp(layer, "haut") == 0) {
                 skins.insert(chart.id, image);
+                backgrounds.insert(chart.id, outline.background);
+            }
         }
         sizes.insert(chart.id, chartSize);
         out << stem << ": " << chart.caption << ", " << chart.points.size() << " Punkte\n";
     }
     ChartTables::checkAgainstPictures(charts, sizes, pointsFile);
+    ChartTables::checkOnFigure(charts, skins, backgrounds, pointsFile);
 
     int overlaps = 0;
     for (const Chart &chart : charts) {
