@@ -69,6 +69,18 @@ class Tafel:
                     return False
             return True
 
+        def crosses_dot(p, c):
+            # the dotted line from the dot to the label must not run over another dot
+            vx, vy = c[0] - p[0], c[1] - p[1]
+            vv = vx * vx + vy * vy or 1.0
+            for d in dots:
+                if d == p:
+                    continue
+                t = max(0.0, min(1.0, ((d[0] - p[0]) * vx + (d[1] - p[1]) * vy) / vv))
+                if math.hypot(p[0] + t * vx - d[0], p[1] + t * vy - d[1]) < 7:
+                    return True
+            return False
+
         order = sorted(range(len(self.points)), key=lambda i: self._crowding(i), reverse=True)
         for i in order:
             code, p, direction = self.points[i]
@@ -82,7 +94,7 @@ class Tafel:
                     cx = p[0] + math.cos(a) * (dist + w / 2 * abs(math.cos(a)))
                     cy = p[1] + math.sin(a) * (dist + h / 2 * abs(math.sin(a)))
                     rect = (cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2)
-                    if not free(rect):
+                    if not free(rect) or crosses_dot(p, (cx, cy)):
                         continue
                     on_body = self.in_body((cx, cy)) or self.in_body((rect[0], cy)) or self.in_body((rect[2], cy))
                     cost = dist + abs(da) * 0.6 + (55 if on_body else 0)
