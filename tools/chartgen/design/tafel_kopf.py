@@ -438,10 +438,10 @@ def kopf_oben():
     t.point('Bl 6', (400 - 1.5 * C, y(2.5)), L)
     t.point('Bl 7', (400 - 1.5 * C, y(4)), L)
     t.point('Bl 8', (400 - 1.5 * C, y(5.5)), L)
-    t.point('Gb 13', (400 + 3 * C, y(0.5) + 10), R)
+    t.point('Gb 13', (400 + 3 * C, y(0.5) - 10), R)
     t.point('Gb 15', (400 + 2.25 * C, y(0.5)), 300)
     t.point('Gb 16', (400 + 2.25 * C, y(2)), R)
     t.point('Gb 17', (400 + 2.25 * C, y(3.5)), R)
     t.point('Gb 18', (400 + 2.25 * C, y(5)), R)
-    t.point('Ma 8', (196, 760), L)
+    t.point('Ma 8', (216, 742), L)
     return t
