@@ -41,6 +41,10 @@ class Tafel:
             for i, piece in enumerate(front):
                 layer.piece('Umriss.vorne%d' % (i + 1), piece, FAINT_FILL, FAINT_STROKE, 1.2)
 
+    def muscle_base(self, pieces):
+        """The deep muscle tissue under the named superficial muscles, so that gaps between them read as muscle."""
+        self.muskeln.union('Tiefe_Muskulatur', pieces, ['linear', '0:#7A2A24', '0.5:#94382F', '1:#7A2A24'], '#5E1E1A', 0.8)
+
     def point(self, code, p, direction=0):
         assert all(c != code for c, _, _ in self.points), (self.number, code)
         self.points.append((code, (round(p[0]), round(p[1])), direction))

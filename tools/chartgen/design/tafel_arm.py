@@ -34,6 +34,7 @@ def arm_layers(t, front):
         chest = mirror(chest)   # seen from behind, the trunk lies on the ulnar side, the viewer's left
     hand = small_hand(1 if front else -1, WR + 10)
     t.figure([chest, arm] + hand, shade=SKIN_SHADE_NARROW)
+    t.muscle_base([chest, arm])
     h = t.haut
     h.line('Ellenbeuge' if front else 'Ellenbogen', [(350, ELB - 4), (400, ELB + 6), (452, ELB - 2)], '#A87458', 1.5, 0.7)
     if front:

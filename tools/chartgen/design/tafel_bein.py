@@ -61,6 +61,7 @@ def bein_vorne():
     t = Tafel(11, 'Bein von vorne')
     pieces = leg_front_pieces()
     t.figure(pieces)
+    t.muscle_base(pieces[:1])
     X = lambda x: x
     h = t.haut
     h.piece('Kniescheibe', [(380, PAT_TOP), (420, PAT_TOP), (428, 540), (400, PAT_BOT + 4), (372, 540)], ['radial', '0:#F8DCC8', '1:#E8BC9E'], '#C39274', 1.1, opacity=0.8)
@@ -107,6 +108,7 @@ def bein_hinten():
     t = Tafel(12, 'Bein von hinten')
     pieces = leg_front_pieces(side=-1)
     t.figure(pieces)
+    t.muscle_base(pieces[:1])
     h = t.haut
     h.line('Gesaessfalte', [(280, 40), (360, 70), (470, 62), (520, 40)], '#A06A4E', 1.7, 0.75)
     h.line('Gesaess', [(290, -30), (300, 20)], '#B07A5C', 1.2, 0.4)
@@ -160,6 +162,7 @@ def bein_hinten():
 def leg_side_layers(t, inner):
     pieces = leg_side_pieces(anterior_right=not inner)
     t.figure(pieces)
+    t.muscle_base(pieces)
     f = -1 if inner else 1
     X = lambda x: 400 + f * (x - 400)
     h = t.haut
@@ -180,9 +183,9 @@ def leg_side_layers(t, inner):
         m.piece('Tibiaflaeche', [(X(440), 620), (X(490), 620), (X(460), 960), (X(430), 960)], '#E8DCC6', '#B8A888', 1, opacity=0.9)
         m.piece('Abductor_hallucis', [(X(440), 1060), (X(620), 1070), (X(610), 1092), (X(440), 1092)], MUSCLE_FILL, MUSCLE_STROKE, 1)
     else:
-        m.piece('Tractus', [(X(380), -40), (X(460), -40), (X(470), 560), (X(440), 560)], ['linear', '0:#E4DAC6', '1:#F4EEE2'], '#A89878', 1)
-        m.piece('Vastus_lateralis', spindle((X(420), 0), (X(470), 520), 56, 0.45), ['radial', '0:#D87868', '1:#A83A33'], MUSCLE_STROKE, 1)
+        m.piece('Vastus_lateralis', spindle((X(440), -20), (X(480), 520), 66, 0.45), ['radial', '0:#D87868', '1:#A83A33'], MUSCLE_STROKE, 1)
         m.piece('Biceps_femoris', spindle((X(330), 100), (X(380), 600), 40, 0.45), MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Tractus', [(X(380), -40), (X(440), -40), (X(446), 300), (X(452), 590), (X(432), 590), (X(410), 300)], ['linear', '0:#E4DAC6', '1:#F4EEE2'], '#A89878', 1, opacity=0.85)
         m.piece('Tibialis_anterior', spindle((X(480), 600), (X(450), 980), 24, 0.35), MUSCLE_FILL, MUSCLE_STROKE, 1)
         m.piece('Peronaeus', spindle((X(430), 610), (X(420), 980), 24, 0.4), ['linear', '0:#C8665A', '1:#A84238'], MUSCLE_STROKE, 1)
         m.piece('Gastrocnemius', spindle((X(360), 560), (X(380), 860), 40, 0.35), ['radial', '0:#D87868', '1:#A83A33'], MUSCLE_STROKE, 1)

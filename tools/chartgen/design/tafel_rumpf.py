@@ -40,6 +40,7 @@ def rumpf_vorne():
     arm_r = arm_right()
     arm_l = mirror(arm_r)
     t.figure([neck, trunk, chin], front=[arm_r, arm_l])
+    t.muscle_base([neck, trunk, arm_r, arm_l])
     h = t.haut
     # skin relief
     for side in (1, -1):
@@ -212,6 +213,7 @@ def rumpf_hinten():
     arm_r = arm_right()
     arm_l = mirror(arm_r)
     t.figure([neck, trunk], front=[arm_r, arm_l])
+    t.muscle_base([arm_r, arm_l])
     h = t.haut
     h.piece('Haar', [(300, -10), (310, 30), (340, 58), (400, 66), (460, 58), (490, 30), (500, -10)],
             ['vlinear', '0:#A08A76', '1:#BCA690'], '#7A6452', 1.2)
@@ -358,6 +360,7 @@ def rumpf_seite():
             (318, 480), (300, 380), (312, 280), (340, 200), (372, 120), (380, -40)]
     arm = tube([(446, 330), (440, 200), (420, 60), (408, -40)], [78, 74, 62, 58], cap=0)
     t.figure([body, arm])
+    t.muscle_base([body, arm])
     h = t.haut
     h.line('Achselfalte.vorn', [(504, 170), (540, 250), (572, 300)], '#A06A4E', 1.5, 0.65)
     h.line('Achselfalte.hinten', [(380, 180), (360, 260), (336, 320)], '#A06A4E', 1.5, 0.65)
