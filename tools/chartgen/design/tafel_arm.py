@@ -65,6 +65,9 @@ def arm_layers(t, front):
         for x in (388, 404, 420, 440):
             tendon(m, 'Sehne', [(x, WR - 80), (x, WR + 10)], 3.5)
     else:
+        m.piece('Infraspinatus', [(30, -30), (300, -30), (322, 30), (270, 80), (120, 100), (20, 60)], ['linear', '0:#B04A42', '1:#C8665A'], MUSCLE_STROKE, 1)
+        m.piece('Teres_major', [(40, 120), (240, 100), (290, 110), (250, 150), (80, 180)], MUSCLE_FILL, MUSCLE_STROKE, 1)
+        m.piece('Latissimus', [(0, 190), (120, 190), (230, 170), (180, 215), (60, 245), (0, 240)], MUSCLE_FILL, MUSCLE_STROKE, 1)
         m.piece('Deltoideus', [(330, -30), (470, -30), (480, 60), (440, 190), (380, 160), (330, 60)], MUSCLE_FILL, MUSCLE_STROKE, 1)
         m.piece('Triceps.lang', [(350, 110), (400, 110), (404, 340), (380, ELB - 20), (350, 300)], ['linear', '0:#A83A33', '1:#D07060'], MUSCLE_STROKE, 1)
         m.piece('Triceps.lateral', [(404, 160), (460, 140), (460, 300), (410, ELB - 30)], ['linear', '0:#D07060', '1:#A83A33'], MUSCLE_STROKE, 1)
