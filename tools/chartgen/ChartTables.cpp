@@ -1,5 +1,6 @@
 #include "tools/chartgen/ChartTables.h"
 
+#include "tools/chartgen/ChannelColours.h"
 #include "tools/chartgen/ChartError.h"
 #include "tools/chartgen/LabelMetrics.h"
 #include "tools/chartgen/TsvTable.h"
@@ -30,6 +31,8 @@ QHash<QString, CatalogPoint> ChartTables::readCatalog(const QString &fileName)
         if (!channelCodes.contains(parent))
             throw ChartError::at(fileName, row.line, QStringLiteral("Leitbahn %1 von %2 fehlt").arg(parent).arg(point.code));
         point.channel = channelCodes.value(parent);
+        if (!ChannelColours::knows(point.channel))
+            throw ChartError::at(fileName, row.line, QStringLiteral("Leitbahn \"%1\" von %2 hat keine Punktfarbe").arg(point.channel, point.code));
         points.insert(point.code, point);
     }
     return points;
