@@ -237,6 +237,20 @@ TEST_F(BuiltDatabases, RubricsAndCostTypesAreDelivered)
     EXPECT_EQ(queryCount(*lng, "SELECT count(*) FROM Kostenarten WHERE length(Verweis) > 10 OR KostenartTyp NOT GLOB '[01][01][01][01]'"), 0);
 }
 
+TEST_F(BuiltDatabases, LanguageDependentOptionValuesLiveInTheLanguageFile)
+{
+    // A value in Optionsangaben replaces the Optionen row's, which stays empty.
+    EXPECT_EQ(count("SELECT count(*) FROM Optionen o JOIN L.Optionsangaben a USING (OptionsID) "
+                    "WHERE o.Value IS NOT NULL OR o.Memo IS NOT NULL"),
+              0);
+    // The miscellaneous texts (page 14) are merge fields read from the language file.
+    EXPECT_EQ(count("SELECT count(*) FROM Optionen o WHERE o.OptionsgliederungsID = 14 AND NOT EXISTS "
+                    "(SELECT 1 FROM L.Optionsangaben a WHERE a.OptionsID = o.OptionsID)"),
+              0);
+    // The options window opens on node 1, a page with content.
+    EXPECT_EQ(count("SELECT count(*) FROM Optionsgliederung WHERE OptionsgliederungsID = 1 AND Option"), 1);
+}
+
 TEST_F(BuiltDatabases, PracticeTablesStartEmpty)
 {
     for (const char *table : {"Patienten", "Patientenauswahlen", "Einzeltermine", "Befragungen", "Befragungsbefunde", "Behandlungen",

@@ -147,26 +147,53 @@ TEST_F(DataBuild, OptionalContentIsSkippedWithANote)
     EXPECT_TRUE(builder.notes().join("\n").contains("help/Hilfegliederung.tsv"));
 }
 
-TEST_F(DataBuild, TheoryPagesAreEnteredAndCopied)
+// The theory and the help outline: file, tables and page folder.
+struct PageOutline
 {
+    const char *file;
+    const char *table;
+    const char *key;
+    const char *pageFolder;
+};
+
+void PrintTo(const PageOutline &outline, std::ostream *os) { *os << outline.table; }
+
+class PageOutlineBuild : public DataBuild, public ::testing::WithParamInterface<PageOutline>
+{
+};
+
+TEST_P(PageOutlineBuild, EntersThePagesAndCopiesThem)
+{
+    const PageOutline &outline = GetParam();
+    const QString table = QString::fromLatin1(outline.table);
+    const QString key = QString::fromLatin1(outline.key);
+    const QString pages = QStringLiteral("DEU/%1/Grundlagen/").arg(QString::fromUtf8(outline.pageFolder));
     TReferenceData files = TReferenceData::minimal();
-    files.set("theory/TCMTheoriegliederung.tsv", "TCMTheoriegliederungsID\tParentID\tURL\tText\n"
-                                                 "1\t\t\\\\Grundlagen\\\\Yin.htm\tYin und Yang\n"
-                                                 "2\t1\t\\\\Grundlagen\\\\Qi.htm#Arten\tQi\n");
-    files.set("DEU/TCM-Theorie/Grundlagen/Yin.htm", "<html>Yin</html>");
-    files.set("DEU/TCM-Theorie/Grundlagen/Qi.htm", "<html>Qi</html>");
+    files.set(outline.file, (key + "\tParentID\tURL\tText\n"
+                                   "1\t\t\\\\Grundlagen\\\\Yin.htm\tYin und Yang\n"
+                                   "2\t1\t\\\\Grundlagen\\\\Qi.htm#Arten\tQi\n")
+                                .toUtf8());
+    files.set(pages + "Yin.htm", "<html>Yin</html>");
+    files.set(pages + "Qi.htm", "<html>Qi</html>");
     build(files);
     open();
-    EXPECT_EQ(queryRows(data, "SELECT TCMTheoriegliederungsID, ParentID, URL FROM TCMTheoriegliederung ORDER BY 1"),
+    EXPECT_EQ(queryRows(data, QStringLiteral("SELECT %1, ParentID, URL FROM %2 ORDER BY 1").arg(key, table)),
               (std::vector<QVariantList>{{1, QVariant(), QStringLiteral("\\Grundlagen\\Yin.htm")},
                                          {2, 1, QStringLiteral("\\Grundlagen\\Qi.htm#Arten")}}));
-    EXPECT_EQ(queryValue(lng, "SELECT Text FROM TCMTheoriegliederungsangaben WHERE TCMTheoriegliederungsID = 1"), QVariant("Yin und Yang"));
-    EXPECT_TRUE(QFileInfo(outputDir + "/DEU/TCM-Theorie/Grundlagen/Qi.htm").isFile());
+    EXPECT_EQ(queryRows(lng, QStringLiteral("SELECT %1, Text FROM %2sangaben ORDER BY 1").arg(key, table)),
+              (std::vector<QVariantList>{{1, QStringLiteral("Yin und Yang")}, {2, QStringLiteral("Qi")}}));
+    EXPECT_TRUE(QFileInfo(outputDir + "/" + pages + "Qi.htm").isFile());
 
-    files.replace("theory/TCMTheoriegliederung.tsv", "Qi.htm#", "Chi.htm#");
+    files.replace(outline.file, "Qi.htm#", "Chi.htm#");
     files.writeTo(dataDir);
-    EXPECT_TRUE(buildError(options()).startsWith("theory/TCMTheoriegliederung.tsv:3: Die Seite"));
+    EXPECT_TRUE(buildError(options()).startsWith(QString::fromLatin1(outline.file) + ":3: Die Seite")) << buildError(options()).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Optional, PageOutlineBuild,
+                         ::testing::Values(PageOutline{"theory/TCMTheoriegliederung.tsv", "TCMTheoriegliederung",
+                                                       "TCMTheoriegliederungsID", "TCM-Theorie"},
+                                           PageOutline{"help/Hilfegliederung.tsv", "Hilfegliederung", "HilfegliederungsID",
+                                                       "Kelo-Hilfe"}));
 
 TEST_F(DataBuild, ChartPicturesBecomeLayersOfTheSkinPicture)
 {
