@@ -7,6 +7,8 @@
 TTsvTable TTsvTable::read(const QString &dataDir, const QString &relativePath)
 {
     QFile file(dataDir + QLatin1Char('/') + relativePath);
+    if (!file.exists())
+        throw EDataBuildError(TSourcePos{relativePath, 0}, QStringLiteral("Die Datei fehlt."));
     if (!file.open(QIODevice::ReadOnly))
         throw EDataBuildError(TSourcePos{relativePath, 0},
                               QStringLiteral("Die Datei kann nicht gelesen werden: %1").arg(file.errorString()));

@@ -130,6 +130,14 @@ TEST_F(DataBuild, FailedBuildKeepsThePreviousOutputAndLeavesNoHalfFile)
     EXPECT_EQ(QDir(outputDir + "/DEU").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"KeloLng.db"});
 }
 
+TEST_F(DataBuild, MissingRequiredFileIsNamed)
+{
+    TReferenceData::minimal().writeTo(dataDir);
+    QFile::remove(dataDir + "/billing/Kostenarten.tsv");
+    EXPECT_EQ(buildError(options()), QStringLiteral("billing/Kostenarten.tsv: Die Datei fehlt."));
+    EXPECT_FALSE(QFileInfo::exists(outputDir + "/KeloData.db"));
+}
+
 TEST_F(DataBuild, DeliveredFilesAreReadableByEveryone)
 {
     build(TReferenceData::minimal());
