@@ -5,6 +5,8 @@
 #include "data/tool/BuildError.h"
 #include "data/tool/IdList.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 

@@ -5,6 +5,8 @@
 #include "core/DatabaseError.h"
 #include "data/tool/TsvTable.h"
 
+#include <algorithm>
+
 using KeloSchema::TColumnType;
 
 TTableWriter::TTableWriter(TADOConnection &connection, KeloSchema::TDatabaseKind kind, const QString &table,
