@@ -1,0 +1,110 @@
+#include "data/tool/ChartBuilder.h"
+
+#include "data/tool/CatalogIndex.h"
+#include "data/tool/TableWriter.h"
+#include "data/tool/TsvTable.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <map>
+#include <set>
+
+using KeloSchema::TDatabaseKind;
+
+namespace {
+
+const QString ChartFile = QStringLiteral("charts/Akupunkturtafeln.tsv");
+const QString ChartPointFile = QStringLiteral("charts/Akupunkturtafelpunkte.tsv");
+
+QByteArray readPicture(const QString &path, const TSourcePos &chart)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDataBuildError(chart, QStringLiteral("Das Bild \u201E%1\u201C fehlt oder ist nicht lesbar.").arg(path));
+    const QByteArray bytes = file.readAll();
+    if (!bytes.startsWith("\xFF\xD8\xFF"))
+        throw EDataBuildError(chart, QStringLiteral("Das Bild \u201E%1\u201C ist kein JPEG.").arg(path));
+    return bytes;
+}
+
+} // namespace
+
+TChartBuilder::TChartBuilder(const QString &dataDir, const QString &picturesDir, const TCatalogIndex &points,
+                             TADOConnection &data, TADOConnection &pictures)
+    : FDataDir(dataDir), FPicturesDir(picturesDir), FPoints(points), FData(data), FPictures(pictures)
+{
+}
+
+QStringList TChartBuilder::layerNames()
+{
+    return {QStringLiteral("haut"), QStringLiteral("muskeln"), QStringLiteral("knochen"), QStringLiteral("organe")};
+}
+
+bool TChartBuilder::build()
+{
+    if (!QFileInfo(FDataDir + QLatin1Char('/') + ChartFile).isFile())
+        return false;
+    const TTsvTable charts = TTsvTable::read(FDataDir, ChartFile);
+    const TTsvTable chartPoints = TTsvTable::read(FDataDir, ChartPointFile);
+
+    std::map<int, TSourcePos> chartKeys;  // ascending: the picture keys follow this order
+    const int chartKey = charts.columnIndex(QStringLiteral("AkupunkturtafelID"));
+    charts.columnIndex(QStringLiteral("Text"));
+    for (const TTsvRow &row : charts.rows()) {
+        const int key = TTsvTable::requiredInteger(row, chartKey, QStringLiteral("AkupunkturtafelID"));
+        if (key <= 0 || key > 99)
+            throw EDataBuildError(row.pos(), QStringLiteral("Der Tafelschl\u00FCssel %1 liegt nicht zwischen 1 und 99.").arg(key));
+        if (!chartKeys.emplace(key, row.pos()).second)
+            throw EDataBuildError(row.pos(), QStringLiteral("Die Tafel %1 steht doppelt.").arg(key));
+    }
+
+    struct TChartPoint
+    {
+        int chart, point, punktX, punktY, textX, textY;
+        TSourcePos pos;
+    };
+    std::vector<TChartPoint> placed;
+    std::set<std::pair<int, int>> seen;
+    const int pointChart = chartPoints.columnIndex(QStringLiteral("AkupunkturtafelID"));
+    const int code = chartPoints.columnIndex(QStringLiteral("Kodierung"));
+    for (const TTsvRow &row : chartPoints.rows()) {
+        TChartPoint point{TTsvTable::requiredInteger(row, pointChart, QStringLiteral("AkupunkturtafelID")), FPoints.point(row, code), 0, 0, 0, 0,
+                          row.pos()};
+        if (!chartKeys.count(point.chart))
+            throw EDataBuildError(row.pos(), QStringLiteral("Die Tafel %1 gibt es nicht.").arg(point.chart));
+        if (!seen.insert({point.chart, point.point}).second)
+            throw EDataBuildError(row.pos(), QStringLiteral("Der Punkt \u201E%1\u201C steht doppelt auf Tafel %2.").arg(row.text(code)).arg(point.chart));
+        int *coordinates[] = {&point.punktX, &point.punktY, &point.textX, &point.textY};
+        const char *names[] = {"PunktX", "PunktY", "TextX", "TextY"};
+        for (int i = 0; i < 4; ++i) {
+            const QString name = QString::fromLatin1(names[i]);
+            *coordinates[i] = TTsvTable::requiredInteger(row, chartPoints.columnIndex(name), name);
+            if (*coordinates[i] < 0 || *coordinates[i] > 32767)
+                throw EDataBuildError(row.pos(), QStringLiteral("\u201E%1\u201C liegt au\u00DFerhalb des Bildes: %2.").arg(name).arg(*coordinates[i]));
+        }
+        placed.push_back(point);
+    }
+
+    if (FPicturesDir.isEmpty()) {
+        FNotes << QStringLiteral("Akupunkturtafeln gepr\u00FCft, aber nicht \u00FCbernommen: es ist kein Bilderordner (--pictures) angegeben.");
+        return true;
+    }
+
+    TTableWriter pictureWriter(FPictures, TDatabaseKind::Picture, QStringLiteral("Bilder"), {"BildID", "ParentID", "Bild"});
+    TTableWriter chartWriter(FData, TDatabaseKind::Data, QStringLiteral("Akupunkturtafeln"), {"AkupunkturtafelID", "BildID"});
+    int nextPictureKey = 1;
+    for (const auto &[chart, pos] : chartKeys) {
+        const int skinKey = nextPictureKey;
+        for (const QString &layer : layerNames()) {
+            const QString file = FPicturesDir + QStringLiteral("/chart-%1-%2.jpg").arg(chart, 2, 10, QLatin1Char('0')).arg(layer);
+            const int key = nextPictureKey++;
+            pictureWriter.insert({key, key == skinKey ? QVariant() : QVariant(skinKey), readPicture(file, pos)}, pos);
+        }
+        chartWriter.insert({chart, skinKey}, pos);
+    }
+    TTableWriter pointWriter(FData, TDatabaseKind::Data, QStringLiteral("Akupunkturtafelpunkte"),
+                             {"AkupunkturtafelID", "PunktID", "PunktX", "PunktY", "TextX", "TextY"});
+    for (const TChartPoint &point : placed)
+        pointWriter.insert({point.chart, point.point, point.punktX, point.punktY, point.textX, point.textY}, point.pos);
+    return true;
+}

@@ -1,0 +1,311 @@
+// Opens the databases the build produced for the program (app/Standarddaten)
+// and checks the rules and the minimum content a new practice relies on.
+
+#include "data/tool/BuiltDatabaseCheck.h"
+#include "tests/data/BuiltInTexts.h"
+#include "tests/data/DatabaseRows.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <map>
+#include <set>
+
+namespace {
+
+const QString StandardData = QStringLiteral(KELO_STANDARDDATEN_DIR);
+
+class BuiltDatabases : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        data = new TADOConnection;
+        lng = new TADOConnection;
+        pictures = new TADOConnection;
+        data->Open(StandardData + QStringLiteral("/KeloData.db"));
+        lng->Open(StandardData + QStringLiteral("/DEU/KeloLng.db"));
+        pictures->Open(StandardData + QStringLiteral("/KeloPicture.db"));
+        lngAlias = data->AttachDatabase(lng->FileName());
+    }
+    static void TearDownTestSuite()
+    {
+        delete data;
+        delete lng;
+        delete pictures;
+    }
+
+    // "L." in a statement on the data file stands for the attached language file.
+    static QString onBoth(QString sql) { return sql.replace(QStringLiteral("L."), lngAlias + QLatin1Char('.')); }
+    static int count(const QString &sql) { return queryCount(*data, onBoth(sql)); }
+
+    static inline TADOConnection *data = nullptr;
+    static inline TADOConnection *lng = nullptr;
+    static inline TADOConnection *pictures = nullptr;
+    static inline QString lngAlias;
+};
+
+TEST_F(BuiltDatabases, EveryFileIdentifiesItself)
+{
+    EXPECT_EQ(queryRows(*data, "SELECT Version, Bezeichnung FROM EboSysDB"),
+              (std::vector<QVariantList>{{QStringLiteral("3.1"), QStringLiteral("KELODATA.DB")}}));
+    EXPECT_EQ(queryRows(*pictures, "SELECT Version, Bezeichnung FROM EboSysDB"),
+              (std::vector<QVariantList>{{QStringLiteral("3.1"), QStringLiteral("KELOPICTURE.DB")}}));
+    EXPECT_EQ(queryRows(*lng, "SELECT Version, Bezeichnung, LangID, Sprache FROM EboSysDB"),
+              (std::vector<QVariantList>{{QStringLiteral("3.1"), QStringLiteral("KELOLNG.DB"), 1031, QStringLiteral("Deutsch")}}));
+}
+
+TEST_F(BuiltDatabases, ReadBackCheckOfTheBuildPasses)
+{
+    EXPECT_NO_THROW(TBuiltDatabaseCheck(*data, *lng).run());
+}
+
+TEST_F(BuiltDatabases, OutlinesHaveParentsWithSmallerKeysThatExist)
+{
+    const std::vector<std::pair<QString, QString>> outlines = {
+        {"TCMBegriffsgliederung", "TCMBegriffsgliederungsID"}, {"Symptomgliederung", "SymptomgliederungsID"},
+        {"Akupunkturpunkte", "PunktID"},                       {"Optionsgliederung", "OptionsgliederungsID"},
+        {"Hilfegliederung", "HilfegliederungsID"},             {"TCMTheoriegliederung", "TCMTheoriegliederungsID"},
+        {"L.Kostenartengliederung", "KostenartengliederungsID"}};
+    for (const auto &[table, key] : outlines) {
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1 c WHERE c.ParentID IS NOT NULL AND (c.ParentID >= c.%2 "
+                                       "OR NOT EXISTS (SELECT 1 FROM %1 p WHERE p.%2 = c.ParentID))")
+                            .arg(table, key)),
+                  0);
+    }
+}
+
+TEST_F(BuiltDatabases, OrganGroupsKeepTheirKeysAsGroupingNodes)
+{
+    const std::map<int, QString> organs = {{14, "Blase"},       {18, "Dickdarm"}, {23, "Dünndarm"}, {27, "Gallenblase"},
+                                           {30, "Herz"},        {39, "Leber"},    {47, "Lunge"},    {55, "Magen"},
+                                           {63, "Milz"},        {70, "Niere"}};
+    for (const auto &[key, text] : organs) {
+        const auto rows = queryRows(*data, onBoth(QStringLiteral("SELECT g.TCMBegriff, a.Text FROM TCMBegriffsgliederung g JOIN "
+                                                                 "L.TCMBegriffsgliederungsangaben a USING (TCMBegriffsgliederungsID) "
+                                                                 "WHERE g.TCMBegriffsgliederungsID = %1")
+                                                      .arg(key)));
+        ASSERT_EQ(rows.size(), 1u) << key;
+        EXPECT_EQ(rows[0][0].toInt(), 0) << key;
+        EXPECT_EQ(rows[0][1].toString(), text) << key;
+    }
+}
+
+TEST_F(BuiltDatabases, PointKeysAndCodesFitTheProgram)
+{
+    EXPECT_EQ(count("SELECT count(*) FROM Akupunkturpunkte WHERE PunktID < 1 OR PunktID > 448"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM L.Akupunkturpunktangaben WHERE length(Kodierung) > 8"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM (SELECT Kodierung FROM L.Akupunkturpunktangaben GROUP BY Kodierung HAVING count(*) > 1)"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM Akupunkturpunkte p JOIN L.Akupunkturpunktangaben a USING (PunktID) "
+                    "WHERE p.Punkt AND coalesce(a.Kodierung, '') = ''"),
+              0);
+}
+
+TEST_F(BuiltDatabases, EveryRelationNamesExistingSelectableRows)
+{
+    const QString term = QStringLiteral("(SELECT TCMBegriffsgliederungsID FROM TCMBegriffsgliederung WHERE TCMBegriff)");
+    const QString point = QStringLiteral("(SELECT PunktID FROM Akupunkturpunkte WHERE Punkt)");
+    const QString symptom = QStringLiteral("(SELECT SymptomgliederungsID FROM Symptomgliederung WHERE Symptom)");
+    const QString organ = QStringLiteral("(14, 18, 23, 27, 30, 39, 47, 55, 63, 70)");
+    const QStringList broken = {
+        "SELECT count(*) FROM TCMBegriffsrelationen WHERE TCMBegriffsgliederungsID NOT IN " + term + " OR ParentID NOT IN " + term,
+        "SELECT count(*) FROM TCMBegriffsbehandlungspunkte WHERE TCMBegriffsID NOT IN " + term + " OR PunktID NOT IN " + point,
+        "SELECT count(*) FROM SymptomTCMBegriffe WHERE SymptomID NOT IN " + symptom + " OR TCMBegriffsID NOT IN " + term,
+        "SELECT count(*) FROM AkupunkturpunktTCMBegriffe WHERE PunktID NOT IN " + point + " OR (TCMBegriffsID NOT IN " + term
+            + " AND TCMBegriffsID NOT IN " + organ + ")",
+        "SELECT count(*) FROM Akupunkturtafelpunkte WHERE PunktID NOT IN " + point,
+    };
+    for (const QString &sql : broken)
+        EXPECT_EQ(count(sql), 0) << sql.toStdString();
+}
+
+TEST_F(BuiltDatabases, SymptomTermListsAgreeWithTheRelationTable)
+{
+    std::map<int, std::set<int>> termsOfSymptom, symptomsOfTerm;
+    for (const QVariantList &row : queryRows(*data, "SELECT SymptomID, TCMBegriffsID FROM SymptomTCMBegriffe")) {
+        termsOfSymptom[row[0].toInt()].insert(row[1].toInt());
+        symptomsOfTerm[row[1].toInt()].insert(row[0].toInt());
+    }
+    const auto stored = [](const std::set<int> &ids) {
+        QString text;
+        for (int id : ids)
+            text += QString::number(id) + QChar(0x0D);
+        return ids.empty() ? QVariant() : QVariant(text);
+    };
+    for (const QVariantList &row : queryRows(*data, "SELECT SymptomgliederungsID, TCMIDList FROM Symptomgliederung"))
+        EXPECT_EQ(row[1], stored(termsOfSymptom[row[0].toInt()])) << "Symptom " << row[0].toInt();
+    for (const QVariantList &row : queryRows(*data, "SELECT TCMBegriffsgliederungsID, SymptomIDList FROM TCMBegriffsgliederung"))
+        EXPECT_EQ(row[1], stored(symptomsOfTerm[row[0].toInt()])) << "TCM-Begriff " << row[0].toInt();
+}
+
+TEST_F(BuiltDatabases, TermCatalogHasTheMinimumContent)
+{
+    const int terms = count("SELECT count(*) FROM TCMBegriffsgliederung WHERE TCMBegriff");
+    const int described = count("SELECT count(*) FROM TCMBegriffsgliederung g JOIN L.TCMBegriffsgliederungsangaben a "
+                                "USING (TCMBegriffsgliederungsID) WHERE g.TCMBegriff AND coalesce(a.Ursachen, '') <> '' "
+                                "AND coalesce(a.Therapiehinweise, '') <> ''");
+    EXPECT_GE(described, 150);
+    EXPECT_EQ(described, terms) << "every selectable term has causes and therapy notes";
+    EXPECT_GE(count("SELECT count(*) FROM TCMBegriffsrelationen"), 80);
+    // Every term proposes a point combination of 4 to 10 points.
+    EXPECT_EQ(count("SELECT count(*) FROM TCMBegriffsgliederung g WHERE g.TCMBegriff AND (SELECT count(*) FROM "
+                    "TCMBegriffsbehandlungspunkte b WHERE b.TCMBegriffsID = g.TCMBegriffsgliederungsID) NOT BETWEEN 4 AND 10"),
+              0);
+}
+
+TEST_F(BuiltDatabases, SymptomCatalogHasTheMinimumContent)
+{
+    const int symptoms = count("SELECT count(*) FROM Symptomgliederung WHERE Symptom");
+    const int links = count("SELECT count(*) FROM SymptomTCMBegriffe");
+    EXPECT_GE(symptoms, 800);
+    EXPECT_GE(links, 3 * symptoms);
+    EXPECT_GE(count("SELECT count(*) FROM Symptomgliederung WHERE Westlich"), 60);
+    EXPECT_EQ(count("SELECT count(*) FROM Symptomgliederung s JOIN L.Symptomgliederungsangaben a USING (SymptomgliederungsID) "
+                    "WHERE coalesce(a.Text, '') = ''"),
+              0);
+}
+
+TEST_F(BuiltDatabases, PointCatalogHasTheChannelsAndExtraPoints)
+{
+    EXPECT_EQ(queryRows(*data, onBoth("SELECT p.PunktID, a.Kodierung FROM Akupunkturpunkte p JOIN L.Akupunkturpunktangaben a "
+                                      "USING (PunktID) WHERE p.PunktID <= 14 AND NOT p.Punkt AND p.ParentID IS NULL ORDER BY 1"))
+                  .size(),
+              14u);
+    EXPECT_EQ(count("SELECT count(*) FROM Akupunkturpunkte WHERE Punkt AND ParentID BETWEEN 1 AND 14"), 361);
+    EXPECT_GE(count("SELECT count(*) FROM Akupunkturpunkte WHERE Punkt AND ParentID > 14"), 40);
+}
+
+TEST_F(BuiltDatabases, EveryPointCarriesItsTexts)
+{
+    // Qualifikation names a point's special categories (source, alarm,
+    // command point ...); an ordinary point has none, so it may be empty.
+    for (const char *field : {"Name", "Lage", "Funktion", "Indikation", "Erlaeuterung", "Nadelung"})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Akupunkturpunkte p JOIN L.Akupunkturpunktangaben a USING (PunktID) "
+                                       "WHERE p.Punkt AND coalesce(a.%1, '') = ''")
+                            .arg(QLatin1String(field))),
+                  0)
+            << field;
+    EXPECT_EQ(count("SELECT count(*) FROM Akupunkturpunkte p WHERE NOT EXISTS "
+                    "(SELECT 1 FROM L.Akupunkturpunktangaben a WHERE a.PunktID = p.PunktID)"),
+              0);
+}
+
+TEST_F(BuiltDatabases, EveryChannelPointBelongsToTheOrganOfItsChannel)
+{
+    const std::map<int, int> organOfChannel = {{1, 47}, {2, 18}, {3, 55}, {4, 63}, {5, 30}, {6, 23}, {7, 14}, {8, 70}, {11, 27}, {12, 39}};
+    for (const auto &[channel, organ] : organOfChannel)
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Akupunkturpunkte p WHERE p.ParentID = %1 AND NOT EXISTS (SELECT 1 "
+                                       "FROM AkupunkturpunktTCMBegriffe l WHERE l.PunktID = p.PunktID AND l.TCMBegriffsID = %2)")
+                            .arg(channel)
+                            .arg(organ)),
+                  0)
+            << "channel " << channel;
+    // Pericardium, triple burner and the two vessels have no organ group.
+    EXPECT_EQ(count("SELECT count(*) FROM AkupunkturpunktTCMBegriffe l JOIN Akupunkturpunkte p USING (PunktID) "
+                    "WHERE p.ParentID IN (9, 10, 13, 14) AND l.TCMBegriffsID IN (14, 18, 23, 27, 30, 39, 47, 55, 63, 70)"),
+              0);
+}
+
+TEST_F(BuiltDatabases, NumberedTextsEqualTheBuiltInDefaults)
+{
+    for (int id = 1; id <= 117; ++id) {
+        const auto rows = queryRows(*lng, QStringLiteral("SELECT Text, ResourceString FROM Texte WHERE ResourceIdent = '%1'").arg(id));
+        ASSERT_EQ(rows.size(), 1u) << id;
+        EXPECT_EQ(rows[0][0].toString(), QString::fromUtf8(BuiltInTexts[id - 1])) << id;
+        EXPECT_EQ(rows[0][1].toString(), QString::fromUtf8(BuiltInTexts[id - 1])) << id;
+    }
+}
+
+TEST_F(BuiltDatabases, RubricsAndCostTypesAreDelivered)
+{
+    EXPECT_GE(queryCount(*lng, "SELECT count(*) FROM Befunde"), 10);
+    EXPECT_GE(queryCount(*lng, "SELECT count(*) FROM Informationen"), 5);
+    EXPECT_EQ(queryCount(*lng, "SELECT count(*) FROM Befunde WHERE coalesce(Rubrik, '') = '' OR Befund IS NOT NULL"), 0);
+    EXPECT_EQ(queryCount(*lng, "SELECT count(*) FROM Informationen WHERE coalesce(Rubrik, '') = '' OR Information IS NOT NULL"), 0);
+
+    EXPECT_EQ(queryCount(*lng, "SELECT count(*) FROM Kostenartengliederung WHERE KostenartengliederungsID = 1"), 1)
+        << "items without a category count as entry 1";
+    EXPECT_GE(queryCount(*lng, "SELECT count(*) FROM Kostenarten"), 100);
+    EXPECT_EQ(queryCount(*lng, "SELECT count(*) FROM Kostenarten k WHERE NOT EXISTS (SELECT 1 FROM Kostenartengliederung g "
+                               "WHERE g.KostenartengliederungsID = k.KostenartengliederungsID)"),
+              0);
+    EXPECT_EQ(queryCount(*lng, "SELECT count(*) FROM Kostenartengliederung g WHERE NOT EXISTS (SELECT 1 FROM "
+                               "Kostenartenkategorien c WHERE c.KategorieID = g.KategorieID)"),
+              0);
+    EXPECT_EQ(queryCount(*lng, "SELECT count(*) FROM (SELECT Verweis FROM Kostenarten GROUP BY Verweis HAVING count(*) > 1)"), 0);
+    EXPECT_EQ(queryCount(*lng, "SELECT count(*) FROM Kostenarten WHERE length(Verweis) > 10 OR KostenartTyp NOT GLOB '[01][01][01][01]'"), 0);
+}
+
+TEST_F(BuiltDatabases, LanguageDependentOptionValuesLiveInTheLanguageFile)
+{
+    // A value in Optionsangaben replaces the Optionen row's, which stays empty.
+    EXPECT_EQ(count("SELECT count(*) FROM Optionen o JOIN L.Optionsangaben a USING (OptionsID) "
+                    "WHERE o.Value IS NOT NULL OR o.Memo IS NOT NULL"),
+              0);
+    // The miscellaneous texts (page 14) are merge fields read from the language file.
+    EXPECT_EQ(count("SELECT count(*) FROM Optionen o WHERE o.OptionsgliederungsID = 14 AND NOT EXISTS "
+                    "(SELECT 1 FROM L.Optionsangaben a WHERE a.OptionsID = o.OptionsID)"),
+              0);
+    // The options window opens on node 1, a page with content.
+    EXPECT_EQ(count("SELECT count(*) FROM Optionsgliederung WHERE OptionsgliederungsID = 1 AND Option"), 1);
+}
+
+TEST_F(BuiltDatabases, PracticeTablesStartEmpty)
+{
+    for (const char *table : {"Patienten", "Patientenauswahlen", "Einzeltermine", "Befragungen", "Befragungsbefunde", "Behandlungen",
+                              "Behandlungsinformationen", "Behandlungspunkte", "Rechnungen", "Rechnungspositionen",
+                              "Akupunkturpunktauswahl"})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+}
+
+TEST_F(BuiltDatabases, ReportsTheCounts)
+{
+    std::cout << "selectable TCM terms: " << count("SELECT count(*) FROM TCMBegriffsgliederung WHERE TCMBegriff")
+              << "\nroot/branch pairs: " << count("SELECT count(*) FROM TCMBegriffsrelationen")
+              << "\ncombination points: " << count("SELECT count(*) FROM TCMBegriffsbehandlungspunkte")
+              << "\nselectable symptoms: " << count("SELECT count(*) FROM Symptomgliederung WHERE Symptom")
+              << "\nsymptom links: " << count("SELECT count(*) FROM SymptomTCMBegriffe")
+              << "\nwestern pictures: " << count("SELECT count(*) FROM Symptomgliederung WHERE Westlich")
+              << "\nchannel points: " << count("SELECT count(*) FROM Akupunkturpunkte WHERE Punkt AND ParentID BETWEEN 1 AND 14")
+              << "\nextra points: " << count("SELECT count(*) FROM Akupunkturpunkte WHERE Punkt AND ParentID > 14")
+              << "\npoint/term links: " << count("SELECT count(*) FROM AkupunkturpunktTCMBegriffe")
+              << "\noptions: " << count("SELECT count(*) FROM Optionen")
+              << "\ntexts: " << queryCount(*lng, "SELECT count(*) FROM Texte")
+              << "\ncomponents: " << queryCount(*lng, "SELECT count(*) FROM Komponenten")
+              << "\ncost types: " << queryCount(*lng, "SELECT count(*) FROM Kostenarten")
+              << "\nrubrics: " << queryCount(*lng, "SELECT count(*) FROM Befunde") << " + "
+              << queryCount(*lng, "SELECT count(*) FROM Informationen") << std::endl;
+    SUCCEED();
+}
+
+// Every option name the program reads (data/options/README.md).
+class DeliveredOption : public BuiltDatabases, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(DeliveredOption, Exists)
+{
+    TADOQuery query(data);
+    query.SetSQL(QStringLiteral("SELECT count(*) FROM Optionen WHERE Name = :Name"), TSqlDialect::SQLite);
+    query.ParamByName(QStringLiteral("Name")).SetValue(QString::fromLatin1(GetParam()));
+    query.Open();
+    EXPECT_EQ(query.Fields(0)->AsInteger(), 1) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgramReads, DeliveredOption,
+    ::testing::Values("Waehrung", "Waehrungsformat", "Assistenz", "Rhythmus", "Tagesanfang", "TermineEMailBetreff", "TermineEMail",
+                      "PatientendatenAnrede", "Krankenkasse", "Versicherungsgruppe", "PatientendatenKrankenkasseTextfeld1",
+                      "PatientendatenKrankenkasseTextfeld2", "PatientendatenSonstigesTextfeld1", "PatientendatenSonstigesTextfeld2",
+                      "PatientendatenSonstigesTextfeld3", "PatientendatenSonstigesTextfeld4", "PatientendatenEMailBetreff",
+                      "PatientendatenEMail", "Diagnose", "Therapie", "Name", "Lage", "Indikation", "Funktion", "Qualifikation",
+                      "Erlaeuterung", "Nadelung", "Notiz", "Zahlungsart", "AngezeigteTage", "Eroeffnungssatz", "Abschlusssatz",
+                      "Mahnung1", "Mahnung2", "Mahnung3", "Grussformel", "Zahlungsziel", "Zahlungsfrist", "Steuerhinweis",
+                      "Mahngebuehr", "Praxisname", "Praxisinhaber", "Berufsbezeichnung", "PraxisStrasse", "PraxisPostleitzahl",
+                      "PraxisOrt", "PraxisTelefon", "PraxisTelefax", "PraxisEMail", "PraxisInternet", "Sprechzeiten",
+                      "Kontoinhaber", "Bankname", "IBAN", "BIC", "Steuernummer", "Finanzamt", "Briefkopf", "Kurzabsender",
+                      "Absender", "Links", "Mitte", "Rechts", "PatientendatenMSWord", "Rundbrief", "TermineMSWord",
+                      "RechnungMSWord", "RechnungspositionenMSWord", "Mahnung1MSWord", "Mahnung2MSWord", "Mahnung3MSWord"));
+
+} // namespace
