@@ -83,21 +83,34 @@ std::uint64_t TLayerMixer::ScaledWeight(float Weight)
     return static_cast<std::uint64_t>(std::ldexp(static_cast<double>(Weight), WeightShift));
 }
 
-TLayerMixer::TLayerMixer(const Values &LayerValues)
+TLayerMixer::TLayerMixer(const Values &LayerValues, TLimbs Limbs)
     : FWeights(WeightsOf(LayerValues))
 {
+    std::array<std::uint64_t, LayerCount> Scaled{};
+    bool TwoLimbsSuffice = Limbs == TLimbs::Fewest;
     for (int Layer = 0; Layer < LayerCount; ++Layer) {
-        const std::uint64_t Scaled = ScaledWeight(FWeights[Layer]);
+        Scaled[Layer] = ScaledWeight(FWeights[Layer]);
         for (int Byte = 0; Byte < 256; ++Byte)
-            FProducts[Layer][Byte] = Scaled * static_cast<std::uint64_t>(Byte);
-        for (int Limb = 0; Limb < 3; ++Limb)
-            FLimbs[Limb][Layer] = static_cast<std::int16_t>((Scaled >> (Limb * LimbBits)) & LimbMask);
+            FProducts[Layer][Byte] = Scaled[Layer] * static_cast<std::uint64_t>(Byte);
+        // Two limbs hold a weight x 2^30 below 2^30 (the weight 1 never reaches
+        // the kernels: it is a plain copy).
+        if ((Scaled[Layer] & 7u) != 0 || (Scaled[Layer] >> 3) >= (std::uint64_t(1) << 30))
+            TwoLimbsSuffice = false;
         if (FWeights[Layer] != 0.0f) {
             FActive[FActiveCount++] = Layer;
             FAllZero = false;
         }
         if (FWeights[Layer] == 1.0f)
             FSoleLayer = Layer;
+    }
+    FLimbCount = TwoLimbsSuffice ? 2 : 3;
+    const int Drop = TwoLimbsSuffice ? WeightShift - 30 : 0;
+    auto LimbOf = [&](int Layer, int Limb) {
+        return static_cast<std::uint32_t>(((Scaled[Layer] >> Drop) >> (Limb * LimbBits)) & LimbMask);
+    };
+    for (int Limb = 0; Limb < 3; ++Limb) {
+        FPair01[Limb] = static_cast<std::int32_t>(LimbOf(0, Limb) | (LimbOf(1, Limb) << 16));
+        FPair23[Limb] = static_cast<std::int32_t>(LimbOf(2, Limb) | (LimbOf(3, Limb) << 16));
     }
 }
 
@@ -139,16 +152,7 @@ void TLayerMixer::MixRow(const Rows &Layers, std::uint8_t *Target, int Count) co
     }
     int Done = 0;
 #if KELO_MIX_VECTOR
-    TLimbWeights Weights{};
-    for (int Limb = 0; Limb < 3; ++Limb) {
-        auto Pair = [&](int First) {
-            const auto Low = static_cast<std::uint16_t>(FLimbs[Limb][First]);
-            const auto High = static_cast<std::uint16_t>(FLimbs[Limb][First + 1]);
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(Low) | (static_cast<std::uint32_t>(High) << 16));
-        };
-        Weights.Pair01[Limb] = Pair(0);
-        Weights.Pair23[Limb] = Pair(2);
-    }
+    TLimbWeights Weights{FLimbCount, {FPair01[0], FPair01[1], FPair01[2]}, {FPair23[0], FPair23[1], FPair23[2]}};
     Done = MixWide(ReadableRows(Layers), Target, Count, Weights);
 #endif
     MixRowScalar(Layers, Target, Done, Count);

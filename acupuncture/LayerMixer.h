@@ -37,8 +37,17 @@ public:
     static void LimitKernel(TKernel Widest);
     static TKernel Kernel();
 
+    // The vector kernels split the scaled weights into 15-bit limbs: two
+    // suffice when every weight is a whole multiple of 2^-30 (every setting
+    // of the chart window's sliders), three are needed otherwise. Fewest
+    // takes two where they suffice; Three forces three (for the tests).
+    enum class TLimbs { Fewest, Three };
+
     // Values are 0..255 each; a layer that takes no part passes 0.
-    explicit TLayerMixer(const Values &LayerValues);
+    explicit TLayerMixer(const Values &LayerValues, TLimbs Limbs = TLimbs::Fewest);
+
+    // How many limbs the vector kernels use for these weights.
+    int LimbCount() const { return FLimbCount; }
 
     // value / total as a float, computed in double; all zero when total is 0.
     static Weights WeightsOf(const Values &LayerValues);
@@ -70,7 +79,9 @@ private:
     int FActiveCount = 0;
     // Per layer: byte -> byte x weight x 2^33, exactly.
     std::array<std::array<std::uint64_t, 256>, LayerCount> FProducts{};
-    // Per layer the scaled weight split into three 15-bit limbs (low to high)
-    // for the 16-bit multiply-add of the vector path.
-    std::array<std::array<std::int16_t, LayerCount>, 3> FLimbs{};
+    // Per limb (low to high) the limbs of layers 0/1 and 2/3 as pairs of
+    // 16-bit values, low half first, for the 16-bit multiply-add.
+    int FLimbCount = 3;
+    std::array<std::int32_t, 3> FPair01{};
+    std::array<std::int32_t, 3> FPair23{};
 };

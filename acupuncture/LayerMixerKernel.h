@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <immintrin.h>
 
-// Per limb (weights 1, 2^15, 2^30 of the scaled weight): the limbs of layers
-// 0/1 and of layers 2/3 as pairs of 16-bit values, low half first.
+// The scaled weights split into 15-bit limbs. Two limbs when every weight
+// times 2^30 is a whole number (then scaled by 2^30), else three (scaled by
+// 2^33). Per limb the limbs of layers 0/1 and of layers 2/3 as pairs of
+// 16-bit values, low half first.
 struct TLimbWeights
 {
+    int Limbs;
     std::int32_t Pair01[3];
     std::int32_t Pair23[3];
 };
@@ -70,15 +73,18 @@ struct TAvx2
 };
 #endif
 
-// One 32-bit lane per result byte. The lane's exact sum (byte x weight x 2^33
-// over four layers) is kept as three limb sums P0, P1, P2 of weights 1, 2^15
-// and 2^30, each below 2^25. Propagating the carries gives C2, the sum in
-// units of 2^30; its low three bits are the top of the remainder below 2^33,
-// the rest of the remainder only matters as zero or not ("sticky"). Adding 3,
-// plus 1 when the remainder is above a half or exactly a half with an odd
-// quotient, carries into the quotient exactly when rounding half to even
-// rounds up.
-template <class Isa>
+// One 32-bit lane per result byte. The lane's exact sum (byte x scaled
+// weight over four layers) is kept as limb sums P0, P1 (and P2) of weights 1,
+// 2^15 (and 2^30), each below 2^25. Propagating the carries gives the sum in
+// units of the top limb, C; its low bits are the top of the remainder, the
+// rest of the remainder only matters as zero or not ("sticky"). Adding just
+// under a half, plus 1 when the remainder is above a half or exactly a half
+// with an odd quotient, carries into the quotient exactly when rounding half
+// to even rounds up.
+//
+// Two limbs: the weights are scaled by 2^30 and the result is C / 2^15.
+// Three limbs: the weights are scaled by 2^33 and the result is C / 2^3.
+template <class Isa, int Limbs>
 inline typename Isa::V MixLane(typename Isa::V X01, typename Isa::V X23, const typename Isa::V (&W01)[3],
                                const typename Isa::V (&W23)[3])
 {
@@ -86,20 +92,27 @@ inline typename Isa::V MixLane(typename Isa::V X01, typename Isa::V X23, const t
     const V Mask = Isa::Set32(KernelLimbMask);
     const V P0 = Isa::Add32(Isa::MulAdd16(X01, W01[0]), Isa::MulAdd16(X23, W23[0]));
     const V P1 = Isa::Add32(Isa::MulAdd16(X01, W01[1]), Isa::MulAdd16(X23, W23[1]));
-    const V P2 = Isa::Add32(Isa::MulAdd16(X01, W01[2]), Isa::MulAdd16(X23, W23[2]));
     const V C1 = Isa::Add32(P1, Isa::template Shr32<KernelLimbBits>(P0));
-    const V C2 = Isa::Add32(P2, Isa::template Shr32<KernelLimbBits>(C1));
-    const V Low = Isa::Or(Isa::And(P0, Mask), Isa::And(C1, Mask));
-    const V Sticky = Isa::template Shr32<KernelLimbBits>(Isa::Add32(Low, Mask));
-    const V Odd = Isa::And(Isa::template Shr32<3>(C2), Isa::Set32(1));
-    return Isa::template Shr32<3>(Isa::Add32(Isa::Add32(C2, Isa::Set32(3)), Isa::Or(Sticky, Odd)));
+    if constexpr (Limbs == 2) {
+        const V Sticky = Isa::template Shr32<KernelLimbBits>(Isa::Add32(Isa::And(P0, Mask), Mask));
+        const V Odd = Isa::And(Isa::template Shr32<KernelLimbBits>(C1), Isa::Set32(1));
+        const V Rounded = Isa::Add32(Isa::Add32(C1, Isa::Set32(0x3FFF)), Isa::Or(Sticky, Odd));
+        return Isa::template Shr32<KernelLimbBits>(Rounded);
+    } else {
+        const V P2 = Isa::Add32(Isa::MulAdd16(X01, W01[2]), Isa::MulAdd16(X23, W23[2]));
+        const V C2 = Isa::Add32(P2, Isa::template Shr32<KernelLimbBits>(C1));
+        const V Low = Isa::Or(Isa::And(P0, Mask), Isa::And(C1, Mask));
+        const V Sticky = Isa::template Shr32<KernelLimbBits>(Isa::Add32(Low, Mask));
+        const V Odd = Isa::And(Isa::template Shr32<3>(C2), Isa::Set32(1));
+        return Isa::template Shr32<3>(Isa::Add32(Isa::Add32(C2, Isa::Set32(3)), Isa::Or(Sticky, Odd)));
+    }
 }
 
 // Mixes whole vectors of Count bytes; returns how many bytes it did (the
 // caller finishes the tail).
-template <class Isa>
-int MixVector(const std::uint8_t *L0, const std::uint8_t *L1, const std::uint8_t *L2, const std::uint8_t *L3,
-              std::uint8_t *Target, int Count, const TLimbWeights &Weights)
+template <class Isa, int Limbs>
+int MixVectorLimbs(const std::uint8_t *L0, const std::uint8_t *L1, const std::uint8_t *L2, const std::uint8_t *L3,
+                   std::uint8_t *Target, int Count, const TLimbWeights &Weights)
 {
     using V = typename Isa::V;
     const V Zero = Isa::Zero();
@@ -115,13 +128,21 @@ int MixVector(const std::uint8_t *L0, const std::uint8_t *L1, const std::uint8_t
         // one multiply-add gives byte0 x limb0 + byte1 x limb1 per lane.
         const V Lo01 = Isa::UnpackLo8(A0, A1), Hi01 = Isa::UnpackHi8(A0, A1);
         const V Lo23 = Isa::UnpackLo8(A2, A3), Hi23 = Isa::UnpackHi8(A2, A3);
-        const V R0 = MixLane<Isa>(Isa::UnpackLo8(Lo01, Zero), Isa::UnpackLo8(Lo23, Zero), W01, W23);
-        const V R1 = MixLane<Isa>(Isa::UnpackHi8(Lo01, Zero), Isa::UnpackHi8(Lo23, Zero), W01, W23);
-        const V R2 = MixLane<Isa>(Isa::UnpackLo8(Hi01, Zero), Isa::UnpackLo8(Hi23, Zero), W01, W23);
-        const V R3 = MixLane<Isa>(Isa::UnpackHi8(Hi01, Zero), Isa::UnpackHi8(Hi23, Zero), W01, W23);
+        const V R0 = MixLane<Isa, Limbs>(Isa::UnpackLo8(Lo01, Zero), Isa::UnpackLo8(Lo23, Zero), W01, W23);
+        const V R1 = MixLane<Isa, Limbs>(Isa::UnpackHi8(Lo01, Zero), Isa::UnpackHi8(Lo23, Zero), W01, W23);
+        const V R2 = MixLane<Isa, Limbs>(Isa::UnpackLo8(Hi01, Zero), Isa::UnpackLo8(Hi23, Zero), W01, W23);
+        const V R3 = MixLane<Isa, Limbs>(Isa::UnpackHi8(Hi01, Zero), Isa::UnpackHi8(Hi23, Zero), W01, W23);
         Isa::Store(Target + I, Isa::Pack16To8(Isa::Pack32To16(R0, R1), Isa::Pack32To16(R2, R3)));
     }
     return I;
+}
+
+template <class Isa>
+int MixVector(const std::uint8_t *L0, const std::uint8_t *L1, const std::uint8_t *L2, const std::uint8_t *L3,
+              std::uint8_t *Target, int Count, const TLimbWeights &Weights)
+{
+    return Weights.Limbs == 2 ? MixVectorLimbs<Isa, 2>(L0, L1, L2, L3, Target, Count, Weights)
+                              : MixVectorLimbs<Isa, 3>(L0, L1, L2, L3, Target, Count, Weights);
 }
 
 } // namespace

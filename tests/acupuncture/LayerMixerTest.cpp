@@ -49,6 +49,8 @@ protected:
 const auto AllKernels = ::testing::Values(TLayerMixer::TKernel::Scalar, TLayerMixer::TKernel::Sse2,
                                           TLayerMixer::TKernel::Avx2);
 
+const auto AllLimbs = ::testing::Values(TLayerMixer::TLimbs::Fewest, TLayerMixer::TLimbs::Three);
+
 std::string KernelName(TLayerMixer::TKernel Kernel)
 {
     switch (Kernel) {
@@ -97,10 +99,13 @@ TEST(LayerMixer, EveryWeightIsItsQuotientRoundedToFloat)
 
 // Every setting of the four layer sliders (weights 17 x (15 - position)),
 // each on a row long enough for the vector path and its tail.
-class LayerMixerKernels : public ::testing::TestWithParam<TLayerMixer::TKernel>, protected KernelFixture
+class LayerMixerKernels
+    : public ::testing::TestWithParam<std::tuple<TLayerMixer::TKernel, TLayerMixer::TLimbs>>,
+      protected KernelFixture
 {
 protected:
-    void SetUp() override { UseKernel(GetParam()); }
+    void SetUp() override { UseKernel(std::get<0>(GetParam())); }
+    TLayerMixer MixerFor(const std::array<int, 4> &Values) const { return TLayerMixer(Values, std::get<1>(GetParam())); }
 };
 
 TEST_P(LayerMixerKernels, EverySliderSettingEqualsTheReference)
@@ -113,7 +118,7 @@ TEST_P(LayerMixerKernels, EverySliderSettingEqualsTheReference)
             for (int P2 = 0; P2 < 16; ++P2)
                 for (int P3 = 0; P3 < 16; ++P3) {
                     const std::array<int, 4> Values{17 * P0, 17 * P1, 17 * P2, 17 * P3};
-                    TLayerMixer(Values).MixRow(RowsOf(Layers), Mixed.data(), int(Mixed.size()));
+                    MixerFor(Values).MixRow(RowsOf(Layers), Mixed.data(), int(Mixed.size()));
                     ASSERT_EQ(Mixed, MixWithReference(Values, Layers))
                         << Values[0] << " " << Values[1] << " " << Values[2] << " " << Values[3];
                 }
@@ -122,7 +127,7 @@ TEST_P(LayerMixerKernels, EverySliderSettingEqualsTheReference)
 // Two layers with any pair of weights that makes exact halves likely, over
 // every pair of bytes: all ties and all near-ties of those weights.
 class LayerMixerAllBytePairs
-    : public ::testing::TestWithParam<std::tuple<TLayerMixer::TKernel, std::array<int, 4>>>,
+    : public ::testing::TestWithParam<std::tuple<TLayerMixer::TKernel, TLayerMixer::TLimbs, std::array<int, 4>>>,
       protected KernelFixture
 {
 protected:
@@ -131,7 +136,7 @@ protected:
 
 TEST_P(LayerMixerAllBytePairs, EveryBytePairEqualsTheReference)
 {
-    const std::array<int, 4> Values = std::get<1>(GetParam());
+    const std::array<int, 4> Values = std::get<2>(GetParam());
     std::array<std::vector<std::uint8_t>, 4> Layers;
     for (auto &Layer : Layers)
         Layer.resize(256 * 256);
@@ -145,12 +150,12 @@ TEST_P(LayerMixerAllBytePairs, EveryBytePairEqualsTheReference)
                 Layers[L][I] = Values[L] ? std::uint8_t(Sweep++ == 0 ? A : B) : std::uint8_t(Random());
         }
     std::vector<std::uint8_t> Mixed(Layers[0].size());
-    TLayerMixer(Values).MixRow(RowsOf(Layers), Mixed.data(), int(Mixed.size()));
+    TLayerMixer(Values, std::get<1>(GetParam())).MixRow(RowsOf(Layers), Mixed.data(), int(Mixed.size()));
     EXPECT_EQ(Mixed, MixWithReference(Values, Layers));
 }
 
 INSTANTIATE_TEST_SUITE_P(TiesAndThirds, LayerMixerAllBytePairs,
-                         ::testing::Combine(AllKernels, ::testing::Values(std::array<int, 4>{255, 255, 0, 0}, std::array<int, 4>{0, 0, 1, 1},
+                         ::testing::Combine(AllKernels, AllLimbs, ::testing::Values(std::array<int, 4>{255, 255, 0, 0}, std::array<int, 4>{0, 0, 1, 1},
                                            std::array<int, 4>{0, 255, 0, 255}, std::array<int, 4>{1, 3, 0, 0},
                                            std::array<int, 4>{255, 0, 0, 85}, std::array<int, 4>{1, 0, 255, 0},
                                            std::array<int, 4>{0, 0, 254, 1}, std::array<int, 4>{170, 0, 0, 85})));
@@ -167,7 +172,7 @@ TEST_P(LayerMixerKernels, RandomWeightsOnEveryRowLengthEqualTheReference)
         std::array<int, 4> Values{};
         for (int &V : Values)
             V = Coin(Random) == 0 ? 0 : Value(Random);
-        const TLayerMixer Mixer(Values);
+        const TLayerMixer Mixer = MixerFor(Values);
         const int Length = Round % 101, Offset = Round % 32;
         std::array<std::vector<std::uint8_t>, 4> Slice;
         for (int L = 0; L < 4; ++L)
@@ -181,8 +186,32 @@ TEST_P(LayerMixerKernels, RandomWeightsOnEveryRowLengthEqualTheReference)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachKernel, LayerMixerKernels, AllKernels,
-                         [](const auto &Info) { return KernelName(Info.param); });
+INSTANTIATE_TEST_SUITE_P(EachKernel, LayerMixerKernels, ::testing::Combine(AllKernels, AllLimbs),
+                         [](const auto &Info) {
+                             return KernelName(std::get<0>(Info.param))
+                                    + (std::get<1>(Info.param) == TLayerMixer::TLimbs::Three ? "ThreeLimbs" : "FewestLimbs");
+                         });
+
+TEST(LayerMixer, SliderSettingsNeedTwoLimbsAndTinyWeightsThree)
+{
+    for (int P0 = 0; P0 < 16; ++P0)
+        for (int P1 = 0; P1 < 16; ++P1)
+            for (int P2 = 0; P2 < 16; ++P2)
+                for (int P3 = 0; P3 < 16; ++P3) {
+                    const std::array<int, 4> Values{17 * P0, 17 * P1, 17 * P2, 17 * P3};
+                    const TLayerMixer Mixer(Values);
+                    if (Mixer.AllZero())
+                        continue;
+                    int NonZero = 0;
+                    for (int V : Values)
+                        NonZero += V != 0;
+                    if (NonZero > 1) {
+                        ASSERT_EQ(Mixer.LimbCount(), 2) << P0 << P1 << P2 << P3;
+                    }
+                }
+    EXPECT_EQ(TLayerMixer({1, 254, 0, 0}).LimbCount(), 3);
+    EXPECT_EQ(TLayerMixer({255, 255, 0, 0}, TLayerMixer::TLimbs::Three).LimbCount(), 3);
+}
 
 TEST(LayerMixer, LayersWithoutWeightNeedNoRow)
 {
