@@ -115,7 +115,7 @@ void TAkupunkturtafel::RenderLines(QImage *Bitmap, const TTafelpunkte &Lines)
     // The dotted line is grey on white, so that it shows on light and on dark
     // layers alike.
     const QPen Gaps(Qt::white, 0, Qt::SolidLine);
-    const QPen Dots(Qt::gray, 0, Qt::DotLine);
+    const QPen Dots(QColor(128, 128, 128), 0, Qt::DotLine);
     const QPen Outline(Qt::black, 0, Qt::SolidLine);
     for (const TTafelpunkt &Point : Lines) {
         const QPoint Label(Point.TextX, Point.TextY), Dot(Point.PunktX, Point.PunktY);
