@@ -1,8 +1,10 @@
 #include "acupuncture/ScrollImage.h"
 #include "acupuncture/TafelCursors.h"
+#include "tests/acupuncture/TestPictures.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -271,4 +273,12 @@ TEST(TafelCursors, MagnifierAndHelpArrowAreDrawnCursors)
     EXPECT_EQ(TafelCursors::Cursor(TafelCursors::crGlass).hotSpot(), TafelCursors::GlassHotSpot());
     EXPECT_EQ(TafelCursors::Cursor(TafelCursors::crHelp).hotSpot(), TafelCursors::HelpHotSpot());
     EXPECT_EQ(TafelCursors::Cursor(-1).shape(), Qt::ArrowCursor);
+    // Both enlarged side by side on grey, for looking at.
+    QImage Sheet(160, 80, QImage::Format_RGB32);
+    Sheet.fill(qRgb(128, 128, 128));
+    QPainter Painter(&Sheet);
+    Painter.drawPixmap(QRect(0, 0, 64, 64), TafelCursors::GlassPixmap());
+    Painter.drawPixmap(QRect(80, 0, 64, 64), TafelCursors::HelpPixmap());
+    Painter.end();
+    EXPECT_TRUE(Sheet.save(TestOutputPath(QStringLiteral("akupunkturtafel-cursor.png"))));
 }
