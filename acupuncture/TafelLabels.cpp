@@ -20,8 +20,7 @@ int RoundEven(double Value)
 } // namespace
 
 TTafelLabels::TTafelLabels(TScrollImage *ScrollImage, QMenu *PopupMenu, int FontSize, bool Transparent)
-    : QObject(ScrollImage)
-    , FScrollImage(ScrollImage)
+    : FScrollImage(ScrollImage)
     , FPopupMenu(PopupMenu)
     , FFontSize(FontSize)
     , FTransparent(Transparent)
@@ -39,7 +38,7 @@ int TTafelLabels::LabelFontSize(int FontSize, double Scale)
 
 void TTafelLabels::CreateLabels(const TTafelpunkte &Points)
 {
-    if (!FImage || FImage->Picture().isNull())
+    if (!FScrollImage || !FImage || FImage->Picture().isNull())
         return;
     const QImage &Shown = FImage->Picture();
     const double ScaleX = double(FImage->width()) / Shown.width();
@@ -68,7 +67,7 @@ void TTafelLabels::CreateLabels(const TTafelpunkte &Points)
         if (FPopupMenu) {
             Label->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(Label, &QWidget::customContextMenuRequested, FPopupMenu,
-                    [Menu = FPopupMenu, Label](const QPoint &Pos) { Menu->popup(Label->mapToGlobal(Pos)); });
+                    [Menu = FPopupMenu.data(), Label](const QPoint &Pos) { Menu->popup(Label->mapToGlobal(Pos)); });
         }
         Label->setMouseTracking(true);
         Label->installEventFilter(this);

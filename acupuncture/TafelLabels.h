@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QObject>
+#include <QPointer>
 
 class QMenu;
 class QMouseEvent;
@@ -31,7 +32,8 @@ class TTafelLabels : public QObject
 {
     Q_OBJECT
 public:
-    // FontSize is the labels' design size in points (at zoom 1).
+    // FontSize is the labels' design size in points (at zoom 1). The caller
+    // owns the object; it may outlive the scroll image (it then does nothing).
     TTafelLabels(TScrollImage *ScrollImage, QMenu *PopupMenu, int FontSize, bool Transparent);
 
     // Adds one label per point over the shown picture; nothing without a picture.
@@ -55,10 +57,10 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
-    TScrollImage *FScrollImage;
-    QMenu *FPopupMenu;
+    QPointer<TScrollImage> FScrollImage;
+    QPointer<QMenu> FPopupMenu;
     int FFontSize;
     bool FTransparent;
-    TStretchImage *FImage;
+    QPointer<TStretchImage> FImage;
     int FCurrentID = 0;
 };

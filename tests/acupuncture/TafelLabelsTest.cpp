@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 TTafelpunkt Punkt(int ID, int TextX, int TextY, int PunktX, int PunktY, quint32 Colour, const QString &Caption)
@@ -191,4 +193,16 @@ TEST(TafelLabels, ShownChartWithLabels)
     ScrollImage.resize(700, 600);
     EXPECT_EQ(LabelsOn(ScrollImage).size(), 4);
     EXPECT_TRUE(ScrollImage.grab().save(TestOutputPath(QStringLiteral("akupunkturtafel-fenster-gross.png"))));
+}
+
+TEST(TafelLabels, OutlivingTheScrollImageDoesNothing)
+{
+    auto ScrollImage = std::make_unique<TScrollImage>();
+    ScrollImage->SetPicture(DrawnChartPicture(40, 40));
+    TTafelLabels Labels(ScrollImage.get(), nullptr, 8, true);
+    Labels.CreateLabels({Punkt(1, 10, 10, 20, 20, 0, QStringLiteral("Lu 1"))});
+    ScrollImage.reset();
+    Labels.DeleteLabels();
+    Labels.CreateLabels({Punkt(1, 10, 10, 20, 20, 0, QStringLiteral("Lu 1"))});
+    EXPECT_EQ(Labels.CurrentID(), 0);
 }
