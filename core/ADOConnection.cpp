@@ -1,0 +1,185 @@
+#include "core/ADOConnection.h"
+
+#include "core/DatabaseError.h"
+#include "core/JetSql.h"
+#include "core/SqliteValue.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+TADOConnection::TADOConnection(QObject *parent)
+    : QObject(parent)
+{
+}
+
+TADOConnection::~TADOConnection()
+{
+    Close();
+}
+
+void TADOConnection::Open(const QString &fileName, bool createIfMissing)
+{
+    Close();
+    if (!createIfMissing && !QFileInfo(fileName).isFile())
+        throw EDatabaseError(QStringLiteral("Die Datenbankdatei \u201E%1\u201C wurde nicht gefunden.").arg(fileName));
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (createIfMissing)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        EDatabaseError error = EDatabaseError::fromEngine(db, rc,
+            QStringLiteral("Die Datenbank \u201E%1\u201C kann nicht ge\u00F6ffnet werden.").arg(fileName));
+        sqlite3_close_v2(db);
+        throw error;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 5000);
+    FDb = db;
+    FFileName = fileName;
+    try {
+        // Reading the schema proves the file is a database at all.
+        ExecuteScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;"
+                                     "SELECT count(*) FROM sqlite_schema;"));
+        JetSql::registerFunctions(db);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TADOConnection::Close()
+{
+    if (!FDb)
+        return;
+    // Statements still prepared by queries keep the handle alive until they
+    // are finalised (close_v2), so closing never invalidates a query object.
+    sqlite3_close_v2(FDb);
+    FDb = nullptr;
+    FFileName.clear();
+    FTransactionLevel = 0;
+    FAttached.clear();
+}
+
+sqlite3 *TADOConnection::Handle() const
+{
+    checkOpen();
+    return FDb;
+}
+
+void TADOConnection::checkOpen() const
+{
+    if (!FDb)
+        throw EDatabaseError(QStringLiteral("Die Datenbankverbindung ist nicht ge\u00F6ffnet."));
+}
+
+void TADOConnection::ExecuteScript(const QString &sql)
+{
+    checkOpen();
+    char *message = nullptr;
+    const int rc = sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        QString text = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(message);
+        const QString lengthText = EDatabaseError::textLengthMessage(text);
+        throw EDatabaseError(lengthText.isEmpty() ? text : lengthText, sqlite3_extended_errcode(FDb));
+    }
+}
+
+int TADOConnection::BeginTrans()
+{
+    checkOpen();
+    if (FTransactionLevel == 0)
+        ExecuteScript(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        ExecuteScript(QStringLiteral("SAVEPOINT kelo_trans_%1").arg(FTransactionLevel + 1));
+    return ++FTransactionLevel;
+}
+
+void TADOConnection::CommitTrans()
+{
+    checkOpen();
+    if (FTransactionLevel == 0)
+        throw EDatabaseError(QStringLiteral("Es ist keine Transaktion ge\u00F6ffnet."));
+    if (FTransactionLevel == 1)
+        ExecuteScript(QStringLiteral("COMMIT"));
+    else
+        ExecuteScript(QStringLiteral("RELEASE kelo_trans_%1").arg(FTransactionLevel));
+    --FTransactionLevel;
+}
+
+void TADOConnection::RollbackTrans()
+{
+    checkOpen();
+    if (FTransactionLevel == 0)
+        throw EDatabaseError(QStringLiteral("Es ist keine Transaktion ge\u00F6ffnet."));
+    if (FTransactionLevel == 1) {
+        // A failed COMMIT or an I/O error may already have ended the transaction.
+        if (!sqlite3_get_autocommit(FDb))
+            ExecuteScript(QStringLiteral("ROLLBACK"));
+    } else {
+        ExecuteScript(QStringLiteral("ROLLBACK TO kelo_trans_%1; RELEASE kelo_trans_%1").arg(FTransactionLevel));
+    }
+    --FTransactionLevel;
+}
+
+QString TADOConnection::AttachDatabase(const QString &fileName)
+{
+    checkOpen();
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        throw EDatabaseError(QStringLiteral("Die Datenbankdatei \u201E%1\u201C wurde nicht gefunden.").arg(fileName));
+    const QString key = info.canonicalFilePath();
+    const auto found = FAttached.constFind(key);
+    if (found != FAttached.constEnd())
+        return *found;
+
+    const QString alias = QStringLiteral("kelo_att%1").arg(FAttached.size() + 1);
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray sql = QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(alias).toUtf8();
+    int rc = sqlite3_prepare_v2(FDb, sql.constData(), -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        SqliteValue::bind(statement, 1, key);
+        rc = sqlite3_step(statement);
+    }
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        EDatabaseError error = EDatabaseError::fromEngine(FDb, rc,
+            QStringLiteral("Die Datenbank \u201E%1\u201C kann nicht angeh\u00E4ngt werden.").arg(fileName));
+        sqlite3_finalize(statement);
+        throw error;
+    }
+    sqlite3_finalize(statement);
+    FAttached.insert(key, alias);
+    return alias;
+}
+
+QString TADOConnection::AttachedTable(const QString &fileName, const QString &table)
+{
+    // Brackets quote the name in both dialects a query may be written in.
+    if (table.contains(QLatin1Char(']')))
+        throw EDatabaseError(QStringLiteral("Ung\u00FCltiger Tabellenname \u201E%1\u201C.").arg(table));
+    return AttachDatabase(fileName) + QStringLiteral(".[") + table + QLatin1Char(']');
+}
+
+TSavepoint::TSavepoint(TADOConnection &connection)
+    : FConnection(connection)
+{
+    FConnection.ExecuteScript(QStringLiteral("SAVEPOINT kelo_post"));
+}
+
+TSavepoint::~TSavepoint()
+{
+    if (!FOpen)
+        return;
+    try {
+        FConnection.ExecuteScript(QStringLiteral("ROLLBACK TO kelo_post; RELEASE kelo_post"));
+    } catch (const EDatabaseError &) {
+        // The statement that failed may have ended the transaction already.
+    }
+}
+
+void TSavepoint::Release()
+{
+    FConnection.ExecuteScript(QStringLiteral("RELEASE kelo_post"));
+    FOpen = false;
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "core/DataSet.h"
+#include "core/SqliteStatement.h"
+
+#include <QPointer>
+#include <QString>
+#include <vector>
+
+class TADOConnection;
+
+// One named parameter of a query. A name may occur several times in the
+// SQL text; it is one parameter, and its value goes to every occurrence.
+class TParameter
+{
+public:
+    explicit TParameter(const QString &name) : FName(name) {}
+    QString Name() const { return FName; }
+    QVariant Value() const { return FValue; }
+    void SetValue(const QVariant &value) { FValue = value; }
+    bool IsNull() const { return !FValue.isValid() || FValue.isNull(); }
+    void Clear() { FValue = QVariant(); }
+
+private:
+    QString FName;
+    QVariant FValue;
+};
+
+// The parameters of a query in the order of their first occurrence.
+// Names compare without regard to case, as Jet does.
+class TParameters
+{
+public:
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TParameter &operator[](int index) { return FItems.at(static_cast<size_t>(index)); }
+    const TParameter &operator[](int index) const { return FItems.at(static_cast<size_t>(index)); }
+    TParameter *FindParam(const QString &name);
+    TParameter &ParamByName(const QString &name);  // throws when absent
+    // Sets the parameter of that name when the query has one; false otherwise.
+    bool SetValues(const QString &name, const QVariant &value);
+    // Every parameter to Null.
+    void ClearValues();
+    QStringList Names() const;
+
+private:
+    friend class TADOQuery;
+    std::vector<TParameter> FItems;
+};
+
+enum class TSqlDialect {
+    Jet,     // the program's SQL texts: translated by JetSql::translate
+    SQLite,  // written for SQLite already: only ":Name" parameters are numbered
+};
+
+// A query on a connection, in the manner of ADO's TADOQuery.
+//
+//   TADOQuery query(&daten);
+//   query.SetSQL("SELECT Patienten.* FROM Patienten WHERE Patienten.PatientenID=:PatientenID");
+//   query.ParamByName("PatientenID").SetValue(7);
+//   query.Open();                        // a snapshot of the rows
+//   QString name = query.FieldByName("Nachname")->AsString();
+//   query.Edit();
+//   query.FieldByName("Vorname")->SetAsString("Anna");
+//   query.Post();                        // written at once, durable on return
+//   query.Close();
+//
+//   query.SetSQL("UPDATE Einzeltermine SET Einzeltermine.Referenziert=:Referenziert "
+//                "WHERE Einzeltermine.EinzelterminID=:EinzelterminID");
+//   query.Parameters().SetValues("Referenziert", 3);
+//   query.Parameters().SetValues("EinzelterminID", 12);
+//   int changed = query.ExecSQL();
+//
+// The statement is prepared once and re-run with new parameter values on
+// every Open/ExecSQL. A SELECT copies all its rows at Open (a static
+// snapshot): changes made elsewhere show after Close/Open or Requery.
+//
+// Writing back: Post and Delete write to the table the columns come from,
+// when all columns that come from a table come from the same one (computed
+// columns are read-only and are not written). The row is found by the
+// table's INTEGER PRIMARY KEY when the query selects it, otherwise by the
+// original values of all selected columns (the first such row). After a
+// Post the row is read back, so a new AutoNumber key (and any value the
+// engine converted) is in the dataset at once. Post runs its statements in
+// a savepoint: all or nothing. A row that vanished or changed in between is
+// reported, not silently missed.
+class TADOQuery : public TDataSet
+{
+    Q_OBJECT
+public:
+    explicit TADOQuery(QObject *parent = nullptr);
+    explicit TADOQuery(TADOConnection *connection, QObject *parent = nullptr);
+    ~TADOQuery() override;
+
+    void SetConnection(TADOConnection *connection);
+    TADOConnection *Connection() const { return FConnection; }
+
+    // Setting the text closes the query and drops the prepared statement;
+    // parameter values of names that remain are kept.
+    void SetSQL(const QString &sql, TSqlDialect dialect = TSqlDialect::Jet);
+    QString SQL() const { return FSQL; }
+    // The text as given to SQLite.
+    QString EngineSQL() const { return FEngineSQL; }
+
+    TParameters &Parameters() { return FParameters; }
+    const TParameters &Parameters() const { return FParameters; }
+    TParameter &ParamByName(const QString &name) { return FParameters.ParamByName(name); }
+
+    void Prepare();
+    void Unprepare();
+    bool Prepared() const;
+
+    // Runs a statement without result rows; returns the number of rows changed.
+    qint64 ExecSQL();
+    // The key SQLite gave the last row inserted through this connection.
+    qint64 LastInsertId() const;
+
+    // Whether Post/Delete can write to a table (valid after Open).
+    bool CanModify() const { return !FTarget.table.isEmpty(); }
+    QString TargetTable() const { return FTarget.table; }
+
+protected:
+    void InternalOpen(std::vector<TFieldDef> &fieldDefs, std::vector<TRecord> &records) override;
+    void InternalPost(TRecord &record, const TRecord *original) override;
+    void InternalDelete(const TRecord &record) override;
+
+private:
+    struct WriteTarget
+    {
+        QString database;
+        QString table;
+        std::vector<int> columns;      // one dataset column per table column written
+        std::vector<QString> names;    // the table column of each entry of `columns`
+        std::vector<int> sourceColumn; // per dataset column: index into `names`, or -1
+        int keyColumn = -1;            // dataset column of the INTEGER PRIMARY KEY
+    };
+
+    TADOConnection &connection() const;
+    void ensurePrepared();
+    void bindParameters();
+    void describeColumns(std::vector<TFieldDef> &fieldDefs);
+    void findWriteTarget();
+    void checkModifiable() const;
+    QString qualifiedTable() const;
+    qint64 locateRowid(const TRecord &original);
+    void readBack(TRecord &record, qint64 rowid);
+
+    QPointer<TADOConnection> FConnection;
+    QString FSQL;
+    QString FEngineSQL;
+    TSqlDialect FDialect = TSqlDialect::Jet;
+    TParameters FParameters;
+    TSqliteStatement FStatement;
+    bool FDescribed = false;
+    std::vector<TFieldDef> FColumnDefs;
+    WriteTarget FTarget;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+struct sqlite3;
+
+// The one exception type of the data-access layer. It carries the text the
+// user sees (the engine's message, or our German wording for the cases we
+// recognise, such as a text that is too long for its column).
+class EDatabaseError : public std::runtime_error
+{
+public:
+    explicit EDatabaseError(const QString &message, int engineCode = 0);
+
+    QString message() const { return FMessage; }
+    // The SQLite result code (extended), 0 when the error did not come from the engine.
+    int engineCode() const { return FEngineCode; }
+
+    // Builds the error for a failed call on `db`, translating the length
+    // constraints of our schema into a sentence that names the field.
+    static EDatabaseError fromEngine(sqlite3 *db, int resultCode, const QString &context = QString());
+    // The German sentence for a length constraint name as written by KeloSchema,
+    // or an empty text when `engineMessage` is about something else.
+    static QString textLengthMessage(const QString &engineMessage);
+
+private:
+    QString FMessage;
+    int FEngineCode;
+};
+
+// Raised by a before-hook to stop the operation silently (the Delphi idiom
+// `Abort`): the dataset stays as it was and nothing is shown to the user.
+class EAbort : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "Vorgang abgebrochen"; }
+};

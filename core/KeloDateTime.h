@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+// Date-times as the practice files store them: a double counting days since
+// 30 December 1899, the fraction being the time of day. Before the epoch the
+// integer part counts backwards while the fraction stays the (positive) time
+// of day, so -1.25 is 29 December 1899, 06:00 — the Jet/OLE convention.
+// Values are kept to the millisecond; a fraction that rounds to a full day
+// moves to the next day (away from the epoch for negative values).
+namespace KeloDateTime {
+
+QDate epoch();
+
+double fromDate(const QDate &date);
+double fromTime(const QTime &time);
+double fromDateTime(const QDateTime &dateTime);
+double fromDateAndTime(const QDate &date, const QTime &time);
+
+QDate toDate(double value);
+QTime toTime(double value);
+QDateTime toDateTime(double value);
+
+} // namespace KeloDateTime

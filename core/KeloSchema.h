@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The tables and columns of the three database files, kept as data so that
+// the creation code, the tests and the data-build tool walk one definition.
+//
+//   KeloSchema::createDataDatabase(dir + "/KeloData.db");
+//   KeloSchema::createPictureDatabase(dir + "/KeloPicture.db");
+//   KeloSchema::createLanguageDatabase(dir + "/DEU/KeloLng.db", 1031, "Deutsch");
+//
+// Each call builds the file completely under a temporary name in the target
+// folder and renames it at the end, so a failure never leaves half a
+// database; an existing file is never overwritten (EDatabaseError).
+//
+// Column types as SQLite declarations (the dataset layer reads its field
+// types from them):
+//   AutoNumber  INTEGER PRIMARY KEY AUTOINCREMENT (keys are never reused)
+//   Key         INTEGER PRIMARY KEY (outline and rubric keys the data brings)
+//   Long        INTEGER          Short     SMALLINT
+//   Double      DOUBLE           DateTime  DATETIME REAL (Jet day number)
+//   Text(n)     VARCHAR(n)       Memo      TEXT
+//   Boolean     BOOLEAN (-1/0)   Binary    BLOB
+// Text and Memo columns compare and sort without regard to ASCII case
+// (COLLATE NOCASE), as Jet does. Every Text(n) column carries a named check
+// "Laenge|<column>|<n>" that refuses a longer text; EDatabaseError turns
+// it into a German sentence naming the field.
+//
+// Where the schema says only "Text", the size is 255 (Jet's largest), except
+// EboSysDB.Version, Optionen.Format and Akupunkturpunktangaben.Kodierung
+// (20: short codes) and EboSysDB.Sprache (100, the length the program keeps).
+// No foreign keys and no cascades; indexes on the reference columns that
+// queries filter and join on.
+namespace KeloSchema {
+
+enum class TColumnType { AutoNumber, Key, Long, Short, Double, DateTime, Text, Memo, Boolean, Binary };
+
+struct TColumnDef
+{
+    QString name;
+    TColumnType type;
+    int size = 0;  // characters of a Text column
+};
+
+struct TTableDef
+{
+    QString name;
+    std::vector<TColumnDef> columns;
+    std::vector<QStringList> indexes;  // column lists
+};
+
+enum class TDatabaseKind { Data, Picture, Language };
+
+const std::vector<TTableDef> &tables(TDatabaseKind kind);
+const TTableDef *findTable(TDatabaseKind kind, const QString &name);
+
+// "VARCHAR(30) COLLATE NOCASE CONSTRAINT ..." — the full column definition.
+QString columnDefinition(const TColumnDef &column);
+// The declared type alone, as PRAGMA table_info reports it ("VARCHAR(30)").
+QString declaredType(const TColumnDef &column);
+QString createTableStatement(const TTableDef &table);
+QStringList createIndexStatements(const TTableDef &table);
+
+// The identification text of a file: its name without folder, upper case.
+QString identificationName(const QString &path);
+
+void createDataDatabase(const QString &path);
+void createPictureDatabase(const QString &path);
+void createLanguageDatabase(const QString &path, int langId, const QString &sprache,
+                            const QString &uebersetzer = QString());
+
+} // namespace KeloSchema
