@@ -2,6 +2,7 @@
 
 #include "acupuncture/BmpFormat.h"
 #include "acupuncture/CanvasFont.h"
+#include "acupuncture/DataSetReading.h"
 #include "acupuncture/LayerMixer.h"
 
 #include <QBuffer>
@@ -63,6 +64,12 @@ void TAkupunkturtafel::LoadLayerPictures(const QList<QByteArray> &EncodedRows)
     }
 }
 
+void TAkupunkturtafel::LoadLayer(TDataSet *Picture)
+{
+    if (Picture)
+        LoadLayerPictures(ReadLayerPictures(*Picture));
+}
+
 void TAkupunkturtafel::SetLayer(int Index, const QImage &Picture)
 {
     FLayer.at(std::size_t(Index)) = Picture.isNull() ? QImage() : Picture.convertToFormat(LayerFormat);
@@ -103,6 +110,18 @@ void TAkupunkturtafel::LayerToStream(QByteArray &MemoryStream, quint8 Haut, quin
         Mixer.MixRow(Rows, Row, RowBytes);
         std::memset(Row + RowBytes, 0, std::size_t(PaddedRowBytes - RowBytes));
     }
+}
+
+void TAkupunkturtafel::RenderLines(QImage *Bitmap, TDataSet *Lines)
+{
+    if (Bitmap && !Bitmap->isNull() && Lines)
+        RenderLines(Bitmap, ReadTafelpunkte(*Lines));
+}
+
+void TAkupunkturtafel::RenderLabels(QImage *Bitmap, TDataSet *Labels)
+{
+    if (Bitmap && !Bitmap->isNull() && Labels)
+        RenderLabels(Bitmap, ReadTafelpunkte(*Labels));
 }
 
 void TAkupunkturtafel::RenderLines(QImage *Bitmap, const TTafelpunkte &Lines)

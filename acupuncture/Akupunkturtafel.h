@@ -8,6 +8,8 @@
 #include <array>
 #include <stdexcept>
 
+class TDataSet;
+
 // A layer picture that cannot be decoded. The message names the decoder's
 // error number and text: "JPEG-Fehler #<number>: <text>".
 class EJPEG : public std::runtime_error
@@ -37,6 +39,11 @@ public:
 
     TAkupunkturtafel() = default;
 
+    // Loads the four layers from the picture rows: column 0 of row n is the
+    // encoded picture of layer n (see LoadLayerPictures). Nothing without a
+    // dataset. The dataset is opened when closed and left as it was.
+    void LoadLayer(TDataSet *Picture);
+
     // Loads the layers from the encoded pictures of the picture rows in their
     // order (row n is layer n). Fewer than four rows: the remaining layers
     // take the last row's picture again; an empty row empties its layer. A
@@ -56,8 +63,12 @@ public:
     void LayerToStream(QByteArray &MemoryStream, quint8 Haut, quint8 Muskeln, quint8 Knochen, quint8 Organe) const;
 
     // Draws each point's dot and the dotted line from its label to the dot.
+    // The dataset forms read the point rows (fields ID, TextX, TextY,
+    // PunktX, PunktY, PunktCol, Caption); nothing without picture or rows.
+    static void RenderLines(QImage *Bitmap, TDataSet *Lines);
     static void RenderLines(QImage *Bitmap, const TTafelpunkte &Lines);
     // Writes each point's code centred on its label position (for printing).
+    static void RenderLabels(QImage *Bitmap, TDataSet *Labels);
     static void RenderLabels(QImage *Bitmap, const TTafelpunkte &Labels);
 
 private:

@@ -1,6 +1,7 @@
 #include "acupuncture/TafelLabels.h"
 
 #include "acupuncture/CanvasFont.h"
+#include "acupuncture/DataSetReading.h"
 #include "acupuncture/ScrollImage.h"
 #include "acupuncture/TafelCursors.h"
 
@@ -34,6 +35,12 @@ int TTafelLabels::LabelFontSize(int FontSize, double Scale)
     if (Size < 1)
         return 1;
     return Size == 2 ? 3 : Size;
+}
+
+void TTafelLabels::CreateLabels(TDataSet *DataSet)
+{
+    if (DataSet && FScrollImage && FImage && !FImage->Picture().isNull())
+        CreateLabels(ReadTafelpunkte(*DataSet));
 }
 
 void TTafelLabels::CreateLabels(const TTafelpunkte &Points)

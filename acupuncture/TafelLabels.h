@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class QMenu;
+class TDataSet;
 class QMouseEvent;
 class TScrollImage;
 class TStretchImage;
@@ -36,7 +37,11 @@ public:
     // owns the object; it may outlive the scroll image (it then does nothing).
     TTafelLabels(TScrollImage *ScrollImage, QMenu *PopupMenu, int FontSize, bool Transparent);
 
-    // Adds one label per point over the shown picture; nothing without a picture.
+    // Adds one label per point over the shown picture; nothing without a
+    // picture. The dataset form reads the point rows (fields ID, TextX,
+    // TextY, Caption are used), opening the dataset when closed and leaving
+    // it as it was; nothing without a dataset.
+    void CreateLabels(TDataSet *DataSet);
     void CreateLabels(const TTafelpunkte &Points);
     // Removes and frees every label on the scroll image; other children stay.
     void DeleteLabels();
