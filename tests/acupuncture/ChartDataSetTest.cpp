@@ -8,6 +8,7 @@
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
 #include "core/KeloSchema.h"
+#include "core/MemoryDataSet.h"
 #include "tests/acupuncture/TestPictures.h"
 
 #include <QBuffer>
@@ -205,4 +206,19 @@ TEST_F(ChartDataSets, PointRowsDrawDotsLinesLabelsAndLabelControls)
     EXPECT_EQ(Created[0]->PunktID(), 101);
     EXPECT_EQ(Created[1]->text(), QStringLiteral("Di 4"));
     EXPECT_EQ(Created[1]->PunktID(), 102);
+}
+
+// Rows without the fields the drawing needs are an error the caller sees;
+// the dataset is closed again and its controls are awake.
+TEST(ChartPointRows, MissingFieldRaisesAndLeavesTheDatasetAsItWas)
+{
+    TMemoryDataSet Rows;
+    Rows.AddFieldDef(QStringLiteral("ID"), TFieldType::ftInteger);
+    Rows.AddFieldDef(QStringLiteral("TextX"), TFieldType::ftSmallint);
+    Rows.AppendRecord({1, 10});
+    QImage Picture(20, 20, QImage::Format_RGB32);
+    Picture.fill(Qt::white);
+    EXPECT_THROW(TAkupunkturtafel::RenderLines(&Picture, &Rows), std::exception);
+    EXPECT_FALSE(Rows.Active());
+    EXPECT_FALSE(Rows.ControlsDisabled());
 }
