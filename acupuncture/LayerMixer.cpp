@@ -26,6 +26,8 @@ inline std::uint8_t RoundScaledSum(std::uint64_t Sum)
 TLayerMixer::TKernel WidestKernel()
 {
 #if defined(KELO_MIX_AVX2)
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+        return TLayerMixer::TKernel::Avx512;
     if (__builtin_cpu_supports("avx2"))
         return TLayerMixer::TKernel::Avx2;
 #endif
@@ -43,6 +45,8 @@ int MixWide(const TLayerMixer::Rows &Rows, std::uint8_t *Target, int Count, cons
 {
     switch (KernelInUse.load(std::memory_order_relaxed)) {
 #if defined(KELO_MIX_AVX2)
+    case TLayerMixer::TKernel::Avx512:
+        return KeloMixRowAvx512(Rows[0], Rows[1], Rows[2], Rows[3], Target, Count, Weights);
     case TLayerMixer::TKernel::Avx2:
         return KeloMixRowAvx2(Rows[0], Rows[1], Rows[2], Rows[3], Target, Count, Weights);
 #endif

@@ -33,7 +33,7 @@ public:
 
     // The kernels by width. Every one gives the same bytes; the widest one
     // the processor has is used unless a limit is set (the tests run each).
-    enum class TKernel { Scalar, Sse2, Avx2 };
+    enum class TKernel { Scalar, Sse2, Avx2, Avx512 };
     static void LimitKernel(TKernel Widest);
     static TKernel Kernel();
 

@@ -20,9 +20,12 @@ struct TLimbWeights
     std::int32_t Pair23[3];
 };
 
-// The AVX2 copy of the kernel (only built on x86 with a compiler that has it).
+// The AVX2 and AVX-512 copies of the kernel (only built on x86 with a
+// compiler that has them).
 int KeloMixRowAvx2(const std::uint8_t *L0, const std::uint8_t *L1, const std::uint8_t *L2, const std::uint8_t *L3,
                    std::uint8_t *Target, int Count, const TLimbWeights &Weights);
+int KeloMixRowAvx512(const std::uint8_t *L0, const std::uint8_t *L1, const std::uint8_t *L2, const std::uint8_t *L3,
+                     std::uint8_t *Target, int Count, const TLimbWeights &Weights);
 
 namespace {
 
@@ -70,6 +73,31 @@ struct TAvx2
     template <int N> static V Shr32(V A) { return _mm256_srli_epi32(A, N); }
     static V Pack32To16(V A, V B) { return _mm256_packs_epi32(A, B); }
     static V Pack16To8(V A, V B) { return _mm256_packus_epi16(A, B); }
+};
+#endif
+
+#if defined(__AVX512BW__)
+// The same on 512 bits; again every unpack and pack stays within its 128-bit
+// quarter.
+struct TAvx512
+{
+    using V = __m512i;
+    static constexpr int Width = 64;
+    static V Load(const std::uint8_t *P) { return _mm512_loadu_si512(static_cast<const void *>(P)); }
+    static void Store(std::uint8_t *P, V X) { _mm512_storeu_si512(static_cast<void *>(P), X); }
+    static V Zero() { return _mm512_setzero_si512(); }
+    static V Set32(std::int32_t X) { return _mm512_set1_epi32(X); }
+    static V UnpackLo8(V A, V B) { return _mm512_unpacklo_epi8(A, B); }
+    static V UnpackHi8(V A, V B) { return _mm512_unpackhi_epi8(A, B); }
+    static V MulAdd16(V A, V B) { return _mm512_madd_epi16(A, B); }
+    static V Add32(V A, V B) { return _mm512_add_epi32(A, B); }
+    static V And(V A, V B) { return _mm512_and_si512(A, B); }
+    static V Or(V A, V B) { return _mm512_or_si512(A, B); }
+    // The zero-masked form: GCC 12 warns about the plain one's undefined
+    // pass-through operand.
+    template <int N> static V Shr32(V A) { return _mm512_maskz_srli_epi32(__mmask16(0xFFFF), A, N); }
+    static V Pack32To16(V A, V B) { return _mm512_packs_epi32(A, B); }
+    static V Pack16To8(V A, V B) { return _mm512_packus_epi16(A, B); }
 };
 #endif
 

@@ -59,11 +59,13 @@ void BM_LayerToStream(benchmark::State &State)
         C.Tafel.LayerToStream(Stream, Setting[0], Setting[1], Setting[2], Setting[3]);
         benchmark::DoNotOptimize(Stream.data());
     }
-    TLayerMixer::LimitKernel(TLayerMixer::TKernel::Avx2);
+    TLayerMixer::LimitKernel(TLayerMixer::TKernel::Avx512);
     State.SetBytesProcessed(State.iterations() * qint64(Width) * Height * 3);
 }
 BENCHMARK(BM_LayerToStream)
-    ->ArgsProduct({{int(TLayerMixer::TKernel::Scalar), int(TLayerMixer::TKernel::Sse2), int(TLayerMixer::TKernel::Avx2)}, {0, 1}})
+    ->ArgsProduct({{int(TLayerMixer::TKernel::Scalar), int(TLayerMixer::TKernel::Sse2), int(TLayerMixer::TKernel::Avx2),
+                    int(TLayerMixer::TKernel::Avx512)},
+                   {0, 1}})
     ->ArgNames({"kernel", "weights"})->Unit(benchmark::kMillisecond);
 
 // The reference: float weights, the sum in double, rounded half to even.

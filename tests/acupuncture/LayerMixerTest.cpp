@@ -43,11 +43,12 @@ class KernelFixture
 {
 protected:
     void UseKernel(TLayerMixer::TKernel Kernel) { TLayerMixer::LimitKernel(Kernel); }
-    ~KernelFixture() { TLayerMixer::LimitKernel(TLayerMixer::TKernel::Avx2); }
+    ~KernelFixture() { TLayerMixer::LimitKernel(TLayerMixer::TKernel::Avx512); }
 };
 
 const auto AllKernels = ::testing::Values(TLayerMixer::TKernel::Scalar, TLayerMixer::TKernel::Sse2,
-                                          TLayerMixer::TKernel::Avx2);
+                                          TLayerMixer::TKernel::Avx2,
+                                          TLayerMixer::TKernel::Avx512);
 
 const auto AllLimbs = ::testing::Values(TLayerMixer::TLimbs::Fewest, TLayerMixer::TLimbs::Three);
 
@@ -60,6 +61,8 @@ std::string KernelName(TLayerMixer::TKernel Kernel)
         return "Sse2";
     case TLayerMixer::TKernel::Avx2:
         return "Avx2";
+    case TLayerMixer::TKernel::Avx512:
+        return "Avx512";
     }
     return "Unknown";
 }

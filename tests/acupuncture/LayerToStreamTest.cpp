@@ -132,7 +132,7 @@ class LayerToStreamRandom : public ::testing::TestWithParam<TLayerMixer::TKernel
 {
 protected:
     void SetUp() override { TLayerMixer::LimitKernel(GetParam()); }
-    void TearDown() override { TLayerMixer::LimitKernel(TLayerMixer::TKernel::Avx2); }
+    void TearDown() override { TLayerMixer::LimitKernel(TLayerMixer::TKernel::Avx512); }
 };
 
 TEST_P(LayerToStreamRandom, EqualsTheReferenceByteForByte)
@@ -157,7 +157,7 @@ TEST_P(LayerToStreamRandom, EqualsTheReferenceByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(EachKernel, LayerToStreamRandom,
                          ::testing::Values(TLayerMixer::TKernel::Scalar, TLayerMixer::TKernel::Sse2,
-                                           TLayerMixer::TKernel::Avx2));
+                                           TLayerMixer::TKernel::Avx2, TLayerMixer::TKernel::Avx512));
 
 // A missing layer, or one of another size than the skin, is left out of the
 // mix: the others are mixed in their own proportions.
