@@ -2,9 +2,7 @@
 // picture database, points from the practice database with their codes
 // looked up in the language database, as the chart window and the chart
 // report pass them.
-#include "acupuncture/Akupunkturtafel.h"
-#include "acupuncture/ScrollImage.h"
-#include "acupuncture/TafelLabels.h"
+#include "acupuncture/KeloAkupunkturtafeln.h"
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
 #include "core/KeloSchema.h"

@@ -193,6 +193,14 @@ TEST(TafelLabels, ShownChartWithLabels)
     ScrollImage.resize(700, 600);
     EXPECT_EQ(LabelsOn(ScrollImage).size(), 4);
     EXPECT_TRUE(ScrollImage.grab().save(TestOutputPath(QStringLiteral("akupunkturtafel-fenster-gross.png"))));
+    // A slider step replaces the picture only: zoom and labels stay.
+    QSignalSpy Resized(&ScrollImage, &TScrollImage::OnResize);
+    const QList<TTafelLabel *> Before = LabelsOn(ScrollImage);
+    const QRect Shown = ScrollImage.Image()->geometry();
+    ScrollImage.Image()->SetPicture(DrawnChartPicture(360, 480, QColor(40, 40, 40)));
+    EXPECT_EQ(Resized.count(), 0);
+    EXPECT_EQ(LabelsOn(ScrollImage), Before);
+    EXPECT_EQ(ScrollImage.Image()->geometry(), Shown);
 }
 
 TEST(TafelLabels, OutlivingTheScrollImageDoesNothing)
