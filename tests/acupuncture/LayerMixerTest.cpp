@@ -216,6 +216,27 @@ TEST(LayerMixer, SliderSettingsNeedTwoLimbsAndTinyWeightsThree)
     EXPECT_EQ(TLayerMixer({255, 255, 0, 0}, TLayerMixer::TLimbs::Three).LimbCount(), 3);
 }
 
+// Every pair of values for two layers (the others 0), on a row with the
+// extreme bytes and random ones: all two-layer weights there are, on both
+// limb paths, with the widest kernel.
+TEST(LayerMixer, EveryTwoLayerWeightPairEqualsTheReference)
+{
+    std::mt19937 Random(314);
+    auto Layers = RandomLayers(Random, 96);
+    const std::uint8_t Extremes[][2] = {{0, 0}, {255, 255}, {0, 255}, {255, 0}, {1, 254}, {128, 127}, {127, 128}, {1, 0}};
+    for (std::size_t I = 0; I < std::size(Extremes); ++I) {
+        Layers[1][I] = Extremes[I][0];
+        Layers[3][I] = Extremes[I][1];
+    }
+    std::vector<std::uint8_t> Mixed(Layers[0].size());
+    for (int A = 0; A <= 255; ++A)
+        for (int B = 0; B <= 255; ++B) {
+            const std::array<int, 4> Values{0, A, 0, B};
+            TLayerMixer(Values).MixRow(RowsOf(Layers), Mixed.data(), int(Mixed.size()));
+            ASSERT_EQ(Mixed, MixWithReference(Values, Layers)) << A << " " << B;
+        }
+}
+
 TEST(LayerMixer, LayersWithoutWeightNeedNoRow)
 {
     const std::vector<std::uint8_t> Skin{10, 20, 30, 40, 50}, Bones{200, 100, 0, 255, 1};
