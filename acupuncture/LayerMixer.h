@@ -10,11 +10,12 @@
 // computed in double and rounded to the nearest integer with halves to even.
 //
 // Why an integer kernel can reproduce that exactly: every non-zero weight is
-// a float not below 1/1020, so it is a multiple of 2^-33 below 2 (its last
+// a float between 1/1020 and 1, so it is a whole multiple of 2^-33 (its last
 // mantissa bit is worth at least 2^-33). A byte times a weight is then a
-// multiple of 2^-33 below 2^9, and so is the sum of four such products: it
-// needs at most 9 + 33 = 42 significant bits and double (53 bits) holds every
-// product and every partial sum without rounding. The double sum is therefore
+// multiple of 2^-33 below 2^8, and so is the sum of four such products (the
+// weights add up to less than 1 + 2^-23): it needs at most 8 + 1 + 33 = 42
+// significant bits and double (53 bits) holds every product and every partial
+// sum without rounding. The double sum is therefore
 // the exact rational sum, and so is the 64-bit integer sum of byte x
 // (weight x 2^33). Rounding the exact value half to even gives the same byte
 // either way. The tests check the premises for every possible weight.
