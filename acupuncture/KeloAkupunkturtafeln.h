@@ -4,6 +4,7 @@
 // zoomable scroll image that shows a chart and the point labels over it.
 //
 //   TAkupunkturtafel  layers, LayerToStream, RenderLines, RenderLabels
+//   BmpFormat::Load   the mixed picture from the stream, quickly
 //   TScrollImage      the picture in three zoom modes; PictureBackgroundColor
 //   TTafelLabels      clickable point labels over a shown chart
 //   TafelCursors      the magnifier and the help-arrow cursor
@@ -24,16 +25,17 @@
 //   Tafel.LoadLayer(&BildQuery);                  // throws EJPEG for a broken picture
 //   QByteArray Stream;
 //   Tafel.LayerToStream(Stream, Haut, Muskeln, Knochen, Organe);
-//   QImage Chart = QImage::fromData(Stream, "BMP");
+//   QImage Chart = BmpFormat::Load(Stream);       // QImage::fromData would do, slower
 //   Bild->SetBackgroundColor(PictureBackgroundColor(Chart));
 //   TAkupunkturtafel::RenderLines(&Chart, &Punkte);
 //   Bild->SetPicture(Chart);
 //
 //   // A slider step: mix and draw again, but keep zoom and labels.
-//   ... LayerToStream, fromData, RenderLines as above ...
+//   ... LayerToStream, BmpFormat::Load, RenderLines as above ...
 //   Bild->Image()->SetPicture(Chart);
 
 #include "acupuncture/Akupunkturtafel.h"
+#include "acupuncture/BmpFormat.h"
 #include "acupuncture/ScrollImage.h"
 #include "acupuncture/TafelCursors.h"
 #include "acupuncture/TafelLabels.h"

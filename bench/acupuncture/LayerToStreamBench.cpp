@@ -129,6 +129,20 @@ void BM_SliderStep(benchmark::State &State)
 }
 BENCHMARK(BM_SliderStep)->Unit(benchmark::kMillisecond);
 
+// The same with the picture taken over by BmpFormat::Load.
+void BM_SliderStepOwnLoader(benchmark::State &State)
+{
+    const TFourLayers &C = Charts();
+    const auto &Setting = Settings[0];
+    QByteArray Stream;
+    for (auto _ : State) {
+        C.Tafel.LayerToStream(Stream, Setting[0], Setting[1], Setting[2], Setting[3]);
+        QImage Picture = BmpFormat::Load(Stream);
+        benchmark::DoNotOptimize(Picture.constBits());
+    }
+}
+BENCHMARK(BM_SliderStepOwnLoader)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,4 +1,5 @@
 #include "acupuncture/Akupunkturtafel.h"
+#include "acupuncture/BmpFormat.h"
 #include "acupuncture/LayerMixer.h"
 #include "tests/acupuncture/MixReference.h"
 
@@ -221,4 +222,34 @@ TEST(LayerToStream, MixingAgainIntoTheSameArrayReplacesItsContent)
     Tafel.LayerToStream(Stream, 10, 20, 30, 40);
     EXPECT_EQ(Stream, MixReference::Bmp(Layers, {10, 20, 30, 40}));
     EXPECT_EQ(Stream.constData(), Storage);
+}
+
+// The quick loader gives the picture the general decoder gives, for the
+// mixed charts of many sizes, and leaves every other kind of data to it.
+TEST(BmpLoad, MixedChartsLoadAsTheGeneralDecoderLoadsThem)
+{
+    std::mt19937 Random(11);
+    for (const QSize Size : {QSize(1, 1), QSize(2, 3), QSize(3, 2), QSize(5, 7), QSize(64, 9), QSize(301, 4)}) {
+        TAkupunkturtafel Tafel;
+        for (int Layer = 0; Layer < 4; ++Layer)
+            Tafel.SetLayer(Layer, RandomPicture(Random, Size.width(), Size.height()));
+        const QByteArray Bmp = Mix(Tafel, {200, 100, 50, 25});
+        const QImage Quick = BmpFormat::Load(Bmp), General = QImage::fromData(Bmp, "BMP");
+        ASSERT_EQ(Quick.size(), Size);
+        EXPECT_EQ(Quick.convertToFormat(QImage::Format_RGB32), General.convertToFormat(QImage::Format_RGB32))
+            << Size.width() << "x" << Size.height();
+        EXPECT_EQ(Quick.dotsPerMeterX(), General.dotsPerMeterX());
+    }
+}
+
+TEST(BmpLoad, OtherDataGoesToTheGeneralDecoder)
+{
+    QImage Picture(4, 4, QImage::Format_RGB32);
+    Picture.fill(qRgb(10, 20, 30));
+    EXPECT_EQ(BmpFormat::Load(EncodedAs(Picture, "PNG")).pixel(3, 3), qRgb(10, 20, 30));
+    QByteArray Truncated = EncodedAs(Picture, "BMP");
+    Truncated.chop(5);
+    EXPECT_EQ(BmpFormat::Load(Truncated).isNull(), QImage::fromData(Truncated).isNull());
+    EXPECT_TRUE(BmpFormat::Load(QByteArray("BM")).isNull());
+    EXPECT_TRUE(BmpFormat::Load(QByteArray()).isNull());
 }

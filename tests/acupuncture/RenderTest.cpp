@@ -68,6 +68,16 @@ TEST(RenderLines, DotIsFilledWithThePointColourAndOutlinedInBlack)
         EXPECT_NE(Picture.pixel(154, Y), qRgb(0, 0, 0)) << Y;
 }
 
+// The picture a chart window draws into may come straight from the mix in
+// blue-green-red layout.
+TEST(RenderLines, DrawsOnPicturesInTheMixLayout)
+{
+    QImage Picture = PlainPicture().convertToFormat(QImage::Format_BGR888);
+    TAkupunkturtafel::RenderLines(&Picture, {Punkt(1, 40, 40, 150, 100, 0x00FF8000, QStringLiteral("Di 4"))});
+    EXPECT_EQ(Picture.pixel(149, 99), qRgb(0, 128, 255));
+    EXPECT_EQ(Picture.pixel(146, 99), qRgb(0, 0, 0));
+}
+
 TEST(RenderLines, DottedLineRunsFromTheLabelAreaEdgeToTheDot)
 {
     const QImage Before = PlainPicture();
