@@ -58,13 +58,13 @@ void TStretchImage::paintEvent(QPaintEvent *)
 {
     if (FPicture.isNull())
         return;
+    // Converted (and scaled) once per picture and size, not on every paint.
+    const QSize Wanted = FStretch ? size() : FPicture.size();
+    if (FScaled.isNull() || FScaled.size() != Wanted)
+        FScaled = QPixmap::fromImage(Wanted == FPicture.size()
+                                         ? FPicture
+                                         : FPicture.scaled(Wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     QPainter Painter(this);
-    if (!FStretch || size() == FPicture.size()) {
-        Painter.drawImage(QPoint(0, 0), FPicture);
-        return;
-    }
-    if (FScaled.size() != size())
-        FScaled = QPixmap::fromImage(FPicture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     Painter.drawPixmap(QPoint(0, 0), FScaled);
 }
 

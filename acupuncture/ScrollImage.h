@@ -28,7 +28,8 @@ protected:
 private:
     QImage FPicture;
     bool FStretch = false;
-    // The picture scaled to the widget, made again when the size changes.
+    // The picture as shown (scaled to the widget when stretched), made again
+    // when the picture or the size changes.
     QPixmap FScaled;
 };
 

@@ -8,7 +8,9 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -193,6 +195,15 @@ TEST(TafelLabels, ShownChartWithLabels)
     ScrollImage.resize(700, 600);
     EXPECT_EQ(LabelsOn(ScrollImage).size(), 4);
     EXPECT_TRUE(ScrollImage.grab().save(TestOutputPath(QStringLiteral("akupunkturtafel-fenster-gross.png"))));
+    // Zoomed in on the right arm: own size, labels at full size, scrolled there.
+    ScrollImage.resize(300, 260);
+    const QRect Fitted = ScrollImage.Image()->geometry();
+    QTest::mouseClick(ScrollImage.Image(), Qt::LeftButton, {},
+                      QPoint(Fitted.width() * 250 / 360, Fitted.height() * 190 / 480));
+    EXPECT_EQ(ScrollImage.ZoomMode(), TScrollImage::zmOriginal);
+    EXPECT_EQ(LabelsOn(ScrollImage).size(), 4);
+    EXPECT_GT(ScrollImage.horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(ScrollImage.grab().save(TestOutputPath(QStringLiteral("akupunkturtafel-fenster-zoom.png"))));
     // A slider step replaces the picture only: zoom and labels stay.
     QSignalSpy Resized(&ScrollImage, &TScrollImage::OnResize);
     const QList<TTafelLabel *> Before = LabelsOn(ScrollImage);
