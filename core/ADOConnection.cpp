@@ -79,10 +79,9 @@ void TADOConnection::ExecuteScript(const QString &sql)
     char *message = nullptr;
     const int rc = sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        QString text = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString text = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(message);
-        const QString lengthText = EDatabaseError::textLengthMessage(text);
-        throw EDatabaseError(lengthText.isEmpty() ? text : lengthText, sqlite3_extended_errcode(FDb));
+        throw EDatabaseError::fromEngineMessage(sqlite3_extended_errcode(FDb), text);
     }
 }
 

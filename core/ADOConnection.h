@@ -27,6 +27,18 @@ struct sqlite3;
 //   // e.g. "kelo_att1.[Befragungsbefunde]", safe to put into SQL text
 // The path itself is bound as a parameter of ATTACH, never pasted into SQL.
 // SQLite allows no ATTACH inside a transaction: attach before BeginTrans.
+// Jet's joined UPDATE of a working table from the practice file becomes
+// SQLite's UPDATE … FROM, with the record key as a parameter:
+//   TADOQuery copy(&lng);
+//   copy.SetSQL("UPDATE Befunde SET Befund=Src.Befund FROM (SELECT * FROM "
+//               + lng.AttachedTable(daten.FileName(), "Befragungsbefunde") + ") AS Src "
+//               "WHERE Befunde.RubrikID=Src.RubrikID AND Src.BefragungsID=:BefragungsID");
+//   copy.ParamByName("BefragungsID").SetValue(befragungsId);
+//   copy.ExecSQL();
+//
+// Threads: the handle is opened serialized, so the catalog loaders may read
+// through a connection from their own threads; each TADOQuery object belongs
+// to the one thread that uses it.
 class TADOConnection : public QObject
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "core/ADOConnection.h"
 #include "core/DatabaseError.h"
 #include "core/JetSql.h"
+#include "core/KeloSchema.h"
 
 #include <sqlite3.h>
 
@@ -51,7 +52,8 @@ private:
 
 } // namespace
 
-TParameter *TParameters::FindParam(const QString &name)
+template <typename Name>
+TParameter *TParameters::find(const Name &name)
 {
     // Callers nearly always spell the name as the SQL text does: try that first.
     for (TParameter &parameter : FItems)
@@ -63,11 +65,29 @@ TParameter *TParameters::FindParam(const QString &name)
     return nullptr;
 }
 
+TParameter *TParameters::FindParam(const QString &name)
+{
+    return find(name);
+}
+
+TParameter *TParameters::FindParam(const char *name)
+{
+    return find(QLatin1String(name));
+}
+
 TParameter &TParameters::ParamByName(const QString &name)
 {
     TParameter *parameter = FindParam(name);
     if (!parameter)
         throw EDatabaseError(QStringLiteral("Parameter \u201E%1\u201C nicht gefunden.").arg(name));
+    return *parameter;
+}
+
+TParameter &TParameters::ParamByName(const char *name)
+{
+    TParameter *parameter = FindParam(name);
+    if (!parameter)
+        throw EDatabaseError(QStringLiteral("Parameter \u201E%1\u201C nicht gefunden.").arg(QLatin1String(name)));
     return *parameter;
 }
 
@@ -118,7 +138,8 @@ void TADOQuery::SetSQL(const QString &sql, TSqlDialect dialect)
     Close();
     FStatement.finalize();
     FDescribed = false;
-    const JetSql::Statement statement = dialect == TSqlDialect::Jet ? JetSql::translate(sql) : JetSql::numberParameters(sql);
+    const JetSql::Statement statement =
+        dialect == TSqlDialect::Jet ? JetSql::translate(sql, KeloSchema::isTextColumn) : JetSql::numberParameters(sql);
     TParameters parameters;
     for (const QString &name : statement.parameterNames) {
         TParameter parameter(name);

@@ -15,7 +15,7 @@ class TParameter
 {
 public:
     explicit TParameter(const QString &name) : FName(name) {}
-    QString Name() const { return FName; }
+    const QString &Name() const { return FName; }
     QVariant Value() const { return FValue; }
     void SetValue(const QVariant &value) { FValue = value; }
     bool IsNull() const { return !FValue.isValid() || FValue.isNull(); }
@@ -35,7 +35,9 @@ public:
     TParameter &operator[](int index) { return FItems.at(static_cast<size_t>(index)); }
     const TParameter &operator[](int index) const { return FItems.at(static_cast<size_t>(index)); }
     TParameter *FindParam(const QString &name);
+    TParameter *FindParam(const char *name);  // an ASCII name, looked up without converting it
     TParameter &ParamByName(const QString &name);  // throws when absent
+    TParameter &ParamByName(const char *name);
     // Sets the parameter of that name when the query has one; false otherwise.
     bool SetValues(const QString &name, const QVariant &value);
     // Every parameter to Null.
@@ -44,6 +46,8 @@ public:
 
 private:
     friend class TADOQuery;
+    template <typename Name>
+    TParameter *find(const Name &name);
     std::vector<TParameter> FItems;
 };
 
@@ -68,10 +72,16 @@ enum class TSqlDialect {
 //                "WHERE Einzeltermine.EinzelterminID=:EinzelterminID");
 //   query.Parameters().SetValues("Referenziert", 3);
 //   query.Parameters().SetValues("EinzelterminID", 12);
-//   int changed = query.ExecSQL();
+//   qint64 changed = query.ExecSQL();
+//
+// SQL texts are written in the Jet dialect of the program's statements and
+// translated once by JetSql (see there); pass TSqlDialect::SQLite for a text
+// written for SQLite. Outside values go in only as parameters.
 //
 // The statement is prepared once and re-run with new parameter values on
-// every Open/ExecSQL. A SELECT copies all its rows at Open (a static
+// every Open/ExecSQL. The column origins that writing back needs come from
+// SQLite's column metadata (sqlite3_column_table_name/origin_name), not
+// from parsing the text. A SELECT copies all its rows at Open (a static
 // snapshot): changes made elsewhere show after Close/Open or Requery.
 //
 // Writing back: Post and Delete write to the table the columns come from,
@@ -104,6 +114,7 @@ public:
     TParameters &Parameters() { return FParameters; }
     const TParameters &Parameters() const { return FParameters; }
     TParameter &ParamByName(const QString &name) { return FParameters.ParamByName(name); }
+    TParameter &ParamByName(const char *name) { return FParameters.ParamByName(name); }
 
     void Prepare();
     void Unprepare();

@@ -154,13 +154,14 @@ void TDataSet::Close()
         return;
     fire(BeforeClose);
     FBuffer.clear();
+    FState = TDataSetState::dsBrowse;
+    InternalClose();
     FRecords.clear();
     FCalcValues.clear();
     FState = TDataSetState::dsInactive;
     FRecNo = -1;
     FBof = FEof = true;
     FModified = false;
-    InternalClose();
     fire(AfterClose);
     notifyData();
 }
@@ -413,7 +414,11 @@ void TDataSet::setFieldValue(TField &field, const QVariant &value)
         return;
     }
     checkEditing();
-    FBuffer[field.FIndex] = SqliteValue::normalized(value);
+    QVariant stored = SqliteValue::normalized(value);
+    // A Boolean column holds -1 or 0 whatever number is written, as in Jet.
+    if (field.FType == TFieldType::ftBoolean && (stored.typeId() == QMetaType::LongLong || stored.typeId() == QMetaType::Double))
+        stored = QVariant(qlonglong(stored.toDouble() != 0.0 ? -1 : 0));
+    FBuffer[field.FIndex] = stored;
     FModified = true;
     calculateFields();
     notifyRecord();

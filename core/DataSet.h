@@ -129,6 +129,7 @@ signals:
 protected:
     // Fills the field definitions and the rows (each row one value per definition).
     virtual void InternalOpen(std::vector<TFieldDef> &fieldDefs, std::vector<TRecord> &records) = 0;
+    // Called while the rows are still there (Records()), an unposted edit already dropped.
     virtual void InternalClose() {}
     // Writes `record`: a new row when `original` is null, otherwise a change
     // of `original`. May update `record` with what the store made of it (a

@@ -20,6 +20,8 @@ public:
     // Builds the error for a failed call on `db`, translating the length
     // constraints of our schema into a sentence that names the field.
     static EDatabaseError fromEngine(sqlite3 *db, int resultCode, const QString &context = QString());
+    // The same for an engine message already at hand (extended result code).
+    static EDatabaseError fromEngineMessage(int code, const QString &engineMessage, const QString &context = QString());
     // The German sentence for a length constraint name as written by KeloSchema,
     // or an empty text when `engineMessage` is about something else.
     static QString textLengthMessage(const QString &engineMessage);

@@ -3,8 +3,10 @@
 #include "core/DatabaseError.h"
 
 #include <QHash>
-#include <QMap>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <sqlite3.h>
 #include <vector>
 
@@ -18,6 +20,10 @@ struct Token
 {
     Kind kind;
     QString text;
+    // Text added around the token by the rewrites, kept apart so that later
+    // rewrites still see the token itself.
+    QString before = QString();
+    QString after = QString();
 };
 
 bool isWordStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
@@ -173,7 +179,7 @@ QString join(const std::vector<Token> &tokens)
 {
     QString result;
     for (const Token &t : tokens)
-        result += t.text;
+        result += t.before + t.text + t.after;
     return result;
 }
 
@@ -197,10 +203,11 @@ void rewriteTop(std::vector<Token> &tokens)
     if (count + 1 < static_cast<int>(tokens.size()) && tokens[count + 1].kind == Kind::Space)
         tokens[count + 1].text.clear();
     int last = previousSignificant(tokens, static_cast<int>(tokens.size()) - 1);
+    // Before a closing ";", else after the last token that is not a comment.
     if (isSymbol(tokens, last, ';'))
-        tokens[last].text.prepend(QStringLiteral(" LIMIT ") + limit);
-    else
-        tokens.push_back({Kind::Symbol, QStringLiteral(" LIMIT ") + limit});
+        tokens[last].before += QStringLiteral(" LIMIT ") + limit;
+    else if (last >= 0)
+        tokens[last].after += QStringLiteral(" LIMIT ") + limit;
 }
 
 // UPDATE T SET T.a=..., [T].[b]=... → UPDATE T SET a=..., [b]=...
@@ -250,6 +257,217 @@ void unqualifyUpdateTargets(std::vector<Token> &tokens)
     }
 }
 
+bool isTruthOperator(const std::vector<Token> &tokens, int i)
+{
+    const Token &t = tokens[i];
+    if (t.kind == Kind::Symbol)
+        return t.text == QLatin1String("=") || t.text == QLatin1String("<") || t.text == QLatin1String(">")
+            || t.text == QLatin1String("!");
+    if (t.kind != Kind::Word || followsDot(tokens, i))
+        return false;
+    for (const char *word : {"AND", "OR", "NOT", "LIKE", "IS", "IN", "BETWEEN", "EXISTS"})
+        if (t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool startsSubquery(const std::vector<Token> &tokens, int open)
+{
+    return isWord(tokens, nextSignificant(tokens, open + 1), "SELECT");
+}
+
+// Whether the tokens in [from, to) hold a truth operator or a comma outside
+// any nested parentheses.
+struct TopLevel
+{
+    bool truthOperator = false;
+    bool comma = false;
+};
+
+TopLevel scanTopLevel(const std::vector<Token> &tokens, int from, int to)
+{
+    TopLevel result;
+    for (int i = from; i < to; ++i) {
+        if (isSymbol(tokens, i, '(')) {
+            const int close = matchingParenthesis(tokens, i);
+            i = close < 0 ? to : close;
+            continue;
+        }
+        if (isSymbol(tokens, i, ','))
+            result.comma = true;
+        else if (isTruthOperator(tokens, i))
+            result.truthOperator = true;
+    }
+    return result;
+}
+
+void wrapInNegation(std::vector<Token> &tokens, int first, int last)
+{
+    tokens[first].before.prepend(QStringLiteral("-("));
+    tokens[last].after.append(QLatin1Char(')'));
+}
+
+// Inside one select-list item: every parenthesised group that is not a
+// subquery and not an argument list, and whose own level holds a truth
+// operator, yields Jet's -1 for true.
+void negateGroups(std::vector<Token> &tokens, int from, int to)
+{
+    for (int i = from; i < to; ++i) {
+        if (!isSymbol(tokens, i, '('))
+            continue;
+        const int close = matchingParenthesis(tokens, i);
+        if (close < 0 || close >= to)
+            return;
+        if (startsSubquery(tokens, i)) {
+            i = close;  // its own select list is handled where its SELECT is met
+            continue;
+        }
+        const TopLevel inside = scanTopLevel(tokens, i + 1, close);
+        const int first = nextSignificant(tokens, i + 1);
+        const int last = previousSignificant(tokens, close - 1);
+        if (inside.truthOperator && !inside.comma && first > i && last < close && first <= last)
+            wrapInNegation(tokens, first, last);
+    }
+}
+
+// The select list of the SELECT at `select`: items whose value is a truth
+// value become -1/0 as in Jet.
+void negateTruthValues(std::vector<Token> &tokens, int select)
+{
+    int start = nextSignificant(tokens, select + 1);
+    while (isWord(tokens, start, "DISTINCT") || isWord(tokens, start, "ALL") || isWord(tokens, start, "DISTINCTROW"))
+        start = nextSignificant(tokens, start + 1);
+    if (start < 0)
+        return;
+    std::vector<std::pair<int, int>> items;
+    int itemStart = start;
+    int end = static_cast<int>(tokens.size());
+    for (int i = start; i < static_cast<int>(tokens.size()); ++i) {
+        if (isSymbol(tokens, i, '(')) {
+            const int close = matchingParenthesis(tokens, i);
+            if (close < 0)
+                break;
+            i = close;
+            continue;
+        }
+        if (isSymbol(tokens, i, ')') || isSymbol(tokens, i, ';') || isWord(tokens, i, "FROM") || isWord(tokens, i, "UNION")
+            || isWord(tokens, i, "WHERE") || isWord(tokens, i, "GROUP") || isWord(tokens, i, "ORDER")
+            || isWord(tokens, i, "HAVING") || isWord(tokens, i, "INTO") || isWord(tokens, i, "LIMIT")) {
+            end = i;
+            break;
+        }
+        if (isSymbol(tokens, i, ',')) {
+            items.emplace_back(itemStart, i);
+            itemStart = i + 1;
+        }
+    }
+    items.emplace_back(itemStart, end);
+    for (const auto &[from, to] : items) {
+        int expressionEnd = to;
+        for (int i = from; i < to; ++i) {
+            if (isSymbol(tokens, i, '(')) {
+                const int close = matchingParenthesis(tokens, i);
+                i = close < 0 ? to : close;
+            } else if (isWord(tokens, i, "AS")) {
+                expressionEnd = i;
+                break;
+            }
+        }
+        negateGroups(tokens, from, expressionEnd);
+        const int first = nextSignificant(tokens, from);
+        const int last = previousSignificant(tokens, expressionEnd - 1);
+        if (first >= 0 && first < expressionEnd && last >= first && scanTopLevel(tokens, from, expressionEnd).truthOperator)
+            wrapInNegation(tokens, first, last);
+    }
+}
+
+// ORDER BY terms sort text as Jet's "General" order does (JetText collation);
+// numbers are not affected by a collation.
+// With `isTextColumn`, a term that is a column number or a plain column
+// name that is not a text column keeps the binary order, so the engine can
+// still walk an index instead of sorting.
+bool wantsTextOrder(const std::vector<Token> &tokens, int first, int last, const TextColumnTest &isTextColumn)
+{
+    if (!isTextColumn)
+        return true;
+    std::vector<int> parts;
+    for (int i = first; i <= last; ++i)
+        if (significant(tokens[i]))
+            parts.push_back(i);
+    if (!parts.empty() && (isWord(tokens, parts.back(), "ASC") || isWord(tokens, parts.back(), "DESC")))
+        parts.pop_back();
+    if (parts.size() == 1 && tokens[parts[0]].kind == Kind::Number)
+        return false;
+    // A column reference: name, or names joined by dots.
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const Token &t = tokens[parts[k]];
+        const bool nameExpected = k % 2 == 0;
+        if (nameExpected ? (t.kind != Kind::Word && t.kind != Kind::Bracketed) : !isSymbol(tokens, parts[k], '.'))
+            return true;  // an expression: its type is unknown
+    }
+    if (parts.empty() || parts.size() % 2 == 0)
+        return true;
+    return isTextColumn(bareName(tokens[parts.back()]));
+}
+
+void collateOrderTerms(std::vector<Token> &tokens, const TextColumnTest &isTextColumn)
+{
+    const int count = static_cast<int>(tokens.size());
+    for (int order = 0; order < count; ++order) {
+        if (!isWord(tokens, order, "ORDER") || !isWord(tokens, nextSignificant(tokens, order + 1), "BY"))
+            continue;
+        int i = nextSignificant(tokens, order + 1) + 1;
+        int termFirst = -1;
+        int termLast = -1;
+        bool hasCollate = false;
+        auto finishTerm = [&]() {
+            if (termLast < 0 || hasCollate || !wantsTextOrder(tokens, termFirst, termLast, isTextColumn))
+                return;
+            if (isWord(tokens, termLast, "ASC") || isWord(tokens, termLast, "DESC"))
+                tokens[termLast].before += QStringLiteral("COLLATE JetText ");
+            else
+                tokens[termLast].after += QStringLiteral(" COLLATE JetText");
+        };
+        for (; i < count; ++i) {
+            if (!significant(tokens[i]))
+                continue;
+            if (isSymbol(tokens, i, '(')) {
+                const int close = matchingParenthesis(tokens, i);
+                if (close < 0)
+                    return;
+                if (termFirst < 0)
+                    termFirst = i;
+                termLast = close;
+                i = close;
+                continue;
+            }
+            if (isSymbol(tokens, i, ')') || isSymbol(tokens, i, ';') || isWord(tokens, i, "LIMIT")
+                || isWord(tokens, i, "UNION") || isWord(tokens, i, "OFFSET"))
+                break;
+            if (isSymbol(tokens, i, ',')) {
+                finishTerm();
+                termFirst = termLast = -1;
+                hasCollate = false;
+                continue;
+            }
+            if (isWord(tokens, i, "COLLATE"))
+                hasCollate = true;
+            if (termFirst < 0)
+                termFirst = i;
+            termLast = i;
+        }
+        finishTerm();
+        order = i;
+    }
+}
+
+void negateTruthValuesInSelectLists(std::vector<Token> &tokens)
+{
+    for (int i = 0; i < static_cast<int>(tokens.size()); ++i)
+        if (isWord(tokens, i, "SELECT"))
+            negateTruthValues(tokens, i);
+}
+
 } // namespace
 
 Statement numberParameters(const QString &sqliteSql)
@@ -261,13 +479,14 @@ Statement numberParameters(const QString &sqliteSql)
     return result;
 }
 
-Statement translate(const QString &jetSql)
+Statement translate(const QString &jetSql, const TextColumnTest &isTextColumn)
 {
     std::vector<Token> tokens = tokenize(jetSql, true);
+    collateOrderTerms(tokens, isTextColumn);  // before the LIMIT of TOP goes behind the last term
     rewriteTop(tokens);
     unqualifyUpdateTargets(tokens);
 
-    QMap<int, QString> insertBefore;
+    negateTruthValuesInSelectLists(tokens);
     for (int i = 0; i < static_cast<int>(tokens.size()); ++i) {
         Token &t = tokens[i];
         switch (t.kind) {
@@ -307,7 +526,7 @@ Statement translate(const QString &jetSql)
                 if (first >= 0 && first < close && (tokens[first].kind == Kind::Word || tokens[first].kind == Kind::Bracketed)
                     && isSymbol(tokens, nextSignificant(tokens, first + 1), '.'))
                     order = tokens[first].text + QStringLiteral(".rowid");
-                insertBefore[close] += QStringLiteral(", ") + order;
+                tokens[close].before += QStringLiteral(", ") + order;
             }
             break;
         case Kind::Symbol:
@@ -322,8 +541,6 @@ Statement translate(const QString &jetSql)
             break;
         }
     }
-    for (auto it = insertBefore.cbegin(); it != insertBefore.cend(); ++it)
-        tokens[it.key()].text.prepend(it.value());
 
     Statement result;
     numberParameterTokens(tokens, result.parameterNames);
@@ -398,6 +615,60 @@ void lastFinal(sqlite3_context *context)
     }
 }
 
+// Text in Jet's "General" order: letters with accents and umlauts beside
+// their base letter (ä as a, ß as ss), case ignored; ties are broken by the
+// accents, then by case, so the order is total and stable.
+QString sortKey(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString key;
+    key.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (c == QChar(0x00DF))
+            key += QStringLiteral("ss");
+        else
+            key += c.toCaseFolded();
+    }
+    return key;
+}
+
+bool isAscii(const unsigned char *text, int length)
+{
+    for (int i = 0; i < length; ++i)
+        if (text[i] >= 0x80)
+            return false;
+    return true;
+}
+
+int jetTextCollation(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    const auto *textA = static_cast<const unsigned char *>(a);
+    const auto *textB = static_cast<const unsigned char *>(b);
+    if (isAscii(textA, lengthA) && isAscii(textB, lengthB)) {
+        const int common = std::min(lengthA, lengthB);
+        for (int i = 0; i < common; ++i) {
+            const int ca = std::tolower(textA[i]);
+            const int cb = std::tolower(textB[i]);
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+        }
+        if (lengthA != lengthB)
+            return lengthA < lengthB ? -1 : 1;
+        const int raw = std::memcmp(textA, textB, static_cast<size_t>(common));
+        return raw < 0 ? -1 : (raw > 0 ? 1 : 0);
+    }
+    const QString stringA = QString::fromUtf8(static_cast<const char *>(a), lengthA);
+    const QString stringB = QString::fromUtf8(static_cast<const char *>(b), lengthB);
+    int result = sortKey(stringA).compare(sortKey(stringB));
+    if (result == 0)
+        result = stringA.toCaseFolded().compare(stringB.toCaseFolded());
+    if (result == 0)
+        result = stringA.compare(stringB);
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
 void check(sqlite3 *db, int rc)
 {
     if (rc != SQLITE_OK)
@@ -412,6 +683,7 @@ void registerFunctions(sqlite3 *db)
     check(db, sqlite3_create_function_v2(db, "JetIsNull", 1, pure, nullptr, isNullFunction, nullptr, nullptr, nullptr));
     check(db, sqlite3_create_function_v2(db, "Int", 1, pure, nullptr, intFunction, nullptr, nullptr, nullptr));
     check(db, sqlite3_create_function_v2(db, "Last", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr, lastStep, lastFinal, nullptr));
+    check(db, sqlite3_create_collation_v2(db, "JetText", SQLITE_UTF8, nullptr, jetTextCollation, nullptr));
     check(db, sqlite3_create_function_v2(db, "Last", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr, lastStep, lastFinal, nullptr));
 }
 

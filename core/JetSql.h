@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct sqlite3;
 
@@ -16,26 +17,46 @@ struct sqlite3;
 //   Jet                              SQLite
 //   :Name (may repeat, any case)     ?N, one number per name (case-insensitive)
 //   "text"                           'text'  (Jet text literal; ' is doubled)
-//   SELECT [DISTINCT] TOP n ...      SELECT [DISTINCT] ... LIMIT n   (outermost SELECT only)
+//   SELECT [DISTINCT] TOP n ...      SELECT [DISTINCT] ... LIMIT n   (outermost SELECT only;
+//                                    Jet would add rows tying with the n-th, the program
+//                                    reads only the first row of its TOP 1 queries)
 //   a Mod b                          a % b   (SQLite's % has the precedence of * and /,
 //                                    Jet's Mod binds weaker: write "a Mod (b * c)"
-//                                    with parentheses; operands are truncated to integers)
+//                                    with parentheses; operands are truncated to integers,
+//                                    where Jet rounds them: the program takes Mod of
+//                                    integers only, e.g. "Int(Flag / 2) Mod 2")
 //   a / b                            a * 1.0 / b  (Jet divides in floating point even for
 //                                    integers; the inserted factor cannot change the
 //                                    grouping because * and / share one precedence level)
 //   IsNull(x)                        JetIsNull(x)  (ISNULL is an operator keyword in SQLite)
 //   True, False                      -1, 0
+//   SELECT a = b AS X                SELECT -(a = b) AS X  (see truth values below)
 //   Last(T.x)                        Last(T.x, T.rowid)  (the value of the row stored last,
 //                                    whatever index the engine walks)
 //   UPDATE T SET T.x=...             UPDATE T SET x=...  (SQLite takes no qualified targets)
+//   ORDER BY a, b DESC               ORDER BY a COLLATE JetText, b COLLATE JetText DESC
+//                                    (text in Jet's order: ä beside a, ß as ss, case
+//                                    ignored; numbers are not touched by a collation;
+//                                    TADOQuery leaves terms that are column numbers or
+//                                    non-text columns of the schema alone)
 //
 // Registered on every connection (registerFunctions): JetIsNull(x) → -1/0,
-// Int(x) → floor, Last(x[, order]) aggregate. IIf is SQLite's own iif (same
+// Int(x) → floor, Last(x[, order]) aggregate, the JetText collation (used
+// only in statements, never in the schema, so other tools can still read
+// the files). IIf is SQLite's own iif (same
 // meaning: a Null condition takes the false branch) and Abs is built in.
 //
-// Comparisons yield 1, not Jet's -1, in SQLite. The program's statements only
-// use them inside Abs(...) or as truth values (AsBoolean reads any non-zero
-// as true), where the results agree; stored Booleans are written as -1.
+// Division by zero gives Null in SQLite where Jet raises an error.
+//
+// Truth values: SQLite's comparisons yield 1 where Jet's yield -1. In a
+// select list the translation negates every truth-valued expression (an item
+// or a parenthesised part of one with =, <, >, <>, Like, Is, In, Between, Exists,
+// And, Or or Not at its own level, argument lists excepted), so
+// "TCMBegriffsID=30 AS FKHerz" is -1/0 and "Abs(Count(x) > 0) * 2" is 2/0
+// as in Jet. Conditions (WHERE, ON, HAVING) only test truth and stay as they
+// are; so do values of UPDATE ... SET, which the program never computes from
+// a comparison. Stored Booleans are written as -1; AsBoolean reads any
+// non-zero value as true.
 //
 // Not translated, because the rewrite needs more than tokens:
 //   - "(SELECT ... FROM T IN "path") AS X": attach the file with
@@ -54,14 +75,19 @@ struct Statement
     QStringList parameterNames;  // distinct names; name i is bound as ?(i+1)
 };
 
+// Whether a column name belongs to a text column (for ORDER BY).
+using TextColumnTest = std::function<bool(const QString &columnName)>;
+
 // Jet text → SQLite text with numbered parameters. Throws EDatabaseError for
-// constructs listed above as not translated.
-Statement translate(const QString &jetSql);
+// constructs listed above as not translated. Without `isTextColumn` every
+// ORDER BY term gets the JetText collation; with it, column numbers and plain
+// columns that are not text keep the binary order (and their index).
+Statement translate(const QString &jetSql, const TextColumnTest &isTextColumn = TextColumnTest());
 
 // SQLite text whose only Jet feature is ":Name" parameters (may repeat, any case).
 Statement numberParameters(const QString &sqliteSql);
 
-// Adds JetIsNull, Int and Last to a connection.
+// Adds JetIsNull, Int, Last and the JetText collation to a connection.
 void registerFunctions(sqlite3 *db);
 
 } // namespace JetSql

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryFile>
 #include <functional>
 
@@ -291,6 +292,20 @@ QStringList createIndexStatements(const TTableDef &table)
                                names.join(QStringLiteral(", ")));
     }
     return statements;
+}
+
+bool isTextColumn(const QString &columnName)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> result;
+        for (TDatabaseKind kind : {TDatabaseKind::Data, TDatabaseKind::Picture, TDatabaseKind::Language})
+            for (const TTableDef &table : tables(kind))
+                for (const TColumnDef &column : table.columns)
+                    if (column.type == T::Text || column.type == T::Memo)
+                        result.insert(column.name.toLower());
+        return result;
+    }();
+    return names.contains(columnName.toLower());
 }
 
 QString identificationName(const QString &path)

@@ -63,6 +63,10 @@ QString declaredType(const TColumnDef &column);
 QString createTableStatement(const TTableDef &table);
 QStringList createIndexStatements(const TTableDef &table);
 
+// Whether some table of the three files has a Text or Memo column of this
+// name (case-insensitive); queries sort such columns in Jet's text order.
+bool isTextColumn(const QString &columnName);
+
 // The identification text of a file: its name without folder, upper case.
 QString identificationName(const QString &path);
 

@@ -24,7 +24,7 @@ void TMemoryDataSet::AppendRecord(const QVariantList &values)
     TRecord row;
     for (const QVariant &value : values)
         row.push_back(SqliteValue::normalized(value));
-    FRows.push_back(std::move(row));
+    (Active() ? FAddedWhileOpen : FRows).push_back(std::move(row));
 }
 
 void TMemoryDataSet::InternalOpen(std::vector<TFieldDef> &fieldDefs, std::vector<TRecord> &records)
@@ -33,9 +33,16 @@ void TMemoryDataSet::InternalOpen(std::vector<TFieldDef> &fieldDefs, std::vector
     records = FRows;
 }
 
+void TMemoryDataSet::InternalClose()
+{
+    FRows = Records();
+    FRows.insert(FRows.end(), FAddedWhileOpen.begin(), FAddedWhileOpen.end());
+    FAddedWhileOpen.clear();
+}
+
 void TMemoryDataSet::InternalPost(TRecord &, const TRecord *)
 {
-    // The rows live in the dataset itself; nothing else to write.
+    // The rows live in the dataset itself and are taken over on closing.
 }
 
 void TMemoryDataSet::InternalDelete(const TRecord &)

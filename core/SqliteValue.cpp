@@ -31,12 +31,13 @@ QVariant normalized(const QVariant &value)
     case QMetaType::Double:
     case QMetaType::Float:
         return QVariant(value.toDouble());
+    // An invalid date or time means "no value", never 30 December 1899.
     case QMetaType::QDate:
-        return QVariant(KeloDateTime::fromDate(value.toDate()));
+        return value.toDate().isValid() ? QVariant(KeloDateTime::fromDate(value.toDate())) : QVariant();
     case QMetaType::QTime:
-        return QVariant(KeloDateTime::fromTime(value.toTime()));
+        return value.toTime().isValid() ? QVariant(KeloDateTime::fromTime(value.toTime())) : QVariant();
     case QMetaType::QDateTime:
-        return QVariant(KeloDateTime::fromDateTime(value.toDateTime()));
+        return value.toDateTime().isValid() ? QVariant(KeloDateTime::fromDateTime(value.toDateTime())) : QVariant();
     case QMetaType::QByteArray:
         return value;
     case QMetaType::QString:

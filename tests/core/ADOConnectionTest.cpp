@@ -3,6 +3,8 @@
 #include "core/DatabaseError.h"
 
 #include <QFile>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -31,7 +33,12 @@ TEST_F(ADOConnectionTest, AFileThatIsNoDatabaseIsRefused)
     file.write(QByteArray(4096, 'x'));
     file.close();
     TADOConnection other;
-    EXPECT_THROW(other.Open(bogus), EDatabaseError);
+    try {
+        other.Open(bogus);
+        FAIL() << "a text file was opened as a database";
+    } catch (const EDatabaseError &error) {
+        EXPECT_TRUE(error.message().contains(QString::fromUtf8("besch\u00E4digt oder keine Datenbank"))) << error.message().toStdString();
+    }
     EXPECT_FALSE(other.Connected());
 }
 
@@ -186,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpressionCase{"IIf(IsNull(Null), 1, 7)", 1},
                       ExpressionCase{"IsNull(Null)", -1},
                       ExpressionCase{"IsNull(0)", 0},
-                      ExpressionCase{"Not IsNull(5)", 1},
+                      ExpressionCase{"Not IsNull(5)", -1},
+                      ExpressionCase{"Not IsNull(Null)", 0},
                       ExpressionCase{"Int(7 / 2)", 3},
                       ExpressionCase{"Int(-3.5)", -4},
                       ExpressionCase{"Int(Null)", QVariant()},
@@ -200,6 +208,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpressionCase{"Abs(3 > 0) * 2", 2},
                       ExpressionCase{"Abs(0 > 3) * 2", 0},
                       ExpressionCase{"True + 0", -1},
+                      ExpressionCase{"3 > 2", -1},
+                      ExpressionCase{"3 < 2", 0},
+                      ExpressionCase{"(3 > 2) * 2", -2},
+                      ExpressionCase{"Exists (SELECT 1)", -1},
+                      ExpressionCase{"Not (3 > 2)", 0},
+                      ExpressionCase{"(Null > 2) * 2", QVariant()},
+                      ExpressionCase{"\"abc\" Like \"a_c\"", -1},
                       ExpressionCase{"1 / 4 * 2", 0.5}));
 
 TEST_F(ADOConnectionTest, ReferenceCountsUnionAsTheDataModuleReadsThem)
@@ -223,6 +238,39 @@ TEST_F(ADOConnectionTest, ReferenceCountsUnionAsTheDataModuleReadsThem)
     };
     EXPECT_EQ(referenced(5), 3);
     EXPECT_EQ(referenced(6), 0);
+}
+
+TEST_F(ADOConnectionTest, AThreadMayReadThroughTheConnectionWhileTheMainThreadWrites)
+{
+    // The catalog loaders read in their own threads over the shared connection.
+    std::atomic<bool> failed{false};
+    std::thread reader([this, &failed] {
+        try {
+            TADOQuery query(&connection);
+            query.SetSQL("SELECT Patienten.PatientenID, Patienten.Vorname FROM Patienten ORDER BY 1");
+            for (int round = 0; round < 30; ++round) {
+                query.Open();
+                int previous = 0;
+                for (; !query.Eof(); query.Next()) {
+                    if (query.FieldByName("PatientenID")->AsInteger() <= previous)
+                        failed = true;
+                    previous = query.FieldByName("PatientenID")->AsInteger();
+                }
+                query.Close();
+            }
+        } catch (...) {
+            failed = true;
+        }
+    });
+    TADOQuery insert(&connection);
+    insert.SetSQL("INSERT INTO Patienten (Vorname) SELECT :Vorname");
+    for (int i = 0; i < 40; ++i) {
+        insert.ParamByName("Vorname").SetValue(QString::number(i));
+        EXPECT_EQ(insert.ExecSQL(), 1);
+    }
+    reader.join();
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(scalar("SELECT Count(*) FROM Patienten").toInt(), 40);
 }
 
 TEST_F(ADOConnectionTest, TopOneWithOrderGivesTheFirstRow)

@@ -285,8 +285,9 @@ TEST_F(ADOQueryTest, BooleansAreWrittenAsMinusOneAndAnyNonZeroReadsTrue)
     query.Next();
     EXPECT_FALSE(query.FieldByName("Aktiv")->AsBoolean());
     query.Edit();
-    query.FieldByName("Aktiv")->SetAsBoolean(true);
+    query.FieldByName("Aktiv")->SetAsInteger(1);  // any non-zero number is stored as -1
     query.Post();
+    EXPECT_EQ(query.FieldByName("Aktiv")->AsInteger(), -1);
     query.Next();
     EXPECT_TRUE(query.FieldByName("Aktiv")->AsBoolean());
     EXPECT_EQ(scalar("SELECT Sum(Aktiv) FROM Patienten").toInt(), -1 - 1 + 1);
@@ -357,6 +358,36 @@ TEST_F(ADOQueryTest, ASyntaxErrorCarriesTheEngineMessage)
         EXPECT_TRUE(error.message().contains("syntax error")) << error.message().toStdString();
     }
     EXPECT_FALSE(query.Active());
+}
+
+TEST_F(ADOQueryTest, AnInvalidDateIsStoredAsNullNotAsTheEpoch)
+{
+    exec("UPDATE Patienten SET Geburtsdatum=1 WHERE PatientenID=1");
+    TADOQuery query(&connection);
+    query.SetSQL("UPDATE Patienten SET Geburtsdatum=:Datum WHERE PatientenID=1");
+    query.ParamByName("Datum").SetValue(QDate());
+    query.ExecSQL();
+    EXPECT_TRUE(scalar("SELECT Geburtsdatum FROM Patienten WHERE PatientenID=1").isNull());
+}
+
+TEST_F(ADOQueryTest, TextSortsInJetsOrderWithUmlautsBesideTheirLetters)
+{
+    for (const char *name : {"\u00D6zt\u00FCrk", "M\u00FCller", "Muller", "muller", "\u00C4rger", "Stra\u00DFer", "Strasser", "Ott"}) {
+        TADOQuery insert(&connection);
+        insert.SetSQL("INSERT INTO Patienten (Nachname) SELECT :N");
+        insert.ParamByName("N").SetValue(QString::fromUtf8(name));
+        insert.ExecSQL();
+    }
+    TADOQuery query(&connection);
+    query.SetSQL("SELECT Patienten.Nachname FROM Patienten ORDER BY Patienten.Nachname, Patienten.PatientenID");
+    query.Open();
+    EXPECT_EQ(names(query, "Nachname"),
+              QString::fromUtf8("Acker,\u00C4rger,Berg,Muller,muller,M\u00FCller,Ott,\u00D6zt\u00FCrk,Strasser,Stra\u00DFer,Zorn")
+                  .split(','));
+    // Numbers keep their numeric order, also by column number.
+    query.SetSQL("SELECT PatientenID, Nachname FROM Patienten ORDER BY 1 DESC");
+    query.Open();
+    EXPECT_EQ(query.FieldByName("PatientenID")->AsInteger(), 11);
 }
 
 TEST_F(ADOQueryTest, FieldTypesComeFromTheDeclaredColumns)

@@ -205,6 +205,24 @@ TEST_F(DataSetTest, EventsComeInTheirOrderAndABeforeEventCanStopThePost)
     EXPECT_EQ(patients.FieldByName("Nachname")->AsString(), "acker");
 }
 
+TEST_F(DataSetTest, AMemoryDatasetKeepsPostedChangesAcrossCloseAndOpen)
+{
+    patients.Open();
+    patients.Edit();
+    patients.FieldByName("Nachname")->SetAsString("Bergmann");
+    patients.Post();
+    patients.Last();
+    patients.Delete();
+    patients.Append();
+    patients.FieldByName("Nachname")->SetAsString("Neu");
+    patients.Post();
+    patients.AppendRecord({9, "Nachtrag", QVariant()});
+    patients.Edit();
+    patients.FieldByName("Nachname")->SetAsString("nicht gespeichert");
+    patients.Requery();
+    EXPECT_EQ(walk(), QStringList({"Bergmann", "acker", "Neu", "Nachtrag"}));
+}
+
 TEST_F(DataSetTest, WritingOutsideEditModeIsRefused)
 {
     patients.Open();

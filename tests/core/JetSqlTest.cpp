@@ -29,7 +29,9 @@ INSTANTIATE_TEST_SUITE_P(
     Rewrites, JetTranslation,
     ::testing::Values(
         Translation{"SELECT TOP 1 P.ID FROM P WHERE P.A=2", "SELECT P.ID FROM P WHERE P.A=2 LIMIT 1"},
-        Translation{"SELECT DISTINCT TOP 1 S.ID FROM S ORDER BY 1;", "SELECT DISTINCT S.ID FROM S ORDER BY 1 LIMIT 1;"},
+        Translation{"SELECT DISTINCT TOP 1 S.ID FROM S ORDER BY 1;", "SELECT DISTINCT S.ID FROM S ORDER BY 1 COLLATE JetText LIMIT 1;"},
+        Translation{"SELECT * FROM R ORDER BY R.Datum DESC, Lower(R.Text), R.ID COLLATE BINARY",
+                    "SELECT * FROM R ORDER BY R.Datum COLLATE JetText DESC, Lower(R.Text) COLLATE JetText, R.ID COLLATE BINARY"},
         Translation{"SELECT x FROM T WHERE (Int(T.Flag / 1) mod 2) <> 0",
                     "SELECT x FROM T WHERE (Int(T.Flag * 1.0 / 1) % 2) <> 0"},
         Translation{"SELECT Last(Rechnungen.Rechnungsnummer) AS L FROM Rechnungen",
@@ -42,7 +44,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "UPDATE Rechnungen SET Betrag=?1, [MwSt]=?2 WHERE Rechnungen.RechnungsID=?3"},
         // Text inside literals, brackets and comments is left alone.
         Translation{"SELECT 'a / b Mod :x', [Mod], T.True FROM T -- TOP 1 :y", "SELECT 'a / b Mod :x', [Mod], T.True FROM T -- TOP 1 :y"},
-        Translation{"SELECT Sum([Faktor]*[Betrag]*[MwSt]/100) FROM R", "SELECT Sum([Faktor]*[Betrag]*[MwSt]* 1.0 /100) FROM R"}));
+        Translation{"SELECT Sum([Faktor]*[Betrag]*[MwSt]/100) FROM R", "SELECT Sum([Faktor]*[Betrag]*[MwSt]* 1.0 /100) FROM R"},
+        Translation{"SELECT TOP 1 X FROM T -- erste", "SELECT X FROM T LIMIT 1 -- erste"},
+        Translation{"SELECT TOP 1 X FROM T ORDER BY X", "SELECT X FROM T ORDER BY X COLLATE JetText LIMIT 1"},
+        // A truth value in a select list is -1 for true, as in Jet; conditions stay as they are.
+        Translation{"SELECT TCMBegriffsID=30 AS FKHerz, TCMBegriffsID FROM A WHERE A.X In (30, 63) AND A.P=:P",
+                    "SELECT -(TCMBegriffsID=30) AS FKHerz, TCMBegriffsID FROM A WHERE A.X In (30, 63) AND A.P=?1"},
+        Translation{"SELECT Abs(Count(B.ID) > 0) * 2 AS R FROM B", "SELECT Abs(-(Count(B.ID) > 0)) * 2 AS R FROM B"},
+        Translation{"SELECT IIf(a > 0, 1, 2), (x Is Null) * 3, Not IsNull(y) FROM T",
+                    "SELECT IIf(a > 0, 1, 2), (-(x Is Null)) * 3, -(Not JetIsNull(y)) FROM T"},
+        Translation{"SELECT A FROM T WHERE B IN (SELECT C > 1 FROM U)", "SELECT A FROM T WHERE B IN (SELECT -(C > 1) FROM U)"}));
+
+TEST(JetSqlTranslation, TextOrderOnlyForTextColumnsWhenTheSchemaIsKnown)
+{
+    const JetSql::TextColumnTest isText = [](const QString &name) { return name == "Nachname" || name == "Text"; };
+    EXPECT_EQ(JetSql::translate("SELECT * FROM P ORDER BY P.Nachname, [P].[PatientenID] DESC, 2, [Text], Lower(x)", isText).sql.toStdString(),
+              "SELECT * FROM P ORDER BY P.Nachname COLLATE JetText, [P].[PatientenID] DESC, 2, [Text] COLLATE JetText, "
+              "Lower(x) COLLATE JetText");
+}
 
 TEST(JetSqlParameters, ANameUsedSeveralTimesIsOneParameterWhateverItsCase)
 {

@@ -1,0 +1,158 @@
+#include "clinical/report/ReportFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <ostream>
+
+namespace {
+
+struct NumberCase
+{
+    const char *Locale;
+    double Value;
+    const char *Money;
+    const char *Rate;
+};
+
+void PrintTo(const NumberCase &c, std::ostream *out)
+{
+    *out << c.Locale << ' ' << c.Value;
+}
+
+class ReportNumberFormat : public ::testing::TestWithParam<NumberCase>
+{
+};
+
+TEST_P(ReportNumberFormat, UsesCPatternWithSystemDecimalSeparator)
+{
+    const NumberCase &c = GetParam();
+    const QLocale locale(QString::fromLatin1(c.Locale));
+    EXPECT_EQ(ReportFormat::money(c.Value, locale), QString::fromUtf8(c.Money));
+    EXPECT_EQ(ReportFormat::rate(c.Value, locale), QString::fromUtf8(c.Rate));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportNumberFormat,
+    ::testing::Values(NumberCase{"de_DE", 0.0, "0,00", "0,0"},
+                      NumberCase{"de_DE", 19.0, "19,00", "19,0"},
+                      NumberCase{"de_DE", 7.25, "7,25", "7,3"},        // an exact half rounds up
+                      NumberCase{"de_DE", 1234567.891, "1234567,89", "1234567,9"}, // no grouping
+                      NumberCase{"de_DE", -12.5, "-12,50", "-12,5"},
+                      NumberCase{"de_DE", -0.001, "0,00", "0,0"},      // no "-0,00"
+                      NumberCase{"de_DE", 2.675, "2,67", "2,7"},       // binary 2.67499…
+                      NumberCase{"de_DE", 0.05, "0,05", "0,1"},
+                      NumberCase{"en_US", 1234.5, "1234.50", "1234.5"},
+                      NumberCase{"de_CH", 99.95, "99.95", "100.0"}));
+
+TEST(ReportNumberFormat, NullAndTextValuesFromTheDatabase)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(ReportFormat::money(QVariant(), german), QString());
+    EXPECT_EQ(ReportFormat::money(QVariant(QString()), german), QString());
+    EXPECT_EQ(ReportFormat::money(QVariant(QStringLiteral("12.5")), german), QStringLiteral("12,50"));
+    EXPECT_EQ(ReportFormat::rate(QVariant(16), german), QStringLiteral("16,0"));
+    EXPECT_EQ(ReportFormat::money(std::numeric_limits<double>::quiet_NaN(), german), QString());
+}
+
+struct DateCase
+{
+    const char *Locale;
+    QDate Date;
+    const char *Text;
+};
+
+void PrintTo(const DateCase &c, std::ostream *out)
+{
+    *out << c.Locale << ' ' << c.Date.toString(Qt::ISODate).toStdString();
+}
+
+class ReportDateFormat : public ::testing::TestWithParam<DateCase>
+{
+};
+
+TEST_P(ReportDateFormat, DayMonthTwoDigitYearWithSystemSeparator)
+{
+    const DateCase &c = GetParam();
+    const QLocale locale(QString::fromLatin1(c.Locale));
+    EXPECT_EQ(ReportFormat::date(c.Date, locale), QString::fromUtf8(c.Text));
+    EXPECT_EQ(ReportFormat::date(QVariant(c.Date), locale), QString::fromUtf8(c.Text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportDateFormat,
+                         ::testing::Values(DateCase{"de_DE", QDate(2026, 3, 7), "07.03.26"},
+                                           DateCase{"de_DE", QDate(1999, 12, 31), "31.12.99"},
+                                           DateCase{"de_DE", QDate(2000, 1, 1), "01.01.00"},
+                                           DateCase{"en_US", QDate(2026, 3, 7), "07/03/26"},
+                                           DateCase{"nl_NL", QDate(2026, 3, 7), "07-03-26"},
+                                           DateCase{"de_DE", QDate(), ""}));
+
+TEST(ReportDateFormat, EmptyAndStoredDates)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(ReportFormat::date(QVariant(), german), QString());
+    EXPECT_EQ(ReportFormat::date(QVariant(QString()), german), QString());
+    EXPECT_EQ(ReportFormat::date(QVariant(QStringLiteral("2026-12-12 15:30:00")), german), QStringLiteral("12.12.26"));
+    EXPECT_EQ(ReportFormat::date(QVariant(QDateTime(QDate(2025, 2, 3), QTime(8, 0))), german),
+              QStringLiteral("03.02.25"));
+    EXPECT_EQ(ReportFormat::dateSeparator(german), QLatin1Char('.'));
+}
+
+} // namespace
+
+#include "clinical/report/ReportLayout.h"
+
+namespace {
+
+// One field of one view, as a band reads it.
+class OneFieldContext : public TReportContext
+{
+public:
+    OneFieldContext(QVariant value, TReportColumnType type) : FValue(std::move(value)), FType(type) {}
+    bool hasParameter(const QString &) const override { return false; }
+    QString parameter(const QString &) const override { return {}; }
+    QVariant value(const QString &, const QString &) const override { return FValue; }
+    TReportColumnType columnType(const QString &, const QString &) const override { return FType; }
+    int pageNumber() const override { return 1; }
+    int pageCount() const override { return 1; }
+
+private:
+    QVariant FValue;
+    TReportColumnType FType;
+};
+
+struct FieldCase
+{
+    QVariant Value;
+    TReportColumnType Type;
+    const char *Text;
+};
+
+void PrintTo(const FieldCase &c, std::ostream *out) { *out << c.Value.toString().toStdString() << " -> " << c.Text; }
+
+class ReportFieldText : public ::testing::TestWithParam<FieldCase>
+{
+};
+
+TEST_P(ReportFieldText, PrintsFieldsInTheDocumentFormats)
+{
+    const FieldCase &c = GetParam();
+    EXPECT_EQ(OneFieldContext(c.Value, c.Type).text(QStringLiteral("V"), QStringLiteral("F")), QString::fromUtf8(c.Text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportFieldText,
+    ::testing::Values(FieldCase{QVariant(), TReportColumnType::String, ""},
+                      FieldCase{QVariant(), TReportColumnType::Float, ""},
+                      FieldCase{QVariant(QStringLiteral("12,50")), TReportColumnType::Float, "12,50"},
+                      FieldCase{QVariant(1234.5), TReportColumnType::Float, "1234,50"},
+                      FieldCase{QVariant(qlonglong(42)), TReportColumnType::Integer, "42"},
+                      FieldCase{QVariant(true), TReportColumnType::Boolean, "Ja"},
+                      FieldCase{QVariant(false), TReportColumnType::Boolean, "Nein"},
+                      FieldCase{QVariant(QDate(2026, 1, 9)), TReportColumnType::String, "09.01.26"},
+                      FieldCase{QVariant(QDateTime(QDate(2026, 1, 9), QTime(14, 30))), TReportColumnType::String,
+                                "09.01.26"},
+                      FieldCase{QVariant(QTime(8, 5)), TReportColumnType::String, "08:05"},
+                      FieldCase{QVariant(QStringLiteral("Größe")), TReportColumnType::String, "Größe"}));
+
+} // namespace
