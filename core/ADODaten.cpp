@@ -270,8 +270,9 @@ TADODatenModule::TADODatenModule(const QString &SettingsFile, const QString &Dat
 TADODatenModule::~TADODatenModule()
 {
     FDestroying = true;
-    for (TADOQuery *query : std::as_const(FQueries))
-        query->Close();
+    // The queries go before the connections they borrow.
+    qDeleteAll(FQueries);
+    FQueries.clear();
     FComponentIndex.Clear();
     FLanguageIndex.Clear();
     if (GlobalInstance == this)
