@@ -138,8 +138,16 @@ public:
 
     // Invoices and templates.
     QString AutoRechnungsnummer();
-    // Fills the placeholders "<Name>" of Template (see the source). False when
-    // a dataset could not be opened: the message was shown and Result is unchanged.
+    // Fills the placeholders "<Name>" of Template. Names are the translated
+    // field names (mapped back by ResourceIdent); the datasets are asked in
+    // order, each by its mode: 0 = key/value rows ("Name"/"Value", else the
+    // first two columns), 1 = a column of the current row. Money columns are
+    // formatted with CurrencyFormat. A placeholder no dataset answers goes to
+    // OnField (once per name). An empty value also removes the character
+    // before the placeholder; a "<" without ">" ends the merge. Values are
+    // inserted as they are and never scanned for placeholders again.
+    // False when a dataset could not be opened: the message was shown and
+    // Result is unchanged.
     bool MergeFields(const std::vector<TDataSet *> &DataSets, const std::vector<int> &Modes, const QString &Template,
                      const TMergeFieldEvent &OnField, QString &Result);
     // Number format of money values in merged texts ("Waehrungsformat").

@@ -357,3 +357,32 @@ TEST_F(Merge, ADatasetThatCannotBeOpenedAbortsWithAMessage)
 }
 
 } // namespace
+
+namespace {
+
+// The report module's merge: practice options as key/value rows, the
+// miscellaneous texts with their value from the language database, the patient.
+TEST_F(Merge, PracticeOptionsAndMiscellaneousTextsAnswerAsKeyValueRows)
+{
+    execData(QStringLiteral("INSERT INTO Optionsgliederung (OptionsgliederungsID, ParentID, Option) VALUES (21, 20, -1)"));
+    execData(QStringLiteral("INSERT INTO Optionsgliederung (OptionsgliederungsID, ParentID, Option) VALUES (14, 0, -1)"));
+    execData(QStringLiteral("INSERT INTO Optionen (OptionsgliederungsID, Name, Value) VALUES (21, \"Praxisort\", \"Leipzig\")"));
+    execData(QStringLiteral("INSERT INTO Optionen (OptionsgliederungsID, Name, Value) VALUES (14, \"Gruss\", \"ignored\")"));
+    const int gruss = scalarData(QStringLiteral("SELECT OptionsID FROM Optionen WHERE Name=\"Gruss\"")).toInt();
+    execOn(languagePath(), QStringLiteral("INSERT INTO Optionsangaben (OptionsID, Value) VALUES (:ID, \"Mit freundlichen Gr\u00FC\u00DFen\")"),
+           {gruss});
+
+    TADOQuery *praxisQuery = module->Query(QStringLiteral("Praxis"));
+    TADOQuery *sonstiges = module->Query(QStringLiteral("Sonstiges"));
+    QString result;
+    ASSERT_TRUE(module->MergeFields({praxisQuery, sonstiges, patientQuery}, {0, 0, 1},
+                                    QStringLiteral("<Praxisort>: <Gruss>, <Vorname>"), nullptr, result));
+    EXPECT_EQ(result, QStringLiteral("Leipzig: Mit freundlichen Gr\u00FC\u00DFen, Anna"));
+
+    // Closing the miscellaneous texts also closes their language values.
+    EXPECT_TRUE(module->Query(QStringLiteral("Optionsangaben"))->Active());
+    sonstiges->Close();
+    EXPECT_FALSE(module->Query(QStringLiteral("Optionsangaben"))->Active());
+}
+
+} // namespace
