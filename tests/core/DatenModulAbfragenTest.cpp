@@ -1,5 +1,6 @@
 #include "DatenModulFixture.h"
 
+#include "core/DatabaseError.h"
 #include "core/KeloDateTime.h"
 #include "core/MemoryDataSet.h"
 
@@ -383,6 +384,64 @@ TEST_F(Merge, PracticeOptionsAndMiscellaneousTextsAnswerAsKeyValueRows)
     EXPECT_TRUE(module->Query(QStringLiteral("Optionsangaben"))->Active());
     sonstiges->Close();
     EXPECT_FALSE(module->Query(QStringLiteral("Optionsangaben"))->Active());
+}
+
+} // namespace
+
+namespace {
+
+// Every named query runs on the real schema (statements are prepared, selects opened).
+TEST_F(Abfragen, EveryNamedQueryRunsOnTheSchema)
+{
+    const QStringList names = module->QueryNames();
+    for (const char *required :
+         {"Komponenten", "Texte", "Optionsangaben", "Kostenartengliederung", "selKostenartenkategorien",
+          "EboSysDBKeloLng", "Praxis", "Serienbriefe", "Sonstiges", "Dateien", "Patient", "Patienten",
+          "selPatientName", "selPatientemailAdresse", "selPatientAbrechnungsfaktor", "selPatientGeschlecht",
+          "selEinzeltermin", "selEinzelterminDatum", "selEinzelterminPatientenID", "selEinzelterminkennzeichnung",
+          "selEinzelterminReferenzen", "updEinzeltermin", "selPatientEinzeltermine", "selBefragungsDatum",
+          "selBehandlungsDatum", "selBefragung", "selBehandlung", "selAnzahlAbrechnungen", "selRechnungsposition",
+          "selRechnungspositionsReferenz", "UnlinkAbgerechnetePosition", "lkRechnungsnummer", "Rechnung",
+          "Rechnungspositionen", "RechnungsZwischensummen", "RechnungsMWStZwischensummen"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(required))) << required;
+    for (const QString &name : names) {
+        TADOQuery &query = *module->Query(name);
+        const bool wasActive = query.Active();
+        try {
+            if (query.SQL().startsWith(QLatin1String("UPDATE"))) {
+                query.Prepare();
+            } else {
+                query.Open();
+                if (!wasActive)
+                    query.Close();
+            }
+        } catch (const EDatabaseError &error) {
+            ADD_FAILURE() << name.toStdString() << ": " << error.message().toStdString();
+        }
+    }
+}
+
+TEST_F(Abfragen, ABillingItemNamesItsObjectAndKind)
+{
+    execData(QStringLiteral("INSERT INTO Rechnungspositionen (BehandlungsID) VALUES (:ID)"), {behandlung});
+    const int position = scalarData(QStringLiteral("SELECT Max(PositionsID) FROM Rechnungspositionen")).toInt();
+    execData(QStringLiteral("INSERT INTO Rechnungspositionen (PatientenID) VALUES (:ID)"), {patient});
+    const int patientPosition = scalarData(QStringLiteral("SELECT Max(PositionsID) FROM Rechnungspositionen")).toInt();
+
+    TADOQuery &query = *module->Query(QStringLiteral("selRechnungspositionsReferenz"));
+    query.ParamByName(QStringLiteral("PositionsID")).SetValue(position);
+    query.Open();
+    ASSERT_EQ(query.RecordCount(), 1);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("Typ"))->AsInteger(), 257);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("Beschreibung"))->AsString(), QStringLiteral("Nadelung"));
+    EXPECT_EQ(query.FieldByName(QStringLiteral("BeginnDatum"))->AsDate(), QDate(2026, 3, 5));
+    query.Close();
+    query.ParamByName(QStringLiteral("PositionsID")).SetValue(patientPosition);
+    query.Open();
+    ASSERT_EQ(query.RecordCount(), 1);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("Typ"))->AsInteger(), 259);
+    EXPECT_TRUE(query.FieldByName(QStringLiteral("BeginnDatum"))->IsNull());
+    query.Close();
 }
 
 } // namespace
