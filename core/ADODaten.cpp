@@ -366,10 +366,15 @@ void TADODatenModule::SetLanguage(int Value)
     if (!OpenDatabase(FKeloLng, entry->DataFilePathName, nullptr))
         return;
     FLanguage = Value;
-    TStdRegistry registry(FSettingsFile);
-    registry.OpenKey(ParameterKey, true);
-    registry.WriteInteger(QStringLiteral("SpracheID"), Value);
-    registry.WriteString(QStringLiteral("Uebersetzer"), entry->Translators);
+    try {
+        TStdRegistry registry(FSettingsFile);
+        registry.OpenKey(ParameterKey, true);
+        registry.WriteInteger(QStringLiteral("SpracheID"), Value);
+        registry.WriteString(QStringLiteral("Uebersetzer"), entry->Translators);
+    } catch (const ESettingsWriteError &error) {
+        // The language is switched all the same; only the next start will not know it.
+        MessageDialog(error.message(), mtError, mbOK, 0);
+    }
 }
 
 QString TADODatenModule::GetLanguagePath() const

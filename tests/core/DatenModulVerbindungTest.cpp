@@ -219,6 +219,19 @@ TEST_F(Sprache, ALanguageThatIsNotInstalledChangesNothing)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(Sprache, ASettingsFileThatCannotBeWrittenIsReportedAndTheLanguageStillSwitches)
+{
+    // A folder where the settings file should be: no file can be written there.
+    settingsFile = dir.filePath(QStringLiteral("Einstellungen"));
+    ASSERT_TRUE(QDir().mkpath(settingsFile + QStringLiteral("/Kelo.ini")));
+    settingsFile += QStringLiteral("/Kelo.ini");
+    TADODatenModule &daten = openModule();
+    daten.SetLanguage(1036);
+    EXPECT_EQ(daten.Language(), 1036);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(types.first(), mtError);
+}
+
 TEST_F(Sprache, TheStoredLanguageIsChosenAtCreation)
 {
     {
