@@ -1,3 +1,4 @@
+#include "core/ADODaten.h"
 #include "core/ComponentTexts.h"
 #include "core/DatenHelfer.h"
 
@@ -105,6 +106,37 @@ TEST(DatenHelfer, NumberedCopiesShareTheirDesignName)
     EXPECT_EQ(ComponentTexts::BaseName(QStringLiteral("btnOK_3")), QStringLiteral("btnOK"));
     EXPECT_EQ(ComponentTexts::BaseName(QStringLiteral("btn_OK")), QStringLiteral("btn_OK"));
     EXPECT_EQ(ComponentTexts::BaseName(QStringLiteral("tbtnWord")), QStringLiteral("tbtnWord"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DatenIndizes, KeepTheFirstRecordOfAKeyAndReportEveryRemovedOne)
+{
+    int reported = 0;
+    {
+        TKeloDBIndex languages;
+        languages.OnDeletion = [&](TVarAVLTree *, void *) { ++reported; };
+        languages.Add(1031, new TKeloDBData{QStringLiteral("Deutsch"), QStringLiteral("/a/KeloLng.db"), QString()});
+        languages.Add(1031, new TKeloDBData{QStringLiteral("Zweit"), QStringLiteral("/b/KeloLng.db"), QString()});
+        languages.Add(1036, new TKeloDBData{QStringLiteral("Fran\u00E7ais"), QStringLiteral("/c/KeloLng.db"), QString()});
+        ASSERT_NE(languages.GetKeloDB(1031), nullptr);
+        EXPECT_EQ(languages.GetKeloDB(1031)->LanguageName, QStringLiteral("Deutsch"));
+        EXPECT_EQ(languages.GetKeloDB(short(1036))->LanguageName, QStringLiteral("Fran\u00E7ais"));
+        EXPECT_EQ(languages.GetKeloDB(9), nullptr);
+        languages.Delete(1036);
+        EXPECT_EQ(reported, 1);
+        EXPECT_EQ(languages.LangIDs(), std::vector<int>{1031});
+    }
+    EXPECT_EQ(reported, 2) << "the index frees its records when it goes";
+
+    TComponentIndex components;
+    components.Add(QStringLiteral("fmTest\\laName"), new TComponentData{QStringLiteral("Name"), QString()});
+    components.Add(QStringLiteral("fmTest\\laname"), new TComponentData{QStringLiteral("klein"), QString()});
+    EXPECT_EQ(components.GetComponent(QStringLiteral("fmTest\\laName"))->Caption, QStringLiteral("Name"));
+    EXPECT_EQ(components.GetComponent(QStringLiteral("fmTest\\laname"))->Caption, QStringLiteral("klein"));
+    EXPECT_EQ(components.GetComponent(QStringLiteral("fmTest")), nullptr);
 }
 
 } // namespace
