@@ -5,6 +5,7 @@
 #include "data/tool/BuildError.h"
 #include "data/tool/BuiltDatabaseCheck.h"
 #include "data/tool/CatalogBuilder.h"
+#include "data/tool/DeliveredContentCheck.h"
 #include "data/tool/ChartBuilder.h"
 #include "data/tool/OutputStaging.h"
 #include "data/tool/PageOutlineBuilder.h"
@@ -64,6 +65,9 @@ void TDataBuilder::run()
 
         TCatalogBuilder catalog(FOptions.dataDir, data, lng);
         catalog.read();
+        const TDeliveredContentCheck content(FOptions.dataDir, FOptions.picturesDir);
+        if (FOptions.checkContent)
+            content.checkSources();
         catalog.write();
         TReferenceTablesBuilder(FOptions.dataDir, data, lng).build();
         for (const TPageOutlineBuilder::TKind &kind : {TPageOutlineBuilder::theory(), TPageOutlineBuilder::help()}) {
@@ -81,6 +85,8 @@ void TDataBuilder::run()
         lng.CommitTrans();
         pictures.CommitTrans();
         TBuiltDatabaseCheck(data, lng).run();
+        if (FOptions.checkContent)
+            content.checkBuilt(data, pictures);
     }
 
     QStringList entries{LanguageFile, PictureFile, DataFile};
