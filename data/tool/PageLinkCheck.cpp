@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QUrl>
 
 namespace {
@@ -47,7 +48,8 @@ void TPageLinkCheck::checkPage(const QString &root, const QString &page)
     static const QRegularExpression attribute(QStringLiteral("\\b(href|src)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"),
                                               QRegularExpression::CaseInsensitiveOption);
     const QString relative = QDir(FDataDir).relativeFilePath(page);
-    const QStringList lines = readPage(page).split(QLatin1Char('\n'));
+    const QString content = readPage(page);
+    const QStringList lines = content.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         auto matches = attribute.globalMatch(lines.at(i));
         while (matches.hasNext()) {
@@ -55,6 +57,22 @@ void TPageLinkCheck::checkPage(const QString &root, const QString &page)
             const QString link = match.captured(2).isNull() ? match.captured(3) : match.captured(2);
             checkLink(root, page, match.captured(1).toLower(), link, TSourcePos{relative, static_cast<int>(i + 1)});
         }
+    }
+
+    // The theory window opens a term by the link's text: it must be the
+    // term's exact catalog text, whatever markup or entities it is written with.
+    static const QRegularExpression termLink(
+        QStringLiteral("<a\\b[^>]*\\bhref\\s*=\\s*[\"']tcm:([^\"']*)[\"'][^>]*>(.*?)</a\\s*>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    auto terms = termLink.globalMatch(content);
+    while (terms.hasNext()) {
+        const QRegularExpressionMatch match = terms.next();
+        const QString term = decoded(match.captured(1));
+        const QString text = QTextDocumentFragment::fromHtml(match.captured(2)).toPlainText().simplified();
+        if (text != term)
+            throw EDataBuildError(TSourcePos{relative, static_cast<int>(content.left(match.capturedStart()).count(QLatin1Char('\n')) + 1)},
+                                  QStringLiteral("Der Verweistext \u201E%1\u201C ist nicht der genaue Text des TCM-Begriffs \u201E%2\u201C.")
+                                      .arg(text, term));
     }
 }
 

@@ -12,7 +12,8 @@
 //   href="tcm:Herz-Feuer" (URL-encoded)                           the exact text of a catalog term
 //   href="punkt:Lu%207" (URL-encoded)                             the exact code of a catalog point
 // Anything else (another scheme, a path out of the page folder, a missing
-// file or anchor) is refused with the page's file and line.
+// file or anchor) is refused with the page's file and line. The text of a
+// term link must be the term's exact catalog text (markup and entities aside).
 class TPageLinkCheck
 {
 public:

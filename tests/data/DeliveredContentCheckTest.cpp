@@ -221,7 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PageLinks,
     ::testing::Values(
         TLinkCase{"Term", "<a href=\"tcm:Herz-Feuer\">Herz-Feuer</a>", ""},
-        TLinkCase{"TermEncoded", "<a href=\"tcm:Nieren-Yang-Mangel\">x</a> <a href='tcm:Herz%2DFeuer'>y</a>", ""},
+        TLinkCase{"TermEncoded", "<a href=\"tcm:Nieren-Yang-Mangel\">Nieren-Yang-Mangel</a> <a href='tcm:Herz%2DFeuer'>Herz-Feuer</a>", ""},
+        TLinkCase{"TermTextWithMarkup", "<a class=\"b\" href=\"tcm:Herz-Feuer\"><b>Herz</b>&#45;Feuer</a>", ""},
+        TLinkCase{"TermTextDiffers", "<a href=\"tcm:Herz-Feuer\">Herzfeuer</a>",
+                  "Der Verweistext \u201EHerzfeuer\u201C ist nicht der genaue Text des TCM-Begriffs \u201EHerz-Feuer\u201C."},
         TLinkCase{"UnknownTerm", "<a href=\"tcm:Herz%20Feuer\">Herz Feuer</a>", "Der Verweis \u201Etcm:Herz%20Feuer\u201C nennt keinen TCM-Begriff"},
         TLinkCase{"GroupIsNoTerm", "<a href=\"tcm:Herz\">Herz</a>", "Der Verweis \u201Etcm:Herz\u201C nennt keinen TCM-Begriff"},
         TLinkCase{"Point", "<a href=\"punkt:Lu%201\">Lu 1</a>", ""},
