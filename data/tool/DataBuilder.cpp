@@ -25,10 +25,13 @@ constexpr int German = 1031;
 
 void copyFolder(const QString &source, const QString &target)
 {
-    QDirIterator it(source, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    // Absolute paths on both sides: QDir::relativeFilePath returns a relative
+    // path unchanged, which would put the pages below a copy of the data path.
+    const QDir base(QFileInfo(source).absoluteFilePath());
+    QDirIterator it(base.path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
-        const QString copy = target + QLatin1Char('/') + QDir(source).relativeFilePath(file);
+        const QString copy = target + QLatin1Char('/') + base.relativeFilePath(QFileInfo(file).absoluteFilePath());
         if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
             throw EDataBuildError(QStringLiteral("Die Seite \u201E%1\u201C kann nicht kopiert werden.").arg(file));
     }

@@ -254,3 +254,31 @@ TEST_F(ContentCheck, TheBuildRunsTheChecksWhenAskedTo)
 }
 
 } // namespace
+
+namespace {
+
+// Run from the folder above, with relative paths as a maintainer types them.
+TEST(DataBuildPaths, PagesLandInTheirPageFolderAlsoForARelativeDataFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TReferenceData files = TReferenceData::minimal();
+    files.set("theory/TCMTheoriegliederung.tsv", "TCMTheoriegliederungsID\tParentID\tURL\tText\n2\t\t\\\\Grundlagen\\\\Yin.htm\tYin\n");
+    files.set("DEU/TCM-Theorie/Grundlagen/Yin.htm", "<html>Yin</html>");
+    files.writeTo(dir.filePath("praxis/data"));
+    QDir().mkpath(dir.filePath("praxis/work"));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.filePath("praxis/work")));
+    QString error;
+    try {
+        TDataBuilder({QStringLiteral("../data"), QStringLiteral("../out"), QString()}).run();
+    } catch (const EDataBuildError &e) {
+        error = e.message();
+    }
+    QDir::setCurrent(previous);
+    EXPECT_EQ(error, QString());
+    EXPECT_TRUE(QFileInfo(dir.filePath("praxis/out/DEU/TCM-Theorie/Grundlagen/Yin.htm")).isFile());
+    EXPECT_FALSE(QFileInfo(dir.filePath("praxis/out/DEU/TCM-Theorie/data")).exists());
+}
+
+} // namespace
