@@ -60,9 +60,9 @@ TDemoPatient TDemoPatientFactory::make(TDemoRandom &random) const
     p.bundesland = town.bundesland;
     p.land = QStringLiteral("Deutschland");
     p.telefonPrivat = town.vorwahl + QLatin1Char(' ') + digits(random, random.between(6, 8));
+    static const std::vector<QString> mobilePrefixes{"0151", "0152", "0157", "0160", "0170", "0171", "0176"};
     if (random.chance(0.6))
-        p.telefonMobil = QStringLiteral("01%1 %2").arg(random.pick(std::vector<QString>{"51", "52", "57", "60", "70", "71", "76"}),
-                                                       digits(random, 7));
+        p.telefonMobil = random.pick(mobilePrefixes) + QLatin1Char(' ') + digits(random, 7);
     if (random.chance(0.45)) {
         static const std::vector<QString> domains{"example.com", "example.org", "example.net"};
         p.emailAdresse = mailPart(p.vorname) + QLatin1Char('.') + mailPart(p.nachname) + QLatin1Char('@') + random.pick(domains);

@@ -214,7 +214,9 @@ void TPatientHistory::writeTreatment(qint64 einzelterminID, const TVisit &visit)
     for (const TDemoCatalog::TPattern *pattern : FPatterns)
         for (int index : R.distinctIndexes(static_cast<int>(pattern->points.size()), R.between(3, 6)))
             points.insert(pattern->points[static_cast<size_t>(index)]);
-    const int extra = R.between(points.size() < 3 ? 3 : 0, 2 + (points.size() < 3 ? 3 : 0));
+    // A term without proposed points still gets a believable handful.
+    const bool few = points.size() < 3;
+    const int extra = R.between(few ? 3 : 0, few ? 5 : 2);
     for (int i = 0; i < extra; ++i)
         points.insert(R.pick(FCatalog.points()));
     for (int punktID : points) {
