@@ -5,6 +5,7 @@
 #include "data/tool/BuildError.h"
 #include "data/tool/BuiltDatabaseCheck.h"
 #include "data/tool/CatalogBuilder.h"
+#include "data/tool/DeliveredContentCheck.h"
 #include "data/tool/ChartBuilder.h"
 #include "data/tool/OutputStaging.h"
 #include "data/tool/PageOutlineBuilder.h"
@@ -24,10 +25,13 @@ constexpr int German = 1031;
 
 void copyFolder(const QString &source, const QString &target)
 {
-    QDirIterator it(source, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    // Absolute paths on both sides: QDir::relativeFilePath returns a relative
+    // path unchanged, which would put the pages below a copy of the data path.
+    const QDir base(QFileInfo(source).absoluteFilePath());
+    QDirIterator it(base.path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
-        const QString copy = target + QLatin1Char('/') + QDir(source).relativeFilePath(file);
+        const QString copy = target + QLatin1Char('/') + base.relativeFilePath(QFileInfo(file).absoluteFilePath());
         if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
             throw EDataBuildError(QStringLiteral("Die Seite \u201E%1\u201C kann nicht kopiert werden.").arg(file));
     }
@@ -64,6 +68,9 @@ void TDataBuilder::run()
 
         TCatalogBuilder catalog(FOptions.dataDir, data, lng);
         catalog.read();
+        const TDeliveredContentCheck content(FOptions.dataDir, FOptions.picturesDir);
+        if (FOptions.checkContent)
+            content.checkSources();
         catalog.write();
         TReferenceTablesBuilder(FOptions.dataDir, data, lng).build();
         for (const TPageOutlineBuilder::TKind &kind : {TPageOutlineBuilder::theory(), TPageOutlineBuilder::help()}) {
@@ -81,6 +88,8 @@ void TDataBuilder::run()
         lng.CommitTrans();
         pictures.CommitTrans();
         TBuiltDatabaseCheck(data, lng).run();
+        if (FOptions.checkContent)
+            content.checkBuilt(data, pictures);
     }
 
     QStringList entries{LanguageFile, PictureFile, DataFile};

@@ -20,6 +20,9 @@ struct TDataBuildOptions
     QString dataDir;
     QString outputDir;
     QString picturesDir;  // chart pictures; empty: charts are checked but not written
+    // Also check the delivered content as a whole (TDeliveredContentCheck):
+    // charts cover the catalog, four equal layers, help contexts, page links.
+    bool checkContent = false;
 };
 
 class TDataBuilder

@@ -3,7 +3,9 @@
 //   kelo-databuild [--pictures <folder>] <data folder> <output folder>
 //
 // Exit code 0 on success, 1 when the data break a rule (the message names the
-// file and line), 2 for a wrong call.
+// file and line), 2 for a wrong call. Besides the rows, the content as a
+// whole is checked: every point on a chart, four equal layers per chart, a
+// help page for every window's help context, every page link resolving.
 
 #include "core/DatabaseError.h"
 #include "data/tool/BuildError.h"
@@ -34,6 +36,7 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     TDataBuildOptions options;
+    options.checkContent = true;
     const qsizetype pictures = arguments.indexOf(QStringLiteral("--pictures"));
     if (pictures >= 0) {
         if (pictures + 1 >= arguments.size())

@@ -1,0 +1,83 @@
+// The small pieces of the demo generator: invoice numbering, the stored form
+// of a symptom selection and the command line.
+
+#include "tools/demodata/DemoCommandLine.h"
+#include "tools/demodata/InvoiceNumber.h"
+#include "tools/demodata/StoredSelection.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TNumberCase
+{
+    const char *last;
+    const char *next;
+};
+
+class InvoiceNumbering : public ::testing::TestWithParam<TNumberCase>
+{
+};
+
+TEST_P(InvoiceNumbering, CountsUpTheLastRunOfDigits)
+{
+    EXPECT_EQ(InvoiceNumber::next(QString::fromUtf8(GetParam().last)), QString::fromUtf8(GetParam().next));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InvoiceNumbering,
+                         ::testing::Values(TNumberCase{"R2012-0041", "R2012-0042"}, TNumberCase{"2012/9", "2012/10"},
+                                           TNumberCase{"A99B", "A100B"}, TNumberCase{"", "1"}, TNumberCase{"X", "1"},
+                                           TNumberCase{"0099", "0100"}, TNumberCase{"9", "10"},
+                                           TNumberCase{"RE-000000", "RE-000001"}, TNumberCase{"RE-999999", "RE-1000000"},
+                                           TNumberCase{"12-ab", "13-ab"}, TNumberCase{"99999999999999999999", "100000000000000000000"}));
+
+TEST(StoredSelection, KeysSeparatedByCarriageReturnAndClosedByNulInUtf16)
+{
+    const QByteArray stored = StoredSelection::format({12, 7});
+    EXPECT_EQ(stored, QByteArray("1\0" "2\0" "\r\0" "7\0" "\0\0", 10));
+    EXPECT_EQ(StoredSelection::parse(stored), (std::vector<int>{12, 7}));
+    EXPECT_TRUE(StoredSelection::format({}).isEmpty());
+    EXPECT_TRUE(StoredSelection::parse(QByteArray()).empty());
+}
+
+struct TCallCase
+{
+    QStringList arguments;
+    const char *error;  // beginning of the message, empty when valid
+};
+
+class DemoCall : public ::testing::TestWithParam<TCallCase>
+{
+};
+
+TEST_P(DemoCall, IsReadOrRefusedWithAReason)
+{
+    const TDemoCommandLine call = TDemoCommandLine::parse(GetParam().arguments, QDate(2026, 12, 12));
+    if (*GetParam().error == '\0')
+        EXPECT_TRUE(call.error.isEmpty()) << call.error.toStdString();
+    else
+        EXPECT_TRUE(call.error.startsWith(QString::fromUtf8(GetParam().error))) << call.error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DemoCall,
+    ::testing::Values(TCallCase{{"/x/KeloData.db"}, ""}, TCallCase{{"--patients", "10", "--seed", "3", "a.db"}, ""},
+                      TCallCase{{}, "Die Praxisdatenbank"}, TCallCase{{"a.db", "b.db"}, "Nur eine"},
+                      TCallCase{{"--patients", "9", "a.db"}, "Die Zahl der Patienten"},
+                      TCallCase{{"--patients", "100001", "a.db"}, "Die Zahl der Patienten"},
+                      TCallCase{{"--patients", "viele", "a.db"}, "Die Zahl der Patienten"},
+                      TCallCase{{"--seed", "-1", "a.db"}, "\u201E-1\u201C ist kein"},
+                      TCallCase{{"--start", "31.12.2025", "a.db"}, "\u201E31.12.2025\u201C ist kein"},
+                      TCallCase{{"a.db", "--lng"}, "Nach \u201E--lng\u201C fehlt"}, TCallCase{{"--schnell", "a.db"}, "Unbekannte Option"}));
+
+TEST(DemoCall, DefaultsPutTheReferenceDayIntoTheCurrentMonthAndTheLanguageFileBesideThePracticeFile)
+{
+    const TDemoCommandLine call = TDemoCommandLine::parse({"/praxis/KeloData.db"}, QDate(2026, 12, 12));
+    EXPECT_EQ(call.options.start, QDate(2026, 1, 1));
+    EXPECT_EQ(call.options.today(), QDate(2026, 12, 1));
+    EXPECT_EQ(call.languageFile, QStringLiteral("/praxis/DEU/KeloLng.db"));
+    EXPECT_FALSE(call.force);
+    EXPECT_TRUE(TDemoCommandLine::parse({"--force", "a.db"}, QDate(2026, 12, 12)).force);
+}
+
+} // namespace
