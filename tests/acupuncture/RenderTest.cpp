@@ -158,6 +158,8 @@ TEST(Render, PrintedChartWithLinesDotsAndLabels)
     TAkupunkturtafel::RenderLines(&Chart, Points);
     TAkupunkturtafel::RenderLabels(&Chart, Points);
     EXPECT_EQ(Chart.pixel(114, 189), qRgb(255, 0, 0));
-    EXPECT_EQ(Chart.pixel(179, 229), qRgb(0, 0, 255));
+    // Where a label sits on its own dot the text covers it, so the second
+    // check takes a point whose label stands apart.
+    EXPECT_EQ(Chart.pixel(149, 419), qRgb(255, 255, 0));
     EXPECT_TRUE(Chart.save(TestOutputPath(QStringLiteral("akupunkturtafel-druck.png"))));
 }
