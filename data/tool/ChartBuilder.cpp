@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <map>
 #include <set>
 
@@ -15,6 +16,8 @@ namespace {
 
 const QString ChartFile = QStringLiteral("charts/Akupunkturtafeln.tsv");
 const QString ChartPointFile = QStringLiteral("charts/Akupunkturtafelpunkte.tsv");
+const QString ChannelColourFile = QStringLiteral("charts/Leitbahnfarben.tsv");
+const QString PointFile = QStringLiteral("points/Akupunkturpunkte.tsv");
 
 QByteArray readPicture(const QString &path, const TSourcePos &chart)
 {
@@ -25,6 +28,49 @@ QByteArray readPicture(const QString &path, const TSourcePos &chart)
     if (!bytes.startsWith("\xFF\xD8\xFF"))
         throw EDataBuildError(chart, QStringLiteral("Das Bild \u201E%1\u201C ist kein JPEG.").arg(path));
     return bytes;
+}
+
+// The stored colour of each channel: red in the lowest byte.
+QHash<QString, qint64> channelColours(const QString &dataDir)
+{
+    const TTsvTable colours = TTsvTable::read(dataDir, ChannelColourFile);
+    const int channelColumn = colours.columnIndex(QStringLiteral("Leitbahn"));
+    const int colourColumn = colours.columnIndex(QStringLiteral("Farbe"));
+    QHash<QString, qint64> result;
+    for (const TTsvRow &row : colours.rows()) {
+        const QString text = row.text(colourColumn);
+        bool ok = text.size() == 7 && text.startsWith(QLatin1Char('#'));
+        const uint rgb = ok ? text.mid(1).toUInt(&ok, 16) : 0;
+        if (!ok)
+            throw EDataBuildError(row.pos(), QStringLiteral("\u201E%1\u201C ist keine Farbe der Form #RRGGBB.").arg(text));
+        result.insert(row.text(channelColumn), ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+    }
+    return result;
+}
+
+// The channel of every catalog point: the code of the root node above it.
+std::map<int, QString> pointChannels(const QString &dataDir)
+{
+    const TTsvTable points = TTsvTable::read(dataDir, PointFile);
+    const int keyColumn = points.columnIndex(QStringLiteral("PunktID"));
+    const int parentColumn = points.columnIndex(QStringLiteral("ParentID"));
+    const int codeColumn = points.columnIndex(QStringLiteral("Kodierung"));
+    std::map<int, const TTsvRow *> rowsByKey;
+    for (const TTsvRow &row : points.rows())
+        rowsByKey[TTsvTable::requiredInteger(row, keyColumn, QStringLiteral("PunktID"))] = &row;
+    std::map<int, QString> result;
+    for (const auto &[key, row] : rowsByKey) {
+        const TTsvRow *channel = row;
+        // Parents have smaller keys, so the walk ends; the bound guards a broken file.
+        for (std::size_t steps = 0; !channel->isEmpty(parentColumn) && steps < rowsByKey.size(); ++steps) {
+            const auto parent = rowsByKey.find(TTsvTable::requiredInteger(*channel, parentColumn, QStringLiteral("ParentID")));
+            if (parent == rowsByKey.end())
+                break;
+            channel = parent->second;
+        }
+        result[key] = channel->text(codeColumn);
+    }
+    return result;
 }
 
 } // namespace
@@ -103,8 +149,17 @@ bool TChartBuilder::build()
         chartWriter.insert({chart, skinKey}, pos);
     }
     TTableWriter pointWriter(FData, TDatabaseKind::Data, QStringLiteral("Akupunkturtafelpunkte"),
-                             {"AkupunkturtafelID", "PunktID", "PunktX", "PunktY", "TextX", "TextY"});
-    for (const TChartPoint &point : placed)
-        pointWriter.insert({point.chart, point.point, point.punktX, point.punktY, point.textX, point.textY}, point.pos);
+                             {"AkupunkturtafelID", "PunktID", "PunktX", "PunktY", "TextX", "TextY", "PunktCol"});
+    const QHash<QString, qint64> colours = channelColours(FDataDir);
+    const std::map<int, QString> channels = pointChannels(FDataDir);
+    for (const TChartPoint &point : placed) {
+        const QString channel = channels.count(point.point) ? channels.at(point.point) : QString();
+        const auto colour = colours.constFind(channel);
+        if (colour == colours.constEnd())
+            throw EDataBuildError(point.pos, QStringLiteral("F\u00FCr die Leitbahn \u201E%1\u201C steht keine Farbe in %2.")
+                                                 .arg(channel, ChannelColourFile));
+        pointWriter.insert({point.chart, point.point, point.punktX, point.punktY, point.textX, point.textY, *colour},
+                           point.pos);
+    }
     return true;
 }

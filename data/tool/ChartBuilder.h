@@ -8,7 +8,9 @@ class TCatalogIndex;
 
 // Builds the acupuncture charts from charts/Akupunkturtafeln.tsv
 // (AkupunkturtafelID, Text) and charts/Akupunkturtafelpunkte.tsv
-// (AkupunkturtafelID, Kodierung, PunktX, PunktY, TextX, TextY).
+// (AkupunkturtafelID, Kodierung, PunktX, PunktY, TextX, TextY). A point's
+// `PunktCol` is the colour of its channel from charts/Leitbahnfarben.tsv
+// (Leitbahn, Farbe as #RRGGBB), stored as 0x00BBGGRR.
 //
 // The pictures come from another tool as a folder of JPEG files named
 // chart-NN-haut.jpg, -muskeln.jpg, -knochen.jpg and -organe.jpg (NN the

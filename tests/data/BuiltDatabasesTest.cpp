@@ -115,6 +115,7 @@ TEST_F(BuiltDatabases, EveryRelationNamesExistingSelectableRows)
         "SELECT count(*) FROM AkupunkturpunktTCMBegriffe WHERE PunktID NOT IN " + point + " OR (TCMBegriffsID NOT IN " + term
             + " AND TCMBegriffsID NOT IN " + organ + ")",
         "SELECT count(*) FROM Akupunkturtafelpunkte WHERE PunktID NOT IN " + point,
+        "SELECT count(*) FROM Akupunkturtafelpunkte WHERE PunktCol IS NULL",
     };
     for (const QString &sql : broken)
         EXPECT_EQ(count(sql), 0) << sql.toStdString();

@@ -208,6 +208,7 @@ TEST_F(DataBuild, ChartPicturesBecomeLayersOfTheSkinPicture)
     TReferenceData files = TReferenceData::minimal();
     files.set("charts/Akupunkturtafeln.tsv", "AkupunkturtafelID\tText\n2\tHand\n1\tKopf\n");
     files.set("charts/Akupunkturtafelpunkte.tsv", "AkupunkturtafelID\tKodierung\tPunktX\tPunktY\tTextX\tTextY\n1\tLu 1\t10\t20\t30\t40\n");
+    files.set("charts/Leitbahnfarben.tsv", "Leitbahn\tFarbe\nLu\t#A6ACAF\n");
     const QString pictures = dir.filePath("pictures");
     QDir().mkpath(pictures);
     for (int chart : {1, 2})
@@ -228,8 +229,18 @@ TEST_F(DataBuild, ChartPicturesBecomeLayersOfTheSkinPicture)
                                          {7, 5, QByteArray("knochen")}, {8, 5, QByteArray("organe")}}));
     EXPECT_EQ(queryRows(data, "SELECT AkupunkturtafelID, BildID FROM Akupunkturtafeln ORDER BY 1"),
               (std::vector<QVariantList>{{1, 1}, {2, 5}}));
-    EXPECT_EQ(queryRows(data, "SELECT AkupunkturtafelID, PunktID, PunktX, PunktY, TextX, TextY FROM Akupunkturtafelpunkte"),
-              (std::vector<QVariantList>{{1, 20, 10, 20, 30, 40}}));
+    // The dot takes its channel's colour, red in the lowest byte.
+    EXPECT_EQ(queryRows(data, "SELECT AkupunkturtafelID, PunktID, PunktX, PunktY, TextX, TextY, PunktCol FROM Akupunkturtafelpunkte"),
+              (std::vector<QVariantList>{{1, 20, 10, 20, 30, 40, 0x00AFACA6}}));
+
+    files.set("charts/Leitbahnfarben.tsv", "Leitbahn\tFarbe\nDi\t#A6ACAF\n");
+    files.writeTo(dataDir);
+    EXPECT_TRUE(buildError({dataDir, outputDir, pictures}).contains(QStringLiteral("Leitbahn \u201ELu\u201C")));
+    files.set("charts/Leitbahnfarben.tsv", "Leitbahn\tFarbe\nLu\tblau\n");
+    files.writeTo(dataDir);
+    EXPECT_TRUE(buildError({dataDir, outputDir, pictures}).contains(QStringLiteral("#RRGGBB")));
+    files.set("charts/Leitbahnfarben.tsv", "Leitbahn\tFarbe\nLu\t#A6ACAF\n");
+    files.writeTo(dataDir);
 
     QFile::remove(pictures + "/chart-02-knochen.jpg");
     EXPECT_TRUE(buildError({dataDir, outputDir, pictures}).contains("chart-02-knochen.jpg"));

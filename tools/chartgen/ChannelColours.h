@@ -1,17 +1,22 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QString>
 
 namespace chartgen {
 
-// The dot colour of every channel (and of the extra points), as the charts store it.
+// The dot colour of every channel (and of the extra points), read from
+// data/charts/Leitbahnfarben.tsv, the one place the data build takes them from too.
 class ChannelColours {
 public:
-    static bool knows(const QString &channel);
-    static QColor colour(const QString &channel);
-    // The stored form: red in the lowest byte, then green, then blue (0x00BBGGRR).
-    static quint32 storedValue(const QString &channel);
+    static ChannelColours read(const QString &fileName);
+
+    bool knows(const QString &channel) const { return m_colours.contains(channel); }
+    QColor colour(const QString &channel) const;
+
+private:
+    QHash<QString, QColor> m_colours;
 };
 
 } // namespace chartgen

@@ -12,7 +12,7 @@
 
 namespace chartgen {
 
-QHash<QString, CatalogPoint> ChartTables::readCatalog(const QString &fileName)
+QHash<QString, CatalogPoint> ChartTables::readCatalog(const QString &fileName, const ChannelColours &colours)
 {
     const TsvTable table = TsvTable::read(fileName, {QStringLiteral("PunktID"), QStringLiteral("ParentID"),
                                                      QStringLiteral("Kodierung")});
@@ -31,7 +31,7 @@ QHash<QString, CatalogPoint> ChartTables::readCatalog(const QString &fileName)
         if (!channelCodes.contains(parent))
             throw ChartError::at(fileName, row.line, QStringLiteral("Leitbahn %1 von %2 fehlt").arg(parent).arg(point.code));
         point.channel = channelCodes.value(parent);
-        if (!ChannelColours::knows(point.channel))
+        if (!colours.knows(point.channel))
             throw ChartError::at(fileName, row.line, QStringLiteral("Leitbahn \"%1\" von %2 hat keine Punktfarbe").arg(point.channel, point.code));
         points.insert(point.code, point);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/chartgen/ChannelColours.h"
+
 #include <QColor>
 #include <QHash>
 #include <QImage>
@@ -31,7 +33,7 @@ struct Chart {
 // The point catalog and the two chart tables, read and checked against each other.
 class ChartTables {
 public:
-    static QHash<QString, CatalogPoint> readCatalog(const QString &fileName);
+    static QHash<QString, CatalogPoint> readCatalog(const QString &fileName, const ChannelColours &colours);
     static QVector<Chart> readCharts(const QString &chartsFile, const QString &pointsFile,
                                      const QHash<QString, CatalogPoint> &catalog);
     // Throws when a point lies outside its picture or a catalog point is on no chart.

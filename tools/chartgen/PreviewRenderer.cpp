@@ -27,7 +27,8 @@ QPointF lineStart(const QRectF &box, QPointF centre, QPointF target)
 
 } // namespace
 
-QImage PreviewRenderer::render(const QImage &layer, const Chart &chart, const QHash<QString, CatalogPoint> &catalog)
+QImage PreviewRenderer::render(const QImage &layer, const Chart &chart, const QHash<QString, CatalogPoint> &catalog,
+                               const ChannelColours &colours)
 {
     QImage image = layer.convertToFormat(QImage::Format_RGB32);
     QPainter painter(&image);
@@ -44,7 +45,7 @@ QImage PreviewRenderer::render(const QImage &layer, const Chart &chart, const QH
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (const ChartPoint &p : chart.points) {
         painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(ChannelColours::colour(catalog.value(p.code).channel));
+        painter.setBrush(colours.colour(catalog.value(p.code).channel));
         painter.drawEllipse(QPointF(p.punktX, p.punktY), 4, 4);
     }
     painter.setPen(Qt::black);

@@ -11,7 +11,8 @@ namespace chartgen {
 // a dotted line from the label to the point, the dot in the channel's colour, the code.
 class PreviewRenderer {
 public:
-    static QImage render(const QImage &layer, const Chart &chart, const QHash<QString, CatalogPoint> &catalog);
+    static QImage render(const QImage &layer, const Chart &chart, const QHash<QString, CatalogPoint> &catalog,
+                         const ChannelColours &colours);
 };
 
 } // namespace chartgen

@@ -4,6 +4,7 @@
 // chart tables against the point catalog. With --preview it also writes, per chart, the skin
 // layer with the point dots, lines and codes for checking the positions by eye.
 
+#include "tools/chartgen/ChannelColours.h"
 #include "tools/chartgen/ChartError.h"
 #include "tools/chartgen/ChartTables.h"
 #include "tools/chartgen/OutlineParser.h"
@@ -56,7 +57,8 @@ int run(const QString &sourceDir, const QString &outputDir, bool preview)
     const QString chartsFile = sources.filePath(QStringLiteral("Akupunkturtafeln.tsv"));
     const QString pointsFile = sources.filePath(QStringLiteral("Akupunkturtafelpunkte.tsv"));
 
-    const auto catalog = ChartTables::readCatalog(catalogFile);
+    const ChannelColours colours = ChannelColours::read(sources.filePath(QStringLiteral("Leitbahnfarben.tsv")));
+    const auto catalog = ChartTables::readCatalog(catalogFile, colours);
     const auto charts = ChartTables::readCharts(chartsFile, pointsFile, catalog);
     if (!QDir().mkpath(outputDir))
         throw ChartError(QStringLiteral("%1: Ausgabeordner kann nicht angelegt werden").arg(outputDir));
@@ -101,7 +103,7 @@ int run(const QString &sourceDir, const QString &outputDir, bool preview)
             out << QStringLiteral("Hinweis: Tafel %1, überlappende Beschriftungen: %2\n").arg(chart.id).arg(pairs.join(QStringLiteral(", ")));
         if (preview) {
             const QString name = QStringLiteral("chart-%1-vorschau.png").arg(chart.id, 2, 10, QLatin1Char('0'));
-            if (!PreviewRenderer::render(skins.value(chart.id), chart, catalog).save(output.filePath(name)))
+            if (!PreviewRenderer::render(skins.value(chart.id), chart, catalog, colours).save(output.filePath(name)))
                 throw ChartError(QStringLiteral("%1: kann nicht geschrieben werden").arg(output.filePath(name)));
             const QString sheetName = QStringLiteral("chart-%1-ebenen.png").arg(chart.id, 2, 10, QLatin1Char('0'));
             if (!layerSheet(allLayers.value(chart.id)).save(output.filePath(sheetName)))
