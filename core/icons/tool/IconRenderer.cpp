@@ -8,7 +8,8 @@
 //   family <Name> <count>             starts an icon family
 //   <index> <key> <source> <meaning…> one image of the current family
 //   glyph <BUTTON> <source> <sizes>   a navigator glyph pair (sizes: all | 16)
-// A source is "theme:<icon name>" or "own:<file>.svg"; "a+b" draws b over a.
+// A source is "theme:<icon name>[@<largest design size>]" or "own:<file>.svg";
+// "a+b" draws b over a.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,13 +87,18 @@ public:
         }
         if (!source.startsWith("theme:"))
             fail("Unbekannte Bildquelle: " + source);
-        const QString name = source.mid(6);
+        // "theme:name@22" takes no design larger than 22 pixels: Breeze draws
+        // some icons in colour at 32 pixels only, and an icon should look the
+        // same at every size.
+        const QString name = source.mid(6).section('@', 0, 0);
+        const int largestDesign = source.contains('@') ? source.section('@', 1).toInt() : 32;
         // Breeze draws each icon anew for 16, 22 and 32 pixels; the design
         // nearest the wanted size keeps its lines on whole pixels.
         QList<int> preferred;
         if (size == 16) preferred = {16, 22, 32};
         else if (size == 24) preferred = {22, 32, 16};
         else preferred = {32, 22, 16};
+        preferred.removeIf([largestDesign](int designSize) { return designSize > largestDesign; });
         static const QStringList contexts = {"actions", "places", "status", "mimetypes", "emblems", "apps",
                                              "categories", "devices", "preferences"};
         for (int designSize : preferred)
