@@ -158,22 +158,22 @@ private:
 
     void applyImages(QWidget *control, IImageListUser &user)
     {
-        if (const TPngImageList *images = user.Images()) {
+        if (const TPngImageList *images = user.ImageList()) {
             if (const TPngImageList *current = FBilder.ImageListFor(images->Name()))
-                user.SetImages(current);
+                user.SetImageList(current);
         }
-        if (const TPngImageList *stateImages = user.StateImages()) {
+        if (const TPngImageList *stateImages = user.StateImageList()) {
             if (const TPngImageList *current = FBilder.ImageListFor(stateImages->Name()))
-                user.SetStateImages(current);
+                user.SetStateImageList(current);
         }
         auto *view = qobject_cast<QAbstractItemView *>(control);
-        if (!view || !user.Images())
+        if (!view || !user.ImageList())
             return;
-        view->setIconSize(user.Images()->IconSize());
+        view->setIconSize(user.ImageList()->IconSize());
         if (auto *tree = qobject_cast<QTreeView *>(view)) {
             // The smallest indent that still leaves room for the picture.
             const int styleIndent = tree->style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, tree);
-            tree->setIndentation(qMax(styleIndent, user.Images()->Width() + 4));
+            tree->setIndentation(qMax(styleIndent, user.ImageList()->Width() + 4));
         }
     }
 

@@ -4,7 +4,12 @@
 // rules for the display size live in the image module; the controls that the
 // rules treat specially (host and dock forms, host page controls and bars,
 // navigators …) take part by implementing the matching interface here, so the
-// image module needs no knowledge of the classes themselves.
+// image module needs no knowledge of the classes themselves:
+//
+//   class TKeloForm : public QWidget, public IDisplaySizeForm { … };
+//   class THostForm : public TSearchForm, public IDisplaySizeHostForm { … };
+//
+// SetComponents finds them with dynamic_cast while it walks a window.
 
 #include <QSize>
 #include <QVector>
@@ -62,10 +67,10 @@ class IImageListUser
 {
 public:
     virtual ~IImageListUser() = default;
-    virtual const TPngImageList *Images() const = 0;
-    virtual void SetImages(const TPngImageList *images) = 0;
-    virtual const TPngImageList *StateImages() const { return nullptr; }
-    virtual void SetStateImages(const TPngImageList *) {}
+    virtual const TPngImageList *ImageList() const = 0;
+    virtual void SetImageList(const TPngImageList *images) = 0;
+    virtual const TPngImageList *StateImageList() const { return nullptr; }
+    virtual void SetStateImageList(const TPngImageList *) {}
 };
 
 // A tree search edit (TSrchAVLTrvEdit): the panel it sits on is ⌈25 m⌉ high.

@@ -29,6 +29,8 @@ public:
     // A null icon for an index outside the list (a node without picture).
     QIcon Icon(int index) const;
     QPixmap Pixmap(int index, QIcon::Mode mode = QIcon::Normal) const;
+    // All icons in index order, for views that keep their own list.
+    QList<QIcon> Icons() const { return FIcons; }
 
     // Registers image `imageIndex` as overlay `overlay`.
     void SetOverlay(int overlay, int imageIndex);

@@ -315,10 +315,10 @@ class ImageTree : public QTreeView, public IImageListUser
 {
 public:
     using QTreeView::QTreeView;
-    const TPngImageList *Images() const override { return images; }
-    void SetImages(const TPngImageList *list) override { images = list; }
-    const TPngImageList *StateImages() const override { return stateImages; }
-    void SetStateImages(const TPngImageList *list) override { stateImages = list; }
+    const TPngImageList *ImageList() const override { return images; }
+    void SetImageList(const TPngImageList *list) override { images = list; }
+    const TPngImageList *StateImageList() const override { return stateImages; }
+    void SetStateImageList(const TPngImageList *list) override { stateImages = list; }
     const TPngImageList *images = nullptr;
     const TPngImageList *stateImages = nullptr;
 };
