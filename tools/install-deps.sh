@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
           libsqlite3-dev googletest libgtest-dev libbenchmark-dev
-          xvfb xauth poppler-utils fonts-dejavu-core ccache)
+          xvfb xauth poppler-utils fonts-dejavu-core ccache
+          breeze-icon-theme)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
