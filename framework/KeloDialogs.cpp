@@ -3,7 +3,10 @@
 #include "framework/KeloMessages.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
@@ -112,9 +115,15 @@ QRect ScreenRect()
 } // namespace
 
 TMessageForm::TMessageForm(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QMessageBox(parent)
 {
     setObjectName(QStringLiteral("MessageDialog"));
+    setTextFormat(Qt::PlainText);
+    setText(Msg);
+    // The message box's own label, icon and button row give way to ours.
+    for (QWidget *own : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        own->hide();
+    QDialogButtonBox *buttonRow = findChild<QDialogButtonBox *>(QString(), Qt::FindDirectChildrenOnly);
     setFont(QApplication::font("QMessageBox"));
     setLayoutDirection(QApplication::layoutDirection());
     if ((Buttons & AllButtons) == 0)
@@ -190,9 +199,14 @@ TMessageForm::TMessageForm(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButto
         if (!(Buttons & spec.Button))
             continue;
         auto *button = new QPushButton(MessageDialogButtonCaption(spec.Button), this);
+        // Known to the message box (buttons(), clickedButton()), but placed by
+        // us (below). Help does not close the dialog, so the box never sees it.
+        if (spec.Button != mbHelp && buttonRow)
+            addButton(button, QMessageBox::ActionRole);
         button->setObjectName(QString::fromLatin1(spec.Name));
         button->setProperty("ModalResult", spec.ModalResult);
         button->setAutoDefault(false);
+        FButtons.insert(spec.Button, button);
         place(button, x, y, buttonWidth, buttonHeight);
         x += buttonWidth + buttonSpacing;
         if (spec.Button == mbHelp) {
@@ -211,14 +225,50 @@ TMessageForm::TMessageForm(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButto
             FCancelResult = spec.ModalResult;
         }
     }
+    // The box's button row takes every button it is given into its own
+    // layout; they come back to our places once all are added.
+    for (QPushButton *button : std::as_const(FButtons)) {
+        if (button->parentWidget() != this) {
+            const QRect place = button->geometry();
+            button->setParent(this);
+            button->setGeometry(place);
+        }
+        button->show();
+    }
+    if (FDefaultButton)
+        setDefaultButton(FDefaultButton);
+    if (FCancelButton)
+        setEscapeButton(FCancelButton);
+}
+
+void TMessageForm::showEvent(QShowEvent *Event)
+{
+    // The message box would size itself by its own layout.
+    QDialog::showEvent(Event);
+}
+
+void TMessageForm::changeEvent(QEvent *Event)
+{
+    QDialog::changeEvent(Event);
+}
+
+void TMessageForm::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->matches(QKeySequence::Cancel)) {
+        reject();
+        return;
+    }
+    QMessageBox::keyPressEvent(Event);
+}
+
+void TMessageForm::closeEvent(QCloseEvent *Event)
+{
+    QDialog::closeEvent(Event);
 }
 
 QPushButton *TMessageForm::Button(TMsgDlgBtn Button) const
 {
-    for (const TButtonSpec &spec : ButtonSpecs)
-        if (spec.Button == Button)
-            return findChild<QPushButton *>(QString::fromLatin1(spec.Name), Qt::FindDirectChildrenOnly);
-    return nullptr;
+    return FButtons.value(Button, nullptr);
 }
 
 void TMessageForm::reject()

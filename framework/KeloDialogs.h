@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include <QMap>
+#include <QMessageBox>
 #include <QString>
 
 #include <functional>
@@ -58,7 +59,11 @@ enum TModalResult : int {
 // mrCancel). A dialog without buttons gets OK, so it can always be closed.
 // Every button but Help closes the dialog with its modal result; Help shows
 // the help of the dialog's help context and keeps it open.
-class TMessageForm : public QDialog
+//
+// It is a QMessageBox to the outside (text(), buttons(), defaultButton(),
+// clickedButton() answer as there, for code that drives message boxes), but
+// lays itself out by the arithmetic above with widgets of its own.
+class TMessageForm : public QMessageBox
 {
     Q_OBJECT
 public:
@@ -81,6 +86,12 @@ public:
 public slots:
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
+
 private:
     void HelpButtonClick();
 
@@ -88,6 +99,7 @@ private:
     QString FHelpFile;
     QLabel *FMessage = nullptr;
     QLabel *FImage = nullptr;
+    QMap<TMsgDlgBtn, QPushButton *> FButtons;
     QPushButton *FDefaultButton = nullptr;
     QPushButton *FCancelButton = nullptr;
     int FCancelResult = 2;  // mrCancel

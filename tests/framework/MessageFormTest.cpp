@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -71,6 +72,38 @@ INSTANTIATE_TEST_SUITE_P(
                       KeysCase{"OkBeatsYes", mbYes | mbOK, "OK", "OK", mrOk},
                       KeysCase{"HelpOnly", mbHelp, "", "", mrCancel},
                       KeysCase{"NoneGetsOk", 0, "OK", "OK", mrOk}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+struct KeyCase
+{
+    const char *Name;
+    TMsgDlgButtons Buttons;
+    Qt::Key Key;
+    int Result;
+};
+
+class MessageFormKeyboard : public ::testing::TestWithParam<KeyCase>
+{
+};
+
+TEST_P(MessageFormKeyboard, EnterPressesTheDefaultAndEscapeTheCancelButton)
+{
+    const KeyCase &c = GetParam();
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, c.Key);
+    });
+    EXPECT_EQ(MessageDialog(QStringLiteral("Taste?"), mtConfirmation, c.Buttons, 0), c.Result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MessageFormKeyboard,
+    ::testing::Values(KeyCase{"EnterIsYes", mbYes | mbNo, Qt::Key_Return, mrYes},
+                      KeyCase{"EscapeIsNo", mbYes | mbNo, Qt::Key_Escape, mrNo},
+                      KeyCase{"EnterIsOk", mbOK | mbCancel, Qt::Key_Return, mrOk},
+                      KeyCase{"EscapeIsCancel", mbOK | mbCancel, Qt::Key_Escape, mrCancel},
+                      KeyCase{"EnterIsRetry", mbAbort | mbRetry | mbIgnore, Qt::Key_Return, mrRetry}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 TEST(MessageForm, ButtonsStandInTableOrderCentredAndEquallyWide)
