@@ -177,6 +177,12 @@ QWidget *TdmMenues::MenuTarget(QWidget *Receiver)
     // Memos and grids receive the request on their viewport.
     if (auto *area = qobject_cast<QAbstractScrollArea *>(parent); area && area->viewport() == Receiver)
         target = area;
+    // A cell editor answers for its grid, which knows whether the cell may change.
+    if (parent) {
+        auto *grid = qobject_cast<QAbstractItemView *>(parent->parentWidget());
+        if (grid && grid->viewport() == parent && IsEditableGrid(grid))
+            return UsesDefaultMenu(grid) ? grid : nullptr;
+    }
     // The line edit of a combo or spin box is part of it.
     if (qobject_cast<QLineEdit *>(Receiver) && parent &&
         (qobject_cast<QComboBox *>(parent) || qobject_cast<QAbstractSpinBox *>(parent)))

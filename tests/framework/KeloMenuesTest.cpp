@@ -232,6 +232,11 @@ TEST(EditMenu, EveryEditControlGetsTheMenuUnlessItHasItsOwn)
     EXPECT_EQ(TdmMenues::MenuTarget(own), nullptr);
     EXPECT_EQ(TdmMenues::MenuTarget(readOnlyGrid->viewport()), nullptr);
     EXPECT_EQ(TdmMenues::MenuTarget(&window), nullptr);
+    QTableView *grid = Grid(&window, true, true);
+    QLineEdit *cellEditor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(cellEditor, nullptr);
+    EXPECT_EQ(TdmMenues::MenuTarget(cellEditor), grid);
+    EXPECT_EQ(TdmMenues::MenuTarget(grid->viewport()), grid);
 
     QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(2, 2), memo->viewport()->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(memo->viewport(), &request);
