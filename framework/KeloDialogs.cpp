@@ -2,14 +2,21 @@
 
 #include "framework/KeloMessages.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QHash>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -17,25 +24,28 @@ struct TButtonSpec
 {
     TMsgDlgBtn Button;
     const char *Name;  // object name of the push button
-    int TextId;        // caption
+    int TextId;        // caption; 0 = none
     int ModalResult;
-    QMessageBox::ButtonRole Role;
 };
 
 // In the order the dialog shows them.
-constexpr std::array<TButtonSpec, 11> ButtonSpecs = {{
-    {mbYes, "Yes", 61, mrYes, QMessageBox::YesRole},
-    {mbNo, "No", 56, mrNo, QMessageBox::NoRole},
-    {mbOK, "OK", 58, mrOk, QMessageBox::AcceptRole},
-    {mbCancel, "Cancel", 48, mrCancel, QMessageBox::RejectRole},
-    {mbAbort, "Abort", 46, mrAbort, QMessageBox::RejectRole},
-    {mbRetry, "Retry", 59, mrRetry, QMessageBox::AcceptRole},
-    {mbIgnore, "Ignore", 54, mrIgnore, QMessageBox::AcceptRole},
-    {mbAll, "All", 47, mrAll, QMessageBox::YesRole},
-    {mbNoToAll, "NoToAll", 57, mrNoToAll, QMessageBox::NoRole},
-    {mbYesToAll, "YesToAll", 62, mrYesToAll, QMessageBox::YesRole},
-    {mbHelp, "Help", 51, mrNone, QMessageBox::HelpRole},
+constexpr std::array<TButtonSpec, 12> ButtonSpecs = {{
+    {mbYes, "Yes", 61, mrYes},
+    {mbNo, "No", 56, mrNo},
+    {mbOK, "OK", 58, mrOk},
+    {mbCancel, "Cancel", 48, mrCancel},
+    {mbAbort, "Abort", 46, mrAbort},
+    {mbRetry, "Retry", 59, mrRetry},
+    {mbIgnore, "Ignore", 54, mrIgnore},
+    {mbAll, "All", 47, mrAll},
+    {mbNoToAll, "NoToAll", 57, mrNoToAll},
+    {mbYesToAll, "YesToAll", 62, mrYesToAll},
+    {mbHelp, "Help", 51, mrNone},
+    {mbClose, "Close", 0, mrNone},
 }};
+
+constexpr TMsgDlgButtons AllButtons = (1u << ButtonSpecs.size()) - 1;
+constexpr int IconSize = 32;
 
 TMessageDialogHandler &InstalledHandler()
 {
@@ -43,45 +53,240 @@ TMessageDialogHandler &InstalledHandler()
     return handler;
 }
 
-QMessageBox::Icon IconOf(TMsgDlgType DlgType)
+TMessageHelpHandler &InstalledHelpHandler()
 {
+    static TMessageHelpHandler handler;
+    return handler;
+}
+
+int MulDiv(int A, int B, int C)
+{
+    return static_cast<int>((static_cast<long long>(A) * B * 2 + C) / (2LL * C));
+}
+
+// Caption widths are measured once per caption and font and kept.
+int CaptionWidth(const QFontMetrics &Metrics, const QString &Caption)
+{
+    static QHash<QString, int> widths;
+    const QString key = Caption + QChar(0) + QString::number(Metrics.height()) + QChar(0) +
+                        QString::number(Metrics.averageCharWidth());
+    auto found = widths.constFind(key);
+    if (found != widths.constEnd())
+        return *found;
+    QString plain = Caption;
+    plain.remove(QLatin1Char('&'));
+    const int width = Metrics.horizontalAdvance(plain);
+    widths.insert(key, width);
+    return width;
+}
+
+QStyle::StandardPixmap IconOf(TMsgDlgType DlgType, bool &HasIcon)
+{
+    HasIcon = true;
     switch (DlgType) {
-    case mtWarning: return QMessageBox::Warning;
-    case mtError: return QMessageBox::Critical;
-    case mtInformation: return QMessageBox::Information;
-    case mtConfirmation: return QMessageBox::Question;
+    case mtWarning: return QStyle::SP_MessageBoxWarning;
+    case mtError: return QStyle::SP_MessageBoxCritical;
+    case mtInformation: return QStyle::SP_MessageBoxInformation;
+    case mtConfirmation: return QStyle::SP_MessageBoxQuestion;
     case mtCustom: break;
     }
-    return QMessageBox::NoIcon;
+    HasIcon = false;
+    return QStyle::SP_MessageBoxInformation;
 }
 
-// The button Enter chooses: OK, else Yes, else Retry.
-TMsgDlgBtn DefaultButtonOf(TMsgDlgButtons Buttons)
+TMsgDlgBtn FirstOf(TMsgDlgButtons Buttons, std::initializer_list<TMsgDlgBtn> Candidates)
 {
-    for (TMsgDlgBtn candidate : {mbOK, mbYes, mbRetry})
+    for (TMsgDlgBtn candidate : Candidates)
         if (Buttons & candidate)
             return candidate;
     return TMsgDlgBtn(0);
 }
 
-// The button Escape chooses: Cancel, else No, else OK.
-TMsgDlgBtn EscapeButtonOf(TMsgDlgButtons Buttons)
+QRect ScreenRect()
 {
-    for (TMsgDlgBtn candidate : {mbCancel, mbNo, mbOK})
-        if (Buttons & candidate)
-            return candidate;
-    return TMsgDlgBtn(0);
-}
-
-int ModalResultOf(TMsgDlgBtn Button)
-{
-    for (const TButtonSpec &spec : ButtonSpecs)
-        if (spec.Button == Button)
-            return spec.ModalResult;
-    return mrCancel;
+    QScreen *screen = nullptr;
+    if (QWidget *active = QApplication::activeWindow())
+        screen = active->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
 } // namespace
+
+TMessageForm::TMessageForm(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, QWidget *parent)
+    : QMessageBox(parent)
+{
+    setObjectName(QStringLiteral("MessageDialog"));
+    setTextFormat(Qt::PlainText);
+    setText(Msg);
+    // The message box's own label, icon and button row give way to ours.
+    for (QWidget *own : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        own->hide();
+    QDialogButtonBox *buttonRow = findChild<QDialogButtonBox *>(QString(), Qt::FindDirectChildrenOnly);
+    setFont(QApplication::font("QMessageBox"));
+    setLayoutDirection(QApplication::layoutDirection());
+    if ((Buttons & AllButtons) == 0)
+        Buttons = mbOK;
+
+    // Dialog units from the average letter of the message font.
+    const QFontMetrics metrics(font());
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int cx = metrics.horizontalAdvance(letters) / 52;
+    const int cy = metrics.height();
+    const int horizontalMargin = MulDiv(8, cx, 4);
+    const int verticalMargin = MulDiv(8, cy, 8);
+    const int horizontalSpacing = MulDiv(10, cx, 4);
+    const int verticalSpacing = MulDiv(10, cy, 8);
+    int buttonWidth = MulDiv(50, cx, 4);
+    const int buttonHeight = MulDiv(14, cy, 8);
+    const int buttonSpacing = MulDiv(4, cx, 4);
+
+    int buttonCount = 0;
+    for (const TButtonSpec &spec : ButtonSpecs)
+        if (Buttons & spec.Button) {
+            ++buttonCount;
+            buttonWidth = std::max(buttonWidth, CaptionWidth(metrics, MessageDialogButtonCaption(spec.Button)) + 8);
+        }
+
+    const QRect screen = ScreenRect();
+    const int textFlags = Qt::TextWordWrap | Qt::TextExpandTabs | Qt::AlignLeft | Qt::AlignTop;
+    const QRect textRect = metrics.boundingRect(QRect(0, 0, screen.width() / 2, 0), textFlags, Msg);
+    bool hasIcon = false;
+    const QStyle::StandardPixmap icon = IconOf(DlgType, hasIcon);
+    int iconTextWidth = textRect.width();
+    int iconTextHeight = textRect.height();
+    if (hasIcon) {
+        iconTextWidth += horizontalSpacing + IconSize;
+        iconTextHeight = std::max(iconTextHeight, IconSize);
+    }
+    FButtonGroupWidth = buttonCount > 0 ? buttonCount * buttonWidth + (buttonCount - 1) * buttonSpacing : 0;
+    FHorizontalMargin = horizontalMargin;
+    const int clientWidth = std::max(iconTextWidth, FButtonGroupWidth) + 2 * horizontalMargin;
+    const int clientHeight = iconTextHeight + buttonHeight + verticalSpacing + 2 * verticalMargin;
+    setFixedSize(clientWidth, clientHeight);
+    move(screen.left() + screen.width() / 2 - clientWidth / 2, screen.top() + screen.height() / 2 - clientHeight / 2);
+
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    auto place = [&](QWidget *Widget, int Left, int Top, int Width, int Height) {
+        Widget->setGeometry(mirrored ? clientWidth - Left - Width : Left, Top, Width, Height);
+    };
+
+    setWindowTitle(MessageDialogTitle(DlgType));
+    if (hasIcon) {
+        FImage = new QLabel(this);
+        FImage->setObjectName(QStringLiteral("Image"));
+        FImage->setPixmap(style()->standardIcon(icon, nullptr, this).pixmap(IconSize, IconSize));
+        place(FImage, horizontalMargin, verticalMargin, IconSize, IconSize);
+    }
+    FMessage = new QLabel(this);
+    FMessage->setObjectName(QStringLiteral("Message"));
+    FMessage->setTextFormat(Qt::PlainText);
+    FMessage->setWordWrap(true);
+    FMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    FMessage->setContentsMargins(0, 0, 0, 0);
+    FMessage->setMargin(0);
+    FMessage->setText(Msg);
+    FMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    place(FMessage, iconTextWidth - textRect.width() + horizontalMargin, verticalMargin, textRect.width(),
+          textRect.height());
+
+    const TMsgDlgBtn defaultButton = FirstOf(Buttons, {mbOK, mbYes, mbRetry});
+    const TMsgDlgBtn cancelButton = FirstOf(Buttons, {mbCancel, mbNo, mbOK});
+    int x = (clientWidth - FButtonGroupWidth) / 2;
+    const int y = iconTextHeight + verticalMargin + verticalSpacing;
+    for (const TButtonSpec &spec : ButtonSpecs) {
+        if (!(Buttons & spec.Button))
+            continue;
+        auto *button = new QPushButton(MessageDialogButtonCaption(spec.Button), this);
+        // Known to the message box (buttons(), clickedButton()), but placed by
+        // us (below). Help does not close the dialog, so the box never sees it.
+        if (spec.Button != mbHelp && buttonRow)
+            addButton(button, QMessageBox::ActionRole);
+        button->setObjectName(QString::fromLatin1(spec.Name));
+        button->setProperty("ModalResult", spec.ModalResult);
+        button->setAutoDefault(false);
+        FButtons.insert(spec.Button, button);
+        place(button, x, y, buttonWidth, buttonHeight);
+        x += buttonWidth + buttonSpacing;
+        if (spec.Button == mbHelp) {
+            connect(button, &QPushButton::clicked, this, &TMessageForm::HelpButtonClick);
+        } else {
+            const int result = spec.ModalResult;
+            connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+        }
+        if (spec.Button == defaultButton) {
+            FDefaultButton = button;
+            button->setDefault(true);
+            button->setFocus();
+        }
+        if (spec.Button == cancelButton) {
+            FCancelButton = button;
+            FCancelResult = spec.ModalResult;
+        }
+    }
+    // The box's button row takes every button it is given into its own
+    // layout; they come back to our places once all are added.
+    for (QPushButton *button : std::as_const(FButtons)) {
+        if (button->parentWidget() != this) {
+            const QRect place = button->geometry();
+            button->setParent(this);
+            button->setGeometry(place);
+        }
+        button->show();
+    }
+    if (FDefaultButton)
+        setDefaultButton(FDefaultButton);
+    if (FCancelButton)
+        setEscapeButton(FCancelButton);
+}
+
+void TMessageForm::showEvent(QShowEvent *Event)
+{
+    // The message box would size itself by its own layout.
+    QDialog::showEvent(Event);
+}
+
+void TMessageForm::changeEvent(QEvent *Event)
+{
+    QDialog::changeEvent(Event);
+}
+
+void TMessageForm::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->matches(QKeySequence::Cancel)) {
+        reject();
+        return;
+    }
+    QMessageBox::keyPressEvent(Event);
+}
+
+void TMessageForm::closeEvent(QCloseEvent *Event)
+{
+    QDialog::closeEvent(Event);
+}
+
+QPushButton *TMessageForm::Button(TMsgDlgBtn Button) const
+{
+    return FButtons.value(Button, nullptr);
+}
+
+void TMessageForm::reject()
+{
+    // Escape and the close box answer as the cancel button would.
+    done(FCancelResult);
+}
+
+void TMessageForm::HelpButtonClick()
+{
+    if (const TMessageHelpHandler &handler = InstalledHelpHandler())
+        handler(FHelpContext, FHelpFile);
+}
+
+TMessageForm *CreateMessageForm(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons)
+{
+    return new TMessageForm(Msg, DlgType, Buttons, QApplication::activeWindow());
+}
 
 QString MessageDialogTitle(TMsgDlgType DlgType)
 {
@@ -99,49 +304,45 @@ QString MessageDialogButtonCaption(TMsgDlgBtn Button)
 {
     for (const TButtonSpec &spec : ButtonSpecs)
         if (spec.Button == Button)
-            return LoadResourceText(spec.TextId);
+            return spec.TextId > 0 ? LoadResourceText(spec.TextId) : QString();
     return QString();
+}
+
+int ShowMessageBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, int X, int Y,
+                   const QString &HelpFileName)
+{
+    std::unique_ptr<TMessageForm> form(CreateMessageForm(Msg, DlgType, Buttons));
+    form->SetHelpContext(HelpCtx);
+    form->SetHelpFile(HelpFileName);
+    if (X >= 0 || Y >= 0)
+        form->move(X >= 0 ? X : form->x(), Y >= 0 ? Y : form->y());
+    return form->exec();
 }
 
 int ShowMessageBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx)
 {
-    QMessageBox box(IconOf(DlgType), MessageDialogTitle(DlgType), Msg, QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    box.setObjectName(QStringLiteral("MessageDialog"));
-    box.setProperty("HelpContext", HelpCtx);
-    // A box without buttons could not be closed by the mouse.
-    if ((Buttons & ((1u << ButtonSpecs.size()) - 1)) == 0)
-        Buttons = mbOK;
+    return ShowMessageBox(Msg, DlgType, Buttons, HelpCtx, -1, -1, QString());
+}
 
-    const TMsgDlgBtn defaultButton = DefaultButtonOf(Buttons);
-    const TMsgDlgBtn escapeButton = EscapeButtonOf(Buttons);
-    std::vector<std::pair<QAbstractButton *, int>> results;
-    for (const TButtonSpec &spec : ButtonSpecs) {
-        if (!(Buttons & spec.Button))
-            continue;
-        QPushButton *button = box.addButton(LoadResourceText(spec.TextId), spec.Role);
-        button->setObjectName(QString::fromLatin1(spec.Name));
-        results.emplace_back(button, spec.ModalResult);
-        if (spec.Button == defaultButton)
-            box.setDefaultButton(button);
-        if (spec.Button == escapeButton)
-            box.setEscapeButton(button);
-    }
-    box.exec();
-    for (const auto &[button, result] : results)
-        if (box.clickedButton() == button)
-            return result;
-    return escapeButton ? ModalResultOf(escapeButton) : mrCancel;
+int MessageDialogPos(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, int X, int Y,
+                     const QString &HelpFileName)
+{
+    if (const TMessageDialogHandler &handler = InstalledHandler())
+        return handler(Msg, DlgType, Buttons, HelpCtx);
+    return ShowMessageBox(Msg, DlgType, Buttons, HelpCtx, X, Y, HelpFileName);
 }
 
 int MessageDialog(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx)
 {
-    if (const TMessageDialogHandler &handler = InstalledHandler())
-        return handler(Msg, DlgType, Buttons, HelpCtx);
-    return ShowMessageBox(Msg, DlgType, Buttons, HelpCtx);
+    return MessageDialogPos(Msg, DlgType, Buttons, HelpCtx, -1, -1, QString());
 }
 
 TMessageDialogHandler SetMessageDialogHandler(TMessageDialogHandler Handler)
 {
     return std::exchange(InstalledHandler(), std::move(Handler));
+}
+
+TMessageHelpHandler SetMessageHelpHandler(TMessageHelpHandler Handler)
+{
+    return std::exchange(InstalledHelpHandler(), std::move(Handler));
 }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QMap>
+#include <QMessageBox>
 #include <QString>
 
 #include <functional>
+
+class QLabel;
+class QPushButton;
 
 // The program's one message box. Every confirmation, warning and error goes
 // through MessageDialog, so that titles and button captions follow the
@@ -26,6 +31,7 @@ enum TMsgDlgBtn : unsigned {
     mbNoToAll = 1u << 8,
     mbYesToAll = 1u << 9,
     mbHelp = 1u << 10,
+    mbClose = 1u << 11,
 };
 using TMsgDlgButtons = unsigned;
 
@@ -44,10 +50,79 @@ enum TModalResult : int {
     mrYesToAll = 14,
 };
 
-// Shows Msg modally and returns the modal result of the button chosen;
-// closing the box without a button gives the result of its cancel button
-// (Cancel, else No, else OK), as the keyboard's Escape does.
+// The message dialog: icon and message above a centred row of buttons, the
+// message wrapped at half the screen width, the dialog at least as wide as
+// its buttons. Sizes follow the average letter of the system's message font,
+// so the dialog grows with the desktop's font. Enter presses the default
+// button (OK, else Yes, else Retry), Escape and the window's close box the
+// cancel button (Cancel, else No, else OK; without one the result is
+// mrCancel). A dialog without buttons gets OK, so it can always be closed.
+// Every button but Help closes the dialog with its modal result; Help shows
+// the help of the dialog's help context and keeps it open.
+//
+// It is a QMessageBox to the outside (text(), buttons(), defaultButton(),
+// clickedButton() answer as there, for code that drives message boxes), but
+// lays itself out by the arithmetic above with widgets of its own.
+class TMessageForm : public QMessageBox
+{
+    Q_OBJECT
+public:
+    TMessageForm(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, QWidget *parent = nullptr);
+
+    int HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int Value) { FHelpContext = Value; }
+    QString HelpFile() const { return FHelpFile; }
+    void SetHelpFile(const QString &Value) { FHelpFile = Value; }
+
+    QLabel *Message() const { return FMessage; }
+    QLabel *Image() const { return FImage; }  // nullptr for mtCustom
+    QPushButton *Button(TMsgDlgBtn Button) const;
+    QPushButton *DefaultButton() const { return FDefaultButton; }
+    QPushButton *CancelButton() const { return FCancelButton; }
+    // The width of the row of buttons, and the inner margin on each side.
+    int ButtonGroupWidth() const { return FButtonGroupWidth; }
+    int HorizontalMargin() const { return FHorizontalMargin; }
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
+
+private:
+    void HelpButtonClick();
+
+    int FHelpContext = 0;
+    QString FHelpFile;
+    QLabel *FMessage = nullptr;
+    QLabel *FImage = nullptr;
+    QMap<TMsgDlgBtn, QPushButton *> FButtons;
+    QPushButton *FDefaultButton = nullptr;
+    QPushButton *FCancelButton = nullptr;
+    int FCancelResult = 2;  // mrCancel
+    int FButtonGroupWidth = 0;
+    int FHorizontalMargin = 0;
+};
+
+// Builds the dialog, centred on the screen, without showing it; the caller owns it.
+TMessageForm *CreateMessageForm(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons);
+
+// Shows the dialog modally and returns the modal result of the button chosen.
+// Left := X when X >= 0, top := Y when Y >= 0; centred when both are negative.
+// An installed handler (SetMessageDialogHandler) answers instead.
+int MessageDialogPos(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, int X, int Y,
+                     const QString &HelpFileName);
+
+// MessageDialogPos centred, without a help file. Every message of the
+// program goes through here.
 int MessageDialog(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
+
+// Called by the Help button of a message dialog with its help context and file.
+using TMessageHelpHandler = std::function<void(int HelpCtx, const QString &HelpFile)>;
+TMessageHelpHandler SetMessageHelpHandler(TMessageHelpHandler Handler);
 
 // Replaces what MessageDialog does, for instance by a function that records
 // the message and answers at once; answers the handler it replaces. An empty
@@ -56,10 +131,13 @@ using TMessageDialogHandler =
     std::function<int(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx)>;
 TMessageDialogHandler SetMessageDialogHandler(TMessageDialogHandler Handler);
 
-// The box itself, whatever handler is installed.
+// The dialog itself, whatever handler is installed.
 int ShowMessageBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
+int ShowMessageBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, int X, int Y,
+                   const QString &HelpFileName);
 
 // The title of a dialog type (texts 60, 50, 55, 49; the application's title
-// for mtCustom) and the caption of one button, in the current language.
+// for mtCustom) and the caption of one button, in the current language (the
+// Close button has none).
 QString MessageDialogTitle(TMsgDlgType DlgType);
 QString MessageDialogButtonCaption(TMsgDlgBtn Button);

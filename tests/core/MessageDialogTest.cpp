@@ -4,7 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ struct Shown
     QString Text;
     QStringList Buttons;  // captions in the order shown
     QString DefaultButton;
-    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    bool HasIcon = false;
 };
 
 // Shows the box and presses the button named `press` (an empty name: Escape).
@@ -25,14 +25,14 @@ int ShowAndPress(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, c
                  const QString &screenshot = QString())
 {
     QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        auto *box = qobject_cast<TMessageForm *>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         shown.Title = box->windowTitle();
-        shown.Text = box->text();
-        shown.Icon = box->icon();
-        for (QAbstractButton *button : box->buttons())
+        shown.Text = box->Message()->text();
+        shown.HasIcon = box->Image() != nullptr;
+        for (QPushButton *button : box->findChildren<QPushButton *>())
             shown.Buttons << button->text();
-        shown.DefaultButton = box->defaultButton() ? box->defaultButton()->objectName() : QString();
+        shown.DefaultButton = box->DefaultButton() ? box->DefaultButton()->objectName() : QString();
         if (!screenshot.isEmpty())
             if (const QByteArray folder = qgetenv("KELO_TEST_TMP"); !folder.isEmpty())
                 box->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(screenshot));
@@ -91,7 +91,8 @@ TEST(MessageDialog, TitlesAndCaptionsAreTheNumberedTextsInTheirOrder)
     ShowAndPress(QStringLiteral("Patient l\u00F6schen?"), mtConfirmation, mbNo | mbYes, QStringLiteral("No"), shown,
                  QStringLiteral("MessageDialog.png"));
     EXPECT_EQ(shown.Title, QStringLiteral("Best\u00E4tigung"));
-    EXPECT_EQ(shown.Icon, QMessageBox::Question);
+    EXPECT_TRUE(shown.HasIcon);
+    EXPECT_EQ(shown.Buttons, (QStringList{QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
     EXPECT_TRUE(shown.Buttons.contains(QStringLiteral("&Ja")));
     EXPECT_TRUE(shown.Buttons.contains(QStringLiteral("&Nein")));
 

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QByteArray;
+class QCheckBox;
+class QImage;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QTextEdit;
+class TADODatenModule;
+class TADOQuery;
+class TField;
+
+// The options of the practice: one row of Optionen (practice database) per
+// option, its value either there or, when the language database has a row of
+// Optionsangaben for it, in that row. Every window reads and writes its
+// options here, by the option's ID or by its name:
+//
+//   TdmKeloOptions *options = dmKeloOptions();
+//   int rhythmus = options->Option("Rhythmus", 4).toInt();
+//   options->ReadOption(edit, "PatientendatenEMailBetreff");
+//   QString stored;
+//   options->SetOption(4, "15", stored);   // "Integer" 1..12: stored == "12"
+//
+// A key is an integer above 0 (OptionsID) or a non-empty text (Name); any
+// other key finds nothing. Values of "TMemo" and "TPickList" options are in
+// the Memo column of their source, all others in Value. Every operation
+// opens the option, works and closes it again: nothing stays open between
+// calls, and a write is in the file when the call returns.
+class TdmKeloOptions : public QObject
+{
+    Q_OBJECT
+public:
+    // The options of the data module's connections; the first one created
+    // becomes the program's (dmKeloOptions()).
+    explicit TdmKeloOptions(TADODatenModule &Daten, QObject *parent = nullptr);
+    ~TdmKeloOptions() override;
+
+    TdmKeloOptions(const TdmKeloOptions &) = delete;
+    TdmKeloOptions &operator=(const TdmKeloOptions &) = delete;
+
+    // The value (a check box's state as an integer, else the text); Default
+    // when the option does not exist.
+    QVariant Option(const QVariant &Key);
+    QVariant Option(const QVariant &Key, const QVariant &Default);
+
+    // Puts the value into a destination; a missing option leaves it as it is.
+    void ReadOption(QLineEdit *Dest, const QVariant &Key);
+    void ReadOption(QPlainTextEdit *Dest, const QVariant &Key);
+    void ReadOption(QTextEdit *Dest, const QVariant &Key);
+    void ReadOption(QStringList &Dest, const QVariant &Key);
+    void ReadOption(QCheckBox *Dest, const QVariant &Key);
+    void ReadOption(QRadioButton *Dest, const QVariant &Key);
+    // The picture or the bytes of the file the value names (ResolvePictureFile);
+    // left unchanged when there is no such file or it cannot be read.
+    void ReadOption(QImage &Dest, const QVariant &Key);
+    void ReadOption(QByteArray &Dest, const QVariant &Key);
+
+    // Normalizes Value by the option's Format ("Integer": a whole number within
+    // Min and Max, else Min, Max or empty; "Float": a number in the currency
+    // format, else zero in it) and stores it, an empty result as Null. Result
+    // is what was stored; for an unknown option nothing is stored, Result is
+    // Value and the answer is false.
+    bool SetOption(const QVariant &Key, const QString &Value, QString &Result);
+    bool SetOption(const QVariant &Key, const QString &Value);
+    // Stores the lines joined with CR LF, without normalizing.
+    bool SetOption(const QVariant &Key, const QStringList &Lines);
+
+    // The option lookup open during an operation and the value field of its
+    // source; nullptr between operations.
+    TADOQuery *OptionQuery() const { return FOptionQuery; }
+    TField *ValueField() const { return FValueField; }
+
+    // A stored path P: P when that file exists, else the file name of P in the
+    // program's "Images" folder when it exists there, else empty.
+    static QString ResolvePictureFile(const QString &Path);
+
+private:
+    class TOptionScope;
+    bool LocateOption(const QVariant &Key);
+    void OptionAfterOpen(TADOQuery &Query);
+    void OptionAfterClose();
+    QString CurrencyFormat() const;
+    QString Normalized(const QString &Value) const;
+    void Store(const QString &Text);
+    // The value text of the located option.
+    QString ValueText() const;
+    QString CurrentType() const;
+
+    TADODatenModule &FDaten;
+    TADOQuery *FselOptionByID;
+    TADOQuery *FselOptionByName;
+    TADOQuery *FselOptionsangabe;
+    TADOQuery *FOptionQuery = nullptr;
+    TField *FValueField = nullptr;
+};
+
+// The options of the running program, or nullptr while there are none.
+TdmKeloOptions *dmKeloOptions();

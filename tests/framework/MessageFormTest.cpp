@@ -1,0 +1,228 @@
+#include "framework/KeloDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TMessageForm> Form(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    return std::unique_ptr<TMessageForm>(CreateMessageForm(msg, type, buttons));
+}
+
+QString NameOf(const QPushButton *button)
+{
+    return button ? button->objectName() : QString();
+}
+
+// Saves what the user sees, for looking at it, when the test run has a folder for it.
+void Screenshot(QWidget &widget, const QString &name)
+{
+    if (const QByteArray folder = qgetenv("KELO_TEST_TMP"); !folder.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        widget.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+    }
+}
+
+struct KeysCase
+{
+    const char *Name;
+    TMsgDlgButtons Buttons;
+    const char *Default;
+    const char *Cancel;
+    int EscapeResult;
+};
+
+class MessageFormKeys : public ::testing::TestWithParam<KeysCase>
+{
+};
+
+TEST_P(MessageFormKeys, DefaultAndCancelButtonFollowTheButtonSet)
+{
+    const KeysCase &c = GetParam();
+    auto form = Form(QStringLiteral("Weiter?"), mtConfirmation, c.Buttons);
+    EXPECT_EQ(NameOf(form->DefaultButton()), QString::fromLatin1(c.Default));
+    EXPECT_EQ(NameOf(form->CancelButton()), QString::fromLatin1(c.Cancel));
+    if (form->DefaultButton()) {
+        EXPECT_TRUE(form->DefaultButton()->isDefault());
+    }
+    // Escape and the close box answer like the cancel button.
+    QTimer::singleShot(0, form.get(), [&] { form->reject(); });
+    EXPECT_EQ(form->exec(), c.EscapeResult);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MessageFormKeys,
+    ::testing::Values(KeysCase{"YesNo", mbYes | mbNo, "Yes", "No", mrNo},
+                      KeysCase{"OkCancel", mbOK | mbCancel, "OK", "Cancel", mrCancel},
+                      KeysCase{"OkAlone", mbOK, "OK", "OK", mrOk},
+                      KeysCase{"YesNoCancel", mbYes | mbNo | mbCancel, "Yes", "Cancel", mrCancel},
+                      KeysCase{"RetryCancel", mbRetry | mbCancel, "Retry", "Cancel", mrCancel},
+                      KeysCase{"AbortRetryIgnore", mbAbort | mbRetry | mbIgnore, "Retry", "", mrCancel},
+                      KeysCase{"OkBeatsYes", mbYes | mbOK, "OK", "OK", mrOk},
+                      KeysCase{"HelpOnly", mbHelp, "", "", mrCancel},
+                      KeysCase{"NoneGetsOk", 0, "OK", "OK", mrOk}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+struct KeyCase
+{
+    const char *Name;
+    TMsgDlgButtons Buttons;
+    Qt::Key Key;
+    int Result;
+};
+
+class MessageFormKeyboard : public ::testing::TestWithParam<KeyCase>
+{
+};
+
+TEST_P(MessageFormKeyboard, EnterPressesTheDefaultAndEscapeTheCancelButton)
+{
+    const KeyCase &c = GetParam();
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, c.Key);
+    });
+    EXPECT_EQ(MessageDialog(QStringLiteral("Taste?"), mtConfirmation, c.Buttons, 0), c.Result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MessageFormKeyboard,
+    ::testing::Values(KeyCase{"EnterIsYes", mbYes | mbNo, Qt::Key_Return, mrYes},
+                      KeyCase{"EscapeIsNo", mbYes | mbNo, Qt::Key_Escape, mrNo},
+                      KeyCase{"EnterIsOk", mbOK | mbCancel, Qt::Key_Return, mrOk},
+                      KeyCase{"EscapeIsCancel", mbOK | mbCancel, Qt::Key_Escape, mrCancel},
+                      KeyCase{"EnterIsRetry", mbAbort | mbRetry | mbIgnore, Qt::Key_Return, mrRetry}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+TEST(MessageForm, ButtonsStandInTableOrderCentredAndEquallyWide)
+{
+    auto form = Form(QStringLiteral("Kurz"), mtWarning, mbHelp | mbCancel | mbOK | mbNo | mbYes);
+    const QStringList order{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("OK"), QStringLiteral("Cancel"),
+                            QStringLiteral("Help")};
+    const QPushButton *first = form->findChild<QPushButton *>(order.first());
+    const QPushButton *last = form->findChild<QPushButton *>(order.last());
+    ASSERT_TRUE(first && last);
+    int previousRight = -1;
+    for (const QString &name : order) {
+        const QPushButton *button = form->findChild<QPushButton *>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        EXPECT_GT(button->x(), previousRight) << name.toStdString();
+        EXPECT_EQ(button->width(), first->width());
+        EXPECT_EQ(button->y(), first->y());
+        EXPECT_GE(button->width(), QFontMetrics(form->font()).horizontalAdvance(button->text().remove(QLatin1Char('&'))) + 8);
+        previousRight = button->geometry().right();
+    }
+    EXPECT_EQ(last->geometry().right() - first->x() + 1, form->ButtonGroupWidth());
+    EXPECT_LE(std::abs(first->x() - (form->width() - last->geometry().right() - 1)), 1);
+    // Five buttons are wider than the short text: the dialog is as wide as they are.
+    EXPECT_EQ(form->width(), form->ButtonGroupWidth() + 2 * form->HorizontalMargin());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Warnung"));
+    EXPECT_GT(first->y(), form->Message()->geometry().bottom());
+    EXPECT_LE(first->geometry().bottom(), form->height());
+}
+
+TEST(MessageForm, ALongMessageWrapsAtHalfTheScreenWidth)
+{
+    QString msg;
+    for (int i = 0; i < 60; ++i)
+        msg += QStringLiteral("Die Datenbank konnte nicht ge\u00F6ffnet werden. ");
+    auto form = Form(msg.trimmed(), mtError, mbOK);
+    const int halfScreen = QGuiApplication::primaryScreen()->geometry().width() / 2;
+    const QLabel *message = form->Message();
+    EXPECT_LE(message->width(), halfScreen);
+    EXPECT_GT(message->width(), halfScreen * 3 / 4);
+    EXPECT_GT(message->height(), 3 * QFontMetrics(form->font()).height());
+    EXPECT_TRUE(message->wordWrap());
+    // The text and the icon fit inside, the text to the right of the icon.
+    ASSERT_NE(form->Image(), nullptr);
+    EXPECT_GT(message->x(), form->Image()->geometry().right());
+    EXPECT_LE(message->geometry().right(), form->width() - form->HorizontalMargin());
+    EXPECT_GE(form->width(), form->ButtonGroupWidth() + 2 * form->HorizontalMargin());
+    EXPECT_EQ(form->Image()->size(), QSize(32, 32));
+    Screenshot(*form, QStringLiteral("MessageForm-long.png"));
+}
+
+TEST(MessageForm, CustomDialogsHaveNoIconAndTheApplicationTitle)
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("KeloProfessional"));
+    auto form = Form(QStringLiteral("Hinweis"), mtCustom, mbOK);
+    EXPECT_EQ(form->Image(), nullptr);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("KeloProfessional"));
+    EXPECT_EQ(form->Message()->x(), form->HorizontalMargin());
+}
+
+TEST(MessageForm, IsCentredOnTheScreenOrPlacedWhereAsked)
+{
+    auto form = Form(QStringLiteral("Mitte"), mtInformation, mbOK);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_LE(std::abs(form->x() + form->width() / 2 - screen.center().x()), 1);
+    EXPECT_LE(std::abs(form->y() + form->height() / 2 - screen.center().y()), 1);
+
+    QPoint shownAt;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        shownAt = box->pos();
+        box->findChild<QPushButton *>(QStringLiteral("OK"))->click();
+    });
+    EXPECT_EQ(MessageDialogPos(QStringLiteral("Hier"), mtInformation, mbOK, 0, 40, 60, QString()), mrOk);
+    EXPECT_EQ(shownAt, QPoint(40, 60));
+}
+
+TEST(MessageForm, HelpShowsTheHelpContextAndKeepsTheDialogOpen)
+{
+    int helpContext = -1;
+    QString helpFile;
+    TMessageHelpHandler previous = SetMessageHelpHandler([&](int context, const QString &file) {
+        helpContext = context;
+        helpFile = file;
+    });
+    bool stillOpen = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<TMessageForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->Button(mbHelp)->click();
+        stillOpen = box->isVisible();
+        box->Button(mbYes)->click();
+    });
+    EXPECT_EQ(MessageDialogPos(QStringLiteral("Hilfe?"), mtConfirmation, mbYes | mbNo | mbHelp, 17, -1, -1,
+                               QStringLiteral("Kelo.hlp")),
+              mrYes);
+    SetMessageHelpHandler(previous);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(helpContext, 17);
+    EXPECT_EQ(helpFile, QStringLiteral("Kelo.hlp"));
+}
+
+TEST(MessageForm, TheCloseButtonHasNoCaptionAndClosesWithoutAnAnswer)
+{
+    EXPECT_EQ(MessageDialogButtonCaption(mbClose), QString());
+    auto form = Form(QStringLiteral("Ende"), mtInformation, mbClose);
+    QTimer::singleShot(0, form.get(), [&] { form->Button(mbClose)->click(); });
+    EXPECT_EQ(form->exec(), mrNone);
+}
+
+TEST(MessageForm, TypicalDialogsForLooking)
+{
+    auto confirmation = Form(QStringLiteral("Patient l\u00F6schen?"), mtConfirmation, mbYes | mbNo);
+    Screenshot(*confirmation, QStringLiteral("MessageForm-confirmation.png"));
+    auto error = Form(QStringLiteral("KeloData.db nicht gefunden."), mtError, mbOK);
+    Screenshot(*error, QStringLiteral("MessageForm-error.png"));
+    auto many = Form(QStringLiteral("Speichern?"), mtWarning, mbYes | mbNo | mbCancel | mbYesToAll | mbNoToAll);
+    Screenshot(*many, QStringLiteral("MessageForm-buttons.png"));
+    EXPECT_EQ(error->Button(mbOK)->text(), QStringLiteral("OK"));
+}
+
+} // namespace
