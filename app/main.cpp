@@ -1,9 +1,13 @@
 #include "core/ADODaten.h"
 #include "core/Anwendung.h"
+#include "core/Bilder.h"
 #include "core/DatabaseError.h"
 #include "core/ErsterStart.h"
+#include "core/KeloOptions.h"
 #include "core/KeloPaths.h"
+#include "core/PatientImageFacts.h"
 #include "framework/KeloDialogs.h"
+#include "framework/KeloMenues.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +40,11 @@ int main(int argc, char *argv[])
     // Connects the databases, chooses the language and loads the texts;
     // every connection problem is shown as it occurs.
     TADODatenModule datenModule;
+    TdmKeloOptions optionen(datenModule);
+    TDatabasePatientImageFacts patientImageFacts(&datenModule.ADOCKeloDaten());
+    TBilderModule bilder(&patientImageFacts);
+    // Every edit control of the program gets the edit menu from here on.
+    TdmMenues menues;
 
     TfmAnwendung mainWindow;
     mainWindow.show();

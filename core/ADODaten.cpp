@@ -3,6 +3,7 @@
 #include "core/ADODatenAbfragen.h"
 #include "core/ComponentTexts.h"
 #include "core/DatabaseError.h"
+#include "core/KeloCurrency.h"
 #include "core/KeloDateTime.h"
 #include "core/KeloPaths.h"
 #include "core/StdRegistry.h"
@@ -527,7 +528,7 @@ QString TADODatenModule::MergeValue(const std::vector<TDataSet *> &DataSets, con
     if (found) {
         const bool floating = found->DataType() == TFieldType::ftFloat
             || (found->DataType() == TFieldType::ftUnknown && found->Value().typeId() == QMetaType::Double);
-        value = floating ? FormatFloat(FCurrencyFormat, found->AsFloat()) : found->AsString();
+        value = floating ? KeloCurrency::FormatNumber(FCurrencyFormat, found->AsFloat()) : found->AsString();
     } else if (OnField) {
         OnField(value, Ident);
     }

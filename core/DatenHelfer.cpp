@@ -57,16 +57,3 @@ QString JoinNames(const QString &A, const QString &B, const QString &Separator)
         return A;
     return A + Separator + B;
 }
-
-QString FormatFloat(const QString &Format, double Value)
-{
-    const qsizetype point = Format.indexOf(QLatin1Char('.'));
-    int decimals = 0;
-    if (point >= 0)
-        for (qsizetype i = point + 1; i < Format.size() && (Format.at(i) == QLatin1Char('0') || Format.at(i) == QLatin1Char('#')); ++i)
-            ++decimals;
-    QLocale locale;
-    if (!Format.contains(QLatin1Char(',')))
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(Value, 'f', decimals);
-}

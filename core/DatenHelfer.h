@@ -27,4 +27,3 @@ QString JoinNames(const QString &A, const QString &B, const QString &Separator =
 // A number in a display format of the kind "#,##0.00" (grouping when the
 // format has ",", as many decimals as digits after "."), with the separators
 // of the current locale.
-QString FormatFloat(const QString &Format, double Value);

@@ -5,10 +5,11 @@
 #include "clinical/report/ReportPreview.h"
 #include "clinical/report/ReportProject.h"
 
+#include "framework/KeloDialogs.h"
+
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGroupBox>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -116,11 +117,10 @@ bool TReportExecution::execute(const TReportProject &project, QWidget *parent)
         const auto document = project.render();
         return document && send(*document, dialog.destination(), parent);
     } catch (const EReportError &error) {
-        QMessageBox::critical(parent, layout->name(), error.message());
+        MessageDialog(error.message(), mtError, mbOK, 0);
     } catch (const std::exception &error) {
-        QMessageBox::critical(parent, layout->name(),
-                              QStringLiteral("Der Bericht konnte nicht erstellt werden: %1")
-                                  .arg(QString::fromStdString(error.what())));
+        MessageDialog(QStringLiteral("Der Bericht konnte nicht erstellt werden: %1").arg(QString::fromStdString(error.what())),
+                      mtError, mbOK, 0);
     }
     return false;
 }

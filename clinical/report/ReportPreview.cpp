@@ -3,11 +3,12 @@
 #include "clinical/report/ReportError.h"
 #include "clinical/report/ReportOutput.h"
 
+#include "framework/KeloDialogs.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSignalBlocker>
@@ -129,7 +130,7 @@ void TfmReportVorschau::paintPreview(QPrinter *printer)
     try {
         TReportPrinting::print(FDocument, *printer);
     } catch (const EReportError &error) {
-        QMessageBox::critical(this, windowTitle(), error.message());
+        MessageDialog(error.message(), mtError, mbOK, 0);
     }
 }
 
@@ -195,7 +196,7 @@ void TfmReportVorschau::printDocument()
     try {
         TReportPrinting::printWithDialog(FDocument, this);
     } catch (const EReportError &error) {
-        QMessageBox::critical(this, QStringLiteral("Drucken"), error.message());
+        MessageDialog(error.message(), mtError, mbOK, 0);
     }
 }
 
@@ -216,6 +217,6 @@ void TfmReportVorschau::saveAsPdf()
         TReportPdfExport::save(FDocument, fileName,
                                chosenFilter == archive ? TReportPdfFormat::ArchivePdfA1b : TReportPdfFormat::Standard);
     } catch (const EReportError &error) {
-        QMessageBox::critical(this, QStringLiteral("Als PDF speichern"), error.message());
+        MessageDialog(error.message(), mtError, mbOK, 0);
     }
 }

@@ -85,14 +85,6 @@ TEST(DatenHelfer, NamesAreJoinedOnlyWhenBothArePresent)
     EXPECT_EQ(JoinNames(QString(), QString()), QString());
 }
 
-TEST(DatenHelfer, MoneyFollowsTheDisplayFormatInTheGermanLocale)
-{
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00"), 1234.5), QStringLiteral("1.234,50"));
-    EXPECT_EQ(FormatFloat(QStringLiteral("0.0"), 1234.56), QStringLiteral("1234,6"));
-    EXPECT_EQ(FormatFloat(QStringLiteral("0"), 2.4), QStringLiteral("2"));
-}
-
 TEST(DatenHelfer, ValidComponentNamesSpellOutUmlautsAndDropTheRest)
 {
     EXPECT_EQ(ComponentTexts::ValidComponentName(QStringLiteral("Gr\u00F6\u00DFe.1")), QStringLiteral("Groesse_1"));

@@ -328,6 +328,17 @@ TEST_F(Merge, AValueHoldingItsOwnPlaceholderIsInsertedOnceAndNotExpandedAgain)
               QStringLiteral("Herr <Nachname> (<Nachname>), <Strasse>"));
 }
 
+TEST_F(Merge, MoneyFollowsEveryCurrencyFormatOfTheOptions)
+{
+    execData(QStringLiteral("UPDATE Patienten SET Abrechnungsfaktor=1234.5 WHERE PatientenID=:ID"), {patient});
+    const std::pair<const char *, const char *> cases[] = {
+        {"#,##0.00", "1.234,50"}, {"0.,00", "1.234,50"}, {"#,##0.0", "1.234,5"}};
+    for (const auto &[format, expected] : cases) {
+        module->SetCurrencyFormat(QString::fromLatin1(format));
+        EXPECT_EQ(merge(QStringLiteral("<Abrechnungsfaktor>")), QString::fromUtf8(expected)) << format;
+    }
+}
+
 TEST_F(Merge, TranslatedFieldNamesAreMappedBackThroughResourceIdent)
 {
     execOn(languagePath(), QStringLiteral("INSERT INTO Texte (ResourceIdent, Text) VALUES (\"Nachname\", \"Surname\")"));
