@@ -1,5 +1,6 @@
 #include "framework/KeloFormScaling.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -142,6 +143,10 @@ void TFormScaler::RegisterControls(TContainerRecord *Record, QWidget *Parent, bo
         // Another form inside the container (a docked page) scales itself.
         if (Control->isWindow() || Control->inherits("TKeloForm"))
             continue;
+        // The inner parts of a composite control (a view's viewport, a spin
+        // box's edit) move with the control itself.
+        if (Control->objectName().startsWith(QLatin1String("qt_")))
+            continue;
         if (!Control->objectName().isEmpty()) {
             if (Record->Controls.GetAVLNode(Control->objectName()))
                 throw EAutoAlignError(DuplicateMessage(Control->objectName()));
@@ -150,7 +155,7 @@ void TFormScaler::RegisterControls(TContainerRecord *Record, QWidget *Parent, bo
                                  new TControlRecord{Geometry.left(), Geometry.top(), Geometry.height(),
                                                     Geometry.width(), FontSizeOf(Control), Control});
         }
-        if (Recurs)
+        if (Recurs && !qobject_cast<QAbstractScrollArea *>(Control))
             RegisterControls(Record, Control, Recurs);
     }
 }

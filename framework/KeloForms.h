@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/KeloComCtrls.h"
 #include "framework/KeloFormScaling.h"
 #include "framework/KeloWindowMessages.h"
 #include "framework/VarAVLTree.h"
@@ -16,7 +17,6 @@ class QAction;
 class QMenu;
 class QSplitter;
 class THostForm;
-class THostPageControl;
 
 // Anything that answers the private window messages: the framework forms and
 // the main window.
