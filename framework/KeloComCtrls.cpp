@@ -199,6 +199,10 @@ THostPageControl::~THostPageControl()
 
 void THostPageControl::SetControlPanel(QWidget *Panel)
 {
+    // Every dock form of the host names the same panel; its design width is
+    // taken once, before the pages have changed it.
+    if (Panel && Panel == FControlPanel)
+        return;
     if (FHostForm)
         FHostForm->removeEventFilter(this);
     FControlPanel = Panel;

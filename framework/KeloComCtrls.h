@@ -109,6 +109,9 @@ public:
     // Sets the panel's width, inside a splitter as well as outside one.
     static void SetControlWidth(QWidget *Control, int Width);
 
+    // Without pages the control shrinks to a strip beside the panel.
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 

@@ -468,7 +468,8 @@ void TDockForm::LoadPlacement()
         SetAutoscale(Registry.ReadBoolDef(QStringLiteral("Autoskalieren"), Autoscale()));
     }
     if (!FDockHost) {
-        setGeometry(Placed);
+        move(Placed.topLeft());
+        resize(Placed.size());
         return;
     }
     if (FHostForm)
@@ -488,11 +489,10 @@ void TDockForm::SavePlacement()
         Registry.OpenKey(SettingsKey(), true);
         Registry.WriteBool(QStringLiteral("Plazierbar"), Floating());
         if (Floating()) {
-            const QRect Frame = geometry();
-            Registry.WriteInteger(QStringLiteral("Links"), Frame.left());
-            Registry.WriteInteger(QStringLiteral("Oben"), Frame.top());
-            Registry.WriteInteger(QStringLiteral("Hoehe"), Frame.height());
-            Registry.WriteInteger(QStringLiteral("Breite"), Frame.width());
+            Registry.WriteInteger(QStringLiteral("Links"), x());
+            Registry.WriteInteger(QStringLiteral("Oben"), y());
+            Registry.WriteInteger(QStringLiteral("Hoehe"), height());
+            Registry.WriteInteger(QStringLiteral("Breite"), width());
         }
         Registry.WriteBool(QStringLiteral("Autoskalieren"), Autoscale());
     } catch (const ESettingsWriteError &) {
@@ -504,7 +504,8 @@ void TDockForm::MakeFloating(const QRect &Geometry)
 {
     QWidget *Owner = FHostForm ? static_cast<QWidget *>(FHostForm) : parentWidget();
     setParent(Owner, Qt::Tool);
-    setGeometry(Geometry);
+    move(Geometry.topLeft());
+    resize(Geometry.size());
     if (!Owner || Owner->isVisible())
         show();
 }
@@ -512,7 +513,8 @@ void TDockForm::MakeFloating(const QRect &Geometry)
 void TDockForm::ManualFloat(const QRect &Geometry)
 {
     if (Floating()) {
-        setGeometry(Geometry);
+        move(Geometry.topLeft());
+        resize(Geometry.size());
         return;
     }
     if (FDockHost && FDockHost->indexOf(this) >= 0)
@@ -580,6 +582,9 @@ THostForm::~THostForm()
 {
     if (ApplicationTerminating() && !FClosing)
         SavePlacement();
+    // The pages ask their host for its settings key while they go, so they
+    // go while the host is still whole.
+    qDeleteAll(DockForms());
     ClearData();
 }
 
@@ -630,11 +635,12 @@ void THostForm::SavePlacement()
         Registry.OpenKey(FSettingsKey, true);
         const QWidget *Window = Frame();
         if (!Window->isMaximized()) {
-            const QRect Geometry = Window->geometry();
-            Registry.WriteInteger(QStringLiteral("Links"), Geometry.left());
-            Registry.WriteInteger(QStringLiteral("Oben"), Geometry.top());
-            Registry.WriteInteger(QStringLiteral("Hoehe"), Geometry.height());
-            Registry.WriteInteger(QStringLiteral("Breite"), Geometry.width());
+            // Position of the frame and size of the client area, as move()
+            // and resize() take them back.
+            Registry.WriteInteger(QStringLiteral("Links"), Window->x());
+            Registry.WriteInteger(QStringLiteral("Oben"), Window->y());
+            Registry.WriteInteger(QStringLiteral("Hoehe"), Window->height());
+            Registry.WriteInteger(QStringLiteral("Breite"), Window->width());
             Registry.WriteInteger(QStringLiteral("Status"), StatusOf(Window));
         }
         Registry.WriteBool(QStringLiteral("Autoskalieren"), Autoscale());
