@@ -320,10 +320,10 @@ bool THostControlBar::DockBar(TDockControlBar *Bar)
     if (!Bar || Bar->DockHost() != this)
         return false;
     auto *Box = static_cast<QHBoxLayout *>(layout());
-    if (Bar->parentWidget() != this || Bar->isWindow()) {
+    if (Bar->parentWidget() != this || Bar->isWindow())
         Bar->setParent(this, Qt::Widget);
+    if (Box->indexOf(Bar) < 0)
         Box->insertWidget(Box->count() - 1, Bar);
-    }
     return true;
 }
 

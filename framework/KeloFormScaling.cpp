@@ -94,7 +94,7 @@ struct TFormScaler::TContainerRecord
     TVarAVLTree Controls;
 };
 
-TFormScaler::TFormScaler(QWidget *Form) : QObject(Form), FForm(Form) {}
+TFormScaler::TFormScaler(QWidget *Form) : QObject(Form) {}
 
 TFormScaler::~TFormScaler()
 {
@@ -233,8 +233,6 @@ void TFormScaler::Realign(TContainerRecord *Record)
     if (!Container || !Container->isVisible() || FAlignLevel > 0)
         return;
     ++FAlignLevel;
-    const bool UpdatesWereEnabled = FForm->updatesEnabled();
-    FForm->setUpdatesEnabled(false);
     const double DpiX = Container->logicalDpiX() > 0 ? Container->logicalDpiX() : 96.0;
     const double DpiY = Container->logicalDpiY() > 0 ? Container->logicalDpiY() : 96.0;
     FXScale = std::max(double(Container->width()) / std::max(Record->ReferenceWidth, 1), FMinimumScale) * 96.0 / DpiX;
@@ -264,7 +262,6 @@ void TFormScaler::Realign(TContainerRecord *Record)
         if (!IsDataGrid(Widget) && Control->FontSize > 0)
             SetFontSize(Widget, RoundHalfEven(Control->FontSize * std::min(Sx, Sy)));
     });
-    FForm->setUpdatesEnabled(UpdatesWereEnabled);
     --FAlignLevel;
 }
 

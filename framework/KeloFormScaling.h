@@ -74,7 +74,6 @@ private:
     TContainerRecord *FindContainer(const QWidget *Container) const;
     TControlRecord *FindControl(const QWidget *Control) const;
 
-    QWidget *FForm;
     TVarAVLTree *FContainers = nullptr;
     bool FAutoscale = false;
     double FXScale = 1.0;

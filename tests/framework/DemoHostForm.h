@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -164,6 +165,10 @@ private:
         const std::vector<std::pair<QString, QStringList>> Groups{
             {QStringLiteral("Leere-Muster"), {QStringLiteral("Qi-Mangel der Milz"), QStringLiteral("Yang-Mangel der Niere")}},
             {QStringLiteral("Fülle-Muster"), {QStringLiteral("Leber-Qi-Stagnation"), QStringLiteral("Blut-Stase")}}};
+        // Group nodes use image 0, entries image 5 (above the index base).
+        QList<QIcon> Images(6, style()->standardIcon(QStyle::SP_FileIcon));
+        Images[0] = style()->standardIcon(QStyle::SP_DirIcon);
+        Tree->SetImages(Images);
         int ID = 1;
         for (const auto &[Group, Terms] : Groups) {
             auto *GroupNode = new QTreeWidgetItem(Tree, {Group});
