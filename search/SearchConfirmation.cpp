@@ -1,8 +1,6 @@
 #include "search/SearchConfirmation.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
+#include "framework/KeloDialogs.h"
 
 namespace {
 
@@ -16,15 +14,7 @@ TSearchConfirmation &InstalledConfirmation()
 
 bool DefaultSearchConfirmation(const QString &Text)
 {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), Text,
-                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-    box.setObjectName(QStringLiteral("SearchConfirmation"));
-    // Spelled out: the German labels must not depend on a loaded Qt translation.
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return MessageDialog(Text, mtConfirmation, mbYes | mbNo, 0) == mrYes;
 }
 
 TSearchConfirmation SetSearchConfirmation(TSearchConfirmation Confirmation)

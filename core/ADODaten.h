@@ -1,0 +1,213 @@
+#pragma once
+
+#include "core/ADOConnection.h"
+#include "core/ADOQuery.h"
+#include "core/DatenHelfer.h"
+#include "framework/KeloMessages.h"
+#include "framework/VarAVLTree.h"
+
+#include <QDate>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+class TStdRegistry;
+
+// The texts of one component: a row of the language database's Komponenten.
+// List-like components hold several lines in Caption and Hint.
+struct TComponentData
+{
+    QString Caption;
+    QString Hint;
+};
+using PComponentData = TComponentData *;
+
+// One language database found below the data folder.
+struct TKeloDBData
+{
+    QString LanguageName;      // EboSysDB.Sprache, at most 100 characters
+    QString DataFilePathName;  // full path of the KeloLng.db file
+    QString Translators;       // EboSysDB.Uebersetzer
+};
+using PKeloDBData = TKeloDBData *;
+
+// Component path → texts. Owns its records: removing a node frees its record.
+class TComponentIndex : public TVarAVLTree
+{
+public:
+    ~TComponentIndex() override;
+    // Takes ownership; a path already present keeps its first record and the
+    // new one is freed.
+    void Add(const QString &Path, TComponentData *Data);
+    TComponentData *GetComponent(const QString &Path) const;
+
+protected:
+    void DoDeletion(void *Data) override;
+};
+
+// Language id → language database. Owns its records like TComponentIndex.
+class TKeloDBIndex : public TVarAVLTree
+{
+public:
+    ~TKeloDBIndex() override;
+    // Takes ownership; an id already present keeps its first record.
+    void Add(int LangID, TKeloDBData *Data);
+    TKeloDBData *GetKeloDB(int LangID) const;
+    // All language ids in ascending order.
+    std::vector<int> LangIDs() const;
+
+protected:
+    void DoDeletion(void *Data) override;
+};
+
+// Called by MergeFields for a placeholder that no dataset answers.
+using TMergeFieldEvent = std::function<void(QString &Value, const QString &Ident)>;
+
+// The single data module of the program: the connections to the practice,
+// picture and language databases, the language choice and the texts of the
+// user interface, and the small lookups over the practice data that many
+// windows share. Created once at start (it connects at once) and reached
+// through ADODatenModule().
+//
+//   TADODatenModule daten;                       // ConnectDBs, language, texts
+//   if (!daten.Connected()) ...                  // the main window decides
+//   QString name = daten.PatientName(7);
+//   daten.SetComponents(this);                   // translate a window
+//
+// Database files: "KeloData.db", "KeloPicture.db" in the data folder unless
+// the settings section "Voreinstellungen\Datenbanken" names existing files
+// under those value names; every "KeloLng.db" below the data folder is a
+// language. Every failure to open one is shown through MessageDialog and the
+// other files are still connected.
+//
+// Every lookup helper sets its parameters, opens its query, reads and closes
+// it again; a helper never leaves a query open. Outside values reach SQL
+// only as bound parameters.
+class TADODatenModule : public QObject
+{
+    Q_OBJECT
+public:
+    // The program's settings file and data folder (KeloPaths).
+    explicit TADODatenModule(QObject *parent = nullptr);
+    // A given settings file and data folder (with or without trailing slash).
+    TADODatenModule(const QString &SettingsFile, const QString &DataFolder, QObject *parent = nullptr);
+    ~TADODatenModule() override;
+
+    TADODatenModule(const TADODatenModule &) = delete;
+    TADODatenModule &operator=(const TADODatenModule &) = delete;
+
+    // Connections.
+    TADOConnection &ADOCKeloDaten() { return FKeloDaten; }
+    TADOConnection &ADOCKeloLng() { return FKeloLng; }
+    TADOConnection &ADOCKeloBilder() { return FKeloBilder; }
+
+    // Connects all databases; true when the picture and data databases and at
+    // least one language database were opened and identified.
+    bool ConnectDBs();
+    bool Connected() const { return FConnected; }
+    QString SettingsFile() const { return FSettingsFile; }
+    QString DataFolder() const { return FDataFolder; }
+
+    // Opens `Path` on `Connection` and checks its identification row; with an
+    // index, registers the language of the file. Shows its own messages.
+    bool OpenDatabase(TADOConnection &Connection, const QString &Path, TKeloDBIndex *LanguageIndex);
+
+    // Languages.
+    int Language() const { return FLanguage; }
+    void SetLanguage(int Value);
+    const TKeloDBIndex &LanguageIndex() const { return FLanguageIndex; }
+    // Folder of the current language database with a trailing "/", empty before a language is chosen.
+    QString GetLanguagePath() const;
+    // The language id of the desktop's language (primary language in bits 0 to 9, sub-language above).
+    static int SystemLanguageID();
+
+    // Texts.
+    void LoadResources();
+    const TComponentIndex &ComponentIndex() const { return FComponentIndex; }
+    void SetComponents(QObject *Component);
+    TComponentData *FindComponent(const QObject *Instance) const;
+    QString ResourceText(const QString &Ident) const;
+    QString ResourceIdent(const QString &Text) const;
+    QString DataSetHint(const TDataSet *DataSet, TDataSetState State) const;
+    QString CheckText(const QString &Angabe) const;
+
+    // Invoices and templates.
+    QString AutoRechnungsnummer();
+    // Fills the placeholders "<Name>" of Template. Names are the translated
+    // field names (mapped back by ResourceIdent); the datasets are asked in
+    // order, each by its mode: 0 = key/value rows ("Name"/"Value", else the
+    // first two columns), 1 = a column of the current row. Money columns are
+    // formatted with CurrencyFormat. A placeholder no dataset answers goes to
+    // OnField (once per name). An empty value also removes the character
+    // before the placeholder; a "<" without ">" ends the merge. Values are
+    // inserted as they are and never scanned for placeholders again.
+    // False when a dataset could not be opened: the message was shown and
+    // Result is unchanged.
+    bool MergeFields(const std::vector<TDataSet *> &DataSets, const std::vector<int> &Modes, const QString &Template,
+                     const TMergeFieldEvent &OnField, QString &Result);
+    // Number format of money values in merged texts ("Waehrungsformat").
+    QString CurrencyFormat() const { return FCurrencyFormat; }
+    void SetCurrencyFormat(const QString &Format) { FCurrencyFormat = Format; }
+
+    // Lookups; a missing row gives 30.12.1899, the empty text or 0.
+    QDate BefragungsDatum(int ID);
+    QDate BehandlungsDatum(int ID);
+    QDate EinzelterminDatum(int ID);
+    QString Beschreibung(int ID, int IDTyp);
+    QString Einzelterminkennzeichnung(int ID);
+    int EinzelterminPatientenID(int ID);
+    int EinzelterminReferenziert(int ID);
+    void UpdateEinzeltermin(int ID);
+    QString Folgetermine(int ID, const QDate &ADate);
+    QString PatientName(int ID);
+    QString PatientAnschrift(int ID);
+    QString PatienteMailAdresse(int ID);
+    double PatientAbrechnungsfaktor(int ID);
+    int References(int ID, int IDTyp);
+    // False (Data untouched) when the appointment does not exist.
+    bool SetEinzelterminData(int ID, TEinzelterminData *Data);
+    void SetKeyParams(TADOQuery &Query, int FremdID, int FremdIDTyp);
+    void SetParamValues(TADOQuery &Query, const QString &Name, const QVariant &Value);
+    void UnlinkAbgerechnetePositionen(int FremdID, int FremdIDTyp);
+
+    // The named queries ("Patient", "Rechnung", "selAnzahlAbrechnungen" …).
+    TADOQuery *Query(const QString &Name) const;
+    QStringList QueryNames() const;
+
+private:
+    void Initialize();
+    TADOQuery *AddQuery(TADOConnection &Connection, const QString &Name, const QString &Sql);
+    void CreateQueries();
+    static QString DatabaseFileName(const TStdRegistry &Registry, const QString &Name, const QString &Default);
+    void ScanLanguageDatabases(const QString &Folder);
+    bool ConnectionError(TADOConnection &Connection, const QString &Path, bool WasOpen, const QString &OldPath,
+                         const QString &Reason);
+    void ApplyComponent(QObject *Component, const TComponentData &Data);
+    QVariant ValueOf(const QString &QueryName, const QString &ParamName, const QVariant &ID, const QString &Field);
+    QString MergeValue(const std::vector<TDataSet *> &DataSets, const std::vector<int> &Modes, const QString &Ident,
+                       const TMergeFieldEvent &OnField);
+
+    QString FSettingsFile;
+    QString FDataFolder;
+    TADOConnection FKeloDaten;
+    TADOConnection FKeloLng;
+    TADOConnection FKeloBilder;
+    bool FConnected = false;
+    bool FDestroying = false;
+    int FLanguage = 0;
+    TComponentIndex FComponentIndex;
+    TKeloDBIndex FLanguageIndex;
+    QHash<QString, TADOQuery *> FQueries;
+    // The open Texte by identifier and by text (rows without ResourceString).
+    QHash<QString, QString> FTextByIdent;
+    QHash<QString, QString> FIdentByText;
+    QString FCurrencyFormat = QStringLiteral("#,##0.00");
+};
+
+// The data module of the running program, or nullptr while there is none.
+TADODatenModule *ADODatenModule();

@@ -1,0 +1,279 @@
+#include "DatenModulFixture.h"
+
+#include "core/KeloSchema.h"
+#include "core/StdRegistry.h"
+#include "framework/KeloMessages.h"
+
+#include <QFile>
+
+namespace {
+
+using Verbindung = DatenModulFixture;
+
+TEST_F(Verbindung, ACompleteDataFolderConnectsWithoutAnyMessage)
+{
+    TADODatenModule &daten = openModule();
+    EXPECT_TRUE(daten.Connected());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(daten.ADOCKeloDaten().FileName(), dataPath(QStringLiteral("KeloData.db")));
+    EXPECT_EQ(daten.ADOCKeloBilder().FileName(), dataPath(QStringLiteral("KeloPicture.db")));
+    EXPECT_TRUE(daten.ADOCKeloLng().Connected());
+    EXPECT_EQ(ADODatenModule(), &daten);
+    // No language chosen yet: the settings hold none.
+    EXPECT_EQ(daten.Language(), 0);
+    EXPECT_EQ(daten.GetLanguagePath(), QString());
+}
+
+TEST_F(Verbindung, TheGlobalInstanceIsClearedWithTheModule)
+{
+    openModule();
+    module.reset();
+    EXPECT_EQ(ADODatenModule(), nullptr);
+}
+
+// How a database file of the data folder is spoiled, and what the user is told.
+struct DefectCase
+{
+    const char *Name;
+    const char *File;
+    void (*Spoil)(const QString &path);
+    const char *Message;
+};
+
+void Remove(const QString &path) { QFile::remove(path); }
+
+void Garble(const QString &path)
+{
+    QFile::remove(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+}
+
+void OldVersion(const QString &path)
+{
+    DatenModulFixture::execOn(path, QStringLiteral("UPDATE EboSysDB SET EboSysDB.Version=\"3.0\""));
+}
+
+void OtherFile(const QString &path)
+{
+    // The identification names another file.
+    DatenModulFixture::execOn(path, QStringLiteral("UPDATE EboSysDB SET EboSysDB.Bezeichnung=\"KELODATA.DB\""));
+}
+
+void NoIdentification(const QString &path)
+{
+    DatenModulFixture::execOn(path, QStringLiteral("DROP TABLE EboSysDB"));
+}
+
+class DefectDatabase : public DatenModulFixture, public ::testing::WithParamInterface<DefectCase>
+{
+};
+
+TEST_P(DefectDatabase, IsReportedAndTheOtherFilesAreStillConnected)
+{
+    const DefectCase &c = GetParam();
+    c.Spoil(dataPath(QString::fromUtf8(c.File)));
+    TADODatenModule &daten = openModule();
+
+    EXPECT_FALSE(daten.Connected());
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.first(), QString::fromUtf8(c.Message));
+    EXPECT_EQ(types.first(), mtError);
+    EXPECT_FALSE(daten.ADOCKeloBilder().Connected());
+    EXPECT_TRUE(daten.ADOCKeloDaten().Connected());
+    EXPECT_TRUE(daten.ADOCKeloLng().Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DefectDatabase,
+    ::testing::Values(
+        DefectCase{"Missing", "KeloPicture.db", Remove, "KeloPicture.db nicht gefunden."},
+        DefectCase{"NoDatabase", "KeloPicture.db", Garble,
+                   "KeloPicture.db kann nicht verbunden werden.\nUng\u00FCltige Datei."},
+        DefectCase{"NoIdentification", "KeloPicture.db", NoIdentification,
+                   "KeloPicture.db kann nicht verbunden werden.\nUng\u00FCltige Datei."},
+        DefectCase{"WrongVersion", "KeloPicture.db", OldVersion,
+                   "KeloPicture.db kann nicht verbunden werden.\nFalsche Datenbank oder falsche Version."},
+        DefectCase{"WrongDatabase", "KeloPicture.db", OtherFile,
+                   "KeloPicture.db kann nicht verbunden werden.\nFalsche Datenbank oder falsche Version."}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+TEST_F(Verbindung, WithoutALanguageDatabaseTheModuleIsNotConnectedAndKeepsItsBuiltInTexts)
+{
+    QDir(dataPath(QStringLiteral("DEU"))).removeRecursively();
+    TADODatenModule &daten = openModule();
+    EXPECT_FALSE(daten.Connected());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(daten.ADOCKeloDaten().Connected());
+    EXPECT_EQ(LoadResourceText(40), QStringLiteral("Termin"));
+    EXPECT_EQ(daten.ResourceText(QStringLiteral("40")), QStringLiteral("40"));
+}
+
+TEST_F(Verbindung, ASettingsPathToAMissingFileFallsBackSilentlyToTheDataFolder)
+{
+    {
+        TStdRegistry registry(settingsFile);
+        registry.OpenKey(QStringLiteral("Voreinstellungen\\Datenbanken"), true);
+        registry.WriteString(QStringLiteral("KeloData.db"), dir.filePath(QStringLiteral("weg/KeloData.db")));
+    }
+    TADODatenModule &daten = openModule();
+    EXPECT_TRUE(daten.Connected());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(daten.ADOCKeloDaten().FileName(), dataPath(QStringLiteral("KeloData.db")));
+}
+
+TEST_F(Verbindung, ASettingsPathToAnExistingFileIsUsed)
+{
+    const QString elsewhere = dir.filePath(QStringLiteral("Praxis/KeloData.db"));
+    KeloSchema::createDataDatabase(elsewhere);
+    {
+        TStdRegistry registry(settingsFile);
+        registry.OpenKey(QStringLiteral("Voreinstellungen\\Datenbanken"), true);
+        registry.WriteString(QStringLiteral("KeloData.db"), elsewhere);
+    }
+    TADODatenModule &daten = openModule();
+    EXPECT_TRUE(daten.Connected());
+    EXPECT_EQ(daten.ADOCKeloDaten().FileName(), elsewhere);
+}
+
+TEST_F(Verbindung, AFailedOpenRestoresThePreviousConnection)
+{
+    TADODatenModule &daten = openModule();
+    const QString wrong = dir.filePath(QStringLiteral("Fremd/KeloData.db"));
+    KeloSchema::createDataDatabase(wrong);
+    execOn(wrong, QStringLiteral("UPDATE EboSysDB SET EboSysDB.Version=\"2.0\""));
+
+    EXPECT_FALSE(daten.OpenDatabase(daten.ADOCKeloDaten(), wrong, nullptr));
+    EXPECT_TRUE(daten.ADOCKeloDaten().Connected());
+    EXPECT_EQ(daten.ADOCKeloDaten().FileName(), dataPath(QStringLiteral("KeloData.db")));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first(),
+              QStringLiteral("KeloData.db kann nicht verbunden werden.\nFalsche Datenbank oder falsche Version."));
+    // The restored connection works.
+    EXPECT_EQ(daten.PatientName(1), QString());
+}
+
+TEST_F(Verbindung, TwoLanguageFoldersWithOneLanguageRegisterTheFirstByName)
+{
+    KeloSchema::createLanguageDatabase(dataPath(QStringLiteral("ZZZ/KeloLng.db")), 1031, QStringLiteral("Zweit"));
+    KeloSchema::createLanguageDatabase(dataPath(QStringLiteral("ENG/Sub/KeloLng.db")), 2057, QStringLiteral("English"),
+                                       QStringLiteral("A. Translator"));
+    TADODatenModule &daten = openModule();
+
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(daten.LanguageIndex().LangIDs(), (std::vector<int>{1031, 2057}));
+    const TKeloDBData *german = daten.LanguageIndex().GetKeloDB(1031);
+    ASSERT_NE(german, nullptr);
+    EXPECT_EQ(german->LanguageName, QStringLiteral("Deutsch"));
+    EXPECT_EQ(german->DataFilePathName, languagePath());
+    const TKeloDBData *english = daten.LanguageIndex().GetKeloDB(2057);
+    ASSERT_NE(english, nullptr);
+    EXPECT_EQ(english->Translators, QStringLiteral("A. Translator"));
+    // The second German file was opened and identified last: the language
+    // connection stays on it until a language is chosen.
+    EXPECT_EQ(daten.ADOCKeloLng().FileName(), dataPath(QStringLiteral("ZZZ/KeloLng.db")));
+}
+
+class Sprache : public DatenModulFixture
+{
+protected:
+    void SetUp() override
+    {
+        DatenModulFixture::SetUp();
+        // German as primary language only (7), French with country (1036).
+        execOn(languagePath(), QStringLiteral("UPDATE EboSysDB SET EboSysDB.LangID=7, EboSysDB.Uebersetzer=\"Team DE\""));
+        KeloSchema::createLanguageDatabase(dataPath(QStringLiteral("FRA/KeloLng.db")), 1036, QStringLiteral("Fran\u00E7ais"),
+                                           QStringLiteral("Equipe FR"));
+    }
+
+    int storedLanguage() const
+    {
+        TStdRegistry registry(settingsFile);
+        registry.OpenKey(QStringLiteral("Parameter"), false);
+        return registry.ReadIntegerDef(QStringLiteral("SpracheID"), -1);
+    }
+};
+
+TEST_F(Sprache, AFullLanguageIdThatIsNotInstalledFallsBackToThePrimaryLanguage)
+{
+    TADODatenModule &daten = openModule();
+    daten.SetLanguage(1031);
+    EXPECT_EQ(daten.Language(), 1031);
+    EXPECT_EQ(daten.ADOCKeloLng().FileName(), languagePath());
+    EXPECT_EQ(daten.GetLanguagePath(), dataPath(QStringLiteral("DEU/")));
+    EXPECT_EQ(storedLanguage(), 1031);
+    TStdRegistry registry(settingsFile);
+    registry.OpenKey(QStringLiteral("Parameter"), false);
+    EXPECT_EQ(registry.ReadStringDef(QStringLiteral("Uebersetzer"), QString()), QStringLiteral("Team DE"));
+}
+
+TEST_F(Sprache, ALanguageThatIsNotInstalledChangesNothing)
+{
+    TADODatenModule &daten = openModule();
+    daten.SetLanguage(1036);
+    daten.SetLanguage(2057);  // English: neither 2057 nor 9 is there
+    EXPECT_EQ(daten.Language(), 1036);
+    EXPECT_EQ(daten.ADOCKeloLng().FileName(), dataPath(QStringLiteral("FRA/KeloLng.db")));
+    EXPECT_EQ(storedLanguage(), 1036);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(Sprache, ASettingsFileThatCannotBeWrittenIsReportedAndTheLanguageStillSwitches)
+{
+    // A folder where the settings file should be: no file can be written there.
+    settingsFile = dir.filePath(QStringLiteral("Einstellungen"));
+    ASSERT_TRUE(QDir().mkpath(settingsFile + QStringLiteral("/Kelo.ini")));
+    settingsFile += QStringLiteral("/Kelo.ini");
+    TADODatenModule &daten = openModule();
+    daten.SetLanguage(1036);
+    EXPECT_EQ(daten.Language(), 1036);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(types.first(), mtError);
+}
+
+TEST_F(Sprache, TheStoredLanguageIsChosenAtCreation)
+{
+    {
+        TStdRegistry registry(settingsFile);
+        registry.OpenKey(QStringLiteral("Parameter"), true);
+        registry.WriteInteger(QStringLiteral("SpracheID"), 1036);
+    }
+    execOn(dataPath(QStringLiteral("FRA/KeloLng.db")),
+           QStringLiteral("INSERT INTO Texte (ResourceIdent, Text) VALUES (\"40\", \"Rendez-vous\")"));
+    TADODatenModule &daten = openModule();
+    EXPECT_EQ(daten.Language(), 1036);
+    EXPECT_EQ(daten.GetLanguagePath(), dataPath(QStringLiteral("FRA/")));
+    EXPECT_EQ(LoadResourceText(40), QStringLiteral("Rendez-vous"));
+    // A number the language database lacks comes from the built-in texts.
+    EXPECT_EQ(LoadResourceText(12), QStringLiteral("Termine"));
+}
+
+TEST_F(Verbindung, NumberedTextsComeFromTheLanguageDatabaseElseBuiltIn)
+{
+    execOn(languagePath(), QStringLiteral("UPDATE Texte SET Texte.Text=\"Verabredung\" WHERE Texte.ResourceIdent=\"40\""));
+    openModule();
+    EXPECT_EQ(LoadResourceText(40), QStringLiteral("Verabredung"));
+    EXPECT_EQ(LoadResourceText(19), QStringLiteral("Patient l\u00F6schen?"));
+    EXPECT_EQ(LoadResourceText(0), QString());
+    EXPECT_EQ(LoadResourceText(118), QString());
+    EXPECT_EQ(module->CheckText(QString()), QStringLiteral("Verabredung"));
+    EXPECT_EQ(module->CheckText(QStringLiteral("Kontrolle")), QStringLiteral("Kontrolle"));
+    module.reset();
+    EXPECT_EQ(LoadResourceText(40), QStringLiteral("Termin"));
+}
+
+TEST_F(Verbindung, ResourceIdentMapsATranslatedWordBackToItsIdentifier)
+{
+    execOn(languagePath(), QStringLiteral("INSERT INTO Texte (ResourceIdent, Text) VALUES (\"Nachname\", \"Surname\")"));
+    execOn(languagePath(), QStringLiteral("INSERT INTO Texte (ResourceIdent, Text, ResourceString) "
+                                          "VALUES (\"Anything\", \"Vorname\", \"x\")"));
+    TADODatenModule &daten = openModule();
+    EXPECT_EQ(daten.ResourceIdent(QStringLiteral("Surname")), QStringLiteral("Nachname"));
+    EXPECT_EQ(daten.ResourceText(QStringLiteral("Nachname")), QStringLiteral("Surname"));
+    // Rows with a ResourceString are not plain texts.
+    EXPECT_EQ(daten.ResourceIdent(QStringLiteral("Vorname")), QStringLiteral("Vorname"));
+    EXPECT_EQ(daten.ResourceIdent(QStringLiteral("Unbekannt")), QStringLiteral("Unbekannt"));
+}
+
+} // namespace
