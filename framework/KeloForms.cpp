@@ -1,5 +1,6 @@
 #include "framework/KeloForms.h"
 
+#include "core/ADODaten.h"
 #include "core/StdRegistry.h"
 #include "framework/KeloComCtrls.h"
 
@@ -27,12 +28,6 @@ bool &TerminatingRef()
 {
     static bool Terminating = false;
     return Terminating;
-}
-
-TKeloForm::TTranslator &TranslatorRef()
-{
-    static TKeloForm::TTranslator Translator;
-    return Translator;
 }
 
 QPointer<TKeloForm> &LastActivatedRef()
@@ -146,13 +141,12 @@ TKeloForm::~TKeloForm()
         TActor::Instance().Unlink();
 }
 
-void TKeloForm::SetTranslator(TTranslator Translator) { TranslatorRef() = std::move(Translator); }
-
 void TKeloForm::ApplyTranslation()
 {
-    // The data module's SetComponents: captions and hints of the current language.
-    if (TranslatorRef())
-        TranslatorRef()(this);
+    // Captions and hints of the current language; without a data module (in
+    // tests of single windows) the design texts stay.
+    if (TADODatenModule *Daten = ADODatenModule())
+        Daten->SetComponents(this);
 }
 
 void TKeloForm::FinishCreation()

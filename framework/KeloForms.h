@@ -137,13 +137,9 @@ public:
     // everything else goes to the hook of its action.
     virtual void DispatchDataMessage(TMessage &Message);
 
-    // The hook through which texts of the current language are applied to a
-    // new window (set once by the data module).
-    using TTranslator = std::function<void(TKeloForm *Form)>;
-    static void SetTranslator(TTranslator Translator);
-
 protected:
-    // The last step of a subclass's constructor.
+    // The last step of a subclass's constructor: translates the window
+    // (the data module's SetComponents) and loads its placement.
     virtual void FinishCreation();
     bool CreationFinished() const { return FCreationFinished; }
 
