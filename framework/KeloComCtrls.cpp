@@ -244,6 +244,7 @@ bool THostPageControl::DockDrop(TDockForm *Dock)
         Dock->setParent(this, Qt::Widget);
         addTab(Dock, Dock->windowIcon(), Dock->BaseCaption());
         Dock->RestoreCaption();
+        Dock->installEventFilter(this);
         if (WasVisible || isVisible())
             Dock->show();
         if (count() == 1 && FControlPanel && FHostForm)
@@ -260,6 +261,7 @@ void THostPageControl::Undock(TDockForm *Dock, const QRect &Geometry)
         return;
     const bool WasOnly = count() == 1;
     removeTab(Index);
+    Dock->removeEventFilter(this);
     Dock->MakeFloating(Geometry);
     Dock->DoFloated();
     if (WasOnly && FControlPanel && FHostForm)
@@ -273,6 +275,7 @@ void THostPageControl::RemovePage(TDockForm *Dock)
         return;
     const bool WasOnly = count() == 1;
     removeTab(Index);
+    Dock->removeEventFilter(this);
     if (WasOnly && FControlPanel && FHostForm)
         SetControlWidth(FControlPanel, FHostForm->width() - PageSpace);
 }
@@ -300,6 +303,12 @@ bool THostPageControl::eventFilter(QObject *Watched, QEvent *Event)
     const bool Result = QTabWidget::eventFilter(Watched, Event);
     if (Watched == FHostForm && Event->type() == QEvent::Resize)
         HostResized();
+    // A docked form's caption (after translation, for instance) is its tab's text.
+    if (Event->type() == QEvent::WindowTitleChange) {
+        auto *Page = qobject_cast<QWidget *>(Watched);
+        if (const int Index = Page ? indexOf(Page) : -1; Index >= 0)
+            setTabText(Index, Page->windowTitle());
+    }
     return Result;
 }
 

@@ -269,6 +269,8 @@ int TKeloForm::CreateModalForm(const TFormFactory &InstanceClass, WPARAM Param, 
                                const TBeforeShowEvent &OnBeforeShow)
 {
     std::unique_ptr<TKeloForm> Form(InstanceClass(this));
+    // Freed here, after the modal loop, never by its own close.
+    Form->setAttribute(Qt::WA_DeleteOnClose, false);
     Form->setWindowModality(Qt::ApplicationModal);
     if (OnBeforeShow)
         OnBeforeShow(Form.get());

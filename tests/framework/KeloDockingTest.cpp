@@ -71,6 +71,13 @@ TEST_F(DockingTest, DockFormsStartAsPagesOfTheirHost)
     EXPECT_EQ(Host->DockForms().size(), 2);
 }
 
+TEST_F(DockingTest, ADockedFormsCaptionIsItsTabText)
+{
+    auto Host = ShownHost();
+    Host->Befunde->SetStoredCaption(QStringLiteral("Befunde und Fragebögen"));
+    EXPECT_EQ(Host->Pages->tabText(0), QStringLiteral("Befunde und Fragebögen"));
+}
+
 TEST_F(DockingTest, SplitterWithoutStoredPositionIsPlacedAt205)
 {
     auto Host = ShownHost();

@@ -2,7 +2,9 @@
 
 #include "core/KeloPaths.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QFile>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -346,6 +348,38 @@ TEST_F(MessagesTest, SearchItemsTellWhereTheirFieldIsAndJoinARegion)
     EXPECT_EQ(Region[0].Place.TabIndex, 2);
     EXPECT_EQ(Region[0].Place.Tag, 0x02000000);
     EXPECT_EQ(Region[1].Place.Form, &Second);
+}
+
+TEST_F(MessagesTest, SearchItemComesFirstAndRunsTheDialogInSearchState)
+{
+    THostForm Host(nullptr, QStringLiteral("Suchwirt"));
+    Host.PopupMenu()->addAction(QStringLiteral("Drucken"));
+    QDialog Dialog;
+    Host.SetSearchDialog(&Dialog);
+    ASSERT_NE(Host.SearchAction(), nullptr);
+    EXPECT_EQ(Host.PopupMenu()->actions().first(), Host.SearchAction());
+    EXPECT_EQ(Host.SearchAction()->text(), QStringLiteral("Suchen"));
+    TSearchFormState During = TSearchFormState::sfBrowse;
+    QTimer::singleShot(0, &Dialog, [&] {
+        During = Host.State();
+        Dialog.reject();
+    });
+    Host.SearchAction()->trigger();
+    EXPECT_EQ(During, TSearchFormState::sfSearch);
+    EXPECT_EQ(Host.State(), TSearchFormState::sfBrowse);
+}
+
+TEST_F(MessagesTest, AModalHostFormIsFreedOnceAfterItsLoop)
+{
+    TPlainForm Owner(nullptr, QStringLiteral("Besitzer"));
+    QPointer<TKeloForm> Modal;
+    Owner.CreateModalForm([](QWidget *Parent) -> TKeloForm * { return new THostForm(Parent, QStringLiteral("Modal")); },
+                          MakeWParam(MK_NONE, MA_NOTIFY), 1, [&](TKeloForm *Form) {
+                              Modal = Form;
+                              QTimer::singleShot(0, Form, [Form] { Form->close(); });
+                          });
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Modal.isNull());
 }
 
 struct TPageDatum
