@@ -1,6 +1,7 @@
 #include "framework/KeloForms.h"
 
 #include "core/ADODaten.h"
+#include "core/KeloPaths.h"
 #include "core/StdRegistry.h"
 #include "framework/KeloComCtrls.h"
 
@@ -22,6 +23,12 @@ QPointer<QObject> &MainWindowRef()
 {
     static QPointer<QObject> MainWindow;
     return MainWindow;
+}
+
+QString &PlacementFileRef()
+{
+    static QString FileName;
+    return FileName;
 }
 
 bool &TerminatingRef()
@@ -107,6 +114,17 @@ void PostMessage(QObject *Receiver, unsigned Msg, WPARAM WParam, LPARAM LParam)
 
 void SetMessageMainWindow(QObject *MainWindow) { MainWindowRef() = MainWindow; }
 QObject *MessageMainWindow() { return MainWindowRef(); }
+void SetPlacementSettingsFile(const QString &FileName) { PlacementFileRef() = FileName; }
+
+QString PlacementSettingsFile()
+{
+    if (!PlacementFileRef().isEmpty())
+        return PlacementFileRef();
+    if (TADODatenModule *Daten = ADODatenModule())
+        return Daten->SettingsFile();
+    return KeloPaths::settingsFile();
+}
+
 void SetApplicationTerminating(bool Terminating) { TerminatingRef() = Terminating; }
 bool ApplicationTerminating() { return TerminatingRef(); }
 
@@ -451,7 +469,7 @@ void TDockForm::FinishCreation()
 
 void TDockForm::LoadPlacement()
 {
-    TStdRegistry Registry;
+    TStdRegistry Registry(PlacementSettingsFile());
     const bool Exists = Registry.OpenKey(SettingsKey(), false);
     const QRect Design = geometry();
     const bool Floats = Exists && Registry.ReadBoolDef(QStringLiteral("Plazierbar"), false);
@@ -481,7 +499,7 @@ void TDockForm::LoadPlacement()
 void TDockForm::SavePlacement()
 {
     try {
-        TStdRegistry Registry;
+        TStdRegistry Registry(PlacementSettingsFile());
         Registry.OpenKey(SettingsKey(), true);
         Registry.WriteBool(QStringLiteral("Plazierbar"), Floating());
         if (Floating()) {
@@ -566,7 +584,7 @@ THostForm::THostForm(QWidget *Owner, const QString &DesignCaption)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     resize(637, 409);
-    TStdRegistry Registry;
+    TStdRegistry Registry(PlacementSettingsFile());
     if (Registry.OpenKey(FSettingsKey, false)) {
         move(Registry.ReadIntegerDef(QStringLiteral("Links"), x()), Registry.ReadIntegerDef(QStringLiteral("Oben"), y()));
         ApplyStatus(this, Registry.ReadIntegerDef(QStringLiteral("Status"), 0));
@@ -612,7 +630,7 @@ void THostForm::FinishCreation()
 
 void THostForm::LoadPlacement()
 {
-    TStdRegistry Registry;
+    TStdRegistry Registry(PlacementSettingsFile());
     const bool Exists = Registry.OpenKey(FSettingsKey, false);
     QWidget *Window = Frame();
     if (Exists && !Window->isMaximized() && !Window->isMinimized())
@@ -627,7 +645,7 @@ void THostForm::LoadPlacement()
 void THostForm::SavePlacement()
 {
     try {
-        TStdRegistry Registry;
+        TStdRegistry Registry(PlacementSettingsFile());
         Registry.OpenKey(FSettingsKey, true);
         const QWidget *Window = Frame();
         if (!Window->isMaximized()) {

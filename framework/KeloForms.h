@@ -37,6 +37,11 @@ void PostMessage(QObject *Receiver, unsigned Msg, WPARAM WParam, LPARAM LParam);
 void SetMessageMainWindow(QObject *MainWindow);
 QObject *MessageMainWindow();
 
+// The settings file that window placement is kept in: the given file when
+// one was set, else the data module's settings file, else the program's.
+void SetPlacementSettingsFile(const QString &FileName);
+QString PlacementSettingsFile();
+
 // Set by the main window when the program is ending: forms then save their
 // placement on destruction and host forms mark themselves "Aktiv".
 void SetApplicationTerminating(bool Terminating);

@@ -1,11 +1,11 @@
 #include "DemoHostForm.h"
 
-#include "core/KeloPaths.h"
 #include "core/StdRegistry.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,12 +21,18 @@ const QString TherapieKey = QStringLiteral("Eigenschaften\\Demonstration\\pgcSei
 class DockingTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { QFile::remove(KeloPaths::settingsFile()); }
+    void SetUp() override
+    {
+        // Tests run side by side: each process keeps its own settings file.
+        SetPlacementSettingsFile(SettingsFolder.filePath(QStringLiteral("Platzierung.ini")));
+    }
     void TearDown() override
     {
         SetApplicationTerminating(false);
-        QFile::remove(KeloPaths::settingsFile());
+        SetPlacementSettingsFile(QString());
     }
+
+    QTemporaryDir SettingsFolder;
 
     static std::unique_ptr<TDemoHostForm> ShownHost()
     {
@@ -52,7 +58,7 @@ protected:
 
     static int ReadInteger(const QString &Key, const QString &Name, int Default = -99999)
     {
-        TStdRegistry Registry;
+        TStdRegistry Registry(PlacementSettingsFile());
         if (!Registry.OpenKey(Key, false))
             return Default;
         return Registry.ReadIntegerDef(Name, Default);
@@ -193,7 +199,7 @@ TEST_F(DockingTest, PlacementIsStoredOnCloseAndRestoredOnCreation)
     EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("Aktiv")), -99999) << "only when the program ends";
     EXPECT_EQ(ReadInteger(TherapieKey, QStringLiteral("Links")), 750);
     EXPECT_EQ(ReadInteger(TherapieKey, QStringLiteral("Breite")), 330);
-    TStdRegistry Registry;
+    TStdRegistry Registry(PlacementSettingsFile());
     ASSERT_TRUE(Registry.OpenKey(TherapieKey, false));
     EXPECT_TRUE(Registry.ReadBoolDef(QStringLiteral("Plazierbar"), false));
     ASSERT_TRUE(Registry.OpenKey(HostKey, false));
@@ -240,7 +246,7 @@ TEST_F(DockingTest, AHostOpenWhenTheProgramEndsIsMarkedActive)
     auto Host = ShownHost();
     SetApplicationTerminating(true);
     Host.reset();
-    TStdRegistry Registry;
+    TStdRegistry Registry(PlacementSettingsFile());
     ASSERT_TRUE(Registry.OpenKey(HostKey, false));
     EXPECT_TRUE(Registry.ReadBoolDef(QStringLiteral("Aktiv"), false));
     EXPECT_EQ(Registry.ReadIntegerDef(QStringLiteral("Breite"), 0), 637);

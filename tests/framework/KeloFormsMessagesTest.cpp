@@ -1,11 +1,11 @@
 #include "DemoHostForm.h"
 
-#include "core/KeloPaths.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -30,12 +30,18 @@ public:
 class MessagesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { QFile::remove(KeloPaths::settingsFile()); }
+    void SetUp() override
+    {
+        // Tests run side by side: each process keeps its own settings file.
+        SetPlacementSettingsFile(SettingsFolder.filePath(QStringLiteral("Platzierung.ini")));
+    }
     void TearDown() override
     {
         SetMessageMainWindow(nullptr);
-        QFile::remove(KeloPaths::settingsFile());
+        SetPlacementSettingsFile(QString());
     }
+
+    QTemporaryDir SettingsFolder;
 };
 
 struct TDispatchCase
