@@ -114,6 +114,11 @@ void PostMessage(QObject *Receiver, unsigned Msg, WPARAM WParam, LPARAM LParam)
 
 void SetMessageMainWindow(QObject *MainWindow) { MainWindowRef() = MainWindow; }
 QObject *MessageMainWindow() { return MainWindowRef(); }
+LRESULT OpenModule(const QMetaObject *ModuleClass)
+{
+    return SendMessage(MessageMainWindow(), WM_OPENMODULE, reinterpret_cast<WPARAM>(ModuleClass), 0);
+}
+
 void SetPlacementSettingsFile(const QString &FileName) { PlacementFileRef() = FileName; }
 
 QString PlacementSettingsFile()

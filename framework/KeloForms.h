@@ -42,6 +42,11 @@ QObject *MessageMainWindow();
 void SetPlacementSettingsFile(const QString &FileName);
 QString PlacementSettingsFile();
 
+// Asks the main window to open, restore or raise the single window of a
+// module class (WM_OPENMODULE; WParam carries the class's meta-object).
+LRESULT OpenModule(const QMetaObject *ModuleClass);
+inline const QMetaObject *ModuleClassOf(WPARAM WParam) { return reinterpret_cast<const QMetaObject *>(WParam); }
+
 // Set by the main window when the program is ending: forms then save their
 // placement on destruction and host forms mark themselves "Aktiv".
 void SetApplicationTerminating(bool Terminating);

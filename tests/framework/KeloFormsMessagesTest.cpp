@@ -245,6 +245,17 @@ TEST_F(MessagesTest, HostFormReportsCreationAndClosingToTheMainWindow)
     EXPECT_TRUE(Guard.isNull()) << "a closed host form is released";
 }
 
+TEST_F(MessagesTest, OpenModuleNamesTheModuleClassToTheMainWindow)
+{
+    TMainWindowStandIn MainWindow;
+    SetMessageMainWindow(&MainWindow);
+    OpenModule(&THostForm::staticMetaObject);
+    ASSERT_EQ(MainWindow.Received.size(), 1u);
+    EXPECT_EQ(MainWindow.Received[0].Msg, WM_OPENMODULE);
+    EXPECT_EQ(ModuleClassOf(MainWindow.Received[0].WParam), &THostForm::staticMetaObject);
+    EXPECT_EQ(MainWindow.Received[0].LParam, 0);
+}
+
 TEST_F(MessagesTest, CreateModalFormTellsTheNewWindowParameterAndID)
 {
     TPlainForm Owner(nullptr, QStringLiteral("Besitzer"));
