@@ -13,6 +13,21 @@
 #include <functional>
 #include <memory>
 
+// The framework windows. A module window derives from THostForm, a content
+// window from TDockForm, and both build their widgets in the constructor and
+// end it with FinishCreation():
+//
+//   TfmPatienten::TfmPatienten(QWidget *Owner) : THostForm(Owner, "Patienten")
+//   {
+//       ... splitter "splSeiten" with panel "pnlSteuerung" and THostPageControl "pgcSeiten_1" ...
+//       FBefunde = new TfmBefunde(this, "Befunde", pgcSeiten, pnlSteuerung);
+//       FinishCreation();   // translation, placement, WM_HOSTNOTIFY(2)
+//   }
+//
+// A window reacts to messages by overriding the hooks (DoChanged …) and tells
+// the others about a stored change with
+//   BroadcastMessage(WM_DATAMESSAGE, MakeWParam(MK_PATIENTENDATA, MA_CHANGED), RecordParam(&Data));
+
 class QAction;
 class QMenu;
 class QSplitter;
