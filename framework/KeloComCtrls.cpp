@@ -285,7 +285,7 @@ void THostPageControl::TearOffTab(int Index, const QPoint &GlobalPos)
     auto *Dock = qobject_cast<TDockForm *>(widget(Index));
     if (!Dock)
         return;
-    const QSize Size = Dock->size();
+    const QSize Size = Dock->UndockedSize();
     Dock->ManualFloat(QRect(GlobalPos - QPoint(Size.width() / 2, 10), Size));
 }
 

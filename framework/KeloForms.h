@@ -238,6 +238,9 @@ public:
     QString SettingsKey() const;
 
     bool Floating() const { return isWindow(); }
+    // The size the form takes when it is torn off (the design size unless set).
+    QSize UndockedSize() const { return FUndockedSize.isValid() ? FUndockedSize : size(); }
+    void SetUndockedSize(const QSize &Size) { FUndockedSize = Size; }
     void RestoreCaption();
     // Tears the form off as a floating window with the given frame geometry.
     void ManualFloat(const QRect &Geometry);
@@ -263,6 +266,7 @@ private:
 
     QPointer<THostForm> FHostForm;
     QPointer<THostPageControl> FDockHost;
+    QSize FUndockedSize;
 };
 
 // A module window that hosts dock forms in its page controls, keeps a data

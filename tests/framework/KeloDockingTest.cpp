@@ -147,6 +147,12 @@ TEST_F(DockingTest, DoubleClickOnATabTearsItOff)
     Settle();
     EXPECT_TRUE(Host->Therapie->Floating());
     EXPECT_EQ(Host->Therapie->windowTitle(), QStringLiteral("Therapie – schwebend"));
+    // A torn-off page takes its undocked size.
+    Host->Befunde->SetUndockedSize(QSize(386, 350));
+    QTest::mouseDClick(Bar, Qt::LeftButton, {}, Bar->tabRect(0).center());
+    Settle();
+    EXPECT_TRUE(Host->Befunde->Floating());
+    EXPECT_EQ(Host->Befunde->size(), QSize(386, 350));
 }
 
 TEST_F(DockingTest, APageControlTakesOnlyItsOwnDockForms)
