@@ -2,10 +2,23 @@
 
 #include "framework/VarAVLTree.h"
 
+#include <QFrame>
+#include <QIcon>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
+
+class QMenu;
+class QSplitter;
 class QTreeWidgetItem;
+class TDataSet;
+class TDockForm;
+class TTreeIndex;
 
 // Index from a database key to the row of a list view: a QTreeWidget in
 // report style whose rows are its top-level items, each carrying a data
@@ -31,3 +44,262 @@ public:
 private:
     QPointer<QTreeWidget> FOwner;
 };
+
+
+// Tabs drawn with the program's gradients; side tabs carry rotated text.
+class THostTabBar : public QTabBar
+{
+    Q_OBJECT
+public:
+    explicit THostTabBar(QWidget *Parent = nullptr);
+
+    using TDrawTabEvent = std::function<void(QPainter &Painter, int Index, const QRect &Rect, bool Active)>;
+    // When set, draws every tab instead of the built-in drawing.
+    TDrawTabEvent OnDrawTab;
+
+signals:
+    // The user dragged tab Index out of the bar and let it go at GlobalPos.
+    void tabTornOff(int Index, const QPoint &GlobalPos);
+
+protected:
+    void paintEvent(QPaintEvent *Event) override;
+    void mousePressEvent(QMouseEvent *Event) override;
+    void mouseMoveEvent(QMouseEvent *Event) override;
+    void mouseReleaseEvent(QMouseEvent *Event) override;
+
+private:
+    void DrawTab(QPainter &Painter, int Index);
+
+    int FPressedTab = -1;
+    QPoint FPressPos;
+    bool FTearing = false;
+};
+
+// The page control of a host form into which its dock forms dock. Beside it
+// lies the host's control panel, whose width follows the pages: with no page
+// the panel takes the form's width minus 48 pixels, with pages it keeps its
+// design width as far as the form allows. A page is torn off by dragging its
+// tab out or by double-clicking it.
+class THostPageControl : public QTabWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int PageSpace = 48;
+
+    explicit THostPageControl(QWidget *Parent = nullptr);
+    ~THostPageControl() override;
+
+    QWidget *ControlPanel() const { return FControlPanel; }
+    // Remembers the panel's width and follows the resizing of the form that owns it.
+    void SetControlPanel(QWidget *Panel);
+    QWidget *HostForm() const { return FHostForm; }
+    int PanelWidth() const { return FPanelWidth; }
+    void SetPanelWidth(int Value) { FPanelWidth = Value; }
+
+    // Docks Dock as a page; false (and nothing happens) for a dock form whose
+    // dock host is another control.
+    bool DockDrop(TDockForm *Dock);
+    // Tears the page of Dock off as a floating window at Geometry.
+    void Undock(TDockForm *Dock, const QRect &Geometry);
+    // Removes the page of a docked form that is closing.
+    void RemovePage(TDockForm *Dock);
+
+    THostTabBar *HostTabBar() const { return FTabBar; }
+
+    // Sets the panel's width, inside a splitter as well as outside one.
+    static void SetControlWidth(QWidget *Control, int Width);
+
+    // Without pages the control shrinks to a strip beside the panel.
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    void HostResized();
+    void TearOffTab(int Index, const QPoint &GlobalPos);
+
+    THostTabBar *FTabBar;
+    QPointer<QWidget> FControlPanel;
+    QPointer<QWidget> FHostForm;
+    int FPanelWidth = 0;
+};
+
+// The bottom bar of a host form that carries its dock control bars.
+class THostControlBar : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit THostControlBar(QWidget *Parent = nullptr);
+
+    // Only bars that belong here are taken.
+    bool DockBar(class TDockControlBar *Bar);
+
+protected:
+    void paintEvent(QPaintEvent *Event) override;
+};
+
+// A tool bar that lives in a host control bar and may float; a floating one
+// that is shown again returns to its host control bar.
+class TDockControlBar : public QToolBar
+{
+    Q_OBJECT
+public:
+    explicit TDockControlBar(QWidget *Parent = nullptr);
+
+    THostControlBar *DockHost() const { return FDockHost; }
+    void SetDockHost(THostControlBar *Host) { FDockHost = Host; }
+    bool IsFloating() const { return isWindow(); }
+    void MakeFloating(const QPoint &GlobalPos);
+
+protected:
+    void showEvent(QShowEvent *Event) override;
+    void paintEvent(QPaintEvent *Event) override;
+
+private:
+    QPointer<THostControlBar> FDockHost;
+};
+
+// A tool button that works on another control.
+class TLinkedButton : public QToolButton
+{
+    Q_OBJECT
+public:
+    explicit TLinkedButton(QWidget *Parent = nullptr);
+
+    QWidget *Control() const { return FControl; }
+    void SetControl(QWidget *Control) { FControl = Control; }
+
+    // The icon is chosen by index from the button's image list.
+    void SetImages(const QList<QIcon> &Images);
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int Index);
+
+private:
+    QPointer<QWidget> FControl;
+    QList<QIcon> FImages;
+    int FImageIndex = -1;
+};
+
+// Expands or collapses its tree view completely, and shows the image after
+// its design image while the tree is expanded.
+class TExpandTreeViewButton : public TLinkedButton
+{
+    Q_OBJECT
+public:
+    explicit TExpandTreeViewButton(QWidget *Parent = nullptr);
+
+    bool Expanded() const { return FIndex == 1; }
+    // Only changes the state, not the tree.
+    void SetExpanded(bool Value) { FIndex = Value ? 1 : -1; }
+
+private:
+    void Toggle();
+
+    int FIndex = -1;
+};
+
+// The image index of a tree node or list item (icons come from the view's image list).
+inline constexpr int ImageIndexRole = Qt::UserRole + 1;
+inline constexpr int OverlayIndexRole = Qt::UserRole + 2;
+int NodeImageIndex(const QTreeWidgetItem *Item);
+int NodeOverlayIndex(const QTreeWidgetItem *Item);
+
+// What LoadTree needs of a catalog.
+class TCatalogSource
+{
+public:
+    virtual ~TCatalogSource() = default;
+    // Returns when the catalog has finished loading.
+    virtual void WaitFor() = 0;
+    // The catalog's node of ID, or nullptr.
+    virtual QTreeWidgetItem *CatalogNode(int ID) const = 0;
+    // Copies Node with its missing ancestors into View, registers the new
+    // nodes in Idx, and returns the copy of Node.
+    virtual QTreeWidgetItem *AddNodePath(TTreeIndex *Idx, QTreeWidget *View, QTreeWidgetItem *Node) = 0;
+    // The relevance level of a catalog node.
+    virtual int Bedeutung(const QTreeWidgetItem *Node) const = 0;
+};
+
+// A read-only, hot-tracking tree of catalog entries sorted by text. Its popup
+// menu tells which node is under the mouse: ActiveNode, and ActiveID for a
+// node that stands for an entry (image index above IndexBase, with data).
+class TAVLTreeView : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit TAVLTreeView(QWidget *Parent = nullptr);
+
+    int ActiveID() const { return FActiveID; }
+    QTreeWidgetItem *ActiveNode() const { return FActiveNode; }
+    int IndexBase() const { return FIndexBase; }
+    void SetIndexBase(int Value) { FIndexBase = Value; }
+    QString ActiveText() const { return NodeText(FActiveNode); }
+    virtual QString NodeText(const QTreeWidgetItem *TreeNode) const;
+    QMenu *PopupMenu() const { return FPopupMenu; }
+
+    // Icons by image index.
+    void SetImages(const QList<QIcon> &Images) { FImages = Images; }
+    const QList<QIcon> &Images() const { return FImages; }
+    void SetNodeImage(QTreeWidgetItem *Item, int ImageIndex, int OverlayIndex = -1);
+    // A node that stands for an entry, not a group.
+    bool IsEntry(const QTreeWidgetItem *Item) const;
+
+    void ClearTree();
+    // Shows the catalog entries whose keys DataSet lists (field IDName, or
+    // column 0 when empty), in their catalog hierarchy.
+    void LoadTree(TTreeIndex *Idx, TCatalogSource *Reference, TDataSet *DataSet, const QString &IDName);
+
+    // Determines the node at Pos (viewport coordinates) as the popup does.
+    void PopupAt(const QPoint &Pos, bool ShowMenu = true);
+
+    std::function<void(TAVLTreeView *Sender)> OnPopup;
+    std::function<void(TAVLTreeView *Sender, int ID, bool &Accept)> OnLoadNode;
+
+protected:
+    void mouseMoveEvent(QMouseEvent *Event) override;
+
+private:
+    int FActiveID = 0;
+    QTreeWidgetItem *FActiveNode = nullptr;
+    int FIndexBase = 0;
+    QMenu *FPopupMenu;
+    QList<QIcon> FImages;
+};
+
+// A read-only list of entries (a QTreeWidget in report style whose rows are
+// its top-level items) with the same popup rule as the tree.
+class TAVLListView : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit TAVLListView(QWidget *Parent = nullptr);
+
+    int ActiveID() const { return FActiveID; }
+    QTreeWidgetItem *ActiveItem() const { return FActiveItem; }
+    QString ActiveText() const { return ItemText(FActiveItem); }
+    virtual QString ItemText(const QTreeWidgetItem *Item) const;
+    QMenu *PopupMenu() const { return FPopupMenu; }
+
+    void PopupAt(const QPoint &Pos, bool ShowMenu = true);
+
+    std::function<void(TAVLListView *Sender)> OnPopup;
+
+protected:
+    void mouseMoveEvent(QMouseEvent *Event) override;
+
+private:
+    int FActiveID = 0;
+    QTreeWidgetItem *FActiveItem = nullptr;
+    QMenu *FPopupMenu;
+};
+
+// The cursor shown over an entry that has help.
+Qt::CursorShape HelpCursorShape();
+
+// Splitter positions: the size of the pane a splitter resizes (the one that
+// keeps its size when the window grows: the first pane unless only the last
+// one does not stretch), or -1 for a splitter with fewer than two panes.
+int GetSplitterPosition(const QSplitter *Splitter);
+// Sets that size; negative values are ignored.
+void SetSplitterPosition(QSplitter *Splitter, int Position);

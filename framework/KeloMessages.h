@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/KeloWindowMessages.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>

@@ -1,0 +1,330 @@
+#include "DemoHostForm.h"
+
+#include "core/StdRegistry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QString HostKey = QStringLiteral("Eigenschaften\\Demonstration");
+const QString TherapieKey = QStringLiteral("Eigenschaften\\Demonstration\\pgcSeiten\\Therapie");
+
+class DockingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Tests run side by side: each process keeps its own settings file.
+        SetPlacementSettingsFile(SettingsFolder.filePath(QStringLiteral("Platzierung.ini")));
+    }
+    void TearDown() override
+    {
+        SetApplicationTerminating(false);
+        SetPlacementSettingsFile(QString());
+    }
+
+    QTemporaryDir SettingsFolder;
+
+    static std::unique_ptr<TDemoHostForm> ShownHost()
+    {
+        auto Host = std::make_unique<TDemoHostForm>();
+        Host->setAttribute(Qt::WA_DeleteOnClose, false);
+        Host->show();
+        Settle();
+        return Host;
+    }
+
+    static void Settle() { QApplication::processEvents(); }
+
+    static int PanelWidth(const TDemoHostForm &Host) { return Host.ControlPanel->width(); }
+
+    static void CloseAndRelease(TDemoHostForm *Host)
+    {
+        QPointer<TDemoHostForm> Guard(Host);
+        Host->show();
+        Host->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(Guard.isNull());
+    }
+
+    static int ReadInteger(const QString &Key, const QString &Name, int Default = -99999)
+    {
+        TStdRegistry Registry(PlacementSettingsFile());
+        if (!Registry.OpenKey(Key, false))
+            return Default;
+        return Registry.ReadIntegerDef(Name, Default);
+    }
+};
+
+TEST_F(DockingTest, DockFormsStartAsPagesOfTheirHost)
+{
+    auto Host = ShownHost();
+    ASSERT_EQ(Host->Pages->count(), 2);
+    EXPECT_EQ(Host->Pages->widget(0), Host->Befunde);
+    EXPECT_EQ(Host->Pages->tabText(1), QStringLiteral("Therapie"));
+    EXPECT_FALSE(Host->Befunde->Floating());
+    EXPECT_EQ(Host->Befunde->HostForm(), Host.get());
+    EXPECT_EQ(Host->Befunde->SettingsKey(), QStringLiteral("Eigenschaften\\Demonstration\\pgcSeiten\\Befunde"));
+    EXPECT_EQ(Host->DockForms().size(), 2);
+}
+
+TEST_F(DockingTest, ADockedFormsCaptionIsItsTabText)
+{
+    auto Host = ShownHost();
+    Host->Befunde->SetStoredCaption(QStringLiteral("Befunde und Fragebögen"));
+    EXPECT_EQ(Host->Pages->tabText(0), QStringLiteral("Befunde und Fragebögen"));
+}
+
+TEST_F(DockingTest, SplitterWithoutStoredPositionIsPlacedAt205)
+{
+    auto Host = ShownHost();
+    EXPECT_EQ(GetSplitterPosition(Host->Splitter), 205);
+    EXPECT_EQ(PanelWidth(*Host), 205);
+}
+
+TEST_F(DockingTest, TearingOffTheLastPageWidensThePanelAndDockingBackNarrowsIt)
+{
+    auto Host = ShownHost();
+    const int W = Host->width();
+    Host->Befunde->ManualFloat(QRect(700, 40, 320, 300));
+    Settle();
+    EXPECT_EQ(PanelWidth(*Host), 205) << "one page is left";
+    Host->Therapie->ManualFloat(QRect(700, 360, 320, 300));
+    Settle();
+    EXPECT_EQ(Host->Pages->count(), 0);
+    EXPECT_TRUE(Host->Therapie->Floating());
+    EXPECT_TRUE(Host->Therapie->isVisible());
+    EXPECT_EQ(PanelWidth(*Host), W - 48);
+
+    EXPECT_TRUE(Host->Therapie->ManualDock());
+    Settle();
+    EXPECT_FALSE(Host->Therapie->Floating());
+    EXPECT_EQ(Host->Pages->currentWidget(), Host->Therapie);
+    EXPECT_EQ(PanelWidth(*Host), 205);
+}
+
+TEST_F(DockingTest, HostResizeKeepsRoomForThePages)
+{
+    auto Host = ShownHost();
+    Host->resize(230, 409);
+    Settle();
+    EXPECT_EQ(PanelWidth(*Host), 230 - 48) << "narrower than panel + 48";
+    Host->resize(800, 409);
+    Settle();
+    EXPECT_EQ(PanelWidth(*Host), 182) << "a wider form keeps the panel's width";
+}
+
+TEST_F(DockingTest, ClosingAFloatingDockFormDocksItBackAndClosingADockedOneClosesIt)
+{
+    auto Host = ShownHost();
+    Host->Therapie->ManualFloat(QRect(700, 40, 320, 300));
+    Settle();
+    EXPECT_FALSE(Host->Therapie->close());
+    EXPECT_FALSE(Host->Therapie->Floating());
+    EXPECT_EQ(Host->Pages->indexOf(Host->Therapie), 1);
+    EXPECT_EQ(Host->Therapie->windowTitle(), QStringLiteral("Therapie")) << "the base caption returns";
+    EXPECT_TRUE(Host->Therapie->isVisible());
+
+    EXPECT_TRUE(Host->Befunde->close());
+    EXPECT_EQ(Host->Pages->indexOf(Host->Befunde), -1);
+    EXPECT_EQ(Host->Pages->count(), 1);
+}
+
+TEST_F(DockingTest, DoubleClickOnATabTearsItOff)
+{
+    auto Host = ShownHost();
+    THostTabBar *Bar = Host->Pages->HostTabBar();
+    QTest::mouseDClick(Bar, Qt::LeftButton, {}, Bar->tabRect(1).center());
+    Settle();
+    EXPECT_TRUE(Host->Therapie->Floating());
+    EXPECT_EQ(Host->Therapie->windowTitle(), QStringLiteral("Therapie – schwebend"));
+    // A torn-off page takes its undocked size.
+    Host->Befunde->SetUndockedSize(QSize(386, 350));
+    QTest::mouseDClick(Bar, Qt::LeftButton, {}, Bar->tabRect(0).center());
+    Settle();
+    EXPECT_TRUE(Host->Befunde->Floating());
+    EXPECT_EQ(Host->Befunde->size(), QSize(386, 350));
+}
+
+TEST_F(DockingTest, APageControlTakesOnlyItsOwnDockForms)
+{
+    auto Host = ShownHost();
+    THostPageControl Foreign;
+    TDemoDockForm Stranger(nullptr, QStringLiteral("Fremd"), &Foreign, nullptr);
+    EXPECT_FALSE(Host->Pages->DockDrop(&Stranger));
+    EXPECT_EQ(Host->Pages->count(), 2);
+    EXPECT_TRUE(Foreign.DockDrop(&Stranger));
+}
+
+TEST_F(DockingTest, HidingMinimisingAndShowingTheHostTakesFloatingFormsAlong)
+{
+    auto Host = ShownHost();
+    Host->Therapie->ManualFloat(QRect(700, 40, 320, 300));
+    Settle();
+    Host->hide();
+    EXPECT_FALSE(Host->Therapie->isVisible());
+    Host->show();
+    EXPECT_TRUE(Host->Therapie->isVisible());
+    Host->setWindowState(Qt::WindowMinimized);
+    Settle();
+    EXPECT_FALSE(Host->Therapie->isVisible());
+    Host->setWindowState(Qt::WindowNoState);
+    Settle();
+    EXPECT_TRUE(Host->Therapie->isVisible());
+}
+
+TEST_F(DockingTest, PlacementIsStoredOnCloseAndRestoredOnCreation)
+{
+    {
+        auto *Host = new TDemoHostForm;
+        Host->show();
+        Settle();
+        Host->move(120, 80);
+        Host->resize(700, 450);
+        SetSplitterPosition(Host->Splitter, 240);
+        Host->SetAutoscale(true);
+        Host->Therapie->ManualFloat(QRect(750, 60, 330, 310));
+        Settle();
+        CloseAndRelease(Host);
+    }
+    EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("Links")), 120);
+    EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("Oben")), 80);
+    EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("Breite")), 700);
+    EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("Hoehe")), 450);
+    EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("Status")), 0);
+    EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("splSeiten_Splitposition")), 240);
+    EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("Aktiv")), -99999) << "only when the program ends";
+    EXPECT_EQ(ReadInteger(TherapieKey, QStringLiteral("Links")), 750);
+    EXPECT_EQ(ReadInteger(TherapieKey, QStringLiteral("Breite")), 330);
+    TStdRegistry Registry(PlacementSettingsFile());
+    ASSERT_TRUE(Registry.OpenKey(TherapieKey, false));
+    EXPECT_TRUE(Registry.ReadBoolDef(QStringLiteral("Plazierbar"), false));
+    ASSERT_TRUE(Registry.OpenKey(HostKey, false));
+    EXPECT_TRUE(Registry.ReadBoolDef(QStringLiteral("Autoskalieren"), false));
+
+    auto Host = ShownHost();
+    EXPECT_EQ(Host->pos(), QPoint(120, 80));
+    EXPECT_EQ(Host->size(), QSize(700, 450));
+    EXPECT_TRUE(Host->Autoscale());
+    EXPECT_EQ(GetSplitterPosition(Host->Splitter), 240);
+    EXPECT_TRUE(Host->Therapie->Floating());
+    EXPECT_EQ(Host->Therapie->pos(), QPoint(750, 60));
+    EXPECT_EQ(Host->Therapie->size(), QSize(330, 310));
+    EXPECT_FALSE(Host->Befunde->Floating());
+    EXPECT_GE(Host->Therapie->Floated, 1) << "a form loaded floating hears DoFloated";
+}
+
+TEST_F(DockingTest, AMaximisedHostKeepsItsLastSavedGeometry)
+{
+    {
+        auto *Host = new TDemoHostForm;
+        Host->show();
+        Host->move(30, 40);
+        Host->resize(660, 420);
+        CloseAndRelease(Host);
+    }
+    {
+        auto *Host = new TDemoHostForm;
+        Host->showMaximized();
+        Settle();
+        SetSplitterPosition(Host->Splitter, 300);
+        CloseAndRelease(Host);
+    }
+    EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("Links")), 30);
+    EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("Oben")), 40);
+    EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("Breite")), 660);
+    EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("Hoehe")), 420);
+    EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("Status")), 0);
+    EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("splSeiten_Splitposition")), 300) << "splitters are always saved";
+}
+
+TEST_F(DockingTest, AHostOpenWhenTheProgramEndsIsMarkedActive)
+{
+    auto Host = ShownHost();
+    SetApplicationTerminating(true);
+    Host.reset();
+    TStdRegistry Registry(PlacementSettingsFile());
+    ASSERT_TRUE(Registry.OpenKey(HostKey, false));
+    EXPECT_TRUE(Registry.ReadBoolDef(QStringLiteral("Aktiv"), false));
+    EXPECT_EQ(Registry.ReadIntegerDef(QStringLiteral("Breite"), 0), 637);
+}
+
+TEST_F(DockingTest, NewHostHasTheDefaultSize)
+{
+    TDemoHostForm Host;
+    EXPECT_EQ(Host.size(), QSize(637, 409));
+}
+
+// How the image module applies a display size to a host window; stands in
+// here so that the demonstration can be looked at in all three sizes.
+void ApplyDisplaySize(TDemoHostForm &Host, double Magnification)
+{
+    const int FontSize = static_cast<int>(std::ceil(8 * Magnification - 1e-9));
+    QFont Font = Host.font();
+    Font.setPointSize(FontSize);
+    Host.setFont(Font);
+    Host.resize(static_cast<int>(std::ceil(637 * Magnification - 1e-9)),
+                static_cast<int>(std::ceil(409 * Magnification - 1e-9)));
+    const int Panel = static_cast<int>(std::ceil(205 * Magnification - 1e-9));
+    Host.Pages->SetPanelWidth(Panel);
+    THostPageControl::SetControlWidth(Host.ControlPanel, Panel);
+    for (TKeloForm *Form : {static_cast<TKeloForm *>(&Host), static_cast<TKeloForm *>(Host.Befunde),
+                            static_cast<TKeloForm *>(Host.Therapie)}) {
+        Form->SetMinimumScale(Magnification);
+        Form->RealignContainerControls();
+    }
+}
+
+struct TDisplaySize
+{
+    int Dimension;
+    double Magnification;
+    QSize Size;
+    int FontSize;
+};
+
+class DisplaySizeTest : public DockingTest, public ::testing::WithParamInterface<TDisplaySize>
+{
+};
+
+TEST_P(DisplaySizeTest, DemonstrationScalesAndIsPictured)
+{
+    const TDisplaySize &Display = GetParam();
+    auto Host = ShownHost();
+    Host->Pages->setCurrentWidget(Host->Befunde);
+    ApplyDisplaySize(*Host, Display.Magnification);
+    Settle();
+    EXPECT_EQ(Host->size(), Display.Size);
+    EXPECT_EQ(Host->Befunde->font().pointSize(), Display.FontSize);
+    EXPECT_EQ(PanelWidth(*Host), static_cast<int>(std::ceil(205 * Display.Magnification - 1e-9)));
+    // The fields keep their design proportions at the display's magnification.
+    auto *Edit = Host->Befunde->findChild<QWidget *>(QStringLiteral("edDatum"));
+    ASSERT_NE(Edit, nullptr);
+    const double XScale = std::max(Host->Befunde->Panel->width() / 386.0, Display.Magnification);
+    EXPECT_EQ(Edit->x(), static_cast<int>(std::nearbyint(100 * XScale)));
+    EXPECT_EQ(Edit->width(), static_cast<int>(std::ceil(270 * XScale - 1e-9)));
+    EXPECT_EQ(Edit->height(), static_cast<int>(std::ceil(24 * Display.Magnification - 1e-9)));
+
+    const QString Folder = qEnvironmentVariable("KELO_TEST_TMP", QDir::tempPath());
+    QDir().mkpath(Folder);
+    const QString File = QDir(Folder).filePath(QStringLiteral("Demonstration_%1.png").arg(Display.Dimension));
+    const QImage Picture = Host->grab().toImage();
+    EXPECT_EQ(Picture.size(), Display.Size);
+    EXPECT_TRUE(Picture.save(File));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DisplaySizeTest,
+                         ::testing::Values(TDisplaySize{1, 1.0, {637, 409}, 8},
+                                           TDisplaySize{2, 31.0 / 23.0, {859, 552}, 11},
+                                           TDisplaySize{3, 39.0 / 23.0, {1081, 694}, 14}));
+
+} // namespace
