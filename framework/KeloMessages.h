@@ -10,8 +10,8 @@
 
 // Shared records and texts of the windows: the in-memory copies of one row
 // that windows pass each other by address, and the numbered texts of the
-// user interface. The window-message numbers and request records follow with
-// the window framework.
+// user interface. The window-message numbers, keys, actions and request
+// records are in KeloWindowMessages.h, included here.
 
 // One patient as the lists show it.
 struct TPatientenData
