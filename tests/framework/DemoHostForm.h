@@ -5,6 +5,7 @@
 // windows, a tool bar at the bottom. Every message that reaches a form is
 // recorded, so tests see what was delivered where.
 
+#include "core/PngImageList.h"
 #include "framework/KeloComCtrls.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloItemData.h"
@@ -134,8 +135,8 @@ public:
         Layout->addWidget(Bar);
         Tools = new TDockControlBar(Bar);
         Tools->setObjectName(QStringLiteral("dcbWerkzeuge"));
-        Tools->addAction(QStringLiteral("Neu"));
-        Tools->addAction(QStringLiteral("Löschen"));
+        Tools->SetActionImageIndex(Tools->addAction(QStringLiteral("Neu")), 0);
+        Tools->SetActionImageIndex(Tools->addAction(QStringLiteral("Löschen")), 1);
 
         Befunde = new TDemoDockForm(this, QStringLiteral("Befunde"), Pages, ControlPanel);
         Therapie = new TDemoDockForm(this, QStringLiteral("Therapie"), Pages, ControlPanel);
@@ -158,6 +159,9 @@ public:
     TDemoDockForm *Befunde;
     TDemoDockForm *Therapie;
     std::vector<TDemoEntry *> Entries;
+    // Stands in for the image module's 16-pixel View list until the display
+    // size gives the views the real one.
+    TPngImageList DesignImages;
 
 private:
     void FillTreeAndList()
@@ -166,9 +170,11 @@ private:
             {QStringLiteral("Leere-Muster"), {QStringLiteral("Qi-Mangel der Milz"), QStringLiteral("Yang-Mangel der Niere")}},
             {QStringLiteral("Fülle-Muster"), {QStringLiteral("Leber-Qi-Stagnation"), QStringLiteral("Blut-Stase")}}};
         // Group nodes use image 0, entries image 5 (above the index base).
-        QList<QIcon> Images(6, style()->standardIcon(QStyle::SP_FileIcon));
+        QVector<QIcon> Images(6, style()->standardIcon(QStyle::SP_FileIcon));
         Images[0] = style()->standardIcon(QStyle::SP_DirIcon);
-        Tree->SetImages(Images);
+        DesignImages = TPngImageList(QStringLiteral("pnglView16x16"), 16, Images);
+        Tree->SetImageList(&DesignImages);
+        List->SetImageList(&DesignImages);
         int ID = 1;
         for (const auto &[Group, Terms] : Groups) {
             auto *GroupNode = new QTreeWidgetItem(Tree, {Group});
@@ -180,6 +186,7 @@ private:
                 Tree->SetNodeImage(Node, 5);
                 auto *Item = new QTreeWidgetItem(List, {Term});
                 SetItemData(Item, Entry);
+                List->SetItemImage(Item, 5);
             }
         }
         Tree->expandAll();
