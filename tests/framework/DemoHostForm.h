@@ -162,6 +162,8 @@ public:
     // Stands in for the image module's 16-pixel View list until the display
     // size gives the views the real one.
     TPngImageList DesignImages;
+    static constexpr int GroupImage = 3;
+    static constexpr int TermImage = 4;
 
 private:
     void FillTreeAndList()
@@ -169,24 +171,26 @@ private:
         const std::vector<std::pair<QString, QStringList>> Groups{
             {QStringLiteral("Leere-Muster"), {QStringLiteral("Qi-Mangel der Milz"), QStringLiteral("Yang-Mangel der Niere")}},
             {QStringLiteral("Fülle-Muster"), {QStringLiteral("Leber-Qi-Stagnation"), QStringLiteral("Blut-Stase")}}};
-        // Group nodes use image 0, entries image 5 (above the index base).
-        QVector<QIcon> Images(6, style()->standardIcon(QStyle::SP_FileIcon));
-        Images[0] = style()->standardIcon(QStyle::SP_DirIcon);
+        // As in the View family: groups of terms use image 3, terms image 4
+        // (above the index base).
+        Tree->SetIndexBase(GroupImage);
+        QVector<QIcon> Images(TermImage + 1, style()->standardIcon(QStyle::SP_FileIcon));
+        Images[GroupImage] = style()->standardIcon(QStyle::SP_DirIcon);
         DesignImages = TPngImageList(QStringLiteral("pnglView16x16"), 16, Images);
         Tree->SetImageList(&DesignImages);
         List->SetImageList(&DesignImages);
         int ID = 1;
         for (const auto &[Group, Terms] : Groups) {
             auto *GroupNode = new QTreeWidgetItem(Tree, {Group});
-            Tree->SetNodeImage(GroupNode, 0);
+            Tree->SetNodeImage(GroupNode, GroupImage);
             for (const QString &Term : Terms) {
                 auto *Entry = Entries.emplace_back(new TDemoEntry{ID++});
                 auto *Node = new QTreeWidgetItem(GroupNode, {Term});
                 SetItemData(Node, Entry);
-                Tree->SetNodeImage(Node, 5);
+                Tree->SetNodeImage(Node, TermImage);
                 auto *Item = new QTreeWidgetItem(List, {Term});
                 SetItemData(Item, Entry);
-                List->SetItemImage(Item, 5);
+                List->SetItemImage(Item, TermImage);
             }
         }
         Tree->expandAll();

@@ -345,9 +345,9 @@ TEST_P(DisplaySizeTest, ViewsAndToolBarShowPicturesOfTheDisplaySize)
     QTreeWidgetItem *Group = Host->Tree->topLevelItem(0);
     ASSERT_NE(Group, nullptr);
     ASSERT_GT(Group->childCount(), 0);
-    EXPECT_EQ(Group->icon(0).cacheKey(), View.Icon(0).cacheKey());
-    EXPECT_EQ(Group->child(0)->icon(0).cacheKey(), View.Icon(5).cacheKey());
-    EXPECT_EQ(Host->List->topLevelItem(0)->icon(0).cacheKey(), View.Icon(5).cacheKey());
+    EXPECT_EQ(Group->icon(0).cacheKey(), View.Icon(TDemoHostForm::GroupImage).cacheKey());
+    EXPECT_EQ(Group->child(0)->icon(0).cacheKey(), View.Icon(TDemoHostForm::TermImage).cacheKey());
+    EXPECT_EQ(Host->List->topLevelItem(0)->icon(0).cacheKey(), View.Icon(TDemoHostForm::TermImage).cacheKey());
 
     const TPngImageList &Action = Bilder->ActionImages();
     EXPECT_EQ(Host->Tools->ButtonImages(), &Action);
