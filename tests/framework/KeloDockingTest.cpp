@@ -3,10 +3,12 @@
 #include "core/Bilder.h"
 #include "core/PatientImageFacts.h"
 #include "core/StdRegistry.h"
+#include "framework/KeloDBGrids.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -389,6 +391,39 @@ TEST_P(DisplaySizeTest, ControlBarLaysOutAfterTheWholeWindow)
     EXPECT_GE(Calls, 1);
     EXPECT_EQ(ButtonSizeSeen, QSize(Bilder->ButtonWidth(), Bilder->ButtonHeight()));
     EXPECT_EQ(Host->size(), Display.Size);
+}
+
+TEST_P(DisplaySizeTest, WithoutPagesThePanelFillsTheHostAndKeepsItsWidthForLater)
+{
+    const TDisplaySize &Display = GetParam();
+    auto Host = ShownHost();
+    Host->Befunde->ManualFloat(QRect(QPoint(40, 40), QSize(300, 200)));
+    Host->Therapie->ManualFloat(QRect(QPoint(80, 80), QSize(300, 200)));
+    Settle();
+    ASSERT_EQ(Host->Pages->count(), 0);
+    Bilder->SetComponents(Host.get(), 8);
+    Settle();
+    EXPECT_EQ(PanelWidth(*Host), Display.Size.width() - THostPageControl::PageSpace);
+    EXPECT_EQ(Host->Pages->PanelWidth(), Display.PanelWidth);
+    // Docking back narrows the panel to the remembered width.
+    ASSERT_TRUE(Host->Befunde->ManualDock());
+    Settle();
+    EXPECT_EQ(PanelWidth(*Host), Display.PanelWidth);
+}
+
+TEST_P(DisplaySizeTest, DataGridScalesOnlyItsTitles)
+{
+    const TDisplaySize &Display = GetParam();
+    TKeloForm Form(nullptr, QStringLiteral("Tabelle"));
+    auto *Grid = new TKeloDBGrid(&Form);
+    QFont Font = Grid->font();
+    Font.setPointSize(9);
+    Grid->setFont(Font);
+    auto *Label = new QLabel(QStringLiteral("Summe"), &Form);
+    Bilder->SetComponents(&Form, 8);
+    EXPECT_EQ(Grid->font().pointSize(), 9);
+    EXPECT_EQ(Grid->horizontalHeader()->font().pointSize(), Display.FontSize);
+    EXPECT_EQ(Label->font().pointSize(), Display.FontSize);
 }
 
 TEST_P(DisplaySizeTest, DemonstrationIsPictured)
