@@ -1,11 +1,14 @@
 #include "framework/KeloComCtrls.h"
 
 #include "core/DataSet.h"
+#include "core/PngImageList.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"
 
+#include <QActionEvent>
 #include <QHBoxLayout>
+#include <QTreeWidgetItemIterator>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
@@ -215,6 +218,19 @@ void THostPageControl::SetControlPanel(QWidget *Panel)
         FHostForm->installEventFilter(this);
 }
 
+void THostPageControl::SetControlPanelWidth(int Width)
+{
+    FPanelWidth = Width;
+    if (!FControlPanel)
+        return;
+    if (!FHostForm)
+        SetControlWidth(FControlPanel, Width);
+    else if (count() == 0)
+        SetControlWidth(FControlPanel, FHostForm->width() - PageSpace);
+    else
+        SetControlWidth(FControlPanel, std::min(Width, FHostForm->width() - PageSpace));
+}
+
 void THostPageControl::SetControlWidth(QWidget *Control, int Width)
 {
     if (!Control)
@@ -336,6 +352,18 @@ bool THostControlBar::DockBar(TDockControlBar *Bar)
     return true;
 }
 
+void THostControlBar::CallResizeHandler()
+{
+    if (OnResize)
+        OnResize(this);
+}
+
+void THostControlBar::resizeEvent(QResizeEvent *Event)
+{
+    QFrame::resizeEvent(Event);
+    CallResizeHandler();
+}
+
 void THostControlBar::paintEvent(QPaintEvent *Event)
 {
     QPainter Painter(this);
@@ -354,6 +382,60 @@ TDockControlBar::TDockControlBar(QWidget *Parent) : QToolBar(Parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (FDockHost)
         FDockHost->DockBar(this);
+}
+
+namespace {
+const char *const ImageIndexProperty = "keloImageIndex";
+}
+
+void TDockControlBar::SetActionImageIndex(QAction *Action, int ImageIndex)
+{
+    if (!Action)
+        return;
+    Action->setProperty(ImageIndexProperty, ImageIndex);
+    RefreshButton(Action);
+}
+
+int TDockControlBar::ActionImageIndex(const QAction *Action)
+{
+    const QVariant Value = Action ? Action->property(ImageIndexProperty) : QVariant();
+    return Value.isValid() ? Value.toInt() : -1;
+}
+
+void TDockControlBar::SetButtonImages(const TPngImageList *Images)
+{
+    FButtonImages = Images;
+    if (Images)
+        setIconSize(Images->IconSize());
+    for (QAction *Action : actions())
+        RefreshButton(Action);
+}
+
+void TDockControlBar::SetButtonSize(int Width, int Height)
+{
+    FButtonSize = QSize(Width, Height);
+    for (QAction *Action : actions())
+        RefreshButton(Action);
+}
+
+void TDockControlBar::actionEvent(QActionEvent *Event)
+{
+    QToolBar::actionEvent(Event);
+    // The tool bar creates the button while it handles the event.
+    if (Event->type() == QEvent::ActionAdded)
+        RefreshButton(Event->action());
+}
+
+void TDockControlBar::RefreshButton(QAction *Action)
+{
+    const int Index = ActionImageIndex(Action);
+    // Actions without an image index keep the icon they were given.
+    if (FButtonImages && Index >= 0)
+        Action->setIcon(FButtonImages->Icon(Index));
+    if (FButtonSize.isValid()) {
+        if (QWidget *Button = widgetForAction(Action))
+            Button->setFixedSize(FButtonSize);
+    }
 }
 
 void TDockControlBar::MakeFloating(const QPoint &GlobalPos)
@@ -470,14 +552,40 @@ QString TAVLTreeView::NodeText(const QTreeWidgetItem *TreeNode) const
     return TreeNode ? TreeNode->text(0) : QString();
 }
 
+namespace {
+
+// The icon of an item is a copy of its image index's picture; it is taken
+// again whenever the list changes.
+void ShowItemImage(QTreeWidgetItem *Item, const TPngImageList *Images)
+{
+    const int Index = NodeImageIndex(Item);
+    if (Images && Index >= 0)
+        Item->setIcon(0, Images->Icon(Index));
+}
+
+void ShowAllItemImages(QTreeWidget *View, const TPngImageList *Images)
+{
+    if (!Images)
+        return;
+    for (QTreeWidgetItemIterator It(View); *It; ++It)
+        ShowItemImage(*It, Images);
+}
+
+} // namespace
+
+void TAVLTreeView::SetImageList(const TPngImageList *Images)
+{
+    FImageList = Images;
+    ShowAllItemImages(this, Images);
+}
+
 void TAVLTreeView::SetNodeImage(QTreeWidgetItem *Item, int ImageIndex, int OverlayIndex)
 {
     if (!Item)
         return;
     Item->setData(0, ImageIndexRole, ImageIndex);
     Item->setData(0, OverlayIndexRole, OverlayIndex);
-    if (ImageIndex >= 0 && ImageIndex < FImages.size())
-        Item->setIcon(0, FImages.at(ImageIndex));
+    ShowItemImage(Item, FImageList);
 }
 
 bool TAVLTreeView::IsEntry(const QTreeWidgetItem *Item) const
@@ -563,6 +671,20 @@ TAVLListView::TAVLListView(QWidget *Parent) : QTreeWidget(Parent), FPopupMenu(ne
     setRootIsDecorated(false);
     setItemsExpandable(false);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &Pos) { PopupAt(Pos); });
+}
+
+void TAVLListView::SetImageList(const TPngImageList *Images)
+{
+    FImageList = Images;
+    ShowAllItemImages(this, Images);
+}
+
+void TAVLListView::SetItemImage(QTreeWidgetItem *Item, int ImageIndex)
+{
+    if (!Item)
+        return;
+    Item->setData(0, ImageIndexRole, ImageIndex);
+    ShowItemImage(Item, FImageList);
 }
 
 QString TAVLListView::ItemText(const QTreeWidgetItem *Item) const { return Item ? Item->text(0) : QString(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DisplaySizeTargets.h"
 #include "framework/VarAVLTree.h"
 
 #include <QFrame>
@@ -18,6 +19,7 @@ class QSplitter;
 class QTreeWidgetItem;
 class TDataSet;
 class TDockForm;
+class TPngImageList;
 class TTreeIndex;
 
 // Index from a database key to the row of a list view: a QTreeWidget in
@@ -80,7 +82,7 @@ private:
 // the panel takes the form's width minus 48 pixels, with pages it keeps its
 // design width as far as the form allows. A page is torn off by dragging its
 // tab out or by double-clicking it.
-class THostPageControl : public QTabWidget
+class THostPageControl : public QTabWidget, public IDisplaySizeHostPageControl
 {
     Q_OBJECT
 public:
@@ -95,6 +97,9 @@ public:
     QWidget *HostForm() const { return FHostForm; }
     int PanelWidth() const { return FPanelWidth; }
     void SetPanelWidth(int Value) { FPanelWidth = Value; }
+    // Remembers Width as the panel width and gives it to the panel as far as
+    // the pages allow (all but PageSpace of the form while there are none).
+    void SetControlPanelWidth(int Width) override;
 
     // Docks Dock as a page; false (and nothing happens) for a dock form whose
     // dock host is another control.
@@ -126,7 +131,7 @@ private:
 };
 
 // The bottom bar of a host form that carries its dock control bars.
-class THostControlBar : public QFrame
+class THostControlBar : public QFrame, public IDisplaySizeHostControlBar
 {
     Q_OBJECT
 public:
@@ -135,17 +140,32 @@ public:
     // Only bars that belong here are taken.
     bool DockBar(class TDockControlBar *Bar);
 
+    // Lays the window's tool bars out; called on every resize of the bar.
+    std::function<void(THostControlBar *Sender)> OnResize;
+    void CallResizeHandler() override;
+
 protected:
     void paintEvent(QPaintEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
 };
 
 // A tool bar that lives in a host control bar and may float; a floating one
 // that is shown again returns to its host control bar.
-class TDockControlBar : public QToolBar
+class TDockControlBar : public QToolBar, public IDisplaySizeDockControlBar
 {
     Q_OBJECT
 public:
     explicit TDockControlBar(QWidget *Parent = nullptr);
+
+    // Each action shows the picture of its image index (-1: none) from the
+    // bar's image list, so a list of another size changes every button.
+    void SetActionImageIndex(QAction *Action, int ImageIndex);
+    static int ActionImageIndex(const QAction *Action);
+    const TPngImageList *ButtonImages() const { return FButtonImages; }
+    void SetButtonImages(const TPngImageList *Images) override;
+    QSize ButtonSize() const { return FButtonSize; }
+    // Every button takes Width × Height; an invalid size leaves them to the style.
+    void SetButtonSize(int Width, int Height) override;
 
     THostControlBar *DockHost() const { return FDockHost; }
     void SetDockHost(THostControlBar *Host) { FDockHost = Host; }
@@ -156,8 +176,15 @@ protected:
     void showEvent(QShowEvent *Event) override;
     void paintEvent(QPaintEvent *Event) override;
 
+protected:
+    void actionEvent(QActionEvent *Event) override;
+
 private:
+    void RefreshButton(QAction *Action);
+
     QPointer<THostControlBar> FDockHost;
+    const TPngImageList *FButtonImages = nullptr;
+    QSize FButtonSize;
 };
 
 // A tool button that works on another control.
@@ -224,7 +251,7 @@ public:
 // A read-only, hot-tracking tree of catalog entries sorted by text. Its popup
 // menu tells which node is under the mouse: ActiveNode, and ActiveID for a
 // node that stands for an entry (image index above IndexBase, with data).
-class TAVLTreeView : public QTreeWidget
+class TAVLTreeView : public QTreeWidget, public IImageListUser
 {
     Q_OBJECT
 public:
@@ -238,9 +265,10 @@ public:
     virtual QString NodeText(const QTreeWidgetItem *TreeNode) const;
     QMenu *PopupMenu() const { return FPopupMenu; }
 
-    // Icons by image index.
-    void SetImages(const QList<QIcon> &Images) { FImages = Images; }
-    const QList<QIcon> &Images() const { return FImages; }
+    // Icons by image index; a new list repaints every node from it. The list
+    // belongs to the image module and must outlive the view's use of it.
+    const TPngImageList *ImageList() const override { return FImageList; }
+    void SetImageList(const TPngImageList *Images) override;
     void SetNodeImage(QTreeWidgetItem *Item, int ImageIndex, int OverlayIndex = -1);
     // A node that stands for an entry, not a group.
     bool IsEntry(const QTreeWidgetItem *Item) const;
@@ -264,12 +292,12 @@ private:
     QTreeWidgetItem *FActiveNode = nullptr;
     int FIndexBase = 0;
     QMenu *FPopupMenu;
-    QList<QIcon> FImages;
+    const TPngImageList *FImageList = nullptr;
 };
 
 // A read-only list of entries (a QTreeWidget in report style whose rows are
 // its top-level items) with the same popup rule as the tree.
-class TAVLListView : public QTreeWidget
+class TAVLListView : public QTreeWidget, public IImageListUser
 {
     Q_OBJECT
 public:
@@ -280,6 +308,11 @@ public:
     QString ActiveText() const { return ItemText(FActiveItem); }
     virtual QString ItemText(const QTreeWidgetItem *Item) const;
     QMenu *PopupMenu() const { return FPopupMenu; }
+
+    // Icons by image index, as in the tree.
+    const TPngImageList *ImageList() const override { return FImageList; }
+    void SetImageList(const TPngImageList *Images) override;
+    void SetItemImage(QTreeWidgetItem *Item, int ImageIndex);
 
     void PopupAt(const QPoint &Pos, bool ShowMenu = true);
 
@@ -292,6 +325,7 @@ private:
     int FActiveID = 0;
     QTreeWidgetItem *FActiveItem = nullptr;
     QMenu *FPopupMenu;
+    const TPngImageList *FImageList = nullptr;
 };
 
 // The cursor shown over an entry that has help.

@@ -123,3 +123,12 @@ TKeloDBGrid::TKeloDBGrid(QWidget *Parent) : QTableView(Parent), FModel(new TData
             DataSet()->SetRecNo(Current.row() + 1);
     });
 }
+
+void TKeloDBGrid::SetTitleFontSize(int PointSize)
+{
+    if (PointSize <= 0)
+        return;
+    QFont Font = horizontalHeader()->font();
+    Font.setPointSize(PointSize);
+    horizontalHeader()->setFont(Font);
+}

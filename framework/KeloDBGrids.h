@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DataSet.h"
+#include "core/DisplaySizeTargets.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -33,7 +34,7 @@ private:
 // A table view over a dataset that draws every cell, titles included, as a
 // table view does and then lets the window paint over it. The current row
 // follows the dataset's cursor.
-class TKeloDBGrid : public QTableView
+class TKeloDBGrid : public QTableView, public IDisplaySizeDataGrid
 {
     Q_OBJECT
 public:
@@ -48,6 +49,10 @@ public:
     TDataSetTableModel *Model() const { return FModel; }
 
     TDrawCellEvent OnDrawCell;
+
+    // Only the titles follow the display size; the data cells keep the
+    // window's font.
+    void SetTitleFontSize(int PointSize) override;
 
 private:
     TDataSetTableModel *FModel;

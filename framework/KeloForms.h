@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DisplaySizeTargets.h"
 #include "framework/KeloComCtrls.h"
 #include "framework/KeloFormScaling.h"
 #include "framework/KeloWindowMessages.h"
@@ -96,7 +97,7 @@ struct TSearchItem
 // A subclass builds its widgets in its constructor and calls FinishCreation()
 // as its last step; this translates the window and, for dock and host forms,
 // loads their placement. A form that is shown before that finishes it then.
-class TKeloForm : public QWidget, public TMessageHandler
+class TKeloForm : public QWidget, public TMessageHandler, public IDisplaySizeForm
 {
     Q_OBJECT
 public:
@@ -112,13 +113,13 @@ public:
     bool Autoscale() const { return FScaler->Autoscale(); }
     void SetAutoscale(bool Value);
     double MinimumScale() const { return FScaler->MinimumScale(); }
-    void SetMinimumScale(double Value) { FScaler->SetMinimumScale(Value); }
+    void SetMinimumScale(double Value) override { FScaler->SetMinimumScale(Value); }
     double XScale() const { return FScaler->XScale(); }
     double YScale() const { return FScaler->YScale(); }
     void SetAutoAlign(int Width, int Height, QWidget *Container, bool Recurs = true, bool Clear = false);
     void SetContainerControl(int Left, int Top, int Width, int Height, QWidget *Control);
     void ResizeContainerControls() { FScaler->RefreshAutoSized(); }
-    void RealignContainerControls() { FScaler->RealignAll(); }
+    void RealignContainerControls() override { FScaler->RealignAll(); }
     QAction *AutoscaleAction() const { return FAutoscaleAction; }
 
     // The form's popup menu, created on first use.
@@ -222,7 +223,7 @@ private:
 
 // A content window that docks as a page into its host's page control and can
 // be torn off as a floating tool window; closing a floating one docks it back.
-class TDockForm : public TKeloForm
+class TDockForm : public TKeloForm, public IDisplaySizeDockForm
 {
     Q_OBJECT
 public:
@@ -238,9 +239,10 @@ public:
     QString SettingsKey() const;
 
     bool Floating() const { return isWindow(); }
+    bool IsFloating() const override { return Floating(); }
     // The size the form takes when it is torn off (the design size unless set).
     QSize UndockedSize() const { return FUndockedSize.isValid() ? FUndockedSize : size(); }
-    void SetUndockedSize(const QSize &Size) { FUndockedSize = Size; }
+    void SetUndockedSize(const QSize &Size) override { FUndockedSize = Size; }
     void RestoreCaption();
     // Tears the form off as a floating window with the given frame geometry.
     void ManualFloat(const QRect &Geometry);
@@ -271,7 +273,7 @@ private:
 
 // A module window that hosts dock forms in its page controls, keeps a data
 // index per page and remembers its placement.
-class THostForm : public TSearchForm
+class THostForm : public TSearchForm, public IDisplaySizeHostForm
 {
     Q_OBJECT
 public:

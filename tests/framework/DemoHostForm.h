@@ -5,6 +5,7 @@
 // windows, a tool bar at the bottom. Every message that reaches a form is
 // recorded, so tests see what was delivered where.
 
+#include "core/PngImageList.h"
 #include "framework/KeloComCtrls.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloItemData.h"
@@ -134,8 +135,8 @@ public:
         Layout->addWidget(Bar);
         Tools = new TDockControlBar(Bar);
         Tools->setObjectName(QStringLiteral("dcbWerkzeuge"));
-        Tools->addAction(QStringLiteral("Neu"));
-        Tools->addAction(QStringLiteral("Löschen"));
+        Tools->SetActionImageIndex(Tools->addAction(QStringLiteral("Neu")), 0);
+        Tools->SetActionImageIndex(Tools->addAction(QStringLiteral("Löschen")), 1);
 
         Befunde = new TDemoDockForm(this, QStringLiteral("Befunde"), Pages, ControlPanel);
         Therapie = new TDemoDockForm(this, QStringLiteral("Therapie"), Pages, ControlPanel);
@@ -158,6 +159,11 @@ public:
     TDemoDockForm *Befunde;
     TDemoDockForm *Therapie;
     std::vector<TDemoEntry *> Entries;
+    // Stands in for the image module's 16-pixel View list until the display
+    // size gives the views the real one.
+    TPngImageList DesignImages;
+    static constexpr int GroupImage = 3;
+    static constexpr int TermImage = 4;
 
 private:
     void FillTreeAndList()
@@ -165,21 +171,26 @@ private:
         const std::vector<std::pair<QString, QStringList>> Groups{
             {QStringLiteral("Leere-Muster"), {QStringLiteral("Qi-Mangel der Milz"), QStringLiteral("Yang-Mangel der Niere")}},
             {QStringLiteral("Fülle-Muster"), {QStringLiteral("Leber-Qi-Stagnation"), QStringLiteral("Blut-Stase")}}};
-        // Group nodes use image 0, entries image 5 (above the index base).
-        QList<QIcon> Images(6, style()->standardIcon(QStyle::SP_FileIcon));
-        Images[0] = style()->standardIcon(QStyle::SP_DirIcon);
-        Tree->SetImages(Images);
+        // As in the View family: groups of terms use image 3, terms image 4
+        // (above the index base).
+        Tree->SetIndexBase(GroupImage);
+        QVector<QIcon> Images(TermImage + 1, style()->standardIcon(QStyle::SP_FileIcon));
+        Images[GroupImage] = style()->standardIcon(QStyle::SP_DirIcon);
+        DesignImages = TPngImageList(QStringLiteral("pnglView16x16"), 16, Images);
+        Tree->SetImageList(&DesignImages);
+        List->SetImageList(&DesignImages);
         int ID = 1;
         for (const auto &[Group, Terms] : Groups) {
             auto *GroupNode = new QTreeWidgetItem(Tree, {Group});
-            Tree->SetNodeImage(GroupNode, 0);
+            Tree->SetNodeImage(GroupNode, GroupImage);
             for (const QString &Term : Terms) {
                 auto *Entry = Entries.emplace_back(new TDemoEntry{ID++});
                 auto *Node = new QTreeWidgetItem(GroupNode, {Term});
                 SetItemData(Node, Entry);
-                Tree->SetNodeImage(Node, 5);
+                Tree->SetNodeImage(Node, TermImage);
                 auto *Item = new QTreeWidgetItem(List, {Term});
                 SetItemData(Item, Entry);
+                List->SetItemImage(Item, TermImage);
             }
         }
         Tree->expandAll();

@@ -1,10 +1,14 @@
 #include "DemoHostForm.h"
 
+#include "core/Bilder.h"
+#include "core/PatientImageFacts.h"
 #include "core/StdRegistry.h"
+#include "framework/KeloDBGrids.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -12,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -264,67 +269,181 @@ TEST_F(DockingTest, NewHostHasTheDefaultSize)
     EXPECT_EQ(Host.size(), QSize(637, 409));
 }
 
-// How the image module applies a display size to a host window; stands in
-// here so that the demonstration can be looked at in all three sizes.
-void ApplyDisplaySize(TDemoHostForm &Host, double Magnification)
+// No practice data: the demonstration shows no patients.
+class TNoPatientFacts : public IPatientImageFacts
 {
-    const int FontSize = static_cast<int>(std::ceil(8 * Magnification - 1e-9));
-    QFont Font = Host.font();
-    Font.setPointSize(FontSize);
-    Host.setFont(Font);
-    Host.resize(static_cast<int>(std::ceil(637 * Magnification - 1e-9)),
-                static_cast<int>(std::ceil(409 * Magnification - 1e-9)));
-    const int Panel = static_cast<int>(std::ceil(205 * Magnification - 1e-9));
-    Host.Pages->SetPanelWidth(Panel);
-    THostPageControl::SetControlWidth(Host.ControlPanel, Panel);
-    for (TKeloForm *Form : {static_cast<TKeloForm *>(&Host), static_cast<TKeloForm *>(Host.Befunde),
-                            static_cast<TKeloForm *>(Host.Therapie)}) {
-        Form->SetMinimumScale(Magnification);
-        Form->RealignContainerControls();
-    }
-}
+public:
+    int References(int, int) const override { return 0; }
+    std::optional<int> PatientGeschlecht(int) const override { return std::nullopt; }
+};
 
 struct TDisplaySize
 {
-    int Dimension;
-    double Magnification;
+    int Komponenten;
     QSize Size;
     int FontSize;
+    int PanelWidth;
+    QSize UndockedSize;
+    int IconSize;
 };
 
+void PrintTo(const TDisplaySize &Display, std::ostream *Stream) { *Stream << "Komponenten " << Display.Komponenten; }
+
+// The image module reads the display size from a settings file of the test's own.
 class DisplaySizeTest : public DockingTest, public ::testing::WithParamInterface<TDisplaySize>
 {
+protected:
+    void SetUp() override
+    {
+        DockingTest::SetUp();
+        TStdRegistry Settings(SettingsFolder.filePath(QStringLiteral("Kelo.ini")));
+        ASSERT_TRUE(Settings.OpenKey(QStringLiteral("Voreinstellungen\\Tipps und Darstellung"), true));
+        Settings.WriteInteger(QStringLiteral("Komponenten"), GetParam().Komponenten);
+        Bilder = std::make_unique<TBilderModule>(&Facts, Settings);
+    }
+
+    TNoPatientFacts Facts;
+    std::unique_ptr<TBilderModule> Bilder;
 };
 
-TEST_P(DisplaySizeTest, DemonstrationScalesAndIsPictured)
+TEST_P(DisplaySizeTest, HostWindowTakesTheDisplaySize)
 {
     const TDisplaySize &Display = GetParam();
     auto Host = ShownHost();
     Host->Pages->setCurrentWidget(Host->Befunde);
-    ApplyDisplaySize(*Host, Display.Magnification);
+    Bilder->SetComponents(Host.get(), 8);
     Settle();
     EXPECT_EQ(Host->size(), Display.Size);
     EXPECT_EQ(Host->Befunde->font().pointSize(), Display.FontSize);
-    EXPECT_EQ(PanelWidth(*Host), static_cast<int>(std::ceil(205 * Display.Magnification - 1e-9)));
+    EXPECT_EQ(Host->Tree->font().pointSize(), Display.FontSize);
+    EXPECT_EQ(PanelWidth(*Host), Display.PanelWidth);
+    EXPECT_EQ(Host->Pages->PanelWidth(), Display.PanelWidth);
+    // Docked forms keep the size for their next tear-off.
+    EXPECT_EQ(Host->Befunde->UndockedSize(), Display.UndockedSize);
+    EXPECT_EQ(Host->Therapie->UndockedSize(), Display.UndockedSize);
     // The fields keep their design proportions at the display's magnification.
     auto *Edit = Host->Befunde->findChild<QWidget *>(QStringLiteral("edDatum"));
     ASSERT_NE(Edit, nullptr);
-    const double XScale = std::max(Host->Befunde->Panel->width() / 386.0, Display.Magnification);
+    const double Magnification = Bilder->Magnification();
+    EXPECT_DOUBLE_EQ(Host->Befunde->MinimumScale(), Magnification);
+    const double XScale = std::max(Host->Befunde->Panel->width() / 386.0, Magnification);
     EXPECT_EQ(Edit->x(), static_cast<int>(std::nearbyint(100 * XScale)));
     EXPECT_EQ(Edit->width(), static_cast<int>(std::ceil(270 * XScale - 1e-9)));
-    EXPECT_EQ(Edit->height(), static_cast<int>(std::ceil(24 * Display.Magnification - 1e-9)));
+    EXPECT_EQ(Edit->height(), Bilder->Scaled(24));
+}
 
+TEST_P(DisplaySizeTest, ViewsAndToolBarShowPicturesOfTheDisplaySize)
+{
+    const TDisplaySize &Display = GetParam();
+    auto Host = ShownHost();
+    Bilder->SetComponents(Host.get(), 8);
+    Settle();
+    const TPngImageList &View = Bilder->ViewImages();
+    EXPECT_EQ(Host->Tree->ImageList(), &View);
+    EXPECT_EQ(Host->Tree->iconSize(), QSize(Display.IconSize, Display.IconSize));
+    EXPECT_EQ(Host->List->ImageList(), &View);
+    EXPECT_EQ(Host->List->iconSize(), QSize(Display.IconSize, Display.IconSize));
+    // Every node shows its image index's picture from the new list.
+    QTreeWidgetItem *Group = Host->Tree->topLevelItem(0);
+    ASSERT_NE(Group, nullptr);
+    ASSERT_GT(Group->childCount(), 0);
+    EXPECT_EQ(Group->icon(0).cacheKey(), View.Icon(TDemoHostForm::GroupImage).cacheKey());
+    EXPECT_EQ(Group->child(0)->icon(0).cacheKey(), View.Icon(TDemoHostForm::TermImage).cacheKey());
+    EXPECT_EQ(Host->List->topLevelItem(0)->icon(0).cacheKey(), View.Icon(TDemoHostForm::TermImage).cacheKey());
+
+    const TPngImageList &Action = Bilder->ActionImages();
+    EXPECT_EQ(Host->Tools->ButtonImages(), &Action);
+    EXPECT_EQ(Host->Tools->iconSize(), QSize(Display.IconSize, Display.IconSize));
+    const QList<QAction *> Actions = Host->Tools->actions();
+    ASSERT_EQ(Actions.size(), 2);
+    for (int Index = 0; Index < Actions.size(); ++Index) {
+        EXPECT_EQ(Actions[Index]->icon().cacheKey(), Action.Icon(Index).cacheKey());
+        QWidget *Button = Host->Tools->widgetForAction(Actions[Index]);
+        ASSERT_NE(Button, nullptr);
+        EXPECT_EQ(Button->size(), QSize(Bilder->ButtonWidth(), Bilder->ButtonHeight()));
+    }
+}
+
+TEST_P(DisplaySizeTest, FloatingDockFormTakesItsSizeAtOnce)
+{
+    const TDisplaySize &Display = GetParam();
+    auto Host = ShownHost();
+    Host->Therapie->ManualFloat(QRect(QPoint(40, 40), QSize(300, 200)));
+    Settle();
+    ASSERT_TRUE(Host->Therapie->Floating());
+    Bilder->SetComponents(Host.get(), 8);
+    Settle();
+    EXPECT_EQ(Host->Therapie->size(), Display.UndockedSize);
+    EXPECT_EQ(Host->Therapie->font().pointSize(), Display.FontSize);
+}
+
+TEST_P(DisplaySizeTest, ControlBarLaysOutAfterTheWholeWindow)
+{
+    const TDisplaySize &Display = GetParam();
+    auto Host = ShownHost();
+    QSize ButtonSizeSeen;
+    int Calls = 0;
+    Host->Bar->OnResize = [&](THostControlBar *) {
+        ++Calls;
+        ButtonSizeSeen = Host->Tools->ButtonSize();
+    };
+    Bilder->SetComponents(Host.get(), 8);
+    EXPECT_GE(Calls, 1);
+    EXPECT_EQ(ButtonSizeSeen, QSize(Bilder->ButtonWidth(), Bilder->ButtonHeight()));
+    EXPECT_EQ(Host->size(), Display.Size);
+}
+
+TEST_P(DisplaySizeTest, WithoutPagesThePanelFillsTheHostAndKeepsItsWidthForLater)
+{
+    const TDisplaySize &Display = GetParam();
+    auto Host = ShownHost();
+    Host->Befunde->ManualFloat(QRect(QPoint(40, 40), QSize(300, 200)));
+    Host->Therapie->ManualFloat(QRect(QPoint(80, 80), QSize(300, 200)));
+    Settle();
+    ASSERT_EQ(Host->Pages->count(), 0);
+    Bilder->SetComponents(Host.get(), 8);
+    Settle();
+    EXPECT_EQ(PanelWidth(*Host), Display.Size.width() - THostPageControl::PageSpace);
+    EXPECT_EQ(Host->Pages->PanelWidth(), Display.PanelWidth);
+    // Docking back narrows the panel to the remembered width.
+    ASSERT_TRUE(Host->Befunde->ManualDock());
+    Settle();
+    EXPECT_EQ(PanelWidth(*Host), Display.PanelWidth);
+}
+
+TEST_P(DisplaySizeTest, DataGridScalesOnlyItsTitles)
+{
+    const TDisplaySize &Display = GetParam();
+    TKeloForm Form(nullptr, QStringLiteral("Tabelle"));
+    auto *Grid = new TKeloDBGrid(&Form);
+    QFont Font = Grid->font();
+    Font.setPointSize(9);
+    Grid->setFont(Font);
+    auto *Label = new QLabel(QStringLiteral("Summe"), &Form);
+    Bilder->SetComponents(&Form, 8);
+    EXPECT_EQ(Grid->font().pointSize(), 9);
+    EXPECT_EQ(Grid->horizontalHeader()->font().pointSize(), Display.FontSize);
+    EXPECT_EQ(Label->font().pointSize(), Display.FontSize);
+}
+
+TEST_P(DisplaySizeTest, DemonstrationIsPictured)
+{
+    const TDisplaySize &Display = GetParam();
+    auto Host = ShownHost();
+    Host->Pages->setCurrentWidget(Host->Befunde);
+    Bilder->SetComponents(Host.get(), 8);
+    Settle();
     const QString Folder = qEnvironmentVariable("KELO_TEST_TMP", QDir::tempPath());
     QDir().mkpath(Folder);
-    const QString File = QDir(Folder).filePath(QStringLiteral("Demonstration_%1.png").arg(Display.Dimension));
+    const QString File = QDir(Folder).filePath(QStringLiteral("Demonstration_%1.png").arg(Display.Komponenten));
     const QImage Picture = Host->grab().toImage();
     EXPECT_EQ(Picture.size(), Display.Size);
     EXPECT_TRUE(Picture.save(File));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DisplaySizeTest,
-                         ::testing::Values(TDisplaySize{1, 1.0, {637, 409}, 8},
-                                           TDisplaySize{2, 31.0 / 23.0, {859, 552}, 11},
-                                           TDisplaySize{3, 39.0 / 23.0, {1081, 694}, 14}));
+                         ::testing::Values(TDisplaySize{1, {637, 409}, 8, 205, {386, 350}, 16},
+                                           TDisplaySize{2, {859, 552}, 11, 277, {521, 472}, 24},
+                                           TDisplaySize{3, {1081, 694}, 14, 348, {655, 594}, 32}));
 
 } // namespace
