@@ -47,7 +47,7 @@ enum : int { Befragung = 1, Behandlung = 2, Einzeltermin = 3, Patient = 4 };
 // BilderModule().
 //
 //   TBilderModule bilder(&facts);            // reads the stored display size
-//   tree->SetImages(bilder.PatientImages().Icons()); // pictures of the current size
+//   tree->SetImageList(&bilder.PatientImages());   // pictures of the current size
 //   bilder.SetComponents(this, 8);            // sizes and fonts of a window
 //
 // The pictures are compiled into the program; no icon theme is needed at run time.
