@@ -6,6 +6,7 @@
 #include "core/KeloOptions.h"
 #include "core/KeloPaths.h"
 #include "core/PatientImageFacts.h"
+#include "core/Willkommen.h"
 #include "framework/KeloDialogs.h"
 #include "framework/KeloMenues.h"
 
@@ -29,6 +30,11 @@ int main(int argc, char *argv[])
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTranslator);
 
+    // The welcome window stays on top until the main window is ready.
+    TfmWillkommen *willkommen = TfmWillkommen::FromSettings(KeloPaths::settingsFile());
+    willkommen->show();
+    QApplication::processEvents();
+
     // On the first start the data folder is made from the delivered
     // databases (or empty ones), so that the program always has a working one.
     try {
@@ -46,7 +52,12 @@ int main(int argc, char *argv[])
     // Every edit control of the program gets the edit menu from here on.
     TdmMenues menues;
 
-    TfmAnwendung mainWindow;
+    // Display settings that money displays and the appointment grid use.
+    if (datenModule.Connected())
+        LeseAnzeigeEinstellungen(optionen, datenModule);
+
+    TfmAnwendung mainWindow(datenModule.Connected());
     mainWindow.show();
+    willkommen->close();
     return app.exec();
 }

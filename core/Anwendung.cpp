@@ -1,10 +1,94 @@
 #include "core/Anwendung.h"
 
-#include <QMdiArea>
+#include "core/ADODaten.h"
+#include "core/Bilder.h"
+#include "core/KeloOptions.h"
+#include "core/StdRegistry.h"
 
-TfmAnwendung::TfmAnwendung(QWidget *parent)
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+const QString TippsSection = QStringLiteral("Voreinstellungen\\Tipps und Darstellung");
+const QString PublisherPage = QStringLiteral("https://www.keloprofessional.example/");
+
+struct TModulText
+{
+    const char *Name;
+    const char *Caption;
+    const char *MenuCaption;
+    const char *Hint;
+    int Image;
+};
+
+// Caption (settings key) and menu entry of each module, in TModul order.
+const TModulText ModulTexte[ModulAnzahl] = {
+    {"actPatienten", "Patienten", "&Patienten", "Patientenakte öffnen", 6},
+    {"actTerminkalender", "Terminplanung", "&Terminkalender", "Terminkalender öffnen", 7},
+    {"actRechnungswesen", "Rechnungswesen", "&Rechnungswesen", "Rechnungswesen öffnen", 8},
+    {"actTutorial", "TCM-Tutorial", "TCM-T&utorial", "TCM-Tutorial öffnen", 9},
+    {"actTheorie", "TCM-Theorie", "TCM-T&heorie", "TCM-Theorie öffnen", 10},
+    {"actHilfe", "Kelo-Hilfe", "Kelo-&Hilfe", "Hilfe zu KeloProfessional öffnen", 4},
+    {"actNavigator", "Navigator", "&Navigator", "Navigator öffnen", 1},
+};
+
+int Scaled(int Size, double Magnification)
+{
+    return static_cast<int>(std::ceil(Size * Magnification));
+}
+
+double Magnification()
+{
+    return BilderModule() ? BilderModule()->Magnification() : 1.0;
+}
+
+} // namespace
+
+TAnzeigeEinstellungen &AnzeigeEinstellungen()
+{
+    static TAnzeigeEinstellungen Einstellungen;
+    return Einstellungen;
+}
+
+void LeseAnzeigeEinstellungen(TdmKeloOptions &Optionen, TADODatenModule &Daten)
+{
+    TAnzeigeEinstellungen &E = AnzeigeEinstellungen();
+    const TAnzeigeEinstellungen Standard;
+    bool Ok = false;
+    E.Rhythmus = Optionen.Option(QStringLiteral("Rhythmus"), Standard.Rhythmus).toInt(&Ok);
+    if (!Ok || E.Rhythmus <= 0)
+        E.Rhythmus = Standard.Rhythmus;
+    E.Tagesanfang = Optionen.Option(QStringLiteral("Tagesanfang"), Standard.Tagesanfang).toInt(&Ok);
+    if (!Ok || E.Tagesanfang < 0 || E.Tagesanfang > 23)
+        E.Tagesanfang = Standard.Tagesanfang;
+    E.Waehrung = Optionen.Option(QStringLiteral("Waehrung"), Standard.Waehrung).toString();
+    E.Waehrungsformat = Optionen.Option(QStringLiteral("Waehrungsformat"), Standard.Waehrungsformat).toString();
+    if (E.Waehrungsformat.isEmpty())
+        E.Waehrungsformat = Standard.Waehrungsformat;
+    Daten.SetCurrencyFormat(E.Waehrungsformat);
+}
+
+TfmAnwendung::TfmAnwendung(bool Connected, QWidget *parent)
     : QMainWindow(parent)
     , FMdiArea(new QMdiArea(this))
+    , FConnected(Connected)
 {
     setObjectName(QStringLiteral("fmAnwendung"));
     setWindowTitle(applicationTitle());
@@ -12,10 +96,397 @@ TfmAnwendung::TfmAnwendung(QWidget *parent)
     FMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     FMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(FMdiArea);
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+    connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateWindowMenu(); });
+    SetMessageMainWindow(this);
+    ApplyConnectionState();
+    UpdateWindowMenu();
     resize(1024, 720);
+}
+
+TfmAnwendung::~TfmAnwendung()
+{
+    if (MessageMainWindow() == this)
+        SetMessageMainWindow(nullptr);
 }
 
 QString TfmAnwendung::applicationTitle()
 {
     return QStringLiteral("KeloProfessional 3.1");
+}
+
+QString TfmAnwendung::clockText(const QTime &Time)
+{
+    // The locale's time with seconds, without the time zone the long format adds.
+    return QLocale().toString(Time, QStringLiteral("HH:mm:ss"));
+}
+
+QString TfmAnwendung::moduleCaption(TModul Modul)
+{
+    return QString::fromUtf8(ModulTexte[static_cast<int>(Modul)].Caption);
+}
+
+QString TfmAnwendung::activeSettingsKey(TModul Modul)
+{
+    return QStringLiteral("Eigenschaften\\") + moduleCaption(Modul);
+}
+
+QAction *TfmAnwendung::AddAction(const QString &Name, const QString &Caption, const QString &Hint, int ImageIndex)
+{
+    auto *Action = new QAction(Caption, this);
+    Action->setObjectName(Name);
+    Action->setToolTip(Hint);
+    Action->setStatusTip(Hint);
+    if (ImageIndex >= 0 && BilderModule())
+        Action->setIcon(BilderModule()->ApplicationImages().Icon(ImageIndex));
+    FActions.append(Action);
+    return Action;
+}
+
+QAction *TfmAnwendung::action(const QString &Name) const
+{
+    for (QAction *Action : FActions)
+        if (Action->objectName() == Name)
+            return Action;
+    return nullptr;
+}
+
+void TfmAnwendung::CreateActions()
+{
+    // File
+    connect(AddAction(QStringLiteral("actSchliessen"), QStringLiteral("&Schließen"),
+                      QStringLiteral("Aktives Fenster schließen")),
+            &QAction::triggered, this, [this] { FMdiArea->closeActiveSubWindow(); });
+    connect(AddAction(QStringLiteral("actBeenden"), QStringLiteral("Beenden"),
+                      QStringLiteral("KeloProfessional beenden"), 5),
+            &QAction::triggered, this, &QWidget::close);
+    // Edit: follows the focused control once the edit-menu module drives it.
+    AddAction(QStringLiteral("actAusschneiden"), QStringLiteral("&Ausschneiden"),
+              QStringLiteral("Markierten Text ausschneiden"))->setShortcut(QKeySequence::Cut);
+    AddAction(QStringLiteral("actKopieren"), QStringLiteral("&Kopieren"),
+              QStringLiteral("Markierten Text kopieren"))->setShortcut(QKeySequence::Copy);
+    AddAction(QStringLiteral("actEinfuegen"), QStringLiteral("&Einfügen"),
+              QStringLiteral("Text aus der Zwischenablage einfügen"))->setShortcut(QKeySequence::Paste);
+    AddAction(QStringLiteral("actLoeschen"), QStringLiteral("&Löschen"), QStringLiteral("Markierten Text löschen"));
+    AddAction(QStringLiteral("actSuchen"), QStringLiteral("&Suchen"), QStringLiteral("Volltextsuche"));
+    // Modules
+    for (int Index = 0; Index < ModulAnzahl; ++Index) {
+        const TModulText &Text = ModulTexte[Index];
+        QAction *Action = AddAction(QString::fromLatin1(Text.Name), QString::fromUtf8(Text.MenuCaption),
+                                    QString::fromUtf8(Text.Hint), Text.Image);
+        FModule[Index].Action = Action;
+        connect(Action, &QAction::triggered, this, [this, Index] { OpenModul(static_cast<TModul>(Index)); });
+    }
+    // Extras
+    AddAction(QStringLiteral("actKostenarten"), QStringLiteral("Abrechnungs&ziffern"),
+              QStringLiteral("Abrechnungsziffern bearbeiten"), 3);
+    AddAction(QStringLiteral("actOptionen"), QStringLiteral("&Optionen"),
+              QStringLiteral("Einstellungen des Programms bearbeiten"), 2);
+    // Window
+    connect(AddAction(QStringLiteral("actUeberlappend"), QStringLiteral("Ü&berlappend"),
+                      QStringLiteral("Fenster überlappend anordnen")),
+            &QAction::triggered, FMdiArea, &QMdiArea::cascadeSubWindows);
+    connect(AddAction(QStringLiteral("actNebeneinander"), QStringLiteral("&Nebeneinander"),
+                      QStringLiteral("Fenster nebeneinander anordnen")),
+            &QAction::triggered, FMdiArea, &QMdiArea::tileSubWindows);
+    connect(AddAction(QStringLiteral("actUntereinander"), QStringLiteral("&Untereinander"),
+                      QStringLiteral("Fenster untereinander anordnen")),
+            &QAction::triggered, FMdiArea, &QMdiArea::tileSubWindows);
+    connect(AddAction(QStringLiteral("actSymbole"), QStringLiteral("&Symbole anordnen"),
+                      QStringLiteral("Symbole der verkleinerten Fenster anordnen")),
+            &QAction::triggered, FMdiArea, &QMdiArea::cascadeSubWindows);
+    connect(AddAction(QStringLiteral("actVerkleinern"), QStringLiteral("&Alle verkleinern"),
+                      QStringLiteral("Alle Fenster verkleinern")),
+            &QAction::triggered, this, [this] {
+                const QList<QMdiSubWindow *> Windows = FMdiArea->subWindowList(QMdiArea::CreationOrder);
+                for (auto It = Windows.rbegin(); It != Windows.rend(); ++It)
+                    (*It)->showMinimized();
+            });
+    connect(AddAction(QStringLiteral("actGroesse"), QStringLiteral("&Größe wiederherstellen"),
+                      QStringLiteral("Ursprüngliche Größe des aktiven Fensters wiederherstellen")),
+            &QAction::triggered, this, &TfmAnwendung::RestoreActiveSize);
+    // Help
+    connect(AddAction(QStringLiteral("actInternet"), QStringLiteral("KeloProfessional im &Internet"),
+                      QStringLiteral("Internetseite des Herausgebers öffnen")),
+            &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(PublisherPage)); });
+    connect(AddAction(QStringLiteral("actInfo"), QStringLiteral("Inf&o"),
+                      QStringLiteral("Informationen über KeloProfessional"), 15),
+            &QAction::triggered, this, [this] {
+                QMessageBox::about(this, QStringLiteral("Info"),
+                                   applicationTitle() + QStringLiteral("\nProgramm für die Praxis der "
+                                                                       "Traditionellen Chinesischen Medizin"));
+            });
+    // Modules and dialogs that have not joined the program yet stay visible
+    // but cannot be chosen.
+    for (const char *Name : {"actSuchen", "actKostenarten", "actOptionen"})
+        action(QString::fromLatin1(Name))->setEnabled(false);
+    for (TModulEintrag &Eintrag : FModule)
+        Eintrag.Action->setEnabled(false);
+}
+
+void TfmAnwendung::CreateMenus()
+{
+    QMenuBar *Bar = menuBar();
+    auto AddAll = [this](QMenu *Menu, std::initializer_list<const char *> Names) {
+        for (const char *Name : Names) {
+            if (!*Name)
+                Menu->addSeparator();
+            else
+                Menu->addAction(action(QString::fromLatin1(Name)));
+        }
+    };
+    QMenu *Datei = Bar->addMenu(QStringLiteral("&Datei"));
+    Datei->setObjectName(QStringLiteral("mnuDatei"));
+    AddAll(Datei, {"actSchliessen", "", "actBeenden"});
+    QMenu *Bearbeiten = Bar->addMenu(QStringLiteral("&Bearbeiten"));
+    Bearbeiten->setObjectName(QStringLiteral("mnuBearbeiten"));
+    AddAll(Bearbeiten, {"actAusschneiden", "actKopieren", "actEinfuegen", "actLoeschen", "", "actSuchen"});
+    QMenu *Ansicht = Bar->addMenu(QStringLiteral("&Ansicht"));
+    Ansicht->setObjectName(QStringLiteral("mnuAnsicht"));
+    AddAll(Ansicht, {"actPatienten", "actTerminkalender", "actRechnungswesen", "", "actTutorial", "actTheorie",
+                     "", "actNavigator"});
+    QMenu *Extras = Bar->addMenu(QStringLiteral("E&xtras"));
+    Extras->setObjectName(QStringLiteral("mnuExtras"));
+    AddAll(Extras, {"actKostenarten", "", "actOptionen"});
+    FWindowMenu = Bar->addMenu(QStringLiteral("&Fenster"));
+    FWindowMenu->setObjectName(QStringLiteral("mnuFenster"));
+    AddAll(FWindowMenu, {"actUeberlappend", "actNebeneinander", "actUntereinander", "actSymbole",
+                         "actVerkleinern", "", "actGroesse"});
+    QMenu *Hilfe = Bar->addMenu(QStringLiteral("&Hilfe"));
+    Hilfe->setObjectName(QStringLiteral("mnuHilfe"));
+    AddAll(Hilfe, {"actHilfe", "actInternet", "", "actInfo"});
+}
+
+void TfmAnwendung::CreateToolBar()
+{
+    FToolBar = addToolBar(QStringLiteral("Symbolleiste"));
+    FToolBar->setObjectName(QStringLiteral("tlbAnwendung"));
+    for (const char *Name : {"actBeenden", "", "actPatienten", "actTerminkalender", "actRechnungswesen",
+                             "actTutorial", "actTheorie", "", "actKostenarten", "actOptionen", "", "actNavigator",
+                             "actHilfe"}) {
+        if (!*Name)
+            FToolBar->addSeparator();
+        else
+            FToolBar->addAction(action(QString::fromLatin1(Name)));
+    }
+    if (BilderModule())
+        FToolBar->setIconSize(BilderModule()->ApplicationImages().IconSize());
+    TStdRegistry Registry(PlacementSettingsFile());
+    if (Registry.OpenKey(TippsSection, false))
+        FToolBar->setVisible(Registry.ReadBoolDef(QStringLiteral("Symbolleiste"), true));
+}
+
+void TfmAnwendung::CreateStatusBar()
+{
+    FClock = new QLabel(this);
+    FClock->setObjectName(QStringLiteral("lblUhrzeit"));
+    FHint = new QLabel(this);
+    FHint->setObjectName(QStringLiteral("lblHinweis"));
+    statusBar()->addWidget(FClock);
+    statusBar()->addWidget(FHint, 1);
+    FClockTimer = new QTimer(this);
+    connect(FClockTimer, &QTimer::timeout, this, &TfmAnwendung::UpdateClock);
+    FClockTimer->start(1000);
+    UpdateClock();
+}
+
+void TfmAnwendung::UpdateClock()
+{
+    FClock->setText(clockText(QTime::currentTime()));
+}
+
+bool TfmAnwendung::event(QEvent *Event)
+{
+    if (Event->type() == QEvent::StatusTip) {
+        FHint->setText(static_cast<QStatusTipEvent *>(Event)->tip());
+        return true;
+    }
+    return QMainWindow::event(Event);
+}
+
+void TfmAnwendung::ApplyConnectionState()
+{
+    // Without databases only the options stay reachable, so that the user
+    // can correct the paths.
+    const bool On = FConnected;
+    for (const char *Name : {"actAusschneiden", "actKopieren", "actEinfuegen", "actLoeschen"})
+        action(QString::fromLatin1(Name))->setEnabled(On);
+    FWindowMenu->setEnabled(On);
+    menuBar()->findChild<QMenu *>(QStringLiteral("mnuBearbeiten"))->setEnabled(On);
+    menuBar()->findChild<QMenu *>(QStringLiteral("mnuHilfe"))->setEnabled(On);
+}
+
+void TfmAnwendung::RegisterModule(TModul Modul, const QMetaObject *ModuleClass, TModulFactory Factory)
+{
+    TModulEintrag &Eintrag = FModule[static_cast<int>(Modul)];
+    Eintrag.ModuleClass = ModuleClass;
+    Eintrag.Factory = std::move(Factory);
+    // Patients and the tutorial wait for the catalogs.
+    const bool WaitsForCatalogs = Modul == TModul::Patienten || Modul == TModul::Tutorial;
+    Eintrag.Action->setEnabled(FConnected && Eintrag.Factory && !Eintrag.Instance && !WaitsForCatalogs);
+}
+
+void TfmAnwendung::OpenModul(TModul Modul)
+{
+    TModulEintrag &Eintrag = FModule[static_cast<int>(Modul)];
+    if (!Eintrag.Factory || Eintrag.Instance)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FToolBar->setEnabled(false);
+    Eintrag.Action->setEnabled(false);
+    try {
+        Eintrag.Instance = Eintrag.Factory(*this);
+    } catch (...) {
+        Eintrag.Action->setEnabled(true);
+        FToolBar->setEnabled(true);
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    if (!Eintrag.Instance)
+        Eintrag.Action->setEnabled(true);
+    FToolBar->setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    UpdateWindowMenu();
+}
+
+int TfmAnwendung::ModuleOf(const QWidget *Window) const
+{
+    for (int Index = 0; Index < ModulAnzahl; ++Index)
+        if (Window && FModule[Index].Instance == Window)
+            return Index;
+    return -1;
+}
+
+int TfmAnwendung::ModuleOfClass(const QMetaObject *ModuleClass) const
+{
+    for (int Index = 0; Index < ModulAnzahl; ++Index)
+        if (ModuleClass && FModule[Index].ModuleClass == ModuleClass)
+            return Index;
+    return -1;
+}
+
+void TfmAnwendung::WriteActive(QWidget *Window, bool Value)
+{
+    QString Key;
+    if (auto *Host = dynamic_cast<THostForm *>(Window))
+        Key = Host->SettingsKey();
+    else if (const int Index = ModuleOf(Window); Index >= 0)
+        Key = activeSettingsKey(static_cast<TModul>(Index));
+    if (Key.isEmpty())
+        return;
+    try {
+        TStdRegistry Registry(PlacementSettingsFile());
+        Registry.OpenKey(Key, true);
+        Registry.WriteBool(QStringLiteral("Aktiv"), Value);
+    } catch (const ESettingsWriteError &) {
+        // Reopening at the next start is a convenience; the window still closes.
+    }
+}
+
+void TfmAnwendung::ModuleClosed(QWidget *Window)
+{
+    WriteActive(Window, FReopen);
+    const int Index = ModuleOf(Window);
+    if (Index < 0)
+        return;
+    FModule[Index].Instance = nullptr;
+    FModule[Index].Action->setEnabled(FConnected && FModule[Index].Factory);
+    QTimer::singleShot(0, this, &TfmAnwendung::UpdateWindowMenu);
+}
+
+LRESULT TfmAnwendung::WindowMessage(unsigned Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Msg == WM_HOSTNOTIFY) {
+        switch (WParam) {
+        case HN_HOSTCLOSING:
+            ModuleClosed(reinterpret_cast<QWidget *>(LParam));
+            break;
+        case HN_CATALOGLOADED:
+            FCatalogBits |= 1 << (LParam & 3);
+            if (FCatalogBits == 7) {
+                for (TModul Modul : {TModul::Patienten, TModul::Tutorial}) {
+                    TModulEintrag &Eintrag = FModule[static_cast<int>(Modul)];
+                    if (!Eintrag.Factory || Eintrag.Instance)
+                        continue;
+                    TStdRegistry Registry(PlacementSettingsFile());
+                    const bool Aktiv = Registry.OpenKey(activeSettingsKey(Modul), false)
+                                       && Registry.ReadBoolDef(QStringLiteral("Aktiv"), false);
+                    if (Aktiv)
+                        OpenModul(Modul);
+                    else
+                        Eintrag.Action->setEnabled(true);
+                }
+                FCatalogBits = 0;
+            }
+            break;
+        default: // created windows and the assistant need nothing here
+            break;
+        }
+        return 0;
+    }
+    if (Msg == WM_OPENMODULE) {
+        const int Index = ModuleOfClass(ModuleClassOf(WParam));
+        if (Index < 0)
+            return 0;
+        TModulEintrag &Eintrag = FModule[Index];
+        if (Eintrag.Action->isEnabled()) {
+            OpenModul(static_cast<TModul>(Index));
+        } else if (Eintrag.Instance) {
+            QWidget *Frame = Eintrag.Instance;
+            if (auto *Sub = qobject_cast<QMdiSubWindow *>(Frame->parentWidget()))
+                Frame = Sub;
+            if (Frame->isMinimized())
+                Frame->showNormal();
+            else
+                Frame->raise();
+            if (auto *Sub = qobject_cast<QMdiSubWindow *>(Frame))
+                FMdiArea->setActiveSubWindow(Sub);
+        }
+        return 1;
+    }
+    return 0;
+}
+
+void TfmAnwendung::UpdateWindowMenu()
+{
+    const bool Any = !FMdiArea->subWindowList().isEmpty();
+    for (const char *Name : {"actUeberlappend", "actNebeneinander", "actUntereinander", "actSymbole",
+                             "actVerkleinern"})
+        action(QString::fromLatin1(Name))->setEnabled(Any);
+    QMdiSubWindow *Active = FMdiArea->activeSubWindow();
+    action(QStringLiteral("actGroesse"))
+        ->setEnabled(Active && !(Active->width() == 637 && Active->height() == 409));
+}
+
+void TfmAnwendung::RestoreActiveSize()
+{
+    QMdiSubWindow *Active = FMdiArea->activeSubWindow();
+    if (!Active)
+        return;
+    const double M = Magnification();
+    Active->showNormal();
+    Active->resize(Scaled(637, M), Scaled(409, M));
+    UpdateWindowMenu();
+}
+
+void TfmAnwendung::StoreToolBarSettings()
+{
+    try {
+        TStdRegistry Registry(PlacementSettingsFile());
+        Registry.OpenKey(TippsSection, true);
+        Registry.WriteBool(QStringLiteral("Symbolleiste"), FToolBar->isVisible());
+        Registry.WriteBool(QStringLiteral("Screentipps"), Registry.ReadBoolDef(QStringLiteral("Screentipps"), true));
+    } catch (const ESettingsWriteError &) {
+    }
+}
+
+void TfmAnwendung::closeEvent(QCloseEvent *Event)
+{
+    StoreToolBarSettings();
+    SetApplicationTerminating(true);
+    FMdiArea->closeAllSubWindows();
+    QMainWindow::closeEvent(Event);
 }

@@ -1,21 +1,115 @@
 #pragma once
 
-#include <QMainWindow>
+#include "framework/KeloForms.h"
 
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class TADODatenModule;
+class TdmKeloOptions;
+class QActionGroup;
+class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+// Display settings read at connection time.
+struct TAnzeigeEinstellungen
+{
+    int Rhythmus = 4;     // minutes per row of the appointment grid
+    int Tagesanfang = 8;  // first hour shown
+    QString Waehrung = QStringLiteral("EUR");
+    QString Waehrungsformat = QStringLiteral("#,##0.00");
+};
+TAnzeigeEinstellungen &AnzeigeEinstellungen();
+// Reads the four options (defaults when missing) and hands the currency
+// format to the data module.
+void LeseAnzeigeEinstellungen(TdmKeloOptions &Optionen, TADODatenModule &Daten);
+
+// The module windows the main window opens as single instances.
+enum class TModul { Patienten, Terminkalender, Rechnungswesen, Tutorial, Theorie, Hilfe, Navigator };
+inline constexpr int ModulAnzahl = 7;
 
 // The program's main frame: a multiple-document area that hosts the module
-// windows as child windows.
-class TfmAnwendung : public QMainWindow
+// windows as child windows, with the menus, the tool bar and the status bar
+// that reach them. Modules join by RegisterModule(); until a module has
+// registered, its menu item and tool button stay disabled.
+class TfmAnwendung : public QMainWindow, public TMessageHandler
 {
     Q_OBJECT
 public:
-    explicit TfmAnwendung(QWidget *parent = nullptr);
+    using TModulFactory = std::function<QWidget *(TfmAnwendung &)>;
+
+    explicit TfmAnwendung(bool Connected = true, QWidget *parent = nullptr);
+    ~TfmAnwendung() override;
 
     QMdiArea *mdiArea() const { return FMdiArea; }
+    QToolBar *toolBar() const { return FToolBar; }
+    QLabel *clockLabel() const { return FClock; }
+    QLabel *hintLabel() const { return FHint; }
 
     static QString applicationTitle();
+    static QString clockText(const QTime &Time);
+    static QString moduleCaption(TModul Modul);
+    static QString activeSettingsKey(TModul Modul);
+
+    // The module window class and how to make its window; enables the
+    // module's item and button (when the program is connected).
+    void RegisterModule(TModul Modul, const QMetaObject *ModuleClass, TModulFactory Factory);
+    QAction *moduleAction(TModul Modul) const { return FModule[static_cast<int>(Modul)].Action; }
+    QWidget *moduleInstance(TModul Modul) const { return FModule[static_cast<int>(Modul)].Instance; }
+    void OpenModul(TModul Modul);
+
+    QAction *action(const QString &Name) const;
+    bool connected() const { return FConnected; }
+
+    LRESULT WindowMessage(unsigned Msg, WPARAM WParam, LPARAM LParam) override;
+
+    // Re-evaluates the window menu; also run whenever the active child changes.
+    void UpdateWindowMenu();
+
+protected:
+    void closeEvent(QCloseEvent *Event) override;
+    bool event(QEvent *Event) override;
 
 private:
+    struct TModulEintrag
+    {
+        QAction *Action = nullptr;
+        const QMetaObject *ModuleClass = nullptr;
+        TModulFactory Factory;
+        QPointer<QWidget> Instance;
+    };
+
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void ApplyConnectionState();
+    QAction *AddAction(const QString &Name, const QString &Caption, const QString &Hint, int ImageIndex = -1);
+    void UpdateClock();
+    void RestoreActiveSize();
+    void ModuleClosed(QWidget *Window);
+    void WriteActive(QWidget *Window, bool Value);
+    int ModuleOf(const QWidget *Window) const;
+    int ModuleOfClass(const QMetaObject *ModuleClass) const;
+    void StoreToolBarSettings();
+
     QMdiArea *FMdiArea;
+    QToolBar *FToolBar = nullptr;
+    QLabel *FClock = nullptr;
+    QLabel *FHint = nullptr;
+    QTimer *FClockTimer = nullptr;
+    QMenu *FWindowMenu = nullptr;
+    QList<QAction *> FActions;
+    std::array<TModulEintrag, ModulAnzahl> FModule;
+    bool FConnected;
+    bool FReopen = false;
+    int FCatalogBits = 0;
 };

@@ -1,15 +1,265 @@
 #include "core/Anwendung.h"
+#include "core/StdRegistry.h"
+#include "core/Willkommen.h"
 
+#include <QAction>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTime>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
-TEST(Anwendung, FrameHostsModuleWindowsInItsDocumentArea)
+namespace {
+
+// Stand-in module windows: the label class plays the module class.
+using TTestModul = QLabel;
+
+class AnwendungFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        SetPlacementSettingsFile(Dir.filePath(QStringLiteral("Kelo.ini")));
+    }
+    void TearDown() override { SetPlacementSettingsFile(QString()); }
+
+    static TfmAnwendung::TModulFactory Factory(int *Created)
+    {
+        return [Created](TfmAnwendung &Main) -> QWidget * {
+            ++*Created;
+            auto *Window = new TTestModul;
+            Main.mdiArea()->addSubWindow(Window)->show();
+            return Window;
+        };
+    }
+    bool ActiveFlag(TModul Modul)
+    {
+        TStdRegistry Registry(PlacementSettingsFile());
+        return Registry.OpenKey(TfmAnwendung::activeSettingsKey(Modul), false)
+               && Registry.ReadBoolDef(QStringLiteral("Aktiv"), false);
+    }
+
+    QTemporaryDir Dir;
+};
+
+} // namespace
+
+TEST_F(AnwendungFixture, FrameHostsModuleWindowsInItsDocumentArea)
 {
     TfmAnwendung frame;
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("KeloProfessional 3.1"));
     ASSERT_NE(frame.mdiArea(), nullptr);
     EXPECT_EQ(frame.centralWidget(), frame.mdiArea());
-    frame.mdiArea()->addSubWindow(new QWidget)->show();
-    EXPECT_EQ(frame.mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(MessageMainWindow(), &frame);
+}
+
+struct TItemCase
+{
+    const char *Name;
+    const char *Caption;
+    bool EnabledConnected;
+    bool OnToolBar;
+};
+
+class AnwendungItems : public AnwendungFixture, public ::testing::WithParamInterface<TItemCase>
+{
+};
+
+TEST_P(AnwendungItems, ItemHasCaptionHintAndStartState)
+{
+    const TItemCase &Case = GetParam();
+    TfmAnwendung frame;
+    QAction *Action = frame.action(QString::fromLatin1(Case.Name));
+    ASSERT_NE(Action, nullptr);
+    EXPECT_EQ(Action->text(), QString::fromUtf8(Case.Caption));
+    EXPECT_FALSE(Action->statusTip().isEmpty());
+    EXPECT_EQ(Action->isEnabled(), Case.EnabledConnected);
+    EXPECT_EQ(frame.toolBar()->actions().contains(Action), Case.OnToolBar);
+    bool InMenu = false;
+    for (QMenu *Menu : frame.menuBar()->findChildren<QMenu *>())
+        InMenu = InMenu || Menu->actions().contains(Action);
+    EXPECT_TRUE(InMenu);
+}
+
+// Modules that have not registered stay disabled; the window-menu items
+// need a child window.
+INSTANTIATE_TEST_SUITE_P(
+    Anwendung, AnwendungItems,
+    ::testing::Values(TItemCase{"actSchliessen", "&Schließen", true, false},
+                      TItemCase{"actBeenden", "Beenden", true, true},
+                      TItemCase{"actAusschneiden", "&Ausschneiden", true, false},
+                      TItemCase{"actKopieren", "&Kopieren", true, false},
+                      TItemCase{"actEinfuegen", "&Einfügen", true, false},
+                      TItemCase{"actLoeschen", "&Löschen", true, false},
+                      TItemCase{"actSuchen", "&Suchen", false, false},
+                      TItemCase{"actPatienten", "&Patienten", false, true},
+                      TItemCase{"actTerminkalender", "&Terminkalender", false, true},
+                      TItemCase{"actRechnungswesen", "&Rechnungswesen", false, true},
+                      TItemCase{"actTutorial", "TCM-T&utorial", false, true},
+                      TItemCase{"actTheorie", "TCM-T&heorie", false, true},
+                      TItemCase{"actNavigator", "&Navigator", false, true},
+                      TItemCase{"actHilfe", "Kelo-&Hilfe", false, true},
+                      TItemCase{"actKostenarten", "Abrechnungs&ziffern", false, true},
+                      TItemCase{"actOptionen", "&Optionen", false, true},
+                      TItemCase{"actUeberlappend", "Ü&berlappend", false, false},
+                      TItemCase{"actNebeneinander", "&Nebeneinander", false, false},
+                      TItemCase{"actUntereinander", "&Untereinander", false, false},
+                      TItemCase{"actSymbole", "&Symbole anordnen", false, false},
+                      TItemCase{"actVerkleinern", "&Alle verkleinern", false, false},
+                      TItemCase{"actGroesse", "&Größe wiederherstellen", false, false},
+                      TItemCase{"actInfo", "Inf&o", true, false}));
+
+TEST_F(AnwendungFixture, WithoutDatabasesEditWindowAndHelpMenusAreDisabled)
+{
+    TfmAnwendung frame(false);
+    int Created = 0;
+    frame.RegisterModule(TModul::Terminkalender, &TTestModul::staticMetaObject, Factory(&Created));
+    EXPECT_FALSE(frame.moduleAction(TModul::Terminkalender)->isEnabled());
+    for (const char *Name : {"mnuBearbeiten", "mnuFenster", "mnuHilfe"})
+        EXPECT_FALSE(frame.menuBar()->findChild<QMenu *>(QString::fromLatin1(Name))->isEnabled()) << Name;
+    EXPECT_TRUE(frame.menuBar()->findChild<QMenu *>(QStringLiteral("mnuExtras"))->isEnabled());
+    EXPECT_TRUE(frame.action(QStringLiteral("actBeenden"))->isEnabled());
+}
+
+TEST_F(AnwendungFixture, ModuleOpensOnceAndIsRaisedByOpenModule)
+{
+    TfmAnwendung frame;
+    int Created = 0;
+    frame.RegisterModule(TModul::Terminkalender, &TTestModul::staticMetaObject, Factory(&Created));
+    QAction *Action = frame.moduleAction(TModul::Terminkalender);
+    ASSERT_TRUE(Action->isEnabled());
+    EXPECT_EQ(SendMessage(&frame, WM_OPENMODULE, reinterpret_cast<WPARAM>(&TTestModul::staticMetaObject), 0), 1);
+    EXPECT_EQ(Created, 1);
+    EXPECT_FALSE(Action->isEnabled());
+    QWidget *Instance = frame.moduleInstance(TModul::Terminkalender);
+    ASSERT_NE(Instance, nullptr);
+    Instance->parentWidget()->showMinimized();
+    SendMessage(&frame, WM_OPENMODULE, reinterpret_cast<WPARAM>(&TTestModul::staticMetaObject), 0);
+    EXPECT_EQ(Created, 1);
+    EXPECT_FALSE(Instance->parentWidget()->isMinimized());
+    Action->trigger();
+    EXPECT_EQ(Created, 1);
+}
+
+TEST_F(AnwendungFixture, OpenModuleForUnknownClassDoesNothing)
+{
+    TfmAnwendung frame;
+    EXPECT_EQ(SendMessage(&frame, WM_OPENMODULE, reinterpret_cast<WPARAM>(&QWidget::staticMetaObject), 0), 0);
+    EXPECT_TRUE(frame.mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(AnwendungFixture, ClosingByHandWritesAktivFalseAndReenablesTheItem)
+{
+    TfmAnwendung frame;
+    int Created = 0;
+    frame.RegisterModule(TModul::Rechnungswesen, &TTestModul::staticMetaObject, Factory(&Created));
+    frame.OpenModul(TModul::Rechnungswesen);
+    QWidget *Instance = frame.moduleInstance(TModul::Rechnungswesen);
+    {
+        TStdRegistry Registry(PlacementSettingsFile());
+        Registry.OpenKey(TfmAnwendung::activeSettingsKey(TModul::Rechnungswesen), true);
+        Registry.WriteBool(QStringLiteral("Aktiv"), true);
+    }
+    SendMessage(&frame, WM_HOSTNOTIFY, HN_HOSTCLOSING, reinterpret_cast<LPARAM>(Instance));
+    EXPECT_FALSE(ActiveFlag(TModul::Rechnungswesen));
+    EXPECT_EQ(frame.moduleInstance(TModul::Rechnungswesen), nullptr);
+    EXPECT_TRUE(frame.moduleAction(TModul::Rechnungswesen)->isEnabled());
+}
+
+TEST_F(AnwendungFixture, PatientsWaitForAllThreeCatalogsAndReopenWhenAktiv)
+{
+    {
+        TStdRegistry Registry(PlacementSettingsFile());
+        Registry.OpenKey(TfmAnwendung::activeSettingsKey(TModul::Patienten), true);
+        Registry.WriteBool(QStringLiteral("Aktiv"), true);
+    }
+    TfmAnwendung frame;
+    int Patients = 0, Tutorials = 0;
+    frame.RegisterModule(TModul::Patienten, &TTestModul::staticMetaObject, Factory(&Patients));
+    frame.RegisterModule(TModul::Tutorial, &QWidget::staticMetaObject, Factory(&Tutorials));
+    EXPECT_FALSE(frame.moduleAction(TModul::Patienten)->isEnabled());
+    SendMessage(&frame, WM_HOSTNOTIFY, HN_CATALOGLOADED, 0);
+    SendMessage(&frame, WM_HOSTNOTIFY, HN_CATALOGLOADED, 2);
+    EXPECT_EQ(Patients, 0);
+    SendMessage(&frame, WM_HOSTNOTIFY, HN_CATALOGLOADED, 1);
+    EXPECT_EQ(Patients, 1);
+    EXPECT_EQ(Tutorials, 0);
+    EXPECT_TRUE(frame.moduleAction(TModul::Tutorial)->isEnabled());
+    EXPECT_FALSE(frame.moduleAction(TModul::Patienten)->isEnabled());
+}
+
+TEST_F(AnwendungFixture, WindowMenuFollowsChildWindowsAndRestoreSize)
+{
+    TfmAnwendung frame;
+    frame.show();
+    QMdiSubWindow *Sub = frame.mdiArea()->addSubWindow(new QWidget);
+    Sub->show();
+    frame.mdiArea()->setActiveSubWindow(Sub);
+    frame.UpdateWindowMenu();
+    EXPECT_TRUE(frame.action(QStringLiteral("actUeberlappend"))->isEnabled());
+    QAction *Groesse = frame.action(QStringLiteral("actGroesse"));
+    Sub->resize(500, 300);
+    frame.UpdateWindowMenu();
+    EXPECT_TRUE(Groesse->isEnabled());
+    Groesse->trigger();
+    EXPECT_EQ(Sub->size(), QSize(637, 409));
+    EXPECT_FALSE(Groesse->isEnabled());
+    Sub->resize(638, 409);
+    frame.UpdateWindowMenu();
+    EXPECT_TRUE(Groesse->isEnabled());
+    frame.action(QStringLiteral("actVerkleinern"))->trigger();
+    EXPECT_TRUE(Sub->isMinimized());
+}
+
+TEST_F(AnwendungFixture, ClockShowsHoursMinutesSeconds)
+{
+    EXPECT_EQ(TfmAnwendung::clockText(QTime(9, 5, 7)), QStringLiteral("09:05:07"));
+    TfmAnwendung frame;
+    EXPECT_EQ(frame.clockLabel()->text().size(), 8);
+}
+
+TEST_F(AnwendungFixture, ClosingStoresToolBarSettings)
+{
+    {
+        TfmAnwendung frame;
+        frame.show();
+        frame.toolBar()->hide();
+        frame.close();
+    }
+    TStdRegistry Registry(PlacementSettingsFile());
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("Voreinstellungen\\Tipps und Darstellung"), false));
+    EXPECT_FALSE(Registry.ReadBoolDef(QStringLiteral("Symbolleiste"), true));
+    SetApplicationTerminating(false);
+    TfmAnwendung again;
+    again.show();
+    EXPECT_FALSE(again.toolBar()->isVisible());
+}
+
+TEST(Willkommen, BorderlessOnTop600x500)
+{
+    TfmWillkommen Window(false, QString());
+    EXPECT_EQ(Window.size(), QSize(600, 500));
+    EXPECT_TRUE(Window.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(Window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(Window.translatorsLabel(), nullptr);
+}
+
+TEST(Willkommen, TranslatorsLabelCentredInItsBand)
+{
+    for (const QString &Text : {QStringLiteral("Li Wei"),
+                                QStringLiteral("Übersetzt von Li Wei, Anna Berger, Zhang San, Maria Rossi, "
+                                               "Jean Dupont, Pedro Alvarez und vielen anderen Helfern")}) {
+        TfmWillkommen Window(true, Text);
+        QLabel *Label = Window.translatorsLabel();
+        ASSERT_NE(Label, nullptr);
+        EXPECT_EQ(Label->x(), 15);
+        EXPECT_EQ(Label->width(), 570);
+        EXPECT_EQ(Label->y(), 380 + (105 - Label->height()) / 2);
+        EXPECT_TRUE(Label->wordWrap());
+    }
 }
