@@ -6,6 +6,8 @@
 #include "core/StdRegistry.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -22,6 +24,7 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -102,6 +105,7 @@ TfmAnwendung::TfmAnwendung(bool Connected, QWidget *parent)
     CreateStatusBar();
     connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateWindowMenu(); });
     SetMessageMainWindow(this);
+    qApp->installEventFilter(this);
     ApplyConnectionState();
     UpdateWindowMenu();
     resize(1024, 720);
@@ -140,6 +144,7 @@ QAction *TfmAnwendung::AddAction(const QString &Name, const QString &Caption, co
     Action->setObjectName(Name);
     Action->setToolTip(Hint);
     Action->setStatusTip(Hint);
+    Action->setProperty("kelo_image", ImageIndex);
     if (ImageIndex >= 0 && BilderModule())
         Action->setIcon(BilderModule()->ApplicationImages().Icon(ImageIndex));
     FActions.append(Action);
@@ -208,6 +213,18 @@ void TfmAnwendung::CreateActions()
     connect(AddAction(QStringLiteral("actGroesse"), QStringLiteral("&Größe wiederherstellen"),
                       QStringLiteral("Ursprüngliche Größe des aktiven Fensters wiederherstellen")),
             &QAction::triggered, this, &TfmAnwendung::RestoreActiveSize);
+    // Display size
+    FSizeGroup = new QActionGroup(this);
+    const char *SizeNames[] = {"actKlein", "actMittel", "actGross"};
+    const char *SizeCaptions[] = {"&Klein", "&Mittel", "&Groß"};
+    for (int Size = 1; Size <= 3; ++Size) {
+        QAction *Action = AddAction(QString::fromLatin1(SizeNames[Size - 1]), QString::fromUtf8(SizeCaptions[Size - 1]),
+                                    QStringLiteral("Anzeigegröße der Symbole und Schaltflächen"));
+        Action->setCheckable(true);
+        Action->setData(Size);
+        FSizeGroup->addAction(Action);
+        connect(Action, &QAction::triggered, this, [this, Size] { SetDisplaySize(Size); });
+    }
     // Help
     connect(AddAction(QStringLiteral("actInternet"), QStringLiteral("KeloProfessional im &Internet"),
                       QStringLiteral("Internetseite des Herausgebers öffnen")),
@@ -248,6 +265,17 @@ void TfmAnwendung::CreateMenus()
     Ansicht->setObjectName(QStringLiteral("mnuAnsicht"));
     AddAll(Ansicht, {"actPatienten", "actTerminkalender", "actRechnungswesen", "", "actTutorial", "actTheorie",
                      "", "actNavigator"});
+    Ansicht->addSeparator();
+    QMenu *Vergroesserung = Ansicht->addMenu(QStringLiteral("&Vergrößerung"));
+    Vergroesserung->setObjectName(QStringLiteral("mnuVergroesserung"));
+    if (BilderModule())
+        Vergroesserung->setIcon(BilderModule()->ApplicationImages().Icon(12));
+    AddAll(Vergroesserung, {"actKlein", "actMittel", "actGross"});
+    // The drop-down shows the stored size each time it opens.
+    connect(Vergroesserung, &QMenu::aboutToShow, this, [this] {
+        for (QAction *Action : FSizeGroup->actions())
+            Action->setChecked(Action->data().toInt() == displaySize());
+    });
     QMenu *Extras = Bar->addMenu(QStringLiteral("E&xtras"));
     Extras->setObjectName(QStringLiteral("mnuExtras"));
     AddAll(Extras, {"actKostenarten", "", "actOptionen"});
@@ -272,11 +300,56 @@ void TfmAnwendung::CreateToolBar()
         else
             FToolBar->addAction(action(QString::fromLatin1(Name)));
     }
-    if (BilderModule())
-        FToolBar->setIconSize(BilderModule()->ApplicationImages().IconSize());
+    ApplyToolBarSize();
     TStdRegistry Registry(PlacementSettingsFile());
     if (Registry.OpenKey(TippsSection, false))
         FToolBar->setVisible(Registry.ReadBoolDef(QStringLiteral("Symbolleiste"), true));
+}
+
+void TfmAnwendung::ApplyToolBarSize()
+{
+    if (BilderModule())
+        FToolBar->setIconSize(BilderModule()->ApplicationImages().IconSize());
+}
+
+int TfmAnwendung::displaySize() const
+{
+    TStdRegistry Registry(PlacementSettingsFile());
+    if (!Registry.OpenKey(TippsSection, false))
+        return 1;
+    return std::clamp(Registry.ReadIntegerDef(QStringLiteral("Komponenten"), 1), 1, 3);
+}
+
+void TfmAnwendung::SetDisplaySize(int Value, bool Store)
+{
+    Value = std::clamp(Value, 1, 3);
+    if (Store) {
+        try {
+            TStdRegistry Registry(PlacementSettingsFile());
+            Registry.OpenKey(TippsSection, true);
+            Registry.WriteInteger(QStringLiteral("Komponenten"), Value);
+        } catch (const ESettingsWriteError &) {
+            // The size still changes for this session.
+        }
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setUpdatesEnabled(false);
+    if (BilderModule()) {
+        BilderModule()->SetDimension(static_cast<TDimension>(Value - 1));
+        for (QAction *Action : FActions)
+            if (!Action->icon().isNull()) {
+                const int Index = Action->property("kelo_image").toInt();
+                Action->setIcon(BilderModule()->ApplicationImages().Icon(Index));
+            }
+    }
+    ApplyToolBarSize();
+    const QList<QWidget *> Windows = QApplication::allWidgets();
+    for (QWidget *Window : Windows)
+        if (Window != this && dynamic_cast<TMessageHandler *>(Window))
+            SendMessage(Window, WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), NC_DISPLAYCHANGED);
+    setUpdatesEnabled(true);
+    update();
+    QApplication::restoreOverrideCursor();
 }
 
 void TfmAnwendung::CreateStatusBar()
@@ -305,6 +378,21 @@ bool TfmAnwendung::event(QEvent *Event)
         return true;
     }
     return QMainWindow::event(Event);
+}
+
+bool TfmAnwendung::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // F5 enters today into a date field once data edits exist; until then it
+    // and F6 to F8 only beep, so that no window acts on them by accident.
+    if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()
+        && static_cast<QWidget *>(Watched)->window() != nullptr) {
+        const int Key = static_cast<QKeyEvent *>(Event)->key();
+        if (Key == Qt::Key_F5 || Key == Qt::Key_F6 || Key == Qt::Key_F7 || Key == Qt::Key_F8) {
+            QApplication::beep();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(Watched, Event);
 }
 
 void TfmAnwendung::ApplyConnectionState()

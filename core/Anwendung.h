@@ -71,12 +71,19 @@ public:
 
     LRESULT WindowMessage(unsigned Msg, WPARAM WParam, LPARAM LParam) override;
 
+    // Display size 1 (small), 2 (medium) or 3 (large): stored as
+    // "Komponenten", applied to the image module and announced to every
+    // framework window.
+    void SetDisplaySize(int Value, bool Store = true);
+    int displaySize() const;
+
     // Re-evaluates the window menu; also run whenever the active child changes.
     void UpdateWindowMenu();
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
     bool event(QEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     struct TModulEintrag
@@ -100,6 +107,7 @@ private:
     int ModuleOf(const QWidget *Window) const;
     int ModuleOfClass(const QMetaObject *ModuleClass) const;
     void StoreToolBarSettings();
+    void ApplyToolBarSize();
 
     QMdiArea *FMdiArea;
     QToolBar *FToolBar = nullptr;
@@ -107,6 +115,7 @@ private:
     QLabel *FHint = nullptr;
     QTimer *FClockTimer = nullptr;
     QMenu *FWindowMenu = nullptr;
+    QActionGroup *FSizeGroup = nullptr;
     QList<QAction *> FActions;
     std::array<TModulEintrag, ModulAnzahl> FModule;
     bool FConnected;

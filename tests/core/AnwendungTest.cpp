@@ -3,7 +3,10 @@
 #include "core/Willkommen.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -263,3 +266,59 @@ TEST(Willkommen, TranslatorsLabelCentredInItsBand)
         EXPECT_TRUE(Label->wordWrap());
     }
 }
+
+class AnwendungDisplaySize : public AnwendungFixture, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(AnwendungDisplaySize, ChoosingASizeStoresItAndChecksItWhenTheMenuOpens)
+{
+    const int Size = GetParam();
+    TfmAnwendung frame;
+    const char *Names[] = {"actKlein", "actMittel", "actGross"};
+    frame.action(QString::fromLatin1(Names[Size - 1]))->trigger();
+    EXPECT_EQ(frame.displaySize(), Size);
+    TStdRegistry Registry(PlacementSettingsFile());
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("Voreinstellungen\\Tipps und Darstellung"), false));
+    EXPECT_EQ(Registry.ReadIntegerDef(QStringLiteral("Komponenten"), 0), Size);
+    QMenu *Menu = frame.menuBar()->findChild<QMenu *>(QStringLiteral("mnuVergroesserung"));
+    ASSERT_NE(Menu, nullptr);
+    for (QAction *Action : Menu->actions())
+        Action->setChecked(false);
+    emit Menu->aboutToShow();
+    EXPECT_TRUE(frame.action(QString::fromLatin1(Names[Size - 1]))->isChecked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Anwendung, AnwendungDisplaySize, ::testing::Values(1, 2, 3));
+
+class AnwendungKeys : public AnwendungFixture, public ::testing::WithParamInterface<Qt::Key>
+{
+};
+
+TEST_P(AnwendungKeys, FunctionKeysAreConsumedBeforeTheFocusedControl)
+{
+    TfmAnwendung frame;
+    QLineEdit *Edit = new QLineEdit;
+    frame.mdiArea()->addSubWindow(Edit)->show();
+    int Seen = 0;
+    struct TCounter : QObject
+    {
+        int *Count;
+        explicit TCounter(int *C) : Count(C) {}
+        bool eventFilter(QObject *, QEvent *E) override
+        {
+            if (E->type() == QEvent::KeyPress)
+                ++*Count;
+            return false;
+        }
+    } Counter(&Seen);
+    Edit->installEventFilter(&Counter);
+    QKeyEvent Press(QEvent::KeyPress, GetParam(), Qt::NoModifier);
+    QApplication::sendEvent(Edit, &Press);
+    EXPECT_EQ(Seen, 0);
+    QKeyEvent Other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(Edit, &Other);
+    EXPECT_EQ(Seen, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Anwendung, AnwendungKeys, ::testing::Values(Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8));
