@@ -104,6 +104,8 @@ TfmAnwendung::TfmAnwendung(bool Connected, QWidget *parent)
     CreateToolBar();
     CreateStatusBar();
     connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateWindowMenu(); });
+    if (BilderModule())
+        setWindowIcon(BilderModule()->ApplicationImages().Icon(0));
     SetMessageMainWindow(this);
     qApp->installEventFilter(this);
     ApplyConnectionState();
@@ -405,6 +407,8 @@ void TfmAnwendung::ApplyConnectionState()
     FWindowMenu->setEnabled(On);
     menuBar()->findChild<QMenu *>(QStringLiteral("mnuBearbeiten"))->setEnabled(On);
     menuBar()->findChild<QMenu *>(QStringLiteral("mnuHilfe"))->setEnabled(On);
+    for (int Index = 0; Index < ModulAnzahl; ++Index)
+        EnableModule(Index);
 }
 
 void TfmAnwendung::RegisterModule(TModul Modul, const QMetaObject *ModuleClass, TModulFactory Factory)
@@ -413,8 +417,65 @@ void TfmAnwendung::RegisterModule(TModul Modul, const QMetaObject *ModuleClass, 
     Eintrag.ModuleClass = ModuleClass;
     Eintrag.Factory = std::move(Factory);
     // Patients and the tutorial wait for the catalogs.
-    const bool WaitsForCatalogs = Modul == TModul::Patienten || Modul == TModul::Tutorial;
+    EnableModule(static_cast<int>(Modul));
+}
+
+void TfmAnwendung::EnableModule(int Index)
+{
+    TModulEintrag &Eintrag = FModule[Index];
+    const bool WaitsForCatalogs = Index == static_cast<int>(TModul::Patienten)
+                                  || Index == static_cast<int>(TModul::Tutorial);
     Eintrag.Action->setEnabled(FConnected && Eintrag.Factory && !Eintrag.Instance && !WaitsForCatalogs);
+}
+
+bool TfmAnwendung::IsActive(TModul Modul) const
+{
+    TStdRegistry Registry(PlacementSettingsFile());
+    return Registry.OpenKey(activeSettingsKey(Modul), false) && Registry.ReadBoolDef(QStringLiteral("Aktiv"), false);
+}
+
+void TfmAnwendung::OpenActiveModules()
+{
+    if (!FConnected)
+        return;
+    for (TModul Modul : {TModul::Terminkalender, TModul::Rechnungswesen, TModul::Theorie, TModul::Hilfe,
+                         TModul::Navigator}) {
+        const TModulEintrag &Eintrag = FModule[static_cast<int>(Modul)];
+        if (Eintrag.Factory && !Eintrag.Instance && IsActive(Modul))
+            OpenModul(Modul);
+    }
+}
+
+void TfmAnwendung::showEvent(QShowEvent *Event)
+{
+    QMainWindow::showEvent(Event);
+    if (!FShown) {
+        FShown = true;
+        OpenActiveModules();
+    }
+}
+
+void TfmAnwendung::Reconnect(const std::function<bool()> &ConnectDBs)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FReopen = true;
+    const QList<QMdiSubWindow *> Windows = FMdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (auto It = Windows.rbegin(); It != Windows.rend(); ++It) {
+        QWidget *Content = (*It)->widget();
+        const int Index = ModuleOf(Content);
+        (*It)->close();
+        // A window that did not report its closing is marked here.
+        if (Index >= 0 && FModule[Index].Instance)
+            ModuleClosed(Content);
+    }
+    FReopen = false;
+    FCatalogBits = 0;
+    QApplication::processEvents();
+    FConnected = ConnectDBs();
+    ApplyConnectionState();
+    OpenActiveModules();
+    UpdateWindowMenu();
+    QApplication::restoreOverrideCursor();
 }
 
 void TfmAnwendung::OpenModul(TModul Modul)
@@ -499,10 +560,7 @@ LRESULT TfmAnwendung::WindowMessage(unsigned Msg, WPARAM WParam, LPARAM LParam)
                     TModulEintrag &Eintrag = FModule[static_cast<int>(Modul)];
                     if (!Eintrag.Factory || Eintrag.Instance)
                         continue;
-                    TStdRegistry Registry(PlacementSettingsFile());
-                    const bool Aktiv = Registry.OpenKey(activeSettingsKey(Modul), false)
-                                       && Registry.ReadBoolDef(QStringLiteral("Aktiv"), false);
-                    if (Aktiv)
+                    if (IsActive(Modul))
                         OpenModul(Modul);
                     else
                         Eintrag.Action->setEnabled(true);

@@ -71,6 +71,13 @@ public:
 
     LRESULT WindowMessage(unsigned Msg, WPARAM WParam, LPARAM LParam) override;
 
+    // Opens every registered module whose "Aktiv" is set; patients and the
+    // tutorial wait for the catalogs instead. Runs at the first show.
+    void OpenActiveModules();
+    // Closes the module windows (marking them "Aktiv"), connects again and
+    // reopens what was open. ConnectDBs answers whether the program is connected.
+    void Reconnect(const std::function<bool()> &ConnectDBs);
+
     // Display size 1 (small), 2 (medium) or 3 (large): stored as
     // "Komponenten", applied to the image module and announced to every
     // framework window.
@@ -84,6 +91,7 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
     bool event(QEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
 
 private:
     struct TModulEintrag
@@ -103,6 +111,8 @@ private:
     void UpdateClock();
     void RestoreActiveSize();
     void ModuleClosed(QWidget *Window);
+    bool IsActive(TModul Modul) const;
+    void EnableModule(int Index);
     void WriteActive(QWidget *Window, bool Value);
     int ModuleOf(const QWidget *Window) const;
     int ModuleOfClass(const QMetaObject *ModuleClass) const;
@@ -121,4 +131,5 @@ private:
     bool FConnected;
     bool FReopen = false;
     int FCatalogBits = 0;
+    bool FShown = false;
 };

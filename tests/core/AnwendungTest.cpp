@@ -322,3 +322,60 @@ TEST_P(AnwendungKeys, FunctionKeysAreConsumedBeforeTheFocusedControl)
 }
 
 INSTANTIATE_TEST_SUITE_P(Anwendung, AnwendungKeys, ::testing::Values(Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8));
+
+TEST_F(AnwendungFixture, AktivModulesReopenAtFirstShowPatientsOnlyAfterCatalogs)
+{
+    for (TModul Modul : {TModul::Terminkalender, TModul::Patienten}) {
+        TStdRegistry Registry(PlacementSettingsFile());
+        Registry.OpenKey(TfmAnwendung::activeSettingsKey(Modul), true);
+        Registry.WriteBool(QStringLiteral("Aktiv"), true);
+    }
+    TfmAnwendung frame;
+    int Calendars = 0, Patients = 0, Accounts = 0;
+    frame.RegisterModule(TModul::Terminkalender, &QLabel::staticMetaObject, Factory(&Calendars));
+    frame.RegisterModule(TModul::Patienten, &QLineEdit::staticMetaObject, Factory(&Patients));
+    frame.RegisterModule(TModul::Rechnungswesen, &QWidget::staticMetaObject, Factory(&Accounts));
+    frame.show();
+    EXPECT_EQ(Calendars, 1);
+    EXPECT_EQ(Accounts, 0);
+    EXPECT_EQ(Patients, 0);
+    for (LPARAM Catalog : {0, 1, 2})
+        SendMessage(&frame, WM_HOSTNOTIFY, HN_CATALOGLOADED, Catalog);
+    EXPECT_EQ(Patients, 1);
+}
+
+TEST_F(AnwendungFixture, ReconnectionReopensExactlyTheModulesThatWereOpen)
+{
+    TfmAnwendung frame;
+    int Calendars = 0, Accounts = 0, Theories = 0;
+    frame.RegisterModule(TModul::Terminkalender, &QLabel::staticMetaObject, Factory(&Calendars));
+    frame.RegisterModule(TModul::Rechnungswesen, &QLineEdit::staticMetaObject, Factory(&Accounts));
+    frame.RegisterModule(TModul::Theorie, &QWidget::staticMetaObject, Factory(&Theories));
+    frame.show();
+    frame.OpenModul(TModul::Terminkalender);
+    frame.OpenModul(TModul::Rechnungswesen);
+    int Connects = 0;
+    frame.Reconnect([&Connects] { ++Connects; return true; });
+    EXPECT_EQ(Connects, 1);
+    EXPECT_EQ(Calendars, 2);
+    EXPECT_EQ(Accounts, 2);
+    EXPECT_EQ(Theories, 0);
+    EXPECT_TRUE(ActiveFlag(TModul::Terminkalender));
+    EXPECT_FALSE(ActiveFlag(TModul::Theorie));
+    EXPECT_FALSE(frame.moduleAction(TModul::Terminkalender)->isEnabled());
+    EXPECT_TRUE(frame.moduleAction(TModul::Theorie)->isEnabled());
+}
+
+TEST_F(AnwendungFixture, ReconnectionWithoutDatabasesReopensNothingAndLeavesOptionsReachable)
+{
+    TfmAnwendung frame;
+    int Calendars = 0;
+    frame.RegisterModule(TModul::Terminkalender, &QLabel::staticMetaObject, Factory(&Calendars));
+    frame.show();
+    frame.OpenModul(TModul::Terminkalender);
+    frame.Reconnect([] { return false; });
+    EXPECT_EQ(Calendars, 1);
+    EXPECT_FALSE(frame.moduleAction(TModul::Terminkalender)->isEnabled());
+    EXPECT_TRUE(frame.menuBar()->findChild<QMenu *>(QStringLiteral("mnuExtras"))->isEnabled());
+    EXPECT_FALSE(frame.menuBar()->findChild<QMenu *>(QStringLiteral("mnuFenster"))->isEnabled());
+}
