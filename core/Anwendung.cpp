@@ -3,6 +3,7 @@
 #include "core/ADODaten.h"
 #include "core/Bilder.h"
 #include "core/KeloOptions.h"
+#include "framework/KeloMessages.h"
 #include "core/StdRegistry.h"
 
 #include <QAction>
@@ -11,9 +12,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
+#include <QProgressBar>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -109,6 +112,8 @@ TfmAnwendung::TfmAnwendung(bool Connected, QWidget *parent)
     SetMessageMainWindow(this);
     qApp->installEventFilter(this);
     ApplyConnectionState();
+    if (FConnected)
+        BuildLanguageMenu();
     UpdateWindowMenu();
     resize(1024, 720);
 }
@@ -281,6 +286,9 @@ void TfmAnwendung::CreateMenus()
     QMenu *Extras = Bar->addMenu(QStringLiteral("E&xtras"));
     Extras->setObjectName(QStringLiteral("mnuExtras"));
     AddAll(Extras, {"actKostenarten", "", "actOptionen"});
+    FLanguageMenu = Extras->addMenu(QStringLiteral("&Sprache bestimmen"));
+    FLanguageMenu->setObjectName(QStringLiteral("mnuSprache"));
+    FLanguageGroup = new QActionGroup(this);
     FWindowMenu = Bar->addMenu(QStringLiteral("&Fenster"));
     FWindowMenu->setObjectName(QStringLiteral("mnuFenster"));
     AddAll(FWindowMenu, {"actUeberlappend", "actNebeneinander", "actUntereinander", "actSymbole",
@@ -411,6 +419,95 @@ void TfmAnwendung::ApplyConnectionState()
         EnableModule(Index);
 }
 
+void TfmAnwendung::BuildLanguageMenu()
+{
+    FLanguageMenu->clear();
+    for (QAction *Action : FLanguageGroup->actions())
+        FLanguageGroup->removeAction(Action);
+    TADODatenModule *Daten = ADODatenModule();
+    if (!Daten)
+        return;
+    const int Current = Daten->Language();
+    Daten->LanguageIndex().ForEach([&](const TVarAVLNode *Node) {
+        const int ID = static_cast<int>(Node->Key().Int64());
+        const auto *Data = static_cast<const TKeloDBData *>(Node->Data());
+        QAction *Action = FLanguageMenu->addAction(Data->LanguageName);
+        Action->setCheckable(true);
+        Action->setData(ID);
+        // A primary language stands for all its sub-languages.
+        Action->setChecked(ID == Current || ((ID & 0xFC00) == 0 && ID == (Current & 1023)));
+        FLanguageGroup->addAction(Action);
+        connect(Action, &QAction::triggered, this, [this, ID] { SwitchLanguage(ID); });
+    });
+}
+
+bool TfmAnwendung::SwitchLanguage(int LanguageID)
+{
+    TADODatenModule *Daten = ADODatenModule();
+    if (!Daten)
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int Before = Daten->Language();
+    Daten->SetLanguage(LanguageID);
+    const bool Changed = Daten->Language() != Before;
+    if (Changed) {
+        Daten->LoadResources();
+        Retranslate();
+    }
+    // The radio items show the language actually in use.
+    for (QAction *Action : FLanguageGroup->actions()) {
+        const int ID = Action->data().toInt();
+        Action->setChecked(ID == Daten->Language() || ((ID & 0xFC00) == 0 && ID == (Daten->Language() & 1023)));
+    }
+    QApplication::restoreOverrideCursor();
+    return Changed;
+}
+
+void TfmAnwendung::Retranslate()
+{
+    TADODatenModule *Daten = ADODatenModule();
+    statusBar()->hide();
+    auto *Panel = new QWidget(this);
+    Panel->setObjectName(QStringLiteral("pnlLaden"));
+    auto *Layout = new QHBoxLayout(Panel);
+    Layout->setContentsMargins(4, 2, 4, 2);
+    Layout->addWidget(new QLabel(LoadResourceText(45) + QLatin1Char(':'), Panel));
+    auto *Bar = new QProgressBar(Panel);
+    Bar->setRange(0, 99);
+    Layout->addWidget(Bar, 1);
+    auto *Holder = new QToolBar(this);
+    Holder->setMovable(false);
+    Holder->addWidget(Panel);
+    addToolBar(Qt::BottomToolBarArea, Holder);
+    auto RunPhase = [&](const QList<QObject *> &Steps, const std::function<void(QObject *)> &Step) {
+        Bar->setValue(0);
+        const int N = static_cast<int>(Steps.size());
+        for (int K = 1; K <= N; ++K) {
+            Step(Steps[K - 1]);
+            while (std::lround(K * 99.0 / N) > Bar->value())
+                Bar->setValue(Bar->value() + 1);
+            QApplication::processEvents();
+        }
+    };
+    QList<QObject *> Components;
+    for (QObject *Child : QApplication::instance()->children())
+        Components.append(Child);
+    for (QWidget *Window : QApplication::topLevelWidgets())
+        Components.append(Window);
+    RunPhase(Components, [Daten](QObject *Component) {
+        if (Daten)
+            Daten->SetComponents(Component);
+    });
+    QList<QObject *> Forms;
+    for (QWidget *Widget : QApplication::allWidgets())
+        if (dynamic_cast<TKeloForm *>(Widget))
+            Forms.append(Widget);
+    RunPhase(Forms, [](QObject *Form) { dynamic_cast<TKeloForm *>(Form)->RefreshData(); });
+    removeToolBar(Holder);
+    Holder->deleteLater();
+    statusBar()->show();
+}
+
 void TfmAnwendung::RegisterModule(TModul Modul, const QMetaObject *ModuleClass, TModulFactory Factory)
 {
     TModulEintrag &Eintrag = FModule[static_cast<int>(Modul)];
@@ -473,6 +570,8 @@ void TfmAnwendung::Reconnect(const std::function<bool()> &ConnectDBs)
     QApplication::processEvents();
     FConnected = ConnectDBs();
     ApplyConnectionState();
+    if (FConnected)
+        BuildLanguageMenu();
     OpenActiveModules();
     UpdateWindowMenu();
     QApplication::restoreOverrideCursor();

@@ -78,6 +78,13 @@ public:
     // reopens what was open. ConnectDBs answers whether the program is connected.
     void Reconnect(const std::function<bool()> &ConnectDBs);
 
+    // One radio item per language of the data module, in the language
+    // index's post-order; choosing one switches the program's language.
+    void BuildLanguageMenu();
+    QMenu *languageMenu() const { return FLanguageMenu; }
+    // Switches and re-translates; returns false when the language stays.
+    bool SwitchLanguage(int LanguageID);
+
     // Display size 1 (small), 2 (medium) or 3 (large): stored as
     // "Komponenten", applied to the image module and announced to every
     // framework window.
@@ -118,6 +125,7 @@ private:
     int ModuleOfClass(const QMetaObject *ModuleClass) const;
     void StoreToolBarSettings();
     void ApplyToolBarSize();
+    void Retranslate();
 
     QMdiArea *FMdiArea;
     QToolBar *FToolBar = nullptr;
@@ -126,6 +134,8 @@ private:
     QTimer *FClockTimer = nullptr;
     QMenu *FWindowMenu = nullptr;
     QActionGroup *FSizeGroup = nullptr;
+    QMenu *FLanguageMenu = nullptr;
+    QActionGroup *FLanguageGroup = nullptr;
     QList<QAction *> FActions;
     std::array<TModulEintrag, ModulAnzahl> FModule;
     bool FConnected;
