@@ -3,14 +3,21 @@
 #include "core/ADODaten.h"
 #include "core/Bilder.h"
 #include "core/KeloOptions.h"
+#include "framework/KeloMenues.h"
 #include "framework/KeloMessages.h"
 #include "core/StdRegistry.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,6 +118,7 @@ TfmAnwendung::TfmAnwendung(bool Connected, QWidget *parent)
         setWindowIcon(BilderModule()->ApplicationImages().Icon(0));
     SetMessageMainWindow(this);
     qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateEditMenu(); });
     ApplyConnectionState();
     if (FConnected)
         BuildLanguageMenu();
@@ -175,14 +183,20 @@ void TfmAnwendung::CreateActions()
     connect(AddAction(QStringLiteral("actBeenden"), QStringLiteral("Beenden"),
                       QStringLiteral("KeloProfessional beenden"), 5),
             &QAction::triggered, this, &QWidget::close);
-    // Edit: follows the focused control once the edit-menu module drives it.
-    AddAction(QStringLiteral("actAusschneiden"), QStringLiteral("&Ausschneiden"),
-              QStringLiteral("Markierten Text ausschneiden"))->setShortcut(QKeySequence::Cut);
-    AddAction(QStringLiteral("actKopieren"), QStringLiteral("&Kopieren"),
-              QStringLiteral("Markierten Text kopieren"))->setShortcut(QKeySequence::Copy);
-    AddAction(QStringLiteral("actEinfuegen"), QStringLiteral("&Einfügen"),
-              QStringLiteral("Text aus der Zwischenablage einfügen"))->setShortcut(QKeySequence::Paste);
-    AddAction(QStringLiteral("actLoeschen"), QStringLiteral("&Löschen"), QStringLiteral("Markierten Text löschen"));
+    // Edit: acts on the focused control. No shortcuts here: the controls
+    // handle Ctrl+X/C/V themselves.
+    connect(AddAction(QStringLiteral("actAusschneiden"), QStringLiteral("&Ausschneiden"),
+                      QStringLiteral("Markierten Text ausschneiden")),
+            &QAction::triggered, this, [this] { RunEditCommand("cut"); });
+    connect(AddAction(QStringLiteral("actKopieren"), QStringLiteral("&Kopieren"),
+                      QStringLiteral("Markierten Text kopieren")),
+            &QAction::triggered, this, [this] { RunEditCommand("copy"); });
+    connect(AddAction(QStringLiteral("actEinfuegen"), QStringLiteral("&Einfügen"),
+                      QStringLiteral("Text aus der Zwischenablage einfügen")),
+            &QAction::triggered, this, [this] { RunEditCommand("paste"); });
+    connect(AddAction(QStringLiteral("actLoeschen"), QStringLiteral("&Löschen"),
+                      QStringLiteral("Markierten Text löschen")),
+            &QAction::triggered, this, [this] { RunEditCommand("clear"); });
     AddAction(QStringLiteral("actSuchen"), QStringLiteral("&Suchen"), QStringLiteral("Volltextsuche"));
     // Modules
     for (int Index = 0; Index < ModulAnzahl; ++Index) {
@@ -390,8 +404,46 @@ bool TfmAnwendung::event(QEvent *Event)
     return QMainWindow::event(Event);
 }
 
+void TfmAnwendung::UpdateEditMenu()
+{
+    bool Modified = false, CanModify = false;
+    QString SelText;
+    QWidget *Focus = QApplication::focusWidget();
+    const bool IsEdit = FConnected && Focus && TdmMenues::CanEdit(Focus, Modified, SelText, CanModify);
+    const bool Selected = IsEdit && !SelText.isEmpty();
+    const bool ClipboardText = QApplication::clipboard() && !QApplication::clipboard()->text().isEmpty();
+    action(QStringLiteral("actAusschneiden"))->setEnabled(Selected && CanModify);
+    action(QStringLiteral("actLoeschen"))->setEnabled(Selected && CanModify);
+    action(QStringLiteral("actKopieren"))->setEnabled(Selected);
+    action(QStringLiteral("actEinfuegen"))->setEnabled(IsEdit && CanModify && ClipboardText);
+}
+
+void TfmAnwendung::RunEditCommand(const char *Command)
+{
+    QWidget *Focus = QApplication::focusWidget();
+    QWidget *Control = Focus ? TdmMenues::EditControl(Focus) : nullptr;
+    if (auto *Combo = qobject_cast<QComboBox *>(Control))
+        Control = Combo->lineEdit();
+    if (!Control)
+        return;
+    if (qstrcmp(Command, "clear") == 0) {
+        if (auto *Line = qobject_cast<QLineEdit *>(Control))
+            Line->del();
+        else if (auto *Text = qobject_cast<QTextEdit *>(Control))
+            Text->textCursor().removeSelectedText();
+        else if (auto *Plain = qobject_cast<QPlainTextEdit *>(Control))
+            Plain->textCursor().removeSelectedText();
+    } else {
+        QMetaObject::invokeMethod(Control, Command);
+    }
+    UpdateEditMenu();
+}
+
 bool TfmAnwendung::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonRelease)
+        if (static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton)
+            UpdateEditMenu();
     // F5 enters today into a date field once data edits exist; until then it
     // and F6 to F8 only beep, so that no window acts on them by accident.
     if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()
@@ -410,8 +462,7 @@ void TfmAnwendung::ApplyConnectionState()
     // Without databases only the options stay reachable, so that the user
     // can correct the paths.
     const bool On = FConnected;
-    for (const char *Name : {"actAusschneiden", "actKopieren", "actEinfuegen", "actLoeschen"})
-        action(QString::fromLatin1(Name))->setEnabled(On);
+    UpdateEditMenu();
     FWindowMenu->setEnabled(On);
     menuBar()->findChild<QMenu *>(QStringLiteral("mnuBearbeiten"))->setEnabled(On);
     menuBar()->findChild<QMenu *>(QStringLiteral("mnuHilfe"))->setEnabled(On);

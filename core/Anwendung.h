@@ -91,6 +91,9 @@ public:
     void SetDisplaySize(int Value, bool Store = true);
     int displaySize() const;
 
+    // Enables cut, copy, paste and delete for the focused control.
+    void UpdateEditMenu();
+
     // Re-evaluates the window menu; also run whenever the active child changes.
     void UpdateWindowMenu();
 
@@ -126,6 +129,7 @@ private:
     void StoreToolBarSettings();
     void ApplyToolBarSize();
     void Retranslate();
+    void RunEditCommand(const char *Command);
 
     QMdiArea *FMdiArea;
     QToolBar *FToolBar = nullptr;

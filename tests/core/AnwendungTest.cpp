@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,10 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
     Anwendung, AnwendungItems,
     ::testing::Values(TItemCase{"actSchliessen", "&Schließen", true, false},
                       TItemCase{"actBeenden", "Beenden", true, true},
-                      TItemCase{"actAusschneiden", "&Ausschneiden", true, false},
-                      TItemCase{"actKopieren", "&Kopieren", true, false},
-                      TItemCase{"actEinfuegen", "&Einfügen", true, false},
-                      TItemCase{"actLoeschen", "&Löschen", true, false},
+                      TItemCase{"actAusschneiden", "&Ausschneiden", false, false},
+                      TItemCase{"actKopieren", "&Kopieren", false, false},
+                      TItemCase{"actEinfuegen", "&Einfügen", false, false},
+                      TItemCase{"actLoeschen", "&Löschen", false, false},
                       TItemCase{"actSuchen", "&Suchen", false, false},
                       TItemCase{"actPatienten", "&Patienten", false, true},
                       TItemCase{"actTerminkalender", "&Terminkalender", false, true},
@@ -379,3 +380,47 @@ TEST_F(AnwendungFixture, ReconnectionWithoutDatabasesReopensNothingAndLeavesOpti
     EXPECT_TRUE(frame.menuBar()->findChild<QMenu *>(QStringLiteral("mnuExtras"))->isEnabled());
     EXPECT_FALSE(frame.menuBar()->findChild<QMenu *>(QStringLiteral("mnuFenster"))->isEnabled());
 }
+
+struct TEditCase
+{
+    bool Selected;
+    bool ReadOnly;
+    bool Clipboard;
+    bool Cut, Copy, Paste;
+};
+
+class AnwendungEditMenu : public AnwendungFixture, public ::testing::WithParamInterface<TEditCase>
+{
+};
+
+TEST_P(AnwendungEditMenu, ItemsFollowTheFocusedControl)
+{
+    const TEditCase &Case = GetParam();
+    QApplication::clipboard()->setText(Case.Clipboard ? QStringLiteral("Zwischenablage") : QString());
+    TfmAnwendung frame;
+    auto *Edit = new QLineEdit(QStringLiteral("Akupunktur"));
+    Edit->setReadOnly(Case.ReadOnly);
+    frame.mdiArea()->addSubWindow(Edit)->show();
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    Edit->setFocus();
+    if (Case.Selected)
+        Edit->setSelection(0, 4);
+    frame.UpdateEditMenu();
+    if (QApplication::focusWidget() != Edit)
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    EXPECT_EQ(frame.action(QStringLiteral("actAusschneiden"))->isEnabled(), Case.Cut);
+    EXPECT_EQ(frame.action(QStringLiteral("actLoeschen"))->isEnabled(), Case.Cut);
+    EXPECT_EQ(frame.action(QStringLiteral("actKopieren"))->isEnabled(), Case.Copy);
+    EXPECT_EQ(frame.action(QStringLiteral("actEinfuegen"))->isEnabled(), Case.Paste);
+    if (Case.Cut) {
+        frame.action(QStringLiteral("actLoeschen"))->trigger();
+        EXPECT_EQ(Edit->text(), QStringLiteral("unktur"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Anwendung, AnwendungEditMenu,
+                         ::testing::Values(TEditCase{true, false, true, true, true, true},
+                                           TEditCase{false, false, true, false, false, true},
+                                           TEditCase{true, true, true, false, true, false},
+                                           TEditCase{true, false, false, true, true, false}));
