@@ -53,8 +53,10 @@ int main(int argc, char *argv[])
     TdmMenues menues;
 
     // Display settings that money displays and the appointment grid use.
-    if (datenModule.Connected())
+    if (datenModule.Connected()) {
+        RunAutoImport(ImportProgramPath(), datenModule.SettingsFile());
         LeseAnzeigeEinstellungen(optionen, datenModule);
+    }
 
     TfmAnwendung mainWindow(datenModule.Connected());
     mainWindow.show();

@@ -3,7 +3,9 @@
 #include "core/ADODaten.h"
 #include "core/Bilder.h"
 #include "core/KeloOptions.h"
+#include "core/KeloPaths.h"
 #include "framework/KeloMenues.h"
+#include "framework/KeloDialogs.h"
 #include "framework/KeloMessages.h"
 #include "core/StdRegistry.h"
 
@@ -19,6 +21,9 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -96,6 +101,38 @@ void LeseAnzeigeEinstellungen(TdmKeloOptions &Optionen, TADODatenModule &Daten)
     if (E.Waehrungsformat.isEmpty())
         E.Waehrungsformat = Standard.Waehrungsformat;
     Daten.SetCurrencyFormat(E.Waehrungsformat);
+}
+
+QString ImportProgramPath()
+{
+    return QDir(KeloPaths::programFolder()).filePath(QStringLiteral("KeloImport"));
+}
+
+bool RunAutoImport(const QString &ImportProgram, const QString &SettingsFile)
+{
+    if (!QFileInfo(ImportProgram).isFile())
+        return false;
+    bool Ran = false;
+    try {
+        TStdRegistry Registry(SettingsFile);
+        Registry.OpenKey(QStringLiteral("Software"), true);
+        if (Registry.ReadBoolDef(QStringLiteral("AutoImport"), true)) {
+            // The program and the settings file as two arguments: the paths
+            // may hold blanks, and no shell sees them.
+            QProcess Import;
+            Import.setProgram(QFileInfo(ImportProgram).absoluteFilePath());
+            Import.setArguments({QFileInfo(SettingsFile).absoluteFilePath()});
+            Import.start();
+            if (Import.waitForStarted())
+                Ran = Import.waitForFinished(-1);
+        }
+        TStdRegistry After(SettingsFile);
+        After.OpenKey(QStringLiteral("Software"), true);
+        After.WriteBool(QStringLiteral("AutoImport"), false);
+    } catch (const ESettingsWriteError &Error) {
+        MessageDialog(Error.message(), mtError, mbOK, 0);
+    }
+    return Ran;
 }
 
 TfmAnwendung::TfmAnwendung(bool Connected, QWidget *parent)

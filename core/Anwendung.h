@@ -32,6 +32,14 @@ TAnzeigeEinstellungen &AnzeigeEinstellungen();
 // format to the data module.
 void LeseAnzeigeEinstellungen(TdmKeloOptions &Optionen, TADODatenModule &Daten);
 
+// Runs the import program once: when it exists and "AutoImport" (section
+// "Software", default true) is set, it is started with the settings file and
+// waited for; "AutoImport" is false afterwards in any case. Returns whether
+// it ran.
+bool RunAutoImport(const QString &ImportProgram, const QString &SettingsFile);
+// The import program's place: "KeloImport" next to the program.
+QString ImportProgramPath();
+
 // The module windows the main window opens as single instances.
 enum class TModul { Patienten, Terminkalender, Rechnungswesen, Tutorial, Theorie, Hilfe, Navigator };
 inline constexpr int ModulAnzahl = 7;

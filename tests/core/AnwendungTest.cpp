@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -424,3 +425,30 @@ INSTANTIATE_TEST_SUITE_P(Anwendung, AnwendungEditMenu,
                                            TEditCase{false, false, true, false, false, true},
                                            TEditCase{true, true, true, false, true, false},
                                            TEditCase{true, false, false, true, true, false}));
+
+TEST_F(AnwendungFixture, ImportRunsOnceWithTheSettingsFileAndIsSwitchedOff)
+{
+    const QString Settings = Dir.filePath(QStringLiteral("Mit Leerzeichen.ini"));
+    const QString Marker = Dir.filePath(QStringLiteral("argumente.txt"));
+    const QString Program = Dir.filePath(QStringLiteral("KeloImport"));
+    {
+        QFile Script(Program);
+        ASSERT_TRUE(Script.open(QIODevice::WriteOnly));
+        Script.write(QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" >> '%1'\n").arg(Marker).toUtf8());
+    }
+    QFile::setPermissions(Program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(RunAutoImport(Program, Settings));
+    EXPECT_FALSE(RunAutoImport(Program, Settings));
+    QFile Result(Marker);
+    ASSERT_TRUE(Result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(Result.readAll()), Settings + QLatin1Char('|'));
+    TStdRegistry Registry(Settings);
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("Software"), false));
+    EXPECT_FALSE(Registry.ReadBoolDef(QStringLiteral("AutoImport"), true));
+}
+
+TEST_F(AnwendungFixture, MissingImportProgramIsSkipped)
+{
+    const QString Settings = Dir.filePath(QStringLiteral("Kelo2.ini"));
+    EXPECT_FALSE(RunAutoImport(Dir.filePath(QStringLiteral("KeloImport")), Settings));
+}
