@@ -55,6 +55,8 @@ int main(int argc, char *argv[])
     // Display settings that money displays and the appointment grid use.
     if (datenModule.Connected()) {
         RunAutoImport(ImportProgramPath(), datenModule.SettingsFile());
+        RepairFileOptions(datenModule, optionen,
+                          QDir(KeloPaths::programFolder()).filePath(QStringLiteral("Templates")));
         LeseAnzeigeEinstellungen(optionen, datenModule);
     }
 

@@ -1,6 +1,8 @@
 #include "core/Anwendung.h"
 
 #include "core/ADODaten.h"
+#include "core/ADODatenAbfragen.h"
+#include "core/ADOQuery.h"
 #include "core/Bilder.h"
 #include "core/KeloOptions.h"
 #include "core/KeloPaths.h"
@@ -101,6 +103,39 @@ void LeseAnzeigeEinstellungen(TdmKeloOptions &Optionen, TADODatenModule &Daten)
     if (E.Waehrungsformat.isEmpty())
         E.Waehrungsformat = Standard.Waehrungsformat;
     Daten.SetCurrencyFormat(E.Waehrungsformat);
+}
+
+int RepairFileOptions(TADODatenModule &Daten, TdmKeloOptions &Optionen, const QString &TemplateFolder)
+{
+    const char *Sql = nullptr;
+    for (const TNamedQueryText &Query : NamedQueryTexts())
+        if (qstrcmp(Query.Name, "Dateien") == 0)
+            Sql = Query.Sql;
+    if (!Sql)
+        return 0;
+    QList<QPair<QString, QString>> Repairs;
+    {
+        TADOQuery Dateien(&Daten.ADOCKeloDaten());
+        Dateien.SetSQL(QString::fromUtf8(Sql));
+        Dateien.Open();
+        for (Dateien.First(); !Dateien.Eof(); Dateien.Next()) {
+            const QString Value = Dateien.FieldByName(QStringLiteral("Value"))->AsString();
+            if (Value.isEmpty() || QFileInfo::exists(Value))
+                continue;
+            // The stored path may come from another system: only its last part counts.
+            QString FileName = Value;
+            FileName.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            FileName = QFileInfo(FileName).fileName();
+            const QString Template = QDir(TemplateFolder).filePath(FileName);
+            if (!FileName.isEmpty() && QFileInfo(Template).isFile())
+                Repairs.append({Dateien.FieldByName(QStringLiteral("Name"))->AsString(), Template});
+        }
+    }
+    int Changed = 0;
+    for (const auto &[Name, Path] : Repairs)
+        if (Optionen.SetOption(Name, Path))
+            ++Changed;
+    return Changed;
 }
 
 QString ImportProgramPath()

@@ -40,6 +40,10 @@ bool RunAutoImport(const QString &ImportProgram, const QString &SettingsFile);
 // The import program's place: "KeloImport" next to the program.
 QString ImportProgramPath();
 
+// File options whose file is gone point to the delivered template of the
+// same name in TemplateFolder, when there is one. Returns how many changed.
+int RepairFileOptions(TADODatenModule &Daten, TdmKeloOptions &Optionen, const QString &TemplateFolder);
+
 // The module windows the main window opens as single instances.
 enum class TModul { Patienten, Terminkalender, Rechnungswesen, Tutorial, Theorie, Hilfe, Navigator };
 inline constexpr int ModulAnzahl = 7;
