@@ -321,7 +321,14 @@ void TfmAnwendung::CreateActions()
     // Help
     connect(AddAction(QStringLiteral("actInternet"), QStringLiteral("KeloProfessional im &Internet"),
                       QStringLiteral("Internetseite des Herausgebers öffnen")),
-            &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(PublisherPage)); });
+            &QAction::triggered, this, [] {
+                // The address may be changed in the settings ("Parameter", "Internetseite").
+                TStdRegistry Registry(PlacementSettingsFile());
+                QString Address = PublisherPage;
+                if (Registry.OpenKey(QStringLiteral("Parameter"), false))
+                    Address = Registry.ReadStringDef(QStringLiteral("Internetseite"), PublisherPage);
+                QDesktopServices::openUrl(QUrl(Address));
+            });
     connect(AddAction(QStringLiteral("actInfo"), QStringLiteral("Inf&o"),
                       QStringLiteral("Informationen über KeloProfessional"), 15),
             &QAction::triggered, this, [this] {
