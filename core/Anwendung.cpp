@@ -295,7 +295,19 @@ void TfmAnwendung::CreateActions()
             &QAction::triggered, FMdiArea, &QMdiArea::tileSubWindows);
     connect(AddAction(QStringLiteral("actSymbole"), QStringLiteral("&Symbole anordnen"),
                       QStringLiteral("Symbole der verkleinerten Fenster anordnen")),
-            &QAction::triggered, FMdiArea, &QMdiArea::cascadeSubWindows);
+            &QAction::triggered, this, [this] {
+                // Minimized windows in a row along the bottom edge; the others stay.
+                int X = 0;
+                for (QMdiSubWindow *Window : FMdiArea->subWindowList(QMdiArea::CreationOrder)) {
+                    if (!Window->isMinimized())
+                        continue;
+                    const QSize Size = Window->size();
+                    if (X > 0 && X + Size.width() > FMdiArea->viewport()->width())
+                        X = 0;
+                    Window->move(X, FMdiArea->viewport()->height() - Size.height());
+                    X += Size.width();
+                }
+            });
     connect(AddAction(QStringLiteral("actVerkleinern"), QStringLiteral("&Alle verkleinern"),
                       QStringLiteral("Alle Fenster verkleinern")),
             &QAction::triggered, this, [this] {

@@ -452,3 +452,21 @@ TEST_F(AnwendungFixture, MissingImportProgramIsSkipped)
     const QString Settings = Dir.filePath(QStringLiteral("Kelo2.ini"));
     EXPECT_FALSE(RunAutoImport(Dir.filePath(QStringLiteral("KeloImport")), Settings));
 }
+
+TEST_F(AnwendungFixture, ArrangingIconsMovesOnlyMinimizedWindows)
+{
+    TfmAnwendung frame;
+    frame.show();
+    QMdiSubWindow *Open = frame.mdiArea()->addSubWindow(new QWidget);
+    QMdiSubWindow *Small = frame.mdiArea()->addSubWindow(new QWidget);
+    Open->setGeometry(40, 30, 300, 200);
+    Small->show();
+    Open->show();
+    Open->setGeometry(40, 30, 300, 200);
+    Small->showMinimized();
+    Small->move(200, 10);
+    frame.action(QStringLiteral("actSymbole"))->trigger();
+    EXPECT_EQ(Open->geometry(), QRect(40, 30, 300, 200));
+    EXPECT_EQ(Small->x(), 0);
+    EXPECT_EQ(Small->geometry().bottom(), frame.mdiArea()->viewport()->height() - 1);
+}
