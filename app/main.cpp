@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -34,6 +35,14 @@ int main(int argc, char *argv[])
     TfmWillkommen *willkommen = TfmWillkommen::FromSettings(KeloPaths::settingsFile());
     willkommen->show();
     QApplication::processEvents();
+    // A start-up message must not disappear behind the welcome window.
+    QPointer<TfmWillkommen> welcomeWindow(willkommen);
+    const TMessageDialogHandler previousHandler =
+        SetMessageDialogHandler([welcomeWindow](const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int help) {
+            if (welcomeWindow)
+                welcomeWindow->hide();
+            return ShowMessageBox(msg, type, buttons, help);
+        });
 
     // On the first start the data folder is made from the delivered
     // databases (or empty ones), so that the program always has a working one.
@@ -52,7 +61,8 @@ int main(int argc, char *argv[])
     // Every edit control of the program gets the edit menu from here on.
     TdmMenues menues;
 
-    // Display settings that money displays and the appointment grid use.
+    // The once-only import, template paths for lost files, and the display
+    // settings that money displays and the appointment grid use.
     if (datenModule.Connected()) {
         RunAutoImport(ImportProgramPath(), datenModule.SettingsFile());
         RepairFileOptions(datenModule, optionen,
@@ -63,5 +73,6 @@ int main(int argc, char *argv[])
     TfmAnwendung mainWindow(datenModule.Connected());
     mainWindow.show();
     willkommen->close();
+    SetMessageDialogHandler(previousHandler);
     return app.exec();
 }
