@@ -111,7 +111,8 @@ void PostEdit(TDataSet *DataSet)
 
 void ApplyToWidget(QWidget *Widget, const TComponentData &Data)
 {
-    Widget->setToolTip(Data.Hint);
+    Widget->setToolTip(ShortHint(Data.Hint));
+    Widget->setStatusTip(LongHint(Data.Hint));
     const QStringList lines = LinesOf(Data.Caption);
 
     if (auto *tabBar = qobject_cast<QTabBar *>(Widget)) {
@@ -147,6 +148,18 @@ void ApplyToWidget(QWidget *Widget, const TComponentData &Data)
 }
 
 } // namespace
+
+QString ShortHint(const QString &Hint)
+{
+    const qsizetype bar = Hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? Hint : Hint.left(bar);
+}
+
+QString LongHint(const QString &Hint)
+{
+    const qsizetype bar = Hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? Hint : Hint.mid(bar + 1);
+}
 
 bool IsForm(const QObject *Component)
 {
@@ -211,8 +224,8 @@ void Apply(QObject *Component, const TComponentData &Data)
 {
     if (auto *action = qobject_cast<QAction *>(Component)) {
         action->setText(Data.Caption);
-        action->setToolTip(Data.Hint);
-        action->setStatusTip(Data.Hint);
+        action->setToolTip(ShortHint(Data.Hint));
+        action->setStatusTip(LongHint(Data.Hint));
     } else if (auto *dataSet = qobject_cast<TDataSet *>(Component)) {
         PostEdit(dataSet);
     } else if (auto *widget = qobject_cast<QWidget *>(Component)) {

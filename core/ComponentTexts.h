@@ -16,6 +16,11 @@ struct TComponentData;
 namespace ComponentTexts {
 
 bool IsForm(const QObject *Component);
+
+// A hint holds the tool tip and the status-bar text separated by "|"
+// ("Beenden|Beendet KeloProfessional"); without "|" both are the whole text.
+QString ShortHint(const QString &Hint);
+QString LongHint(const QString &Hint);
 // The form that owns Component; nullptr for a form itself.
 QObject *Owner(const QObject *Component);
 
@@ -30,9 +35,10 @@ QString Path(const QObject *Component);
 QList<QObject *> OwnedComponents(const QObject *Form);
 
 // Applies texts by the kind of component:
-//  - action (menu item, tool button action): text and tool tip;
+//  - action (menu item, tool button action): text, tool tip (short hint) and
+//    status tip (long hint);
 //  - dataset: an edited row is posted first (changing texts never loses an edit);
-//  - widget: tool tip := Hint, then
+//  - widget: tool tip := short hint, status tip := long hint, then
 //    tab bar: its tabs := the lines of Caption, the first tab current;
 //    tab widget: tab i := line i (existing tabs); a page of a tab widget: its tab text;
 //    combo box: the lines are appended to its items;

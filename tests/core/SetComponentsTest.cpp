@@ -195,3 +195,28 @@ TEST_F(SetComponents, ReloadingWithoutALanguageConnectionLeavesNoTexts)
 }
 
 } // namespace
+
+TEST(ComponentHints, ToolTipBeforeTheBarStatusTextAfterIt)
+{
+    struct
+    {
+        const char *Hint, *Short, *Long;
+    } const Cases[] = {
+        {"Beenden|Beendet KeloProfessional", "Beenden", "Beendet KeloProfessional"},
+        {"|Word-Vorlage der Rechnung", "", "Word-Vorlage der Rechnung"},
+        {"Nur kurz", "Nur kurz", "Nur kurz"},
+        {"A|B|C", "A", "B|C"},
+        {"", "", ""},
+    };
+    for (const auto &Case : Cases) {
+        const QString Hint = QString::fromUtf8(Case.Hint);
+        EXPECT_EQ(ComponentTexts::ShortHint(Hint), QString::fromUtf8(Case.Short)) << Case.Hint;
+        EXPECT_EQ(ComponentTexts::LongHint(Hint), QString::fromUtf8(Case.Long)) << Case.Hint;
+        QAction Action;
+        ComponentTexts::Apply(&Action, TComponentData{QStringLiteral("Text"), Hint});
+        if (*Case.Short) { // without a short hint Qt shows the action's text
+            EXPECT_EQ(Action.toolTip(), QString::fromUtf8(Case.Short));
+        }
+        EXPECT_EQ(Action.statusTip(), QString::fromUtf8(Case.Long));
+    }
+}
