@@ -36,7 +36,7 @@ struct FamilyInfo
 
 // In the order of TImageFamily.
 constexpr FamilyInfo kFamilyInfo[] = {
-    {TImageFamily::Application, "Application", 16, true},
+    {TImageFamily::Application, "Application", 20, true},
     {TImageFamily::Action, "Action", 28, true},
     {TImageFamily::View, "View", 18, true},
     {TImageFamily::ViewState, "ViewState", 4, false},

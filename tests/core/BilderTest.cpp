@@ -349,7 +349,7 @@ TEST(BilderImagesTest, EveryFamilyHoldsItsImagesAtEverySize)
 {
     auto bilder = moduleWithKomponenten(1);
     const std::pair<TImageFamily, int> families[] = {
-        {TImageFamily::Application, 16}, {TImageFamily::Action, 28}, {TImageFamily::View, 18},
+        {TImageFamily::Application, 20}, {TImageFamily::Action, 28}, {TImageFamily::View, 18},
         {TImageFamily::ViewState, 4},    {TImageFamily::Patient, 20}, {TImageFamily::Option, 2},
         {TImageFamily::Theory, 1},       {TImageFamily::Help, 1},     {TImageFamily::Misc, 8}};
     const int pixels[] = {16, 24, 32};
