@@ -61,15 +61,8 @@ int main(int argc, char *argv[])
     // Every edit control of the program gets the edit menu from here on.
     TdmMenues menues;
 
-    // The once-only import, template paths for lost files, and the display
-    // settings that money displays and the appointment grid use.
-    if (datenModule.Connected()) {
-        RunAutoImport(ImportProgramPath(), datenModule.SettingsFile());
-        RepairFileOptions(datenModule, optionen,
-                          QDir(KeloPaths::programFolder()).filePath(QStringLiteral("Templates")));
-        LeseAnzeigeEinstellungen(optionen, datenModule);
-    }
-
+    // The main window runs the once-only import, repairs template paths and
+    // reads the display settings when the databases are connected.
     TfmAnwendung mainWindow(datenModule.Connected());
     mainWindow.show();
     willkommen->close();

@@ -4,8 +4,11 @@
 #include "core/ADODatenAbfragen.h"
 #include "core/ADOQuery.h"
 #include "core/Bilder.h"
+#include "core/ComponentTexts.h"
+#include "core/Info.h"
 #include "core/KeloOptions.h"
 #include "core/KeloPaths.h"
+#include "framework/KeloMdi.h"
 #include "framework/KeloMenues.h"
 #include "framework/KeloDialogs.h"
 #include "framework/KeloMessages.h"
@@ -26,6 +29,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -33,12 +37,12 @@
 #include <QProgressBar>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include <algorithm>
@@ -185,21 +189,83 @@ TfmAnwendung::TfmAnwendung(bool Connected, QWidget *parent)
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
-    connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateWindowMenu(); });
+    connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this] {
+        UpdateWindowMenu();
+        UpdateSearchAction();
+    });
     if (BilderModule())
         setWindowIcon(BilderModule()->ApplicationImages().Icon(0));
     SetMessageMainWindow(this);
     qApp->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateEditMenu(); });
-    ApplyConnectionState();
-    if (FConnected)
-        BuildLanguageMenu();
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        UpdateEditMenu();
+        UpdateSearchAction();
+    });
+    ApplyTipSettings();
+    ConnectionStep();
     UpdateWindowMenu();
     resize(1024, 720);
 }
 
+void TfmAnwendung::ApplyTipSettings()
+{
+    TStdRegistry Registry(PlacementSettingsFile());
+    if (!Registry.OpenKey(TippsSection, false))
+        return;
+    FToolBar->setVisible(Registry.ReadBoolDef(QStringLiteral("Symbolleiste"), true));
+    SetHintsShown(Registry.ReadBoolDef(QStringLiteral("Screentipps"), true));
+}
+
+void TfmAnwendung::SetHintsShown(bool Value)
+{
+    FHintsShown = Value;
+}
+
+int TfmAnwendung::BalloonFontSize(double Magnification)
+{
+    return static_cast<int>(std::ceil(((Magnification - 1) / 2 + 1) * 8));
+}
+
+void TfmAnwendung::ConnectionStep()
+{
+    ApplyConnectionState();
+    if (!FConnected)
+        return;
+    BuildLanguageMenu();
+    TADODatenModule *Daten = ADODatenModule();
+    TdmKeloOptions *Optionen = dmKeloOptions();
+    if (Daten) {
+        RunAutoImport(ImportProgramPath(), Daten->SettingsFile());
+        if (Optionen) {
+            RepairFileOptions(*Daten, *Optionen, QDir(KeloPaths::programFolder()).filePath(QStringLiteral("Templates")));
+            LeseAnzeigeEinstellungen(*Optionen, *Daten);
+        }
+        Daten->SetComponents(this);
+    }
+}
+
+void TfmAnwendung::StartConnection()
+{
+    if (!FConnected)
+        return;
+    FCatalogBits = 0;
+    FCatalogsReady = false;
+    if (FCreatePatientDialog)
+        FCreatePatientDialog();
+    // Without loaders there is nothing to wait for.
+    if (FStartCatalogs)
+        FStartCatalogs();
+    else
+        CatalogsLoaded();
+}
+
 TfmAnwendung::~TfmAnwendung()
 {
+    // Tearing down the children still emits activation and focus signals;
+    // the actions they would update may already be gone.
+    FMdiArea->disconnect(this);
+    disconnect(qApp, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
     if (MessageMainWindow() == this)
         SetMessageMainWindow(nullptr);
 }
@@ -258,18 +324,20 @@ void TfmAnwendung::CreateActions()
     // Edit: acts on the focused control. No shortcuts here: the controls
     // handle Ctrl+X/C/V themselves.
     connect(AddAction(QStringLiteral("actAusschneiden"), QStringLiteral("&Ausschneiden"),
-                      QStringLiteral("Markierten Text ausschneiden")),
+                      QStringLiteral("Markierten Text ausschneiden"), 16),
             &QAction::triggered, this, [this] { RunEditCommand("cut"); });
     connect(AddAction(QStringLiteral("actKopieren"), QStringLiteral("&Kopieren"),
-                      QStringLiteral("Markierten Text kopieren")),
+                      QStringLiteral("Markierten Text kopieren"), 17),
             &QAction::triggered, this, [this] { RunEditCommand("copy"); });
     connect(AddAction(QStringLiteral("actEinfuegen"), QStringLiteral("&Einfügen"),
-                      QStringLiteral("Text aus der Zwischenablage einfügen")),
+                      QStringLiteral("Text aus der Zwischenablage einfügen"), 18),
             &QAction::triggered, this, [this] { RunEditCommand("paste"); });
     connect(AddAction(QStringLiteral("actLoeschen"), QStringLiteral("&Löschen"),
                       QStringLiteral("Markierten Text löschen")),
             &QAction::triggered, this, [this] { RunEditCommand("clear"); });
-    AddAction(QStringLiteral("actSuchen"), QStringLiteral("&Suchen"), QStringLiteral("Volltextsuche"));
+    connect(AddAction(QStringLiteral("actSuchen"), QStringLiteral("&Suchen"),
+                      QStringLiteral("Volltextsuche im aktiven Fenster"), 19),
+            &QAction::triggered, this, &TfmAnwendung::RunSearchDialog);
     // Modules
     for (int Index = 0; Index < ModulAnzahl; ++Index) {
         const TModulText &Text = ModulTexte[Index];
@@ -279,42 +347,28 @@ void TfmAnwendung::CreateActions()
         connect(Action, &QAction::triggered, this, [this, Index] { OpenModul(static_cast<TModul>(Index)); });
     }
     // Extras
-    AddAction(QStringLiteral("actKostenarten"), QStringLiteral("Abrechnungs&ziffern"),
-              QStringLiteral("Abrechnungsziffern bearbeiten"), 3);
-    AddAction(QStringLiteral("actOptionen"), QStringLiteral("&Optionen"),
-              QStringLiteral("Einstellungen des Programms bearbeiten"), 2);
+    connect(AddAction(QStringLiteral("actKostenarten"), QStringLiteral("Abrechnungs&ziffern"),
+                      QStringLiteral("Abrechnungsziffern bearbeiten"), 3),
+            &QAction::triggered, this, &TfmAnwendung::ShowCostTypes);
+    connect(AddAction(QStringLiteral("actOptionen"), QStringLiteral("&Optionen"),
+                      QStringLiteral("Einstellungen des Programms bearbeiten"), 2),
+            &QAction::triggered, this, &TfmAnwendung::ShowOptions);
     // Window
     connect(AddAction(QStringLiteral("actUeberlappend"), QStringLiteral("Ü&berlappend"),
                       QStringLiteral("Fenster überlappend anordnen")),
             &QAction::triggered, FMdiArea, &QMdiArea::cascadeSubWindows);
     connect(AddAction(QStringLiteral("actNebeneinander"), QStringLiteral("&Nebeneinander"),
                       QStringLiteral("Fenster nebeneinander anordnen")),
-            &QAction::triggered, FMdiArea, &QMdiArea::tileSubWindows);
+            &QAction::triggered, this, [this] { KeloMdi::Tile(FMdiArea, Qt::Vertical); });
     connect(AddAction(QStringLiteral("actUntereinander"), QStringLiteral("&Untereinander"),
                       QStringLiteral("Fenster untereinander anordnen")),
-            &QAction::triggered, FMdiArea, &QMdiArea::tileSubWindows);
+            &QAction::triggered, this, [this] { KeloMdi::Tile(FMdiArea, Qt::Horizontal); });
     connect(AddAction(QStringLiteral("actSymbole"), QStringLiteral("&Symbole anordnen"),
                       QStringLiteral("Symbole der verkleinerten Fenster anordnen")),
-            &QAction::triggered, this, [this] {
-                // Minimized windows in a row along the bottom edge; the others stay.
-                int X = 0;
-                for (QMdiSubWindow *Window : FMdiArea->subWindowList(QMdiArea::CreationOrder)) {
-                    if (!Window->isMinimized())
-                        continue;
-                    const QSize Size = Window->size();
-                    if (X > 0 && X + Size.width() > FMdiArea->viewport()->width())
-                        X = 0;
-                    Window->move(X, FMdiArea->viewport()->height() - Size.height());
-                    X += Size.width();
-                }
-            });
+            &QAction::triggered, this, [this] { KeloMdi::ArrangeIcons(FMdiArea); });
     connect(AddAction(QStringLiteral("actVerkleinern"), QStringLiteral("&Alle verkleinern"),
                       QStringLiteral("Alle Fenster verkleinern")),
-            &QAction::triggered, this, [this] {
-                const QList<QMdiSubWindow *> Windows = FMdiArea->subWindowList(QMdiArea::CreationOrder);
-                for (auto It = Windows.rbegin(); It != Windows.rend(); ++It)
-                    (*It)->showMinimized();
-            });
+            &QAction::triggered, this, [this] { KeloMdi::MinimizeAll(FMdiArea); });
     connect(AddAction(QStringLiteral("actGroesse"), QStringLiteral("&Größe wiederherstellen"),
                       QStringLiteral("Ursprüngliche Größe des aktiven Fensters wiederherstellen")),
             &QAction::triggered, this, &TfmAnwendung::RestoreActiveSize);
@@ -344,14 +398,14 @@ void TfmAnwendung::CreateActions()
     connect(AddAction(QStringLiteral("actInfo"), QStringLiteral("Inf&o"),
                       QStringLiteral("Informationen über KeloProfessional"), 15),
             &QAction::triggered, this, [this] {
-                QMessageBox::about(this, QStringLiteral("Info"),
-                                   applicationTitle() + QStringLiteral("\nProgramm für die Praxis der "
-                                                                       "Traditionellen Chinesischen Medizin"));
+                TfmInfo Info(this);
+                Info.exec();
             });
     // Modules and dialogs that have not joined the program yet stay visible
     // but cannot be chosen.
     for (const char *Name : {"actSuchen", "actKostenarten", "actOptionen"})
         action(QString::fromLatin1(Name))->setEnabled(false);
+    FConnectDBs = [] { return ADODatenModule() && ADODatenModule()->ConnectDBs(); };
     for (TModulEintrag &Eintrag : FModule)
         Eintrag.Action->setEnabled(false);
 }
@@ -378,7 +432,7 @@ void TfmAnwendung::CreateMenus()
     AddAll(Ansicht, {"actPatienten", "actTerminkalender", "actRechnungswesen", "", "actTutorial", "actTheorie",
                      "", "actNavigator"});
     Ansicht->addSeparator();
-    QMenu *Vergroesserung = Ansicht->addMenu(QStringLiteral("&Vergrößerung"));
+    QMenu *Vergroesserung = FSizeMenu = Ansicht->addMenu(QStringLiteral("&Vergrößerung"));
     Vergroesserung->setObjectName(QStringLiteral("mnuVergroesserung"));
     if (BilderModule())
         Vergroesserung->setIcon(BilderModule()->ApplicationImages().Icon(12));
@@ -407,24 +461,71 @@ void TfmAnwendung::CreateToolBar()
 {
     FToolBar = addToolBar(QStringLiteral("Symbolleiste"));
     FToolBar->setObjectName(QStringLiteral("tlbAnwendung"));
-    for (const char *Name : {"actBeenden", "", "actPatienten", "actTerminkalender", "actRechnungswesen",
-                             "actTutorial", "actTheorie", "", "actKostenarten", "actOptionen", "", "actNavigator",
-                             "actHilfe"}) {
-        if (!*Name)
+    // The buttons carry the names their texts and program hints are stored under.
+    static const std::pair<const char *, const char *> Buttons[] = {
+        {"actBeenden", "tbtnBeenden"},
+        {"", ""},
+        {"actAusschneiden", "tbtnAusschneiden"},
+        {"actKopieren", "tbtnKopieren"},
+        {"actEinfuegen", "tbtnEinfuegen"},
+        {"actSuchen", "tbtnVolltextsuche"},
+        {"", ""},
+        {"actPatienten", "tbtnPatienten"},
+        {"actTerminkalender", "tbtnTerminplanung"},
+        {"actRechnungswesen", "tbtnRechnungswesen"},
+        {"actTutorial", "tbtnTutorial"},
+        {"actTheorie", "tbtnTheorie"},
+        {"", ""},
+        {"actKostenarten", "tbtnAbrechnungsziffern"},
+        {"actOptionen", "tbtnOptionen"},
+        {"", ""},
+        {"actNavigator", "tbtnNavigator"},
+        {"actHilfe", "tbtnKeloHilfe"},
+    };
+    for (const auto &[ActionName, ButtonName] : Buttons) {
+        if (!*ActionName) {
             FToolBar->addSeparator();
-        else
-            FToolBar->addAction(action(QString::fromLatin1(Name)));
+            continue;
+        }
+        QAction *Action = action(QString::fromLatin1(ActionName));
+        FToolBar->addAction(Action);
+        FToolBar->widgetForAction(Action)->setObjectName(QString::fromLatin1(ButtonName));
     }
+    // The display size as a drop-down next to the help.
+    auto *Size = new QToolButton(FToolBar);
+    Size->setObjectName(QStringLiteral("tbtnVergroesserung"));
+    Size->setMenu(FSizeMenu);
+    Size->setPopupMode(QToolButton::InstantPopup);
+    Size->setToolTip(QStringLiteral("Vergrößerung"));
+    Size->setStatusTip(QStringLiteral("Anzeigegröße der Symbole und Schaltflächen"));
+    Size->setProperty("kelo_image", 12);
+    if (BilderModule())
+        Size->setIcon(BilderModule()->ApplicationImages().Icon(12));
+    FToolBar->insertWidget(action(QStringLiteral("actNavigator")), Size);
+    FToolBar->insertSeparator(action(QStringLiteral("actNavigator")));
     ApplyToolBarSize();
-    TStdRegistry Registry(PlacementSettingsFile());
-    if (Registry.OpenKey(TippsSection, false))
-        FToolBar->setVisible(Registry.ReadBoolDef(QStringLiteral("Symbolleiste"), true));
+}
+
+QWidget *TfmAnwendung::ToolButton(const QString &ActionName) const
+{
+    QAction *Action = action(ActionName);
+    return Action ? FToolBar->widgetForAction(Action) : nullptr;
 }
 
 void TfmAnwendung::ApplyToolBarSize()
 {
-    if (BilderModule())
-        FToolBar->setIconSize(BilderModule()->ApplicationImages().IconSize());
+    const TBilderModule *Bilder = BilderModule();
+    if (!Bilder)
+        return;
+    FToolBar->setIconSize(Bilder->ApplicationImages().IconSize());
+    // Every button the same size, so the bar does not jump between sizes.
+    const QSize Button(Bilder->ButtonWidth(), Bilder->ButtonHeight());
+    for (QToolButton *Tool : FToolBar->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (Tool->objectName().startsWith(QLatin1String("tbtn")))
+            Tool->setFixedSize(Tool->menu() ? QSize(Button.width() + 12, Button.height()) : Button);
+        if (const int Index = Tool->property("kelo_image").toInt(); Tool->property("kelo_image").isValid())
+            Tool->setIcon(Bilder->ApplicationImages().Icon(Index));
+    }
 }
 
 int TfmAnwendung::displaySize() const
@@ -458,6 +559,7 @@ void TfmAnwendung::SetDisplaySize(int Value, bool Store)
             }
     }
     ApplyToolBarSize();
+    TActor::Instance().SetBalloonFontSize(BalloonFontSize(Magnification()));
     const QList<QWidget *> Windows = QApplication::allWidgets();
     for (QWidget *Window : Windows)
         if (Window != this && dynamic_cast<TMessageHandler *>(Window))
@@ -535,17 +637,41 @@ bool TfmAnwendung::eventFilter(QObject *Watched, QEvent *Event)
     if (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonRelease)
         if (static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton)
             UpdateEditMenu();
-    // F5 enters today into a date field once data edits exist; until then it
-    // and F6 to F8 only beep, so that no window acts on them by accident.
-    if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()
-        && static_cast<QWidget *>(Watched)->window() != nullptr) {
+    if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
         const int Key = static_cast<QKeyEvent *>(Event)->key();
         if (Key == Qt::Key_F5 || Key == Qt::Key_F6 || Key == Qt::Key_F7 || Key == Qt::Key_F8) {
             QApplication::beep();
             return true;
         }
+        if (Key == Qt::Key_F1 && FConnected && !static_cast<QKeyEvent *>(Event)->isAutoRepeat()) {
+            QWidget *Focus = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(Watched);
+            if (ShowContextHelp(HelpContextOf(Focus)))
+                return true;
+        }
     }
     return QMainWindow::eventFilter(Watched, Event);
+}
+
+int TfmAnwendung::HelpContextOf(const QWidget *Widget)
+{
+    for (; Widget; Widget = Widget->parentWidget())
+        if (const int Context = Widget->property("HelpContext").toInt(); Context > 0)
+            return Context;
+    return 0;
+}
+
+bool TfmAnwendung::ShowContextHelp(int Context)
+{
+    if (Context <= 0 || !FHelpPageFactory)
+        return false;
+    QWidget *Owner = activeWindow() ? activeWindow() : this;
+    QWidget *Page = FHelpPageFactory(Owner);
+    if (!Page)
+        return false;
+    SendMessage(Page, WM_DATAMESSAGE, MakeWParam(MK_GLIEDERUNGSKNOTEN, MA_SHOW), Context);
+    Page->show();
+    Page->raise();
+    return true;
 }
 
 void TfmAnwendung::ApplyConnectionState()
@@ -557,8 +683,121 @@ void TfmAnwendung::ApplyConnectionState()
     FWindowMenu->setEnabled(On);
     menuBar()->findChild<QMenu *>(QStringLiteral("mnuBearbeiten"))->setEnabled(On);
     menuBar()->findChild<QMenu *>(QStringLiteral("mnuHilfe"))->setEnabled(On);
+    action(QStringLiteral("actKostenarten"))->setEnabled(On && FKostenarten);
+    action(QStringLiteral("actOptionen"))->setEnabled(bool(FOptionen));
     for (int Index = 0; Index < ModulAnzahl; ++Index)
         EnableModule(Index);
+    UpdateSearchAction();
+}
+
+void TfmAnwendung::RegisterCostTypes(const QMetaObject *DialogClass, TKostenartenDialog Show)
+{
+    FKostenartenClass = DialogClass;
+    FKostenarten = std::move(Show);
+    ApplyConnectionState();
+}
+
+void TfmAnwendung::RegisterOptions(const QMetaObject *DialogClass, TOptionenDialog Show)
+{
+    FOptionenClass = DialogClass;
+    FOptionen = std::move(Show);
+    ApplyConnectionState();
+}
+
+void TfmAnwendung::SetCatalogLoaders(std::function<void()> Start, std::function<void()> Stop)
+{
+    FStartCatalogs = std::move(Start);
+    FStopCatalogs = std::move(Stop);
+}
+
+void TfmAnwendung::SetPatientDialog(std::function<void()> Create, std::function<void()> Release)
+{
+    FCreatePatientDialog = std::move(Create);
+    FReleasePatientDialog = std::move(Release);
+}
+
+void TfmAnwendung::SetHelpPageFactory(THilfeseiteFactory Factory)
+{
+    FHelpPageFactory = std::move(Factory);
+}
+
+void TfmAnwendung::AddLanguagePhase(TSprachPhase Phase)
+{
+    FLanguagePhases.append(std::move(Phase));
+}
+
+void TfmAnwendung::SetConnectDBs(std::function<bool()> ConnectDBs)
+{
+    FConnectDBs = std::move(ConnectDBs);
+}
+
+void TfmAnwendung::ShowCostTypes()
+{
+    if (!FKostenarten || !FConnected)
+        return;
+    QAction *Action = action(QStringLiteral("actKostenarten"));
+    FToolBar->setEnabled(false);
+    Action->setEnabled(false);
+    const auto Restore = qScopeGuard([&] {
+        Action->setEnabled(FConnected && FKostenarten);
+        FToolBar->setEnabled(true);
+    });
+    FKostenarten(this);
+}
+
+void TfmAnwendung::ShowOptions()
+{
+    if (!FOptionen)
+        return;
+    QAction *Action = action(QStringLiteral("actOptionen"));
+    StoreToolBarSettings();
+    FToolBar->setEnabled(false);
+    Action->setEnabled(false);
+    const auto Restore = qScopeGuard([&] {
+        Action->setEnabled(bool(FOptionen));
+        FToolBar->setEnabled(true);
+    });
+    const TOptionenErgebnis Ergebnis = FOptionen(this);
+    {
+        TStdRegistry Registry(PlacementSettingsFile());
+        const bool HasSection = Registry.OpenKey(TippsSection, false);
+        FToolBar->setVisible(!HasSection || Registry.ReadBoolDef(QStringLiteral("Symbolleiste"), true));
+        SetHintsShown(!HasSection || Registry.ReadBoolDef(QStringLiteral("Screentipps"), true));
+    }
+    if (Ergebnis.DatenbankenGeaendert)
+        Reconnect(FConnectDBs);
+    if (Ergebnis.AnzeigeGeaendert)
+        SetDisplaySize(displaySize(), false);
+}
+
+QWidget *TfmAnwendung::activeWindow() const
+{
+    if (QMdiSubWindow *Sub = FMdiArea->activeSubWindow())
+        return Sub->widget();
+    // A floating framework window (the navigator) counts when it is active.
+    QWidget *Active = QApplication::activeWindow();
+    if (Active && Active != this && dynamic_cast<TKeloForm *>(Active))
+        return Active;
+    return nullptr;
+}
+
+void TfmAnwendung::UpdateSearchAction()
+{
+    auto *Host = dynamic_cast<THostForm *>(activeWindow());
+    action(QStringLiteral("actSuchen"))->setEnabled(FConnected && Host && Host->SearchDialog());
+}
+
+void TfmAnwendung::RunSearchDialog()
+{
+    auto *Host = dynamic_cast<THostForm *>(activeWindow());
+    if (!Host || !Host->SearchDialog())
+        return;
+    Host->SetState(TSearchFormState::sfSearch);
+    const auto Browse = qScopeGuard([Host = QPointer<THostForm>(Host)] {
+        if (Host)
+            Host->SetState(TSearchFormState::sfBrowse);
+    });
+    Host->SearchDialog()->exec();
 }
 
 void TfmAnwendung::BuildLanguageMenu()
@@ -621,30 +860,44 @@ void TfmAnwendung::Retranslate()
     Holder->setMovable(false);
     Holder->addWidget(Panel);
     addToolBar(Qt::BottomToolBarArea, Holder);
-    auto RunPhase = [&](const QList<QObject *> &Steps, const std::function<void(QObject *)> &Step) {
+    // Each phase starts the bar anew; after step k of n it stands at round(k × 99 / n).
+    auto RunPhase = [&](int N, const std::function<void(int)> &Step) {
         Bar->setValue(0);
-        const int N = static_cast<int>(Steps.size());
         for (int K = 1; K <= N; ++K) {
-            Step(Steps[K - 1]);
+            Step(K - 1);
             while (std::lround(K * 99.0 / N) > Bar->value())
                 Bar->setValue(Bar->value() + 1);
             QApplication::processEvents();
         }
     };
-    QList<QObject *> Components;
-    for (QObject *Child : QApplication::instance()->children())
-        Components.append(Child);
+    // Texts outside the windows first (assistant, reports, catalog trees).
+    for (const TSprachPhase &Phase : std::as_const(FLanguagePhases))
+        if (Phase.Count && Phase.Step)
+            RunPhase(Phase.Count(), Phase.Step);
+    // Then every form, depth-first, nested forms (child windows) included.
+    QList<QPointer<QObject>> Components;
+    if (Daten)
+        Components.append(Daten);
+    std::function<void(QObject *)> Collect = [&](QObject *Object) {
+        if (ComponentTexts::IsForm(Object))
+            Components.append(Object);
+        for (QObject *Child : Object->children())
+            if (Child->isWidgetType())
+                Collect(Child);
+    };
     for (QWidget *Window : QApplication::topLevelWidgets())
-        Components.append(Window);
-    RunPhase(Components, [Daten](QObject *Component) {
-        if (Daten)
-            Daten->SetComponents(Component);
+        Collect(Window);
+    RunPhase(static_cast<int>(Components.size()), [&](int K) {
+        if (Daten && Components[K])
+            Daten->SetComponents(Components[K]);
     });
-    QList<QObject *> Forms;
-    for (QWidget *Widget : QApplication::allWidgets())
-        if (dynamic_cast<TKeloForm *>(Widget))
-            Forms.append(Widget);
-    RunPhase(Forms, [](QObject *Form) { dynamic_cast<TKeloForm *>(Form)->RefreshData(); });
+    QList<QPointer<TKeloForm>> Forms;
+    for (TKeloForm *Form : FrameworkForms())
+        Forms.append(Form);
+    RunPhase(static_cast<int>(Forms.size()), [&](int K) {
+        if (Forms[K])
+            Forms[K]->RefreshData();
+    });
     removeToolBar(Holder);
     Holder->deleteLater();
     statusBar()->show();
@@ -664,7 +917,8 @@ void TfmAnwendung::EnableModule(int Index)
     TModulEintrag &Eintrag = FModule[Index];
     const bool WaitsForCatalogs = Index == static_cast<int>(TModul::Patienten)
                                   || Index == static_cast<int>(TModul::Tutorial);
-    Eintrag.Action->setEnabled(FConnected && Eintrag.Factory && !Eintrag.Instance && !WaitsForCatalogs);
+    Eintrag.Action->setEnabled(FConnected && Eintrag.Factory && !Eintrag.Instance
+                               && (!WaitsForCatalogs || FCatalogsReady));
 }
 
 bool TfmAnwendung::IsActive(TModul Modul) const
@@ -688,35 +942,60 @@ void TfmAnwendung::OpenActiveModules()
 void TfmAnwendung::showEvent(QShowEvent *Event)
 {
     QMainWindow::showEvent(Event);
-    if (!FShown) {
-        FShown = true;
-        OpenActiveModules();
+    if (FShown)
+        return;
+    FShown = true;
+    if (displaySize() > 1) {
+        ApplyToolBarSize();
+        TActor::Instance().SetBalloonFontSize(BalloonFontSize(Magnification()));
     }
+    StartConnection();
+    OpenActiveModules();
 }
 
 void TfmAnwendung::Reconnect(const std::function<bool()> &ConnectDBs)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto RestoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    // No loader may read a database while it is exchanged.
+    if (FStopCatalogs)
+        FStopCatalogs();
     FReopen = true;
-    const QList<QMdiSubWindow *> Windows = FMdiArea->subWindowList(QMdiArea::CreationOrder);
+    QWidget *Navigator = FModule[static_cast<int>(TModul::Navigator)].Instance;
+    // The framework windows outside the document area (not the navigator;
+    // floating pages go with their host window).
+    QList<QPointer<QWidget>> Windows;
+    for (QMdiSubWindow *Sub : FMdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (Sub->widget() != Navigator)
+            Windows.append(Sub);
+    for (QWidget *Window : QApplication::topLevelWidgets())
+        if (Window != this && Window != Navigator && Window->isVisible() && dynamic_cast<TKeloForm *>(Window)
+            && !dynamic_cast<TDockForm *>(Window))
+            Windows.append(Window);
     for (auto It = Windows.rbegin(); It != Windows.rend(); ++It) {
-        QWidget *Content = (*It)->widget();
+        if (!*It)
+            continue;
+        auto *Sub = qobject_cast<QMdiSubWindow *>(It->data());
+        QWidget *Content = Sub ? Sub->widget() : It->data();
         const int Index = ModuleOf(Content);
         (*It)->close();
         // A window that did not report its closing is marked here.
         if (Index >= 0 && FModule[Index].Instance)
             ModuleClosed(Content);
     }
+    if (FReleasePatientDialog)
+        FReleasePatientDialog();
     FReopen = false;
     FCatalogBits = 0;
+    FCatalogsReady = false;
     QApplication::processEvents();
-    FConnected = ConnectDBs();
-    ApplyConnectionState();
-    if (FConnected)
-        BuildLanguageMenu();
+    FConnected = ConnectDBs && ConnectDBs();
+    // A program that started without databases gets its menus, language
+    // and settings now.
+    ConnectionStep();
+    StartConnection();
     OpenActiveModules();
     UpdateWindowMenu();
-    QApplication::restoreOverrideCursor();
 }
 
 void TfmAnwendung::OpenModul(TModul Modul)
@@ -783,7 +1062,7 @@ void TfmAnwendung::ModuleClosed(QWidget *Window)
     if (Index < 0)
         return;
     FModule[Index].Instance = nullptr;
-    FModule[Index].Action->setEnabled(FConnected && FModule[Index].Factory);
+    EnableModule(Index);
     QTimer::singleShot(0, this, &TfmAnwendung::UpdateWindowMenu);
 }
 
@@ -795,18 +1074,13 @@ LRESULT TfmAnwendung::WindowMessage(unsigned Msg, WPARAM WParam, LPARAM LParam)
             ModuleClosed(reinterpret_cast<QWidget *>(LParam));
             break;
         case HN_CATALOGLOADED:
-            FCatalogBits |= 1 << (LParam & 3);
+            // Only the three catalogs 0 to 2 count.
+            if (LParam < 0 || LParam > 2)
+                break;
+            FCatalogBits |= 1 << LParam;
             if (FCatalogBits == 7) {
-                for (TModul Modul : {TModul::Patienten, TModul::Tutorial}) {
-                    TModulEintrag &Eintrag = FModule[static_cast<int>(Modul)];
-                    if (!Eintrag.Factory || Eintrag.Instance)
-                        continue;
-                    if (IsActive(Modul))
-                        OpenModul(Modul);
-                    else
-                        Eintrag.Action->setEnabled(true);
-                }
                 FCatalogBits = 0;
+                CatalogsLoaded();
             }
             break;
         default: // created windows and the assistant need nothing here
@@ -815,7 +1089,18 @@ LRESULT TfmAnwendung::WindowMessage(unsigned Msg, WPARAM WParam, LPARAM LParam)
         return 0;
     }
     if (Msg == WM_OPENMODULE) {
-        const int Index = ModuleOfClass(ModuleClassOf(WParam));
+        // What the sender did just before (a click, a closing window) ends first.
+        QApplication::processEvents();
+        const QMetaObject *Class = ModuleClassOf(WParam);
+        if (Class && Class == FKostenartenClass) {
+            ShowCostTypes();
+            return 1;
+        }
+        if (Class && Class == FOptionenClass) {
+            ShowOptions();
+            return 1;
+        }
+        const int Index = ModuleOfClass(Class);
         if (Index < 0)
             return 0;
         TModulEintrag &Eintrag = FModule[Index];
@@ -837,25 +1122,60 @@ LRESULT TfmAnwendung::WindowMessage(unsigned Msg, WPARAM WParam, LPARAM LParam)
     return 0;
 }
 
+void TfmAnwendung::CatalogsLoaded()
+{
+    FCatalogsReady = true;
+    for (TModul Modul : {TModul::Patienten, TModul::Tutorial}) {
+        TModulEintrag &Eintrag = FModule[static_cast<int>(Modul)];
+        if (!Eintrag.Factory || Eintrag.Instance)
+            continue;
+        if (IsActive(Modul))
+            OpenModul(Modul);
+        else
+            EnableModule(static_cast<int>(Modul));
+    }
+}
+
 void TfmAnwendung::UpdateWindowMenu()
 {
     const bool Any = !FMdiArea->subWindowList().isEmpty();
     for (const char *Name : {"actUeberlappend", "actNebeneinander", "actUntereinander", "actSymbole",
                              "actVerkleinern"})
         action(QString::fromLatin1(Name))->setEnabled(Any);
-    QMdiSubWindow *Active = FMdiArea->activeSubWindow();
+    QWidget *Active = ActiveFrame();
     action(QStringLiteral("actGroesse"))
-        ->setEnabled(Active && !(Active->width() == 637 && Active->height() == 409));
+        ->setEnabled(Active && Active != this && !(Active->width() == 637 && Active->height() == 409));
+}
+
+QWidget *TfmAnwendung::ActiveFrame() const
+{
+    QWidget *Active = activeWindow();
+    if (!Active)
+        return nullptr;
+    if (auto *Sub = qobject_cast<QMdiSubWindow *>(Active->parentWidget()))
+        return Sub;
+    return Active;
 }
 
 void TfmAnwendung::RestoreActiveSize()
 {
-    QMdiSubWindow *Active = FMdiArea->activeSubWindow();
-    if (!Active)
+    QWidget *Frame = ActiveFrame();
+    if (!Frame)
         return;
     const double M = Magnification();
-    Active->showNormal();
-    Active->resize(Scaled(637, M), Scaled(409, M));
+    Frame->showNormal();
+    Frame->resize(Scaled(637, M), Scaled(409, M));
+    // Its pages take their design size too: a floating one at once, a
+    // docked one when it is torn off next.
+    if (auto *Host = dynamic_cast<THostForm *>(activeWindow())) {
+        const QSize PageSize(Scaled(386, M), Scaled(350, M));
+        for (TDockForm *Page : Host->DockForms()) {
+            if (Page->Floating())
+                Page->resize(PageSize);
+            else
+                Page->SetUndockedSize(PageSize);
+        }
+    }
     UpdateWindowMenu();
 }
 
@@ -865,14 +1185,16 @@ void TfmAnwendung::StoreToolBarSettings()
         TStdRegistry Registry(PlacementSettingsFile());
         Registry.OpenKey(TippsSection, true);
         Registry.WriteBool(QStringLiteral("Symbolleiste"), FToolBar->isVisible());
-        Registry.WriteBool(QStringLiteral("Screentipps"), Registry.ReadBoolDef(QStringLiteral("Screentipps"), true));
+        Registry.WriteBool(QStringLiteral("Screentipps"), FHintsShown);
     } catch (const ESettingsWriteError &) {
+        // Only a preference; closing must not fail for it.
     }
 }
 
 void TfmAnwendung::closeEvent(QCloseEvent *Event)
 {
     StoreToolBarSettings();
+    qApp->removeEventFilter(this);
     SetApplicationTerminating(true);
     FMdiArea->closeAllSubWindows();
     QMainWindow::closeEvent(Event);

@@ -44,6 +44,22 @@ QString ImportProgramPath();
 // same name in TemplateFolder, when there is one. Returns how many changed.
 int RepairFileOptions(TADODatenModule &Daten, TdmKeloOptions &Optionen, const QString &TemplateFolder);
 
+// What the options dialog reports when it closes.
+struct TOptionenErgebnis
+{
+    bool DatenbankenGeaendert = false;  // the main window reconnects
+    bool AnzeigeGeaendert = false;      // "Komponenten" is applied again
+};
+
+// A step of re-translating the program after a language change that lies
+// outside the windows (the catalog trees, the assistant's texts): Count()
+// steps, Step(k) for k = 0 … Count() − 1.
+struct TSprachPhase
+{
+    std::function<int()> Count;
+    std::function<void(int)> Step;
+};
+
 // The module windows the main window opens as single instances.
 enum class TModul { Patienten, Terminkalender, Rechnungswesen, Tutorial, Theorie, Hilfe, Navigator };
 inline constexpr int ModulAnzahl = 7;
@@ -103,6 +119,45 @@ public:
     void SetDisplaySize(int Value, bool Store = true);
     int displaySize() const;
 
+    // The modal dialogs of the extras menu: their class (WM_OPENMODULE names
+    // them) and how to show one. Until registered their items stay disabled.
+    using TKostenartenDialog = std::function<void(QWidget *Parent)>;
+    using TOptionenDialog = std::function<TOptionenErgebnis(QWidget *Parent)>;
+    void RegisterCostTypes(const QMetaObject *DialogClass, TKostenartenDialog Show);
+    void RegisterOptions(const QMetaObject *DialogClass, TOptionenDialog Show);
+    void ShowCostTypes();
+    void ShowOptions();
+
+    // The catalog loaders: Start begins loading the three catalogs in the
+    // background (each reports its end with WM_HOSTNOTIFY 3), Stop ends them
+    // and waits for their end.
+    void SetCatalogLoaders(std::function<void()> Start, std::function<void()> Stop);
+    // The patient dialog lives from one connection to the next.
+    void SetPatientDialog(std::function<void()> Create, std::function<void()> Release);
+    // The help page window that F1 opens for the help context of the
+    // focused control ("HelpContext" property of it or of a parent).
+    using THilfeseiteFactory = std::function<QWidget *(QWidget *Owner)>;
+    void SetHelpPageFactory(THilfeseiteFactory Factory);
+    // Opens the help page for a context number; false when there is none.
+    bool ShowContextHelp(int Context);
+    static int HelpContextOf(const QWidget *Widget);
+    // Re-translating steps beyond the windows, run in the order added.
+    void AddLanguagePhase(TSprachPhase Phase);
+    // How the reconnection after changed database settings connects; the
+    // data module's ConnectDBs unless set.
+    void SetConnectDBs(std::function<bool()> ConnectDBs);
+
+    // The window the edit menu's search and "&Größe wiederherstellen" act
+    // on: the active child window, or an active floating framework window.
+    QWidget *activeWindow() const;
+    void RunSearchDialog();
+
+    // "Screentipps": tool tips and program hints shown.
+    bool hintsShown() const { return FHintsShown; }
+    void SetHintsShown(bool Value);
+    // The assistant's balloon font at the current display size.
+    static int BalloonFontSize(double Magnification);
+
     // Enables cut, copy, paste and delete for the focused control.
     void UpdateEditMenu();
 
@@ -129,6 +184,13 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void ApplyConnectionState();
+    void ConnectionStep();
+    void CatalogsLoaded();
+    QWidget *ActiveFrame() const;
+    void StartConnection();
+    void ApplyTipSettings();
+    void UpdateSearchAction();
+    QWidget *ToolButton(const QString &ActionName) const;
     QAction *AddAction(const QString &Name, const QString &Caption, const QString &Hint, int ImageIndex = -1);
     void UpdateClock();
     void RestoreActiveSize();
@@ -158,4 +220,16 @@ private:
     bool FReopen = false;
     int FCatalogBits = 0;
     bool FShown = false;
+    bool FHintsShown = true;
+    bool FCatalogsReady = false;
+    QMenu *FSizeMenu = nullptr;
+    const QMetaObject *FKostenartenClass = nullptr;
+    TKostenartenDialog FKostenarten;
+    const QMetaObject *FOptionenClass = nullptr;
+    TOptionenDialog FOptionen;
+    std::function<void()> FStartCatalogs, FStopCatalogs;
+    std::function<void()> FCreatePatientDialog, FReleasePatientDialog;
+    THilfeseiteFactory FHelpPageFactory;
+    QList<TSprachPhase> FLanguagePhases;
+    std::function<bool()> FConnectDBs;
 };

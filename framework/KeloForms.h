@@ -336,6 +336,9 @@ public:
     void SetBusy(bool Value) { FBusy = Value; }
     void Link(TKeloForm *Form, int AssistanceID);
     void Unlink();
+    // Point size of the text in the assistant's speech balloon; follows the display size.
+    int BalloonFontSize() const { return FBalloonFontSize; }
+    void SetBalloonFontSize(int Value) { FBalloonFontSize = Value; }
 
     std::function<void(TActor &)> OnLinkChanged;
     std::function<void(TActor &)> OnShow;
@@ -347,4 +350,5 @@ private:
     int FAssistanceID = 0;
     QPointer<TKeloForm> FLinkedForm;
     bool FBusy = false;
+    int FBalloonFontSize = 8;
 };

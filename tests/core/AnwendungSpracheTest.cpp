@@ -5,7 +5,11 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -85,4 +89,37 @@ TEST_F(AnwendungSprache, SwitchingLanguageChecksTheNewItemAndRemovesTheProgressP
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(ProgressPanel(frame), nullptr);
     EXPECT_TRUE(frame.statusBar()->isVisible());
+}
+
+TEST_F(AnwendungSprache, ChangeRunsTheExtraPhasesAndTranslatesChildWindows)
+{
+    execOn(dataPath(QStringLiteral("FRA/KeloLng.db")),
+           QStringLiteral("INSERT INTO Komponenten (Component, Caption, Hint) VALUES (:C, :T, :H)"),
+           {QStringLiteral("fmKind\\lblTitel"), QStringLiteral("Titre"), QStringLiteral("Titre|Le titre")});
+    openModule();
+    TfmAnwendung frame(true);
+    frame.show();
+    // A child window of the document area is a form of its own.
+    auto *Kind = new QWidget;
+    Kind->setObjectName(QStringLiteral("fmKind"));
+    Kind->setProperty("KeloForm", true);
+    auto *Titel = new QLabel(QStringLiteral("Titel"), Kind);
+    Titel->setObjectName(QStringLiteral("lblTitel"));
+    frame.mdiArea()->addSubWindow(Kind)->show();
+
+    QList<int> BarBeforeStep;
+    QStringList Order;
+    frame.AddLanguagePhase({[] { return 3; }, [&](int K) {
+                                BarBeforeStep << frame.findChild<QProgressBar *>()->value();
+                                Order << QStringLiteral("a%1").arg(K);
+                            }});
+    frame.AddLanguagePhase({[] { return 1; }, [&](int) { Order << QStringLiteral("b"); }});
+    ASSERT_TRUE(frame.SwitchLanguage(1036));
+    EXPECT_EQ(Order, (QStringList{QStringLiteral("a0"), QStringLiteral("a1"), QStringLiteral("a2"),
+                                  QStringLiteral("b")}));
+    // round(k × 99 / 3) after step k.
+    EXPECT_EQ(BarBeforeStep, (QList<int>{0, 33, 66}));
+    EXPECT_EQ(Titel->text(), QStringLiteral("Titre"));
+    EXPECT_EQ(Titel->toolTip(), QStringLiteral("Titre"));
+    EXPECT_EQ(Titel->statusTip(), QStringLiteral("Le titre"));
 }

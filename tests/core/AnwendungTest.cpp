@@ -97,11 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
     Anwendung, AnwendungItems,
     ::testing::Values(TItemCase{"actSchliessen", "&Schließen", true, false},
                       TItemCase{"actBeenden", "Beenden", true, true},
-                      TItemCase{"actAusschneiden", "&Ausschneiden", false, false},
-                      TItemCase{"actKopieren", "&Kopieren", false, false},
-                      TItemCase{"actEinfuegen", "&Einfügen", false, false},
+                      TItemCase{"actAusschneiden", "&Ausschneiden", false, true},
+                      TItemCase{"actKopieren", "&Kopieren", false, true},
+                      TItemCase{"actEinfuegen", "&Einfügen", false, true},
                       TItemCase{"actLoeschen", "&Löschen", false, false},
-                      TItemCase{"actSuchen", "&Suchen", false, false},
+                      TItemCase{"actSuchen", "&Suchen", false, true},
                       TItemCase{"actPatienten", "&Patienten", false, true},
                       TItemCase{"actTerminkalender", "&Terminkalender", false, true},
                       TItemCase{"actRechnungswesen", "&Rechnungswesen", false, true},
@@ -333,11 +333,14 @@ TEST_F(AnwendungFixture, AktivModulesReopenAtFirstShowPatientsOnlyAfterCatalogs)
         Registry.WriteBool(QStringLiteral("Aktiv"), true);
     }
     TfmAnwendung frame;
+    int Loads = 0;
+    frame.SetCatalogLoaders([&Loads] { ++Loads; }, [] {});
     int Calendars = 0, Patients = 0, Accounts = 0;
     frame.RegisterModule(TModul::Terminkalender, &QLabel::staticMetaObject, Factory(&Calendars));
     frame.RegisterModule(TModul::Patienten, &QLineEdit::staticMetaObject, Factory(&Patients));
     frame.RegisterModule(TModul::Rechnungswesen, &QWidget::staticMetaObject, Factory(&Accounts));
     frame.show();
+    EXPECT_EQ(Loads, 1);
     EXPECT_EQ(Calendars, 1);
     EXPECT_EQ(Accounts, 0);
     EXPECT_EQ(Patients, 0);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <Qt>
+
+class QMdiArea;
+
+// Arrangements of the child windows of a multiple-document area that Qt
+// does not offer in the form the window menu needs.
+namespace KeloMdi {
+
+// Tiles the child windows that are not minimized. Qt::Vertical places them
+// side by side (columns), Qt::Horizontal one below the other (rows); from
+// four windows on they share a grid that leans the same way.
+void Tile(QMdiArea *Area, Qt::Orientation Orientation);
+
+// Lines the minimized windows up along the bottom edge, left to right in
+// creation order, starting a new row above when one is full; the others stay.
+void ArrangeIcons(QMdiArea *Area);
+
+// Minimizes every child window, the last created first.
+void MinimizeAll(QMdiArea *Area);
+
+} // namespace KeloMdi
