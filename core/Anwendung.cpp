@@ -35,6 +35,9 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QProgressBar>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -51,6 +54,8 @@
 namespace {
 
 const QString TippsSection = QStringLiteral("Voreinstellungen\\Tipps und Darstellung");
+// Where the main window's own position and size are kept.
+const QString PlacementSection = QStringLiteral("Eigenschaften\\KeloProfessional");
 const QString PublisherPage = QStringLiteral("https://www.keloprofessional.example/");
 
 struct TModulText
@@ -204,7 +209,50 @@ TfmAnwendung::TfmAnwendung(bool Connected, QWidget *parent)
     ApplyTipSettings();
     ConnectionStep();
     UpdateWindowMenu();
-    resize(1024, 720);
+    LoadPlacement();
+}
+
+void TfmAnwendung::LoadPlacement()
+{
+    const QScreen *Screen = QGuiApplication::primaryScreen();
+    const QRect Available = Screen ? Screen->availableGeometry() : QRect(0, 0, 1024, 720);
+    TStdRegistry Registry(PlacementSettingsFile());
+    if (!Registry.OpenKey(PlacementSection, false)) {
+        // First start: a comfortable size in the middle of the screen.
+        const QSize Size = QSize(1024, 720).boundedTo(Available.size());
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, Size, Available));
+        return;
+    }
+    QRect Stored(Registry.ReadIntegerDef(QStringLiteral("Links"), Available.x()),
+                 Registry.ReadIntegerDef(QStringLiteral("Oben"), Available.y()),
+                 Registry.ReadIntegerDef(QStringLiteral("Breite"), 1024),
+                 Registry.ReadIntegerDef(QStringLiteral("Hoehe"), 720));
+    // A window left on a screen that is gone comes back onto this one.
+    Stored.setSize(Stored.size().expandedTo(minimumSizeHint()).boundedTo(Available.size()));
+    if (!Available.intersects(Stored))
+        Stored.moveCenter(Available.center());
+    move(Stored.topLeft());
+    resize(Stored.size());
+    if (Registry.ReadIntegerDef(QStringLiteral("Status"), 0) == 2)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfmAnwendung::SavePlacement()
+{
+    try {
+        TStdRegistry Registry(PlacementSettingsFile());
+        Registry.OpenKey(PlacementSection, true);
+        const QRect Normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+        if (Normal.isValid()) {
+            Registry.WriteInteger(QStringLiteral("Links"), Normal.x());
+            Registry.WriteInteger(QStringLiteral("Oben"), Normal.y());
+            Registry.WriteInteger(QStringLiteral("Breite"), Normal.width());
+            Registry.WriteInteger(QStringLiteral("Hoehe"), Normal.height());
+        }
+        Registry.WriteInteger(QStringLiteral("Status"), isMaximized() ? 2 : 0);
+    } catch (const ESettingsWriteError &) {
+        // Only a convenience for the next start.
+    }
 }
 
 void TfmAnwendung::ApplyTipSettings()
@@ -1194,6 +1242,7 @@ void TfmAnwendung::StoreToolBarSettings()
 void TfmAnwendung::closeEvent(QCloseEvent *Event)
 {
     StoreToolBarSettings();
+    SavePlacement();
     qApp->removeEventFilter(this);
     SetApplicationTerminating(true);
     FMdiArea->closeAllSubWindows();

@@ -185,6 +185,8 @@ private:
     void CreateStatusBar();
     void ApplyConnectionState();
     void ConnectionStep();
+    void LoadPlacement();
+    void SavePlacement();
     void CatalogsLoaded();
     QWidget *ActiveFrame() const;
     void StartConnection();

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -472,4 +474,28 @@ TEST_F(AnwendungFixture, ArrangingIconsMovesOnlyMinimizedWindows)
     EXPECT_EQ(Open->geometry(), QRect(40, 30, 300, 200));
     EXPECT_EQ(Small->x(), 0);
     EXPECT_EQ(Small->geometry().bottom(), frame.mdiArea()->viewport()->height() - 1);
+}
+
+TEST_F(AnwendungFixture, MainWindowComesBackWhereItWasLeft)
+{
+    {
+        TfmAnwendung frame;
+        frame.show();
+        frame.setGeometry(60, 50, 800, 600);
+        frame.close();
+    }
+    SetApplicationTerminating(false);
+    {
+        TfmAnwendung again;
+        EXPECT_EQ(again.geometry(), QRect(60, 50, 800, 600));
+    }
+    // A position on a screen that is no longer there comes back onto this one.
+    {
+        TStdRegistry Registry(PlacementSettingsFile());
+        Registry.OpenKey(QStringLiteral("Eigenschaften\\KeloProfessional"), true);
+        Registry.WriteInteger(QStringLiteral("Links"), 9000);
+        Registry.WriteInteger(QStringLiteral("Oben"), -5000);
+    }
+    TfmAnwendung moved;
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().intersects(moved.geometry()));
 }
