@@ -189,6 +189,8 @@ TfmAnwendung::TfmAnwendung(bool Connected, QWidget *parent)
     FMdiArea->setObjectName(QStringLiteral("mdiArea"));
     FMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     FMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A calm blue-grey behind the windows instead of the default dark grey.
+    FMdiArea->setBackground(QColor(200, 208, 216));
     setCentralWidget(FMdiArea);
     CreateActions();
     CreateMenus();
