@@ -2,7 +2,10 @@
 
 #include "core/ProgrammHinweise.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDirIterator>
+#include <QMainWindow>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -385,6 +388,50 @@ TEST_F(ProgramHints, LookUpLeavesTheNamedQueryClosed)
     TADOQuery *query = module->Query(QStringLiteral("KomponentenInfo"));
     ASSERT_NE(query, nullptr);
     EXPECT_FALSE(query->Active());
+}
+
+// The main window's tool buttons against the delivered language database:
+// the rows are found by the paths the window's components really have.
+TEST(ProgramHintsDelivered, MainWindowToolButtonsFindTheirDeliveredHints)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = QStringLiteral(KELO_STANDARDDATEN_DIR);
+    const QString target = dir.filePath(QStringLiteral("Daten"));
+    QDirIterator files(source, {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString copy = target + file.mid(source.size());
+        QDir().mkpath(QFileInfo(copy).path());
+        ASSERT_TRUE(QFile::copy(file, copy)) << file.toStdString();
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const TMessageDialogHandler previous =
+        SetMessageDialogHandler([](const QString &, TMsgDlgType, TMsgDlgButtons, int) { return int(mrOk); });
+    {
+        TADODatenModule daten(dir.filePath(QStringLiteral("Kelo.ini")), target);
+        ASSERT_TRUE(daten.Connected());
+        QMainWindow window;
+        window.setObjectName(QStringLiteral("fmAnwendung"));
+        QToolBar *toolBar = window.addToolBar(QStringLiteral("Symbolleiste"));
+        toolBar->setObjectName(QStringLiteral("tlbAnwendung"));
+        QAction *patienten = toolBar->addAction(QStringLiteral("Patienten"));
+        patienten->setToolTip(QStringLiteral("Patienten"));
+        QWidget *button = toolBar->widgetForAction(patienten);
+        button->setObjectName(QStringLiteral("tbtnPatienten"));
+        window.show();
+
+        TProgramHints hints(daten);
+        hints.SetProgramHintsActive(true);
+        QHelpEvent event(QEvent::ToolTip, QPoint(3, 3), button->mapToGlobal(QPoint(3, 3)));
+        QApplication::sendEvent(button, &event);
+
+        EXPECT_EQ(hints.LastPath(), QStringLiteral("fmAnwendung\\tbtnPatienten"));
+        ASSERT_TRUE(hints.HintWindow()->isVisible());
+        EXPECT_TRUE(hints.HintWindow()->text().startsWith(QStringLiteral("Öffnet die Patientenverwaltung")))
+            << hints.HintWindow()->text().toStdString();
+    }
+    SetMessageDialogHandler(previous);
 }
 
 class HintDisplayTime : public ::testing::TestWithParam<std::pair<int, int>>
