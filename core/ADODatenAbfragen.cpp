@@ -4,6 +4,8 @@ namespace {
 
 const TNamedQueryText QueryTexts[] = {
     {true, "Komponenten", "SELECT Komponenten.Component, Komponenten.Caption, Komponenten.Hint FROM Komponenten"},
+    {true, "KomponentenInfo",
+     "SELECT Komponenten.Programmhinweis FROM Komponenten WHERE Komponenten.Component=:Component"},
     {true, "Texte", "SELECT Texte.* FROM Texte"},
     {true, "Optionsangaben", "SELECT * FROM Optionsangaben"},
     {true, "Kostenartengliederung",
