@@ -6,6 +6,7 @@
 #include "core/Bilder.h"
 #include "core/ComponentTexts.h"
 #include "core/Info.h"
+#include "core/ProgrammHinweise.h"
 #include "core/KeloOptions.h"
 #include "core/KeloPaths.h"
 #include "framework/KeloMdi.h"
@@ -208,6 +209,10 @@ TfmAnwendung::TfmAnwendung(bool Connected, QWidget *parent)
         UpdateEditMenu();
         UpdateSearchAction();
     });
+    // Tool tips and, while connected, the explanations from the language
+    // database for the control under the mouse.
+    if (TADODatenModule *Daten = ADODatenModule())
+        FProgramHints = new TProgramHints(*Daten, this);
     ApplyTipSettings();
     ConnectionStep();
     UpdateWindowMenu();
@@ -269,6 +274,8 @@ void TfmAnwendung::ApplyTipSettings()
 void TfmAnwendung::SetHintsShown(bool Value)
 {
     FHintsShown = Value;
+    if (FProgramHints)
+        FProgramHints->SetHintsShown(Value);
 }
 
 int TfmAnwendung::BalloonFontSize(double Magnification)
@@ -279,6 +286,8 @@ int TfmAnwendung::BalloonFontSize(double Magnification)
 void TfmAnwendung::ConnectionStep()
 {
     ApplyConnectionState();
+    if (FProgramHints)
+        FProgramHints->SetProgramHintsActive(FConnected);
     if (!FConnected)
         return;
     BuildLanguageMenu();
@@ -290,6 +299,7 @@ void TfmAnwendung::ConnectionStep()
             RepairFileOptions(*Daten, *Optionen, QDir(KeloPaths::programFolder()).filePath(QStringLiteral("Templates")));
             LeseAnzeigeEinstellungen(*Optionen, *Daten);
         }
+
         Daten->SetComponents(this);
     }
 }

@@ -10,6 +10,7 @@
 
 class QAction;
 class TADODatenModule;
+class TProgramHints;
 class TdmKeloOptions;
 class QActionGroup;
 class QLabel;
@@ -154,6 +155,7 @@ public:
 
     // "Screentipps": tool tips and program hints shown.
     bool hintsShown() const { return FHintsShown; }
+    TProgramHints *programHints() const { return FProgramHints; }
     void SetHintsShown(bool Value);
     // The assistant's balloon font at the current display size.
     static int BalloonFontSize(double Magnification);
@@ -223,6 +225,7 @@ private:
     int FCatalogBits = 0;
     bool FShown = false;
     bool FHintsShown = true;
+    TProgramHints *FProgramHints = nullptr;
     bool FCatalogsReady = false;
     QMenu *FSizeMenu = nullptr;
     const QMetaObject *FKostenartenClass = nullptr;

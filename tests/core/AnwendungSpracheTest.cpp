@@ -2,6 +2,8 @@
 
 #include "core/Anwendung.h"
 #include "core/KeloSchema.h"
+#include "core/ProgrammHinweise.h"
+#include "core/StdRegistry.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -122,4 +124,25 @@ TEST_F(AnwendungSprache, ChangeRunsTheExtraPhasesAndTranslatesChildWindows)
     EXPECT_EQ(Titel->text(), QStringLiteral("Titre"));
     EXPECT_EQ(Titel->toolTip(), QStringLiteral("Titre"));
     EXPECT_EQ(Titel->statusTip(), QStringLiteral("Le titre"));
+}
+
+TEST_F(AnwendungSprache, ProgramHintsFollowTheConnectionAndTheScreentipsSetting)
+{
+    openModule();
+    {
+        TfmAnwendung Offline(false);
+        ASSERT_NE(Offline.programHints(), nullptr);
+        EXPECT_FALSE(Offline.programHints()->ProgramHintsActive()) << "no program hints without databases";
+        EXPECT_TRUE(Offline.programHints()->HintsShown());
+    }
+    {
+        TStdRegistry Registry(settingsFile);
+        Registry.OpenKey(QStringLiteral("Voreinstellungen\\Tipps und Darstellung"), true);
+        Registry.WriteBool(QStringLiteral("Screentipps"), false);
+    }
+    TfmAnwendung Frame(true);
+    EXPECT_TRUE(Frame.programHints()->ProgramHintsActive());
+    EXPECT_FALSE(Frame.programHints()->HintsShown());
+    Frame.SetHintsShown(true);
+    EXPECT_TRUE(Frame.programHints()->HintsShown());
 }
