@@ -7,6 +7,7 @@
 #include "core/KeloPaths.h"
 #include "core/PatientImageFacts.h"
 #include "core/Willkommen.h"
+#include "framework/KeloCursors.h"
 #include "framework/KeloDialogs.h"
 #include "framework/KeloMenues.h"
 
@@ -60,6 +61,8 @@ int main(int argc, char *argv[])
     TBilderModule bilder(&patientImageFacts);
     // Every edit control of the program gets the edit menu from here on.
     TdmMenues menues;
+    // The program's own cursors (help arrow, the appointment grid's modes).
+    KeloCursors::RegisterCursors();
 
     // The main window runs the once-only import, repairs template paths and
     // reads the display settings when the databases are connected.

@@ -1,4 +1,5 @@
 #include "framework/KeloComCtrls.h"
+#include "framework/KeloCursors.h"
 
 #include "core/DataSet.h"
 #include "core/PngImageList.h"
@@ -506,7 +507,7 @@ void TExpandTreeViewButton::Toggle()
 
 // --- tree and list views ----------------------------------------------------------------
 
-Qt::CursorShape HelpCursorShape() { return Qt::WhatsThisCursor; }
+QCursor HelpCursor() { return KeloCursors::Cursor(KeloCursors::crHelp); }
 
 int NodeImageIndex(const QTreeWidgetItem *Item)
 {
@@ -607,7 +608,7 @@ void TAVLTreeView::mouseMoveEvent(QMouseEvent *Event)
 {
     QTreeWidget::mouseMoveEvent(Event);
     const bool OverEntry = IsEntry(itemAt(Event->position().toPoint()));
-    viewport()->setCursor(OverEntry ? HelpCursorShape() : Qt::ArrowCursor);
+    viewport()->setCursor(OverEntry ? HelpCursor() : QCursor(Qt::ArrowCursor));
 }
 
 void TAVLTreeView::ClearTree()
@@ -703,7 +704,7 @@ void TAVLListView::mouseMoveEvent(QMouseEvent *Event)
 {
     QTreeWidget::mouseMoveEvent(Event);
     const bool OverItem = ItemData(itemAt(Event->position().toPoint())) != nullptr;
-    viewport()->setCursor(OverItem ? HelpCursorShape() : Qt::ArrowCursor);
+    viewport()->setCursor(OverItem ? HelpCursor() : QCursor(Qt::ArrowCursor));
 }
 
 // --- splitter positions ------------------------------------------------------------------

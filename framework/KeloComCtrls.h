@@ -3,6 +3,7 @@
 #include "core/DisplaySizeTargets.h"
 #include "framework/VarAVLTree.h"
 
+#include <QCursor>
 #include <QFrame>
 #include <QIcon>
 #include <QPointer>
@@ -328,8 +329,8 @@ private:
     const TPngImageList *FImageList = nullptr;
 };
 
-// The cursor shown over an entry that has help.
-Qt::CursorShape HelpCursorShape();
+// The cursor shown over an entry that has help: the program's help arrow.
+QCursor HelpCursor();
 
 // Splitter positions: the size of the pane a splitter resizes (the one that
 // keeps its size when the window grows: the first pane unless only the last

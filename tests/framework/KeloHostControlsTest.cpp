@@ -93,7 +93,8 @@ TEST_F(TreeViewTest, PopupOverEmptySpaceClearsTheActiveNode)
 TEST_F(TreeViewTest, HelpCursorOnlyOverEntries)
 {
     QTest::mouseMove(Tree.viewport(), At(Entry));
-    EXPECT_EQ(Tree.viewport()->cursor().shape(), HelpCursorShape());
+    EXPECT_EQ(Tree.viewport()->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(Tree.viewport()->cursor().hotSpot(), HelpCursor().hotSpot());
     QTest::mouseMove(Tree.viewport(), At(Group));
     EXPECT_EQ(Tree.viewport()->cursor().shape(), Qt::ArrowCursor);
 }
