@@ -5,10 +5,12 @@
 #include "core/ADOQuery.h"
 #include "core/Bilder.h"
 #include "core/ComponentTexts.h"
+#include "core/DatabaseError.h"
 #include "core/Info.h"
 #include "core/ProgrammHinweise.h"
 #include "core/KeloOptions.h"
 #include "core/KeloPaths.h"
+#include "framework/KeloDockSites.h"
 #include "framework/KeloMdi.h"
 #include "framework/KeloMenues.h"
 #include "framework/KeloDialogs.h"
@@ -192,7 +194,17 @@ TfmAnwendung::TfmAnwendung(bool Connected, QWidget *parent)
     FMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // A calm blue-grey behind the windows instead of the default dark grey.
     FMdiArea->setBackground(QColor(200, 208, 216));
-    setCentralWidget(FMdiArea);
+    // Left, right and bottom of the document area the navigator may dock.
+    FDockSites = new TSideDockSites(FMdiArea, this);
+    FDockSites->SetAcceptPredicate([this](const QWidget *Form) {
+        const QMetaObject *Navigator = FModule[static_cast<int>(TModul::Navigator)].ModuleClass;
+        for (const QMetaObject *Class = Form ? Form->metaObject() : nullptr; Navigator && Class;
+             Class = Class->superClass())
+            if (Class == Navigator)
+                return true;
+        return false;
+    });
+    setCentralWidget(FDockSites);
     CreateActions();
     CreateMenus();
     CreateToolBar();
@@ -1066,19 +1078,28 @@ void TfmAnwendung::OpenModul(TModul Modul)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FToolBar->setEnabled(false);
     Eintrag.Action->setEnabled(false);
+    QString Failure;
     try {
         Eintrag.Instance = Eintrag.Factory(*this);
-    } catch (...) {
-        Eintrag.Action->setEnabled(true);
-        FToolBar->setEnabled(true);
-        QApplication::restoreOverrideCursor();
-        throw;
+    } catch (const EDatabaseError &Error) {
+        Failure = Error.message();
+    } catch (const std::exception &Error) {
+        Failure = QString::fromLocal8Bit(Error.what());
     }
     if (!Eintrag.Instance)
         Eintrag.Action->setEnabled(true);
+    // A docked navigator is laid out anew so that it fits its site.
+    if (Modul == TModul::Navigator && Eintrag.Instance && TSideDockSite::SiteOf(Eintrag.Instance)) {
+        Eintrag.Instance->hide();
+        Eintrag.Instance->show();
+    }
     FToolBar->setEnabled(true);
     QApplication::restoreOverrideCursor();
     UpdateWindowMenu();
+    if (!Failure.isEmpty())
+        MessageDialog(QStringLiteral("Das Fenster „%1“ kann nicht geöffnet werden.\n%2")
+                          .arg(moduleCaption(Modul), Failure),
+                      mtError, mbOK, 0);
 }
 
 int TfmAnwendung::ModuleOf(const QWidget *Window) const

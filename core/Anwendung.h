@@ -11,6 +11,7 @@
 class QAction;
 class TADODatenModule;
 class TProgramHints;
+class TSideDockSites;
 class TdmKeloOptions;
 class QActionGroup;
 class QLabel;
@@ -79,6 +80,8 @@ public:
     ~TfmAnwendung() override;
 
     QMdiArea *mdiArea() const { return FMdiArea; }
+    // The sites beside the document area; they take only the navigator.
+    TSideDockSites *dockSites() const { return FDockSites; }
     QToolBar *toolBar() const { return FToolBar; }
     QLabel *clockLabel() const { return FClock; }
     QLabel *hintLabel() const { return FHint; }
@@ -210,6 +213,7 @@ private:
     void RunEditCommand(const char *Command);
 
     QMdiArea *FMdiArea;
+    TSideDockSites *FDockSites = nullptr;
     QToolBar *FToolBar = nullptr;
     QLabel *FClock = nullptr;
     QLabel *FHint = nullptr;

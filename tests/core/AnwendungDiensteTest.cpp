@@ -5,6 +5,9 @@
 #include "core/Anwendung.h"
 #include "core/Bilder.h"
 #include "core/StdRegistry.h"
+#include "core/DatabaseError.h"
+#include "framework/KeloDialogs.h"
+#include "framework/KeloDockSites.h"
 #include "framework/KeloMdi.h"
 #include "tests/framework/DemoHostForm.h"
 
@@ -431,3 +434,76 @@ INSTANTIATE_TEST_SUITE_P(
                                 {QRect(0, 0, 200, 200), QRect(200, 0, 200, 200), QRect(400, 0, 200, 200),
                                  QRect(0, 200, 200, 200), QRect(200, 200, 400, 200)}},
                       TTileCase{Qt::Horizontal, 1, {QRect(0, 0, 600, 400)}}));
+
+namespace {
+
+// Plays the navigator: a framework window that floats or docks at a side.
+class TTestNavigator : public TDemoHostForm
+{
+    Q_OBJECT
+public:
+    using TDemoHostForm::TDemoHostForm;
+};
+
+} // namespace
+
+TEST_F(AnwendungDienste, SideSitesTakeOnlyTheNavigatorWithTheirSizes)
+{
+    TfmAnwendung Frame(true);
+    Frame.resize(1000, 700);
+    Frame.show();
+    TSideDockSites *Sites = Frame.dockSites();
+    ASSERT_NE(Sites, nullptr);
+    TSideDockSite *Left = Sites->Site(TDockEdge::Left);
+    TSideDockSite *Bottom = Sites->Site(TDockEdge::Bottom);
+    EXPECT_EQ(Left->objectName(), QStringLiteral("pnlDockLinks"));
+    EXPECT_EQ(Left->width(), 1);
+    QPointer<TTestNavigator> Navigator;
+    Frame.RegisterModule(TModul::Navigator, &TTestNavigator::staticMetaObject, [&](TfmAnwendung &Main) -> QWidget * {
+        Navigator = new TTestNavigator;
+        Main.dockSites()->Site(TDockEdge::Left)->DockDrop(Navigator);
+        Navigator->show();
+        return Navigator;
+    });
+    auto *Other = new TDemoHostForm;
+    EXPECT_FALSE(Left->DockDrop(Other)) << "only the navigator docks beside the documents";
+    delete Other;
+
+    Frame.OpenModul(TModul::Navigator);
+    ASSERT_FALSE(Navigator.isNull());
+    QApplication::processEvents();
+    EXPECT_EQ(TSideDockSite::SiteOf(Navigator), Left);
+    EXPECT_EQ(Left->width(), 259);
+    EXPECT_TRUE(Navigator->isVisible()) << "shown again after fitting it to its site";
+    ASSERT_TRUE(Bottom->DockDrop(Navigator));
+    QApplication::processEvents();
+    EXPECT_EQ(Left->width(), 1);
+    EXPECT_EQ(Bottom->height(), 100);
+    delete Navigator;
+    QApplication::processEvents();
+    EXPECT_EQ(Bottom->height(), 1);
+}
+
+TEST_F(AnwendungDienste, AModuleThatFailsToOpenIsReportedAndStaysAvailable)
+{
+    QStringList Messages;
+    const TMessageDialogHandler Previous =
+        SetMessageDialogHandler([&](const QString &Text, TMsgDlgType, TMsgDlgButtons, int) {
+            Messages << Text;
+            return int(mrOk);
+        });
+    TfmAnwendung Frame(true);
+    Frame.RegisterModule(TModul::Rechnungswesen, &QLabel::staticMetaObject, [](TfmAnwendung &) -> QWidget * {
+        throw EDatabaseError(QStringLiteral("Die Datenbank ist gesperrt."));
+    });
+    Frame.moduleAction(TModul::Rechnungswesen)->trigger();
+    SetMessageDialogHandler(Previous);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("Das Fenster „Rechnungswesen“ kann nicht geöffnet werden.")));
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("gesperrt")));
+    EXPECT_TRUE(Frame.moduleAction(TModul::Rechnungswesen)->isEnabled());
+    EXPECT_TRUE(Frame.toolBar()->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+#include "AnwendungDiensteTest.moc"

@@ -61,7 +61,7 @@ TEST_F(AnwendungFixture, FrameHostsModuleWindowsInItsDocumentArea)
     TfmAnwendung frame;
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("KeloProfessional 3.1"));
     ASSERT_NE(frame.mdiArea(), nullptr);
-    EXPECT_EQ(frame.centralWidget(), frame.mdiArea());
+    EXPECT_TRUE(frame.centralWidget()->isAncestorOf(frame.mdiArea()));
     EXPECT_EQ(MessageMainWindow(), &frame);
 }
 
