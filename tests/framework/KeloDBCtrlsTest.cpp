@@ -224,10 +224,10 @@ TEST_P(EnterTodayTest, PutsTodayIntoTheFieldAndKeepsAnInsertAnInsert)
     EXPECT_EQ(edit.text(), today());
 
     patienten.Post();
-    const int id = inserting() ? 3 : 1;
-    if (inserting() && patienten.FieldByName("ID")->IsNull())
-        return;  // a dataset filled by code gives no key to find the row again
-    EXPECT_EQ(source->Stored(id, "Geburtsdatum"), QVariant(KeloDateTime::fromDate(QDate::currentDate())));
+    patienten.Close();
+    patienten.Open();
+    ASSERT_TRUE(patienten.Locate("Name", inserting() ? "Clara" : "Anna"));
+    EXPECT_EQ(patienten.FieldByName("Geburtsdatum")->Value(), QVariant(KeloDateTime::fromDate(QDate::currentDate())));
 }
 
 INSTANTIATE_TEST_SUITE_P(BrowseOrInsert, EnterTodayTest, ::testing::Combine(::testing::ValuesIn(Backends), ::testing::Bool()),
@@ -381,6 +381,19 @@ TEST_P(TypingTest, LeavingTheControlWritesTheFieldAndMovingOnPostsIt)
     EXPECT_EQ(shown(), value.shownAfterPost);
 
     patienten.Next();  // posts the changed row before moving
+    EXPECT_EQ(patienten.RecNo(), 2);
+    EXPECT_EQ(source->Stored(1, value.field), value.stored);
+}
+
+TEST_P(TypingTest, MovingToAnotherRowPostsTheTextStillBeingTyped)
+{
+    const TypedValue &value = std::get<1>(GetParam());
+    TDataSet &patienten = source->DataSet();
+
+    typeInto(control.get(), value.typed);
+    patienten.Last();
+
+    EXPECT_EQ(patienten.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(patienten.RecNo(), 2);
     EXPECT_EQ(source->Stored(1, value.field), value.stored);
 }
