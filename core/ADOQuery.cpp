@@ -308,9 +308,22 @@ void TADOQuery::InternalOpen(std::vector<TFieldDef> &fieldDefs, std::vector<TRec
     }
 }
 
+bool TADOQuery::CanModify() const
+{
+    return TDataSet::CanModify() && !FTarget.table.isEmpty();
+}
+
+bool TADOQuery::CanModifyField(const TField &field) const
+{
+    if (!TDataSet::CanModifyField(field))
+        return false;
+    const auto column = static_cast<size_t>(field.Index());
+    return column < FTarget.sourceColumn.size() && FTarget.sourceColumn[column] >= 0;
+}
+
 void TADOQuery::checkModifiable() const
 {
-    if (!CanModify())
+    if (FTarget.table.isEmpty())
         throw EDatabaseError(QStringLiteral("Die Datenmenge \u201E%1\u201C kann nicht ge\u00E4ndert werden: ihre Spalten "
                                             "stammen nicht aus genau einer Tabelle.").arg(objectName()));
 }

@@ -125,8 +125,11 @@ public:
     // The key SQLite gave the last row inserted through this connection.
     qint64 LastInsertId() const;
 
-    // Whether Post/Delete can write to a table (valid after Open).
-    bool CanModify() const { return !FTarget.table.isEmpty(); }
+    // Whether rows can be changed and written back: open, not read-only, and
+    // its columns come from one table (known after the first Open).
+    bool CanModify() const override;
+    // A computed column (an expression) is never written back.
+    bool CanModifyField(const TField &field) const override;
     QString TargetTable() const { return FTarget.table; }
 
 protected:

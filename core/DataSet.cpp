@@ -96,6 +96,41 @@ void TDataSet::checkEditing() const
                                  .arg(objectName()));
 }
 
+void TDataSet::checkWritable() const
+{
+    if (FReadOnly)
+        throw EDatabaseError(QStringLiteral("Die Datenmenge \u201E%1\u201C ist schreibgesch\u00FCtzt.").arg(objectName()));
+}
+
+void TDataSet::SetReadOnly(bool readOnly)
+{
+    if (FReadOnly == readOnly)
+        return;
+    FReadOnly = readOnly;
+    // Controls follow: their edits become read-only or writable.
+    notifyData();
+}
+
+bool TDataSet::CanModify() const
+{
+    return Active() && !FReadOnly;
+}
+
+bool TDataSet::CanModifyField(const TField &field) const
+{
+    return field.DataSet() == this && field.FieldKind() == TFieldKind::fkData && CanModify();
+}
+
+void TDataSet::updateRecordFromControls()
+{
+    FUpdateRejected = false;
+    emit updateRecord();
+    if (FUpdateRejected) {
+        FUpdateRejected = false;
+        throw EAbort();
+    }
+}
+
 void TDataSet::reindexFields()
 {
     int index = 0;
@@ -429,6 +464,9 @@ void TDataSet::CheckBrowseMode()
     checkActive();
     if (FState != TDataSetState::dsEdit && FState != TDataSetState::dsInsert)
         return;
+    // Text still in a control counts as a change: without this an edit
+    // whose only change is still being typed would be cancelled.
+    updateRecordFromControls();
     if (FModified)
         Post();
     else
@@ -440,6 +478,7 @@ void TDataSet::Edit()
     checkActive();
     if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert)
         return;
+    checkWritable();
     if (FRecords.empty()) {
         Insert();
         return;
@@ -455,6 +494,7 @@ void TDataSet::Edit()
 void TDataSet::startInsert(bool append)
 {
     checkActive();
+    checkWritable();
     CheckBrowseMode();
     fire(BeforeInsert);
     FInsertPos = append || FRecords.empty() ? static_cast<int>(FRecords.size()) : FRecNo;
@@ -489,6 +529,7 @@ void TDataSet::Post()
 {
     checkActive();
     checkEditing();
+    updateRecordFromControls();
     fire(BeforePost);
     const bool inserting = FState == TDataSetState::dsInsert;
     InternalPost(FBuffer, inserting ? nullptr : &FRecords[FRecNo]);
@@ -531,6 +572,7 @@ void TDataSet::Delete()
         Cancel();
         return;
     }
+    checkWritable();
     if (FRecords.empty())
         throw EDatabaseError(QStringLiteral("Die Datenmenge \u201E%1\u201C ist leer: es gibt nichts zu l\u00F6schen.").arg(objectName()));
     fire(BeforeDelete);

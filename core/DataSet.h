@@ -50,7 +50,13 @@ using TRecord = std::vector<QVariant>;
 // are filled; it sets the calculated fields.
 //
 // Data-aware widgets listen to the signals; DisableControls/EnableControls
-// nest and silence them while code walks the rows.
+// nest and silence them while code walks the rows. Before a Post, and before
+// a move that would post or cancel the edited row, the dataset asks its
+// controls for text typed but not yet written (updateRecord); a control
+// whose text does not fit its field calls RejectRecordUpdate, and the
+// operation then stops with EAbort, the row and the typed text kept.
+//
+// A ReadOnly dataset refuses Edit, Insert, Append and Delete.
 class TDataSet : public QObject
 {
     Q_OBJECT
@@ -109,6 +115,17 @@ public:
     void CheckBrowseMode();
     bool Modified() const { return FModified; }
 
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool readOnly);
+    // Whether rows can be changed at all: open and not read-only.
+    virtual bool CanModify() const;
+    // Whether `field` can take a value typed by the user: a data field of a
+    // dataset that can be modified (calculated and lookup fields cannot).
+    virtual bool CanModifyField(const TField &field) const;
+    // Called by a control from its updateRecord handler when its pending text
+    // cannot be written (it has told the user why).
+    void RejectRecordUpdate() { FUpdateRejected = true; }
+
     // Controls.
     void DisableControls();
     void EnableControls();
@@ -125,6 +142,10 @@ signals:
     void dataSetChanged();
     // The cursor moved to another row, or a field of the edited row changed.
     void recordChanged();
+    // About to post or leave the edited row: controls write their pending
+    // text into their fields now (even while controls are disabled, since
+    // nothing typed may be lost).
+    void updateRecord();
 
 protected:
     // Fills the field definitions and the rows (each row one value per definition).
@@ -146,6 +167,8 @@ private:
     void setFieldValue(TField &field, const QVariant &value);
     void checkActive() const;
     void checkEditing() const;
+    void checkWritable() const;
+    void updateRecordFromControls();
     void startInsert(bool append);
     void calculateFields();
     void moveTo(int index);
@@ -166,5 +189,7 @@ private:
     bool FBof = true;
     bool FEof = true;
     bool FModified = false;
+    bool FReadOnly = false;
+    bool FUpdateRejected = false;
     int FDisableCount = 0;
 };
