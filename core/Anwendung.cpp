@@ -10,6 +10,7 @@
 #include "core/ProgrammHinweise.h"
 #include "core/KeloOptions.h"
 #include "core/KeloPaths.h"
+#include "framework/KeloDBCtrls.h"
 #include "framework/KeloDockSites.h"
 #include "framework/KeloMdi.h"
 #include "framework/KeloMenues.h"
@@ -711,7 +712,13 @@ bool TfmAnwendung::eventFilter(QObject *Watched, QEvent *Event)
             UpdateEditMenu();
     if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
         const int Key = static_cast<QKeyEvent *>(Event)->key();
-        if (Key == Qt::Key_F5 || Key == Qt::Key_F6 || Key == Qt::Key_F7 || Key == Qt::Key_F8) {
+        // F5 enters today into the date field of a record.
+        if (Key == Qt::Key_F5) {
+            if (!EnterTodayIntoDateField(QApplication::focusWidget()))
+                QApplication::beep();
+            return true;
+        }
+        if (Key == Qt::Key_F6 || Key == Qt::Key_F7 || Key == Qt::Key_F8) {
             QApplication::beep();
             return true;
         }

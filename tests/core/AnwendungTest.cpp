@@ -1,5 +1,7 @@
 #include "core/Anwendung.h"
+#include "core/MemoryDataSet.h"
 #include "core/StdRegistry.h"
+#include "framework/KeloDBCtrls.h"
 #include "core/Willkommen.h"
 
 #include <QAction>
@@ -498,4 +500,39 @@ TEST_F(AnwendungFixture, MainWindowComesBackWhereItWasLeft)
     }
     TfmAnwendung moved;
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().intersects(moved.geometry()));
+}
+
+TEST_F(AnwendungFixture, F5PutsTheRecordIntoEditAndEntersToday)
+{
+    TfmAnwendung frame;
+    TMemoryDataSet Termine;
+    Termine.AddFieldDef(QStringLiteral("Datum"), TFieldType::ftDateTime);
+    Termine.AddFieldDef(QStringLiteral("Notiz"), TFieldType::ftString, 40);
+    Termine.AppendRecord({QDate(2020, 3, 1), QStringLiteral("Kontrolle")});
+    Termine.Open();
+    auto *Panel = new QWidget;
+    auto *Datum = new TKeloDBEdit(Panel);
+    Datum->SetDataSet(&Termine);
+    Datum->SetDataField(QStringLiteral("Datum"));
+    auto *Notiz = new TKeloDBEdit(Panel);
+    Notiz->SetDataSet(&Termine);
+    Notiz->SetDataField(QStringLiteral("Notiz"));
+    Notiz->move(0, 40);
+    frame.mdiArea()->addSubWindow(Panel)->show();
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    Notiz->setFocus();
+    if (QApplication::focusWidget() != Notiz)
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    // In a text field F5 only beeps.
+    QKeyEvent OnText(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(Notiz, &OnText);
+    EXPECT_EQ(Termine.State(), TDataSetState::dsBrowse);
+    Datum->setFocus();
+    QKeyEvent OnDate(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(Datum, &OnDate);
+    EXPECT_EQ(Termine.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(Termine.FieldByName(QStringLiteral("Datum"))->AsDate(), QDate::currentDate());
+    EXPECT_EQ(Datum->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    Termine.Close();
 }
