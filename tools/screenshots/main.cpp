@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -82,6 +84,14 @@ int main(int argc, char *argv[])
         Ok &= Save(Haupt, Target.filePath(QStringLiteral("hauptfenster-%1.png").arg(Size)));
     }
     Haupt.SetDisplaySize(1, false);
+    // Each menu as it drops down.
+    for (QMenu *Menu : Haupt.menuBar()->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (Menu->objectName().isEmpty()) // the menu bar's own overflow menu
+            continue;
+        Menu->popup(Haupt.mapToGlobal(QPoint(0, Haupt.menuBar()->height())));
+        Ok &= Save(*Menu, Target.filePath(QStringLiteral("menue-%1.png").arg(Menu->objectName())));
+        Menu->hide();
+    }
     TfmInfo Info(&Haupt);
     Info.show();
     Ok &= Save(Info, Target.filePath(QStringLiteral("info.png")));
