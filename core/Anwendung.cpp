@@ -1145,7 +1145,8 @@ void TfmAnwendung::WriteActive(QWidget *Window, bool Value)
 
 void TfmAnwendung::ModuleClosed(QWidget *Window)
 {
-    WriteActive(Window, FReopen);
+    // At the end of the program every window still open is to come back.
+    WriteActive(Window, FReopen || ApplicationTerminating());
     const int Index = ModuleOf(Window);
     if (Index < 0)
         return;

@@ -445,6 +445,18 @@ public:
     using TDemoHostForm::TDemoHostForm;
 };
 
+// A module window under the caption its settings are kept by.
+class TModulFenster : public THostForm
+{
+    Q_OBJECT
+public:
+    explicit TModulFenster(const QString &Caption) : THostForm(nullptr, Caption)
+    {
+        setObjectName(QStringLiteral("fm") + Caption);
+        FinishCreation();
+    }
+};
+
 } // namespace
 
 TEST_F(AnwendungDienste, SideSitesTakeOnlyTheNavigatorWithTheirSizes)
@@ -504,6 +516,42 @@ TEST_F(AnwendungDienste, AModuleThatFailsToOpenIsReportedAndStaysAvailable)
     EXPECT_TRUE(Frame.moduleAction(TModul::Rechnungswesen)->isEnabled());
     EXPECT_TRUE(Frame.toolBar()->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+
+TEST_F(AnwendungDienste, ModulesOpenAtTheEndAreOpenAgainAfterARestart)
+{
+    int Created = 0;
+    auto Factory = [&Created](TModul Modul) {
+        return [&Created, Modul](TfmAnwendung &Main) -> QWidget * {
+            ++Created;
+            auto *Host = new TModulFenster(TfmAnwendung::moduleCaption(Modul));
+            Main.mdiArea()->addSubWindow(Host)->show();
+            return Host;
+        };
+    };
+    {
+        TfmAnwendung Frame(true);
+        Frame.RegisterModule(TModul::Rechnungswesen, &TModulFenster::staticMetaObject, Factory(TModul::Rechnungswesen));
+        Frame.RegisterModule(TModul::Theorie, &TTestNavigator::staticMetaObject, Factory(TModul::Theorie));
+        Frame.show();
+        Frame.OpenModul(TModul::Rechnungswesen);
+        Frame.OpenModul(TModul::Theorie);
+        // Closed by hand before the end: not open at the next start.
+        Frame.moduleInstance(TModul::Theorie)->parentWidget()->close();
+        QApplication::processEvents();
+        Frame.close();
+        QApplication::processEvents();
+    }
+    SetApplicationTerminating(false);
+    Created = 0;
+    TfmAnwendung Again(true);
+    Again.RegisterModule(TModul::Rechnungswesen, &TModulFenster::staticMetaObject, Factory(TModul::Rechnungswesen));
+    Again.RegisterModule(TModul::Theorie, &TTestNavigator::staticMetaObject, Factory(TModul::Theorie));
+    Again.show();
+    EXPECT_EQ(Created, 1);
+    EXPECT_NE(Again.moduleInstance(TModul::Rechnungswesen), nullptr);
+    EXPECT_EQ(Again.moduleInstance(TModul::Theorie), nullptr);
 }
 
 #include "AnwendungDiensteTest.moc"
