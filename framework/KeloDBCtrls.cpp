@@ -356,7 +356,7 @@ bool isEscape(const QKeyEvent *event)
 } // namespace
 
 TKeloDBEdit::TKeloDBEdit(QWidget *parent)
-    : QLineEdit(parent), FDataLink(*this)
+    : QLineEdit(parent)
 {
     connect(this, &QLineEdit::textEdited, this, [this] { FDataLink.Modified(); });
     FieldStateChanged();
@@ -403,7 +403,7 @@ void TKeloDBEdit::keyPressEvent(QKeyEvent *event)
 }
 
 TKeloDBMemo::TKeloDBMemo(QWidget *parent)
-    : QPlainTextEdit(parent), FDataLink(*this)
+    : QPlainTextEdit(parent)
 {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!FShowing)

@@ -116,14 +116,11 @@ private:
     QVariant FShownValue;
 };
 
-// An edit bound to a field. Read-only while the field cannot be modified, so
-// that the edit menu treats it as such.
-class TKeloDBEdit : public QLineEdit, private TFieldTextControl
+// What every data-aware control offers: the dataset and field it shows,
+// read-only, and the link that keeps it in step with the dataset.
+class TDataAwareControl : public TFieldTextControl
 {
-    Q_OBJECT
 public:
-    explicit TKeloDBEdit(QWidget *parent = nullptr);
-
     TDataSet *DataSet() const { return FDataLink.DataSet(); }
     void SetDataSet(TDataSet *dataSet) { FDataLink.SetDataSet(dataSet); }
     QString DataField() const { return FDataLink.FieldName(); }
@@ -134,6 +131,20 @@ public:
     TFieldDataLink &DataLink() { return FDataLink; }
 
 protected:
+    TDataAwareControl() : FDataLink(*this) {}
+
+    TFieldDataLink FDataLink;
+};
+
+// An edit bound to a field. Read-only while the field cannot be modified, so
+// that the edit menu treats it as such.
+class TKeloDBEdit : public QLineEdit, public TDataAwareControl
+{
+    Q_OBJECT
+public:
+    explicit TKeloDBEdit(QWidget *parent = nullptr);
+
+protected:
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -142,25 +153,14 @@ private:
     void ShowFieldText(const QString &text) override;
     bool TextModified() const override { return isModified(); }
     void FieldStateChanged() override;
-
-    TFieldDataLink FDataLink;
 };
 
 // A memo bound to a (memo) field; otherwise as TKeloDBEdit.
-class TKeloDBMemo : public QPlainTextEdit, private TFieldTextControl
+class TKeloDBMemo : public QPlainTextEdit, public TDataAwareControl
 {
     Q_OBJECT
 public:
     explicit TKeloDBMemo(QWidget *parent = nullptr);
-
-    TDataSet *DataSet() const { return FDataLink.DataSet(); }
-    void SetDataSet(TDataSet *dataSet) { FDataLink.SetDataSet(dataSet); }
-    QString DataField() const { return FDataLink.FieldName(); }
-    void SetDataField(const QString &fieldName) { FDataLink.SetFieldName(fieldName); }
-    TField *Field() const { return FDataLink.Field(); }
-    bool ReadOnly() const { return FDataLink.ReadOnly(); }
-    void SetReadOnly(bool readOnly) { FDataLink.SetReadOnly(readOnly); }
-    TFieldDataLink &DataLink() { return FDataLink; }
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
@@ -172,7 +172,6 @@ private:
     bool TextModified() const override { return document()->isModified(); }
     void FieldStateChanged() override;
 
-    TFieldDataLink FDataLink;
     bool FShowing = false;
 };
 
