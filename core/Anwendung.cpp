@@ -312,7 +312,6 @@ void TfmAnwendung::ConnectionStep()
             RepairFileOptions(*Daten, *Optionen, QDir(KeloPaths::programFolder()).filePath(QStringLiteral("Templates")));
             LeseAnzeigeEinstellungen(*Optionen, *Daten);
         }
-
         Daten->SetComponents(this);
     }
 }
@@ -1273,7 +1272,8 @@ void TfmAnwendung::StoreToolBarSettings()
     try {
         TStdRegistry Registry(PlacementSettingsFile());
         Registry.OpenKey(TippsSection, true);
-        Registry.WriteBool(QStringLiteral("Symbolleiste"), FToolBar->isVisible());
+        // Hidden by the user, not merely not shown yet.
+        Registry.WriteBool(QStringLiteral("Symbolleiste"), !FToolBar->isHidden());
         Registry.WriteBool(QStringLiteral("Screentipps"), FHintsShown);
     } catch (const ESettingsWriteError &) {
         // Only a preference; closing must not fail for it.
