@@ -1,13 +1,12 @@
 #include "core/Anwendung.h"
 
 #include "core/ADODaten.h"
-#include "core/ADODatenAbfragen.h"
-#include "core/ADOQuery.h"
 #include "core/Bilder.h"
 #include "core/ComponentTexts.h"
 #include "core/DatabaseError.h"
 #include "core/Info.h"
 #include "core/ProgrammHinweise.h"
+#include "core/Sprachwechsel.h"
 #include "core/KeloOptions.h"
 #include "core/KeloPaths.h"
 #include "framework/KeloDBCtrls.h"
@@ -31,14 +30,10 @@
 #include <QTextEdit>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QScopeGuard>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
-#include <QProgressBar>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -93,95 +88,6 @@ double Magnification()
 }
 
 } // namespace
-
-TAnzeigeEinstellungen &AnzeigeEinstellungen()
-{
-    static TAnzeigeEinstellungen Einstellungen;
-    return Einstellungen;
-}
-
-void LeseAnzeigeEinstellungen(TdmKeloOptions &Optionen, TADODatenModule &Daten)
-{
-    TAnzeigeEinstellungen &E = AnzeigeEinstellungen();
-    const TAnzeigeEinstellungen Standard;
-    bool Ok = false;
-    E.Rhythmus = Optionen.Option(QStringLiteral("Rhythmus"), Standard.Rhythmus).toInt(&Ok);
-    if (!Ok || E.Rhythmus <= 0)
-        E.Rhythmus = Standard.Rhythmus;
-    E.Tagesanfang = Optionen.Option(QStringLiteral("Tagesanfang"), Standard.Tagesanfang).toInt(&Ok);
-    if (!Ok || E.Tagesanfang < 0 || E.Tagesanfang > 23)
-        E.Tagesanfang = Standard.Tagesanfang;
-    E.Waehrung = Optionen.Option(QStringLiteral("Waehrung"), Standard.Waehrung).toString();
-    E.Waehrungsformat = Optionen.Option(QStringLiteral("Waehrungsformat"), Standard.Waehrungsformat).toString();
-    if (E.Waehrungsformat.isEmpty())
-        E.Waehrungsformat = Standard.Waehrungsformat;
-    Daten.SetCurrencyFormat(E.Waehrungsformat);
-}
-
-int RepairFileOptions(TADODatenModule &Daten, TdmKeloOptions &Optionen, const QString &TemplateFolder)
-{
-    const char *Sql = nullptr;
-    for (const TNamedQueryText &Query : NamedQueryTexts())
-        if (qstrcmp(Query.Name, "Dateien") == 0)
-            Sql = Query.Sql;
-    if (!Sql)
-        return 0;
-    QList<QPair<QString, QString>> Repairs;
-    {
-        TADOQuery Dateien(&Daten.ADOCKeloDaten());
-        Dateien.SetSQL(QString::fromUtf8(Sql));
-        Dateien.Open();
-        for (Dateien.First(); !Dateien.Eof(); Dateien.Next()) {
-            const QString Value = Dateien.FieldByName(QStringLiteral("Value"))->AsString();
-            if (Value.isEmpty() || QFileInfo::exists(Value))
-                continue;
-            // The stored path may come from another system: only its last part counts.
-            QString FileName = Value;
-            FileName.replace(QLatin1Char('\\'), QLatin1Char('/'));
-            FileName = QFileInfo(FileName).fileName();
-            const QString Template = QDir(TemplateFolder).filePath(FileName);
-            if (!FileName.isEmpty() && QFileInfo(Template).isFile())
-                Repairs.append({Dateien.FieldByName(QStringLiteral("Name"))->AsString(), Template});
-        }
-    }
-    int Changed = 0;
-    for (const auto &[Name, Path] : Repairs)
-        if (Optionen.SetOption(Name, Path))
-            ++Changed;
-    return Changed;
-}
-
-QString ImportProgramPath()
-{
-    return QDir(KeloPaths::programFolder()).filePath(QStringLiteral("KeloImport"));
-}
-
-bool RunAutoImport(const QString &ImportProgram, const QString &SettingsFile)
-{
-    if (!QFileInfo(ImportProgram).isFile())
-        return false;
-    bool Ran = false;
-    try {
-        TStdRegistry Registry(SettingsFile);
-        Registry.OpenKey(QStringLiteral("Software"), true);
-        if (Registry.ReadBoolDef(QStringLiteral("AutoImport"), true)) {
-            // The program and the settings file as two arguments: the paths
-            // may hold blanks, and no shell sees them.
-            QProcess Import;
-            Import.setProgram(QFileInfo(ImportProgram).absoluteFilePath());
-            Import.setArguments({QFileInfo(SettingsFile).absoluteFilePath()});
-            Import.start();
-            if (Import.waitForStarted())
-                Ran = Import.waitForFinished(-1);
-        }
-        TStdRegistry After(SettingsFile);
-        After.OpenKey(QStringLiteral("Software"), true);
-        After.WriteBool(QStringLiteral("AutoImport"), false);
-    } catch (const ESettingsWriteError &Error) {
-        MessageDialog(Error.message(), mtError, mbOK, 0);
-    }
-    return Ran;
-}
 
 TfmAnwendung::TfmAnwendung(bool Connected, QWidget *parent)
     : QMainWindow(parent)
@@ -517,9 +423,9 @@ void TfmAnwendung::CreateMenus()
     QMenu *Extras = Bar->addMenu(QStringLiteral("E&xtras"));
     Extras->setObjectName(QStringLiteral("mnuExtras"));
     AddAll(Extras, {"actKostenarten", "", "actOptionen"});
-    FLanguageMenu = Extras->addMenu(QStringLiteral("&Sprache bestimmen"));
-    FLanguageMenu->setObjectName(QStringLiteral("mnuSprache"));
-    FLanguageGroup = new QActionGroup(this);
+    QMenu *Sprachen = Extras->addMenu(QStringLiteral("&Sprache bestimmen"));
+    Sprachen->setObjectName(QStringLiteral("mnuSprache"));
+    FSprachwechsel = new TSprachwechsel(*this, *Sprachen);
     FWindowMenu = Bar->addMenu(QStringLiteral("&Fenster"));
     FWindowMenu->setObjectName(QStringLiteral("mnuFenster"));
     AddAll(FWindowMenu, {"actUeberlappend", "actNebeneinander", "actUntereinander", "actSymbole",
@@ -801,7 +707,7 @@ void TfmAnwendung::SetHelpPageFactory(THilfeseiteFactory Factory)
 
 void TfmAnwendung::AddLanguagePhase(TSprachPhase Phase)
 {
-    FLanguagePhases.append(std::move(Phase));
+    FSprachwechsel->AddPhase(std::move(Phase));
 }
 
 void TfmAnwendung::SetConnectDBs(std::function<bool()> ConnectDBs)
@@ -880,105 +786,17 @@ void TfmAnwendung::RunSearchDialog()
 
 void TfmAnwendung::BuildLanguageMenu()
 {
-    FLanguageMenu->clear();
-    for (QAction *Action : FLanguageGroup->actions())
-        FLanguageGroup->removeAction(Action);
-    TADODatenModule *Daten = ADODatenModule();
-    if (!Daten)
-        return;
-    const int Current = Daten->Language();
-    Daten->LanguageIndex().ForEach([&](const TVarAVLNode *Node) {
-        const int ID = static_cast<int>(Node->Key().Int64());
-        const auto *Data = static_cast<const TKeloDBData *>(Node->Data());
-        QAction *Action = FLanguageMenu->addAction(Data->LanguageName);
-        Action->setCheckable(true);
-        Action->setData(ID);
-        // A primary language stands for all its sub-languages.
-        Action->setChecked(ID == Current || ((ID & 0xFC00) == 0 && ID == (Current & 1023)));
-        FLanguageGroup->addAction(Action);
-        connect(Action, &QAction::triggered, this, [this, ID] { SwitchLanguage(ID); });
-    });
+    FSprachwechsel->BuildMenu();
 }
 
 bool TfmAnwendung::SwitchLanguage(int LanguageID)
 {
-    TADODatenModule *Daten = ADODatenModule();
-    if (!Daten)
-        return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int Before = Daten->Language();
-    Daten->SetLanguage(LanguageID);
-    const bool Changed = Daten->Language() != Before;
-    if (Changed) {
-        Daten->LoadResources();
-        Retranslate();
-    }
-    // The radio items show the language actually in use.
-    for (QAction *Action : FLanguageGroup->actions()) {
-        const int ID = Action->data().toInt();
-        Action->setChecked(ID == Daten->Language() || ((ID & 0xFC00) == 0 && ID == (Daten->Language() & 1023)));
-    }
-    QApplication::restoreOverrideCursor();
-    return Changed;
+    return FSprachwechsel->Switch(LanguageID);
 }
 
-void TfmAnwendung::Retranslate()
+QMenu *TfmAnwendung::languageMenu() const
 {
-    TADODatenModule *Daten = ADODatenModule();
-    statusBar()->hide();
-    auto *Panel = new QWidget(this);
-    Panel->setObjectName(QStringLiteral("pnlLaden"));
-    auto *Layout = new QHBoxLayout(Panel);
-    Layout->setContentsMargins(4, 2, 4, 2);
-    Layout->addWidget(new QLabel(LoadResourceText(45) + QLatin1Char(':'), Panel));
-    auto *Bar = new QProgressBar(Panel);
-    Bar->setRange(0, 99);
-    Layout->addWidget(Bar, 1);
-    auto *Holder = new QToolBar(this);
-    Holder->setMovable(false);
-    Holder->addWidget(Panel);
-    addToolBar(Qt::BottomToolBarArea, Holder);
-    // Each phase starts the bar anew; after step k of n it stands at round(k × 99 / n).
-    auto RunPhase = [&](int N, const std::function<void(int)> &Step) {
-        Bar->setValue(0);
-        for (int K = 1; K <= N; ++K) {
-            Step(K - 1);
-            while (std::lround(K * 99.0 / N) > Bar->value())
-                Bar->setValue(Bar->value() + 1);
-            QApplication::processEvents();
-        }
-    };
-    // Texts outside the windows first (assistant, reports, catalog trees).
-    for (const TSprachPhase &Phase : std::as_const(FLanguagePhases))
-        if (Phase.Count && Phase.Step)
-            RunPhase(Phase.Count(), Phase.Step);
-    // Then every form, depth-first, nested forms (child windows) included.
-    QList<QPointer<QObject>> Components;
-    if (Daten)
-        Components.append(Daten);
-    std::function<void(QObject *)> Collect = [&](QObject *Object) {
-        if (ComponentTexts::IsForm(Object))
-            Components.append(Object);
-        for (QObject *Child : Object->children())
-            if (Child->isWidgetType())
-                Collect(Child);
-    };
-    for (QWidget *Window : QApplication::topLevelWidgets())
-        Collect(Window);
-    RunPhase(static_cast<int>(Components.size()), [&](int K) {
-        if (Daten && Components[K])
-            Daten->SetComponents(Components[K]);
-    });
-    QList<QPointer<TKeloForm>> Forms;
-    for (TKeloForm *Form : FrameworkForms())
-        Forms.append(Form);
-    RunPhase(static_cast<int>(Forms.size()), [&](int K) {
-        if (Forms[K])
-            Forms[K]->RefreshData();
-    });
-    removeToolBar(Holder);
-    Holder->deleteLater();
-    statusBar()->show();
+    return menuBar()->findChild<QMenu *>(QStringLiteral("mnuSprache"));
 }
 
 void TfmAnwendung::RegisterModule(TModul Modul, const QMetaObject *ModuleClass, TModulFactory Factory)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Sprachwechsel.h"
+#include "core/Verbindungsschritte.h"
 #include "framework/KeloForms.h"
 
 #include <QMainWindow>
@@ -21,45 +23,11 @@ class QMenu;
 class QTimer;
 class QToolBar;
 
-// Display settings read at connection time.
-struct TAnzeigeEinstellungen
-{
-    int Rhythmus = 4;     // minutes per row of the appointment grid
-    int Tagesanfang = 8;  // first hour shown
-    QString Waehrung = QStringLiteral("EUR");
-    QString Waehrungsformat = QStringLiteral("#,##0.00");
-};
-TAnzeigeEinstellungen &AnzeigeEinstellungen();
-// Reads the four options (defaults when missing) and hands the currency
-// format to the data module.
-void LeseAnzeigeEinstellungen(TdmKeloOptions &Optionen, TADODatenModule &Daten);
-
-// Runs the import program once: when it exists and "AutoImport" (section
-// "Software", default true) is set, it is started with the settings file and
-// waited for; "AutoImport" is false afterwards in any case. Returns whether
-// it ran.
-bool RunAutoImport(const QString &ImportProgram, const QString &SettingsFile);
-// The import program's place: "KeloImport" next to the program.
-QString ImportProgramPath();
-
-// File options whose file is gone point to the delivered template of the
-// same name in TemplateFolder, when there is one. Returns how many changed.
-int RepairFileOptions(TADODatenModule &Daten, TdmKeloOptions &Optionen, const QString &TemplateFolder);
-
 // What the options dialog reports when it closes.
 struct TOptionenErgebnis
 {
     bool DatenbankenGeaendert = false;  // the main window reconnects
     bool AnzeigeGeaendert = false;      // "Komponenten" is applied again
-};
-
-// A step of re-translating the program after a language change that lies
-// outside the windows (the catalog trees, the assistant's texts): Count()
-// steps, Step(k) for k = 0 … Count() − 1.
-struct TSprachPhase
-{
-    std::function<int()> Count;
-    std::function<void(int)> Step;
 };
 
 // The module windows the main window opens as single instances.
@@ -113,7 +81,7 @@ public:
     // One radio item per language of the data module, in the language
     // index's post-order; choosing one switches the program's language.
     void BuildLanguageMenu();
-    QMenu *languageMenu() const { return FLanguageMenu; }
+    QMenu *languageMenu() const;
     // Switches and re-translates; returns false when the language stays.
     bool SwitchLanguage(int LanguageID);
 
@@ -209,7 +177,6 @@ private:
     int ModuleOfClass(const QMetaObject *ModuleClass) const;
     void StoreToolBarSettings();
     void ApplyToolBarSize();
-    void Retranslate();
     void RunEditCommand(const char *Command);
 
     QMdiArea *FMdiArea;
@@ -220,8 +187,7 @@ private:
     QTimer *FClockTimer = nullptr;
     QMenu *FWindowMenu = nullptr;
     QActionGroup *FSizeGroup = nullptr;
-    QMenu *FLanguageMenu = nullptr;
-    QActionGroup *FLanguageGroup = nullptr;
+    TSprachwechsel *FSprachwechsel = nullptr;
     QList<QAction *> FActions;
     std::array<TModulEintrag, ModulAnzahl> FModule;
     bool FConnected;
@@ -239,6 +205,5 @@ private:
     std::function<void()> FStartCatalogs, FStopCatalogs;
     std::function<void()> FCreatePatientDialog, FReleasePatientDialog;
     THilfeseiteFactory FHelpPageFactory;
-    QList<TSprachPhase> FLanguagePhases;
     std::function<bool()> FConnectDBs;
 };

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class TADODatenModule;
+class TdmKeloOptions;
+
+// The steps the main window takes once the databases are connected, apart
+// from its own menus: the display settings, the once-only import and the
+// repair of template paths.
+
+// Display settings read at connection time.
+struct TAnzeigeEinstellungen
+{
+    int Rhythmus = 4;     // minutes per row of the appointment grid
+    int Tagesanfang = 8;  // first hour shown
+    QString Waehrung = QStringLiteral("EUR");
+    QString Waehrungsformat = QStringLiteral("#,##0.00");
+};
+TAnzeigeEinstellungen &AnzeigeEinstellungen();
+// Reads the four options (defaults when missing) and hands the currency
+// format to the data module.
+void LeseAnzeigeEinstellungen(TdmKeloOptions &Optionen, TADODatenModule &Daten);
+
+// Runs the import program once: when it exists and "AutoImport" (section
+// "Software", default true) is set, it is started with the settings file and
+// waited for; "AutoImport" is false afterwards in any case. Returns whether
+// it ran.
+bool RunAutoImport(const QString &ImportProgram, const QString &SettingsFile);
+// The import program's place: "KeloImport" next to the program.
+QString ImportProgramPath();
+
+// File options whose file is gone point to the delivered template of the
+// same name in TemplateFolder, when there is one. Returns how many changed.
+int RepairFileOptions(TADODatenModule &Daten, TdmKeloOptions &Optionen, const QString &TemplateFolder);
