@@ -77,9 +77,10 @@ const TModulText ModulTexte[ModulAnzahl] = {
     {"actNavigator", "Navigator", "&Navigator", "Navigator öffnen", 1},
 };
 
-int Scaled(int Size, double Magnification)
+// A design size at the current display size (the image module's rounding).
+int Scaled(int Size)
 {
-    return static_cast<int>(std::ceil(Size * Magnification));
+    return BilderModule() ? BilderModule()->Scaled(Size) : Size;
 }
 
 double Magnification()
@@ -93,6 +94,7 @@ TfmAnwendung::TfmAnwendung(bool Connected, QWidget *parent)
     : QMainWindow(parent)
     , FMdiArea(new QMdiArea(this))
     , FConnected(Connected)
+    , FConnectDBs([] { return ADODatenModule() && ADODatenModule()->ConnectDBs(); })
 {
     setObjectName(QStringLiteral("fmAnwendung"));
     setWindowTitle(applicationTitle());
@@ -105,11 +107,7 @@ TfmAnwendung::TfmAnwendung(bool Connected, QWidget *parent)
     FDockSites = new TSideDockSites(FMdiArea, this);
     FDockSites->SetAcceptPredicate([this](const QWidget *Form) {
         const QMetaObject *Navigator = FModule[static_cast<int>(TModul::Navigator)].ModuleClass;
-        for (const QMetaObject *Class = Form ? Form->metaObject() : nullptr; Navigator && Class;
-             Class = Class->superClass())
-            if (Class == Navigator)
-                return true;
-        return false;
+        return Form && Navigator && Form->metaObject()->inherits(Navigator);
     });
     setCentralWidget(FDockSites);
     CreateActions();
@@ -379,13 +377,6 @@ void TfmAnwendung::CreateActions()
                 TfmInfo Info(this);
                 Info.exec();
             });
-    // Modules and dialogs that have not joined the program yet stay visible
-    // but cannot be chosen.
-    for (const char *Name : {"actSuchen", "actKostenarten", "actOptionen"})
-        action(QString::fromLatin1(Name))->setEnabled(false);
-    FConnectDBs = [] { return ADODatenModule() && ADODatenModule()->ConnectDBs(); };
-    for (TModulEintrag &Eintrag : FModule)
-        Eintrag.Action->setEnabled(false);
 }
 
 void TfmAnwendung::CreateMenus()
@@ -1068,13 +1059,12 @@ void TfmAnwendung::RestoreActiveSize()
     QWidget *Frame = ActiveFrame();
     if (!Frame)
         return;
-    const double M = Magnification();
     Frame->showNormal();
-    Frame->resize(Scaled(637, M), Scaled(409, M));
+    Frame->resize(Scaled(637), Scaled(409));
     // Its pages take their design size too: a floating one at once, a
     // docked one when it is torn off next.
     if (auto *Host = dynamic_cast<THostForm *>(activeWindow())) {
-        const QSize PageSize(Scaled(386, M), Scaled(350, M));
+        const QSize PageSize(Scaled(386), Scaled(350));
         for (TDockForm *Page : Host->DockForms()) {
             if (Page->Floating())
                 Page->resize(PageSize);

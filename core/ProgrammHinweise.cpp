@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QToolTip>
@@ -19,26 +20,6 @@ constexpr int HintMargin = 3;
 // Where a tool tip appears relative to the cursor, so that it does not cover
 // what the mouse points at.
 constexpr QPoint CursorOffset(2, 16);
-
-// Closes the query however the reading ends, so that the next look-up opens
-// it afresh with its new parameter.
-class TCloseOnExit
-{
-public:
-    explicit TCloseOnExit(TADOQuery &Query) : FQuery(Query) {}
-    ~TCloseOnExit()
-    {
-        try {
-            FQuery.Close();
-        } catch (...) {
-        }
-    }
-    TCloseOnExit(const TCloseOnExit &) = delete;
-    TCloseOnExit &operator=(const TCloseOnExit &) = delete;
-
-private:
-    TADOQuery &FQuery;
-};
 
 } // namespace
 
@@ -170,7 +151,14 @@ QString TProgramHints::LookUp(const QString &Path)
     try {
         query->Close();
         query->ParamByName("Component").SetValue(Path);
-        TCloseOnExit closer(*query);
+        // Closed however the reading ends, so the next look-up opens it
+        // afresh with its new parameter.
+        const auto closer = qScopeGuard([query] {
+            try {
+                query->Close();
+            } catch (...) {
+            }
+        });
         query->Open();
         return query->IsEmpty() ? QString() : query->Fields(0)->AsString();
     } catch (const std::exception &) {
