@@ -1,12 +1,12 @@
 #include "core/ADODaten.h"
-#include "core/Anwendung.h"
-#include "core/Bilder.h"
+#include "core/shell/Anwendung.h"
+#include "core/ui/Bilder.h"
 #include "core/DatabaseError.h"
 #include "core/ErsterStart.h"
 #include "core/KeloOptions.h"
 #include "core/KeloPaths.h"
 #include "core/PatientImageFacts.h"
-#include "core/Willkommen.h"
+#include "core/shell/Willkommen.h"
 #include "framework/KeloCursors.h"
 #include "framework/KeloDialogs.h"
 #include "framework/KeloMenues.h"
@@ -31,6 +31,8 @@ int main(int argc, char *argv[])
     if (qtTranslator.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTranslator);
+
+    InstallMessageBox();
 
     // The welcome window stays on top until the main window is ready.
     TfmWillkommen *willkommen = TfmWillkommen::FromSettings(KeloPaths::settingsFile());

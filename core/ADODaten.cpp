@@ -1,13 +1,13 @@
 #include "core/ADODaten.h"
 
 #include "core/ADODatenAbfragen.h"
-#include "core/ComponentTexts.h"
+#include "core/ComponentNames.h"
 #include "core/DatabaseError.h"
 #include "core/KeloCurrency.h"
 #include "core/KeloDateTime.h"
 #include "core/KeloPaths.h"
 #include "core/StdRegistry.h"
-#include "framework/KeloDialogs.h"
+#include "core/MessageDialog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -448,39 +448,16 @@ QString TADODatenModule::ResourceIdent(const QString &Text) const
     return FIdentByText.value(Text, Text);
 }
 
-TComponentData *TADODatenModule::FindComponent(const QObject *Instance) const
+TComponentData *TADODatenModule::FindComponent(const QString &Path, const QString &Name) const
 {
-    if (!Instance || Instance->objectName().isEmpty())
+    if (Name.isEmpty())
         return nullptr;
-    if (TComponentData *data = FComponentIndex.GetComponent(ComponentTexts::Path(Instance)))
+    if (TComponentData *data = FComponentIndex.GetComponent(Path))
         return data;
-    const QString name = Instance->objectName();
-    if (TComponentData *data = FComponentIndex.GetComponent(QStringLiteral("*\\") + name))
+    if (TComponentData *data = FComponentIndex.GetComponent(QStringLiteral("*\\") + Name))
         return data;
-    const QString baseName = ComponentTexts::BaseName(name);
-    return baseName != name ? FComponentIndex.GetComponent(QStringLiteral("*\\") + baseName) : nullptr;
-}
-
-void TADODatenModule::SetComponents(QObject *Component)
-{
-    if (!Component)
-        return;
-    if (const TComponentData *data = FindComponent(Component))
-        ComponentTexts::Apply(Component, *data);
-    // A form owns all its components; each is translated when it has texts.
-    for (QObject *owned : ComponentTexts::OwnedComponents(Component))
-        if (const TComponentData *data = FindComponent(owned))
-            ComponentTexts::Apply(owned, *data);
-}
-
-QString TADODatenModule::DataSetHint(const TDataSet *DataSet, TDataSetState State) const
-{
-    Q_UNUSED(State);
-    if (!DataSet)
-        return QString();
-    if (const TComponentData *data = FindComponent(DataSet))
-        return data->Caption;
-    return DataSet->objectName();
+    const QString baseName = ComponentTexts::BaseName(Name);
+    return baseName != Name ? FComponentIndex.GetComponent(QStringLiteral("*\\") + baseName) : nullptr;
 }
 
 QString TADODatenModule::CheckText(const QString &Angabe) const

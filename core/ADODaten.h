@@ -3,8 +3,8 @@
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
 #include "core/DatenHelfer.h"
-#include "framework/KeloMessages.h"
-#include "framework/VarAVLTree.h"
+#include "framework/base/KeloMessages.h"
+#include "framework/base/VarAVLTree.h"
 
 #include <QDate>
 #include <QHash>
@@ -77,7 +77,7 @@ using TMergeFieldEvent = std::function<void(QString &Value, const QString &Ident
 //   TADODatenModule daten;                       // ConnectDBs, language, texts
 //   if (!daten.Connected()) ...                  // the main window decides
 //   QString name = daten.PatientName(7);
-//   daten.SetComponents(this);                   // translate a window
+//   SetComponents(daten, this);                  // translate a window (core/ui)
 //
 // Database files: "KeloData.db", "KeloPicture.db" in the data folder unless
 // the settings section "Voreinstellungen\Datenbanken" names existing files
@@ -129,11 +129,12 @@ public:
     // Texts.
     void LoadResources();
     const TComponentIndex &ComponentIndex() const { return FComponentIndex; }
-    void SetComponents(QObject *Component);
-    TComponentData *FindComponent(const QObject *Instance) const;
+    // The texts stored for a component path ("fmPatienten\\tbtnWord"), else
+    // for the component's name or base name under "*"; translating a window
+    // is SetComponents (core/ui/ComponentTexts.h).
+    TComponentData *FindComponent(const QString &Path, const QString &Name) const;
     QString ResourceText(const QString &Ident) const;
     QString ResourceIdent(const QString &Text) const;
-    QString DataSetHint(const TDataSet *DataSet, TDataSetState State) const;
     QString CheckText(const QString &Angabe) const;
 
     // Invoices and templates.

@@ -4,7 +4,7 @@
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
 #include "core/KeloSchema.h"
-#include "framework/KeloMessages.h"
+#include "framework/base/KeloMessages.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -4,17 +4,12 @@
 #include "core/ADOQuery.h"
 #include "core/KeloCurrency.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QRegularExpression>
-#include <QTextEdit>
 
 #include <cmath>
 #include <optional>
@@ -202,25 +197,13 @@ QVariant TdmKeloOptions::Option(const QVariant &Key, const QVariant &Default)
     return ValueText();
 }
 
-void TdmKeloOptions::ReadOption(QLineEdit *Dest, const QVariant &Key)
+bool TdmKeloOptions::OptionText(const QVariant &Key, QString &Text)
 {
     TOptionScope scope(*this);
-    if (Dest && LocateOption(Key))
-        Dest->setText(ValueText());
-}
-
-void TdmKeloOptions::ReadOption(QPlainTextEdit *Dest, const QVariant &Key)
-{
-    TOptionScope scope(*this);
-    if (Dest && LocateOption(Key))
-        Dest->setPlainText(ValueText());
-}
-
-void TdmKeloOptions::ReadOption(QTextEdit *Dest, const QVariant &Key)
-{
-    TOptionScope scope(*this);
-    if (Dest && LocateOption(Key))
-        Dest->setPlainText(ValueText());
+    if (!LocateOption(Key))
+        return false;
+    Text = ValueText();
+    return true;
 }
 
 void TdmKeloOptions::ReadOption(QStringList &Dest, const QVariant &Key)
@@ -233,29 +216,6 @@ void TdmKeloOptions::ReadOption(QStringList &Dest, const QVariant &Key)
     Dest = text.isEmpty() ? QStringList() : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     if (!Dest.isEmpty() && Dest.last().isEmpty())
         Dest.removeLast();
-}
-
-void TdmKeloOptions::ReadOption(QCheckBox *Dest, const QVariant &Key)
-{
-    TOptionScope scope(*this);
-    if (!Dest || !LocateOption(Key))
-        return;
-    // Stored as 0 unchecked, 1 checked, 2 grayed.
-    switch (ValueText().trimmed().toInt()) {
-    case 0: Dest->setCheckState(Qt::Unchecked); break;
-    case 2:
-        Dest->setTristate(true);
-        Dest->setCheckState(Qt::PartiallyChecked);
-        break;
-    default: Dest->setCheckState(Qt::Checked); break;
-    }
-}
-
-void TdmKeloOptions::ReadOption(QRadioButton *Dest, const QVariant &Key)
-{
-    TOptionScope scope(*this);
-    if (Dest && LocateOption(Key))
-        Dest->setChecked(ValueText().trimmed().toInt() != 0);
 }
 
 void TdmKeloOptions::ReadOption(QImage &Dest, const QVariant &Key)

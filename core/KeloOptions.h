@@ -6,12 +6,7 @@
 #include <QVariant>
 
 class QByteArray;
-class QCheckBox;
 class QImage;
-class QLineEdit;
-class QPlainTextEdit;
-class QRadioButton;
-class QTextEdit;
 class TADODatenModule;
 class TADOQuery;
 class TField;
@@ -23,7 +18,7 @@ class TField;
 //
 //   TdmKeloOptions *options = dmKeloOptions();
 //   int rhythmus = options->Option("Rhythmus", 4).toInt();
-//   options->ReadOption(edit, "PatientendatenEMailBetreff");
+//   ReadOption(*options, edit, "PatientendatenEMailBetreff");   // core/ui
 //   QString stored;
 //   options->SetOption(4, "15", stored);   // "Integer" 1..12: stored == "12"
 //
@@ -49,13 +44,14 @@ public:
     QVariant Option(const QVariant &Key);
     QVariant Option(const QVariant &Key, const QVariant &Default);
 
+    // The value as it is stored; false (and Text unchanged) when the option
+    // does not exist.
+    bool OptionText(const QVariant &Key, QString &Text);
+
     // Puts the value into a destination; a missing option leaves it as it is.
-    void ReadOption(QLineEdit *Dest, const QVariant &Key);
-    void ReadOption(QPlainTextEdit *Dest, const QVariant &Key);
-    void ReadOption(QTextEdit *Dest, const QVariant &Key);
+    // Edits, memos, check boxes and radio buttons are filled by the
+    // ReadOption functions of core/ui/OptionControls.h.
     void ReadOption(QStringList &Dest, const QVariant &Key);
-    void ReadOption(QCheckBox *Dest, const QVariant &Key);
-    void ReadOption(QRadioButton *Dest, const QVariant &Key);
     // The picture or the bytes of the file the value names (ResolvePictureFile);
     // left unchanged when there is no such file or it cannot be read.
     void ReadOption(QImage &Dest, const QVariant &Key);

@@ -2,7 +2,7 @@
 #include "framework/KeloCursors.h"
 
 #include "core/DataSet.h"
-#include "core/PngImageList.h"
+#include "core/ui/PngImageList.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/DisplaySizeTargets.h"
-#include "framework/VarAVLTree.h"
+#include "core/ui/DisplaySizeTargets.h"
+#include "framework/base/VarAVLTree.h"
 
 #include <QCursor>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/DataSet.h"
-#include "core/DisplaySizeTargets.h"
+#include "core/ui/DisplaySizeTargets.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

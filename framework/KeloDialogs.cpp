@@ -1,6 +1,6 @@
 #include "framework/KeloDialogs.h"
 
-#include "framework/KeloMessages.h"
+#include "framework/base/KeloMessages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -46,12 +46,6 @@ constexpr std::array<TButtonSpec, 12> ButtonSpecs = {{
 
 constexpr TMsgDlgButtons AllButtons = (1u << ButtonSpecs.size()) - 1;
 constexpr int IconSize = 32;
-
-TMessageDialogHandler &InstalledHandler()
-{
-    static TMessageDialogHandler handler;
-    return handler;
-}
 
 TMessageHelpHandler &InstalledHelpHandler()
 {
@@ -327,19 +321,16 @@ int ShowMessageBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Butto
 int MessageDialogPos(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, int X, int Y,
                      const QString &HelpFileName)
 {
-    if (const TMessageDialogHandler &handler = InstalledHandler())
-        return handler(Msg, DlgType, Buttons, HelpCtx);
+    if (MessageDialogHandlerInstalled())
+        return MessageDialog(Msg, DlgType, Buttons, HelpCtx);
     return ShowMessageBox(Msg, DlgType, Buttons, HelpCtx, X, Y, HelpFileName);
 }
 
-int MessageDialog(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx)
+void InstallMessageBox()
 {
-    return MessageDialogPos(Msg, DlgType, Buttons, HelpCtx, -1, -1, QString());
-}
-
-TMessageDialogHandler SetMessageDialogHandler(TMessageDialogHandler Handler)
-{
-    return std::exchange(InstalledHandler(), std::move(Handler));
+    SetMessagePresenter([](const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
+        return ShowMessageBox(Msg, DlgType, Buttons, HelpCtx);
+    });
 }
 
 TMessageHelpHandler SetMessageHelpHandler(TMessageHelpHandler Handler)

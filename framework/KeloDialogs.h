@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MessageDialog.h"
+
 #include <QMap>
 #include <QMessageBox>
 #include <QString>
@@ -9,46 +11,8 @@
 class QLabel;
 class QPushButton;
 
-// The program's one message box. Every confirmation, warning and error goes
-// through MessageDialog, so that titles and button captions follow the
-// language of the texts and tests can see what a user would see.
-//
-//   if (MessageDialog(LoadResourceText(19), mtConfirmation, mbYes | mbNo, 0) != mrYes)
-//       return;  // "Patient löschen?" declined
-
-enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-
-// Buttons as a bit set (bit i = button i, in the order of the dialog's row).
-enum TMsgDlgBtn : unsigned {
-    mbYes = 1u << 0,
-    mbNo = 1u << 1,
-    mbOK = 1u << 2,
-    mbCancel = 1u << 3,
-    mbAbort = 1u << 4,
-    mbRetry = 1u << 5,
-    mbIgnore = 1u << 6,
-    mbAll = 1u << 7,
-    mbNoToAll = 1u << 8,
-    mbYesToAll = 1u << 9,
-    mbHelp = 1u << 10,
-    mbClose = 1u << 11,
-};
-using TMsgDlgButtons = unsigned;
-
-// Modal results.
-enum TModalResult : int {
-    mrNone = 0,
-    mrOk = 1,
-    mrCancel = 2,
-    mrAbort = 3,
-    mrRetry = 4,
-    mrIgnore = 5,
-    mrYes = 6,
-    mrNo = 7,
-    mrAll = 12,
-    mrNoToAll = 13,
-    mrYesToAll = 14,
-};
+// The program's message box behind MessageDialog (core/MessageDialog.h):
+// titles and button captions follow the language of the texts.
 
 // The message dialog: icon and message above a centred row of buttons, the
 // message wrapped at half the screen width, the dialog at least as wide as
@@ -116,20 +80,12 @@ TMessageForm *CreateMessageForm(const QString &Msg, TMsgDlgType DlgType, TMsgDlg
 int MessageDialogPos(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, int X, int Y,
                      const QString &HelpFileName);
 
-// MessageDialogPos centred, without a help file. Every message of the
-// program goes through here.
-int MessageDialog(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
-
 // Called by the Help button of a message dialog with its help context and file.
 using TMessageHelpHandler = std::function<void(int HelpCtx, const QString &HelpFile)>;
 TMessageHelpHandler SetMessageHelpHandler(TMessageHelpHandler Handler);
 
-// Replaces what MessageDialog does, for instance by a function that records
-// the message and answers at once; answers the handler it replaces. An empty
-// handler brings the box back.
-using TMessageDialogHandler =
-    std::function<int(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx)>;
-TMessageDialogHandler SetMessageDialogHandler(TMessageDialogHandler Handler);
+// Puts the message box behind MessageDialog; the program does it once at start.
+void InstallMessageBox();
 
 // The dialog itself, whatever handler is installed.
 int ShowMessageBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/VarAVLTree.h"
+#include "framework/base/VarAVLTree.h"
 
 #include <QObject>
 #include <QPointer>

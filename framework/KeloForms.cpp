@@ -1,6 +1,7 @@
 #include "framework/KeloForms.h"
 
 #include "core/ADODaten.h"
+#include "core/ui/ComponentTexts.h"
 #include "core/KeloPaths.h"
 #include "core/StdRegistry.h"
 #include "framework/KeloComCtrls.h"
@@ -169,7 +170,7 @@ void TKeloForm::ApplyTranslation()
     // Captions and hints of the current language; without a data module (in
     // tests of single windows) the design texts stay.
     if (TADODatenModule *Daten = ADODatenModule())
-        Daten->SetComponents(this);
+        SetComponents(*Daten, this);
 }
 
 void TKeloForm::FinishCreation()

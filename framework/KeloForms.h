@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/DisplaySizeTargets.h"
+#include "core/ui/DisplaySizeTargets.h"
 #include "framework/KeloComCtrls.h"
 #include "framework/KeloFormScaling.h"
-#include "framework/KeloWindowMessages.h"
-#include "framework/VarAVLTree.h"
+#include "framework/base/KeloWindowMessages.h"
+#include "framework/base/VarAVLTree.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,6 +1,7 @@
 #include "framework/KeloMenues.h"
 
 #include "core/ADODaten.h"
+#include "core/ui/ComponentTexts.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -75,7 +76,7 @@ TdmMenues::TdmMenues(QObject *parent) : QObject(parent), FMenu(std::make_unique<
     FAllesMarkieren = AddItem(QStringLiteral("itmAllesMarkieren"), QStringLiteral("Alles &markieren"),
                               QStringLiteral("Alles markieren"), &TdmMenues::itmAllesMarkierenClick);
     if (TADODatenModule *daten = ADODatenModule())
-        daten->SetComponents(this);
+        SetComponents(*daten, this);
     if (!GlobalInstance)
         GlobalInstance = this;
     qApp->installEventFilter(this);

@@ -1,7 +1,7 @@
 // The balanced index against std::map: insert, lookup and delete of n keys in
 // random order, integer keys from 10^3 to 10^6 and text keys (component paths)
 // at 10^5. Items per second are keys per second.
-#include "framework/VarAVLTree.h"
+#include "framework/base/VarAVLTree.h"
 
 #include <QString>
 #include <benchmark/benchmark.h>

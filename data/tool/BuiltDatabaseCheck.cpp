@@ -2,7 +2,7 @@
 
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
-#include "data/tool/BuildError.h"
+#include "data/tsv/BuildError.h"
 #include "data/tool/IdList.h"
 
 #include <algorithm>

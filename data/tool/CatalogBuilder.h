@@ -2,7 +2,7 @@
 
 #include "data/tool/CatalogIndex.h"
 #include "data/tool/Outline.h"
-#include "data/tool/TsvTable.h"
+#include "data/tsv/TsvTable.h"
 
 #include <map>
 #include <set>

@@ -1,6 +1,6 @@
 #include "data/tool/CatalogIndex.h"
 
-#include "data/tool/TsvTable.h"
+#include "data/tsv/TsvTable.h"
 
 void TCatalogIndex::addTerm(const QString &text, int key, const TSourcePos &pos)
 {

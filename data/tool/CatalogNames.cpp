@@ -1,6 +1,6 @@
 #include "data/tool/CatalogNames.h"
 
-#include "data/tool/TsvTable.h"
+#include "data/tsv/TsvTable.h"
 
 TCatalogNames TCatalogNames::read(const QString &dataDir)
 {

@@ -4,7 +4,7 @@
 #include "core/ADOQuery.h"
 #include "core/Field.h"
 #include "data/tool/ChartBuilder.h"
-#include "data/tool/TsvTable.h"
+#include "data/tsv/TsvTable.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -2,7 +2,7 @@
 
 #include "core/ADOConnection.h"
 #include "core/KeloSchema.h"
-#include "data/tool/BuildError.h"
+#include "data/tsv/BuildError.h"
 #include "data/tool/BuiltDatabaseCheck.h"
 #include "data/tool/CatalogBuilder.h"
 #include "data/tool/DeliveredContentCheck.h"

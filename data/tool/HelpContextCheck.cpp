@@ -1,6 +1,6 @@
 #include "data/tool/HelpContextCheck.h"
 
-#include "data/tool/TsvTable.h"
+#include "data/tsv/TsvTable.h"
 
 #include <QFileInfo>
 #include <map>

@@ -1,6 +1,6 @@
 #include "data/tool/Outline.h"
 
-#include "data/tool/TsvTable.h"
+#include "data/tsv/TsvTable.h"
 
 TOutline TOutline::read(const TTsvTable &table, const QString &keyColumn, const QString &parentColumn)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tool/BuildError.h"
+#include "data/tsv/BuildError.h"
 
 #include <map>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "data/tool/OutputStaging.h"
 
-#include "data/tool/BuildError.h"
+#include "data/tsv/BuildError.h"
 
 #include <QDir>
 #include <QFileInfo>

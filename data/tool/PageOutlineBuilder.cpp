@@ -2,7 +2,7 @@
 
 #include "data/tool/Outline.h"
 #include "data/tool/TableWriter.h"
-#include "data/tool/TsvTable.h"
+#include "data/tsv/TsvTable.h"
 
 #include <QFileInfo>
 

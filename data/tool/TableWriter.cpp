@@ -3,7 +3,7 @@
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
-#include "data/tool/TsvTable.h"
+#include "data/tsv/TsvTable.h"
 
 #include <algorithm>
 

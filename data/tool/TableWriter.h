@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/KeloSchema.h"
-#include "data/tool/BuildError.h"
+#include "data/tsv/BuildError.h"
 
 #include <QStringList>
 #include <QVariant>

@@ -8,7 +8,7 @@
 // help page for every window's help context, every page link resolving.
 
 #include "core/DatabaseError.h"
-#include "data/tool/BuildError.h"
+#include "data/tsv/BuildError.h"
 #include "data/tool/DataBuilder.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "core/Bilder.h"
+#include "core/ui/Bilder.h"
 #include "core/MemoryDataSet.h"
 #include "core/PatientImageFacts.h"
 #include "core/StdRegistry.h"

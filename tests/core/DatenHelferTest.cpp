@@ -1,5 +1,5 @@
 #include "core/ADODaten.h"
-#include "core/ComponentTexts.h"
+#include "core/ComponentNames.h"
 #include "core/DatenHelfer.h"
 
 #include <QLocale>

@@ -4,7 +4,7 @@
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
 #include "core/ErsterStart.h"
-#include "framework/KeloDialogs.h"
+#include "core/MessageDialog.h"
 
 #include <QDir>
 #include <QLocale>

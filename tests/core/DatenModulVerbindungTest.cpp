@@ -2,7 +2,7 @@
 
 #include "core/KeloSchema.h"
 #include "core/StdRegistry.h"
-#include "framework/KeloMessages.h"
+#include "framework/base/KeloMessages.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "core/ADODaten.h"
 #include "core/ErsterStart.h"
 #include "core/KeloSchema.h"
-#include "framework/KeloDialogs.h"
+#include "core/MessageDialog.h"
 
 #include <QDir>
 #include <QFile>

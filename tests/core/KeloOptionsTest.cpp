@@ -1,7 +1,8 @@
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/KeloOptions.h"
-#include "framework/KeloDialogs.h"
+#include "core/ui/OptionControls.h"
+#include "core/MessageDialog.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -216,27 +217,27 @@ TEST_F(KeloOptionsTest, AnUnknownOptionStoresNothingAndGivesTheValueBack)
 TEST_F(KeloOptionsTest, ReadOptionFillsEachKindOfDestination)
 {
     QLineEdit edit;
-    options->ReadOption(&edit, QStringLiteral("Waehrung"));
+    ReadOption(*options, &edit, QStringLiteral("Waehrung"));
     EXPECT_EQ(edit.text(), QStringLiteral("EUR"));
     QPlainTextEdit memo;
-    options->ReadOption(&memo, TermineEMailID);
+    ReadOption(*options, &memo, TermineEMailID);
     EXPECT_TRUE(memo.toPlainText().contains(QStringLiteral("<Termine>")));
 
     QCheckBox check;
     check.setCheckState(Qt::Checked);
-    options->ReadOption(&check, AssistenzID);
+    ReadOption(*options, &check, AssistenzID);
     EXPECT_EQ(check.checkState(), Qt::Unchecked);
     options->SetOption(AssistenzID, QStringLiteral("2"));
-    options->ReadOption(&check, AssistenzID);
+    ReadOption(*options, &check, AssistenzID);
     EXPECT_EQ(check.checkState(), Qt::PartiallyChecked);
 
     QRadioButton radio;
-    options->ReadOption(&radio, QStringLiteral("Lage"));
+    ReadOption(*options, &radio, QStringLiteral("Lage"));
     EXPECT_TRUE(radio.isChecked());
 
     // A missing option leaves every destination as it was.
     edit.setText(QStringLiteral("bleibt"));
-    options->ReadOption(&edit, QStringLiteral("GibtEsNicht"));
+    ReadOption(*options, &edit, QStringLiteral("GibtEsNicht"));
     EXPECT_EQ(edit.text(), QStringLiteral("bleibt"));
     QStringList lines{QStringLiteral("bleibt")};
     options->ReadOption(lines, -1);

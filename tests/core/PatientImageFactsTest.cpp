@@ -1,5 +1,5 @@
 #include "core/ADOConnection.h"
-#include "core/Bilder.h"
+#include "core/ui/Bilder.h"
 #include "core/PatientImageFacts.h"
 #include "core/StdRegistry.h"
 

@@ -1,6 +1,6 @@
 #include "DatenModulFixture.h"
 
-#include "core/ComponentTexts.h"
+#include "core/ui/ComponentTexts.h"
 #include "core/MemoryDataSet.h"
 
 #include <QAction>
@@ -126,7 +126,7 @@ TEST_F(SetComponents, TextsAreAppliedByTheKindOfComponent)
     dataSet->Edit();
     dataSet->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("neu"));
 
-    module->SetComponents(&form);
+    ::SetComponents(*module, &form);
 
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Testfenster"));
     EXPECT_EQ(form.property("BaseCaption").toString(), QStringLiteral("Testfenster"));
@@ -160,7 +160,7 @@ TEST_F(SetComponents, TextsAreAppliedByTheKindOfComponent)
     EXPECT_EQ(menu->title(), QStringLiteral("&Datei"));
     EXPECT_EQ(dataSet->State(), TDataSetState::dsBrowse) << "an edited row is posted before texts change";
     EXPECT_EQ(dataSet->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("neu"));
-    EXPECT_EQ(module->DataSetHint(dataSet, TDataSetState::dsBrowse), QStringLiteral("Daten"));
+    EXPECT_EQ(ComponentTexts::DataSetHint(*module, dataSet, TDataSetState::dsBrowse), QStringLiteral("Daten"));
     EXPECT_TRUE(messages.isEmpty());
 
     if (const QByteArray folder = qgetenv("KELO_TEST_TMP"); !folder.isEmpty()) {
@@ -178,11 +178,11 @@ TEST_F(SetComponents, AFormOnAnyOtherFormKeepsItsOwnTextsUnlessAStarEntryApplies
     label->setObjectName(QStringLiteral("laName"));
     auto *anywhere = new QLabel(QStringLiteral("?"), &form);
     anywhere->setObjectName(QStringLiteral("laUeberall_2"));
-    module->SetComponents(&form);
+    ::SetComponents(*module, &form);
     EXPECT_EQ(label->text(), QStringLiteral("Name"));
     EXPECT_EQ(anywhere->text(), QStringLiteral("Auf jedem Fenster"));
-    EXPECT_EQ(module->FindComponent(label), nullptr);
-    EXPECT_EQ(module->DataSetHint(nullptr, TDataSetState::dsBrowse), QString());
+    EXPECT_EQ(ComponentTexts::FindComponent(*module, label), nullptr);
+    EXPECT_EQ(ComponentTexts::DataSetHint(*module, nullptr, TDataSetState::dsBrowse), QString());
 }
 
 TEST_F(SetComponents, ReloadingWithoutALanguageConnectionLeavesNoTexts)

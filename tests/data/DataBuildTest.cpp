@@ -2,7 +2,7 @@
 // broken input is refused with its file, line and reason.
 
 #include "core/DatabaseError.h"
-#include "data/tool/BuildError.h"
+#include "data/tsv/BuildError.h"
 #include "data/tool/BuiltDatabaseCheck.h"
 #include "data/tool/DataBuilder.h"
 #include "tests/data/DatabaseRows.h"

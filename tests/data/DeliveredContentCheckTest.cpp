@@ -4,7 +4,7 @@
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
 #include "core/KeloSchema.h"
-#include "data/tool/BuildError.h"
+#include "data/tsv/BuildError.h"
 #include "data/tool/CatalogNames.h"
 #include "data/tool/ChartCoverageCheck.h"
 #include "data/tool/ChartLayerCheck.h"

@@ -1,6 +1,6 @@
 #include "DemoHostForm.h"
 
-#include "core/Bilder.h"
+#include "core/ui/Bilder.h"
 #include "core/PatientImageFacts.h"
 #include "core/StdRegistry.h"
 #include "framework/KeloDBGrids.h"

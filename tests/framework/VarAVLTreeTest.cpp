@@ -1,4 +1,4 @@
-#include "framework/VarAVLTree.h"
+#include "framework/base/VarAVLTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/VarKey.h"
+#include "framework/base/VarKey.h"
 
 #include <QVariant>
 #include <gtest/gtest.h>

@@ -1,21 +1,22 @@
 #include "tools/chartgen/ChannelColours.h"
 
 #include "tools/chartgen/ChartError.h"
-#include "tools/chartgen/TsvTable.h"
+#include "data/tsv/TsvTable.h"
 
 namespace chartgen {
 
 ChannelColours ChannelColours::read(const QString &fileName)
 {
-    const TsvTable table = TsvTable::read(fileName, {QStringLiteral("Leitbahn"), QStringLiteral("Farbe")});
+    const TTsvTable table = TTsvTable::readFile(fileName);
+    table.requireColumns({QStringLiteral("Leitbahn"), QStringLiteral("Farbe")});
     ChannelColours colours;
-    for (const TsvTable::Row &row : table.rows()) {
-        const QString text = table.field(row, QStringLiteral("Farbe"));
+    for (const TTsvRow &row : table.rows()) {
+        const QString text = table.text(row, QStringLiteral("Farbe"));
         const QColor colour = QColor::fromString(text);
         if (!text.startsWith(QLatin1Char('#')) || text.size() != 7 || !colour.isValid())
-            throw ChartError::at(fileName, row.line,
+            throw ChartError::at(fileName, row.pos().line,
                                  QStringLiteral("\"%1\" ist keine Farbe der Form #RRGGBB").arg(text));
-        colours.m_colours.insert(table.field(row, QStringLiteral("Leitbahn")), colour);
+        colours.m_colours.insert(table.text(row, QStringLiteral("Leitbahn")), colour);
     }
     return colours;
 }

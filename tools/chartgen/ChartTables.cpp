@@ -3,7 +3,7 @@
 #include "tools/chartgen/ChannelColours.h"
 #include "tools/chartgen/ChartError.h"
 #include "tools/chartgen/LabelMetrics.h"
-#include "tools/chartgen/TsvTable.h"
+#include "data/tsv/TsvTable.h"
 
 #include <QSet>
 
@@ -14,25 +14,26 @@ namespace chartgen {
 
 QHash<QString, CatalogPoint> ChartTables::readCatalog(const QString &fileName, const ChannelColours &colours)
 {
-    const TsvTable table = TsvTable::read(fileName, {QStringLiteral("PunktID"), QStringLiteral("ParentID"),
+    const TTsvTable table = TTsvTable::readFile(fileName);
+    table.requireColumns({QStringLiteral("PunktID"), QStringLiteral("ParentID"),
                                                      QStringLiteral("Kodierung")});
     QHash<int, QString> channelCodes;
-    for (const TsvTable::Row &row : table.rows())
-        if (table.field(row, QStringLiteral("ParentID")).isEmpty())
-            channelCodes.insert(table.integer(row, QStringLiteral("PunktID")), table.field(row, QStringLiteral("Kodierung")));
+    for (const TTsvRow &row : table.rows())
+        if (table.text(row, QStringLiteral("ParentID")).isEmpty())
+            channelCodes.insert(table.requiredInteger(row, QStringLiteral("PunktID")), table.text(row, QStringLiteral("Kodierung")));
     QHash<QString, CatalogPoint> points;
-    for (const TsvTable::Row &row : table.rows()) {
-        if (table.field(row, QStringLiteral("ParentID")).isEmpty())
+    for (const TTsvRow &row : table.rows()) {
+        if (table.text(row, QStringLiteral("ParentID")).isEmpty())
             continue;
         CatalogPoint point;
-        point.id = table.integer(row, QStringLiteral("PunktID"));
-        point.code = table.field(row, QStringLiteral("Kodierung"));
-        const int parent = table.integer(row, QStringLiteral("ParentID"));
+        point.id = table.requiredInteger(row, QStringLiteral("PunktID"));
+        point.code = table.text(row, QStringLiteral("Kodierung"));
+        const int parent = table.requiredInteger(row, QStringLiteral("ParentID"));
         if (!channelCodes.contains(parent))
-            throw ChartError::at(fileName, row.line, QStringLiteral("Leitbahn %1 von %2 fehlt").arg(parent).arg(point.code));
+            throw ChartError::at(fileName, row.pos().line, QStringLiteral("Leitbahn %1 von %2 fehlt").arg(parent).arg(point.code));
         point.channel = channelCodes.value(parent);
         if (!colours.knows(point.channel))
-            throw ChartError::at(fileName, row.line, QStringLiteral("Leitbahn \"%1\" von %2 hat keine Punktfarbe").arg(point.channel, point.code));
+            throw ChartError::at(fileName, row.pos().line, QStringLiteral("Leitbahn \"%1\" von %2 hat keine Punktfarbe").arg(point.channel, point.code));
         points.insert(point.code, point);
     }
     return points;
@@ -41,44 +42,46 @@ QHash<QString, CatalogPoint> ChartTables::readCatalog(const QString &fileName, c
 QVector<Chart> ChartTables::readCharts(const QString &chartsFile, const QString &pointsFile,
                                        const QHash<QString, CatalogPoint> &catalog)
 {
-    const TsvTable chartTable = TsvTable::read(chartsFile, {QStringLiteral("AkupunkturtafelID"), QStringLiteral("Text")});
+    const TTsvTable chartTable = TTsvTable::readFile(chartsFile);
+    chartTable.requireColumns({QStringLiteral("AkupunkturtafelID"), QStringLiteral("Text")});
     QVector<Chart> charts;
     QHash<int, int> indexById;
-    for (const TsvTable::Row &row : chartTable.rows()) {
+    for (const TTsvRow &row : chartTable.rows()) {
         Chart chart;
-        chart.id = chartTable.integer(row, QStringLiteral("AkupunkturtafelID"));
-        chart.caption = chartTable.field(row, QStringLiteral("Text"));
+        chart.id = chartTable.requiredInteger(row, QStringLiteral("AkupunkturtafelID"));
+        chart.caption = chartTable.text(row, QStringLiteral("Text"));
         if (chart.id < 1 || chart.id > 99)
-            throw ChartError::at(chartsFile, row.line, QStringLiteral("Tafelnummer %1 liegt nicht zwischen 1 und 99").arg(chart.id));
+            throw ChartError::at(chartsFile, row.pos().line, QStringLiteral("Tafelnummer %1 liegt nicht zwischen 1 und 99").arg(chart.id));
         if (indexById.contains(chart.id))
-            throw ChartError::at(chartsFile, row.line, QStringLiteral("Tafelnummer %1 kommt doppelt vor").arg(chart.id));
+            throw ChartError::at(chartsFile, row.pos().line, QStringLiteral("Tafelnummer %1 kommt doppelt vor").arg(chart.id));
         if (chart.caption.trimmed().isEmpty())
-            throw ChartError::at(chartsFile, row.line, QStringLiteral("Tafel %1 hat keine Beschriftung").arg(chart.id));
+            throw ChartError::at(chartsFile, row.pos().line, QStringLiteral("Tafel %1 hat keine Beschriftung").arg(chart.id));
         indexById.insert(chart.id, int(charts.size()));
         charts.append(chart);
     }
 
-    const TsvTable pointTable = TsvTable::read(pointsFile, {QStringLiteral("AkupunkturtafelID"), QStringLiteral("Kodierung"),
+    const TTsvTable pointTable = TTsvTable::readFile(pointsFile);
+    pointTable.requireColumns({QStringLiteral("AkupunkturtafelID"), QStringLiteral("Kodierung"),
                                                             QStringLiteral("PunktX"), QStringLiteral("PunktY"),
                                                             QStringLiteral("TextX"), QStringLiteral("TextY")});
     QSet<QString> seen;
-    for (const TsvTable::Row &row : pointTable.rows()) {
-        const int chartId = pointTable.integer(row, QStringLiteral("AkupunkturtafelID"));
+    for (const TTsvRow &row : pointTable.rows()) {
+        const int chartId = pointTable.requiredInteger(row, QStringLiteral("AkupunkturtafelID"));
         if (!indexById.contains(chartId))
-            throw ChartError::at(pointsFile, row.line, QStringLiteral("Tafel %1 gibt es nicht").arg(chartId));
+            throw ChartError::at(pointsFile, row.pos().line, QStringLiteral("Tafel %1 gibt es nicht").arg(chartId));
         ChartPoint point;
-        point.line = row.line;
-        point.code = pointTable.field(row, QStringLiteral("Kodierung"));
+        point.line = row.pos().line;
+        point.code = pointTable.text(row, QStringLiteral("Kodierung"));
         if (!catalog.contains(point.code))
-            throw ChartError::at(pointsFile, row.line, QStringLiteral("Punkt \"%1\" steht nicht im Punktkatalog").arg(point.code));
+            throw ChartError::at(pointsFile, row.pos().line, QStringLiteral("Punkt \"%1\" steht nicht im Punktkatalog").arg(point.code));
         const QString key = QString::number(chartId) + QLatin1Char('\t') + point.code;
         if (seen.contains(key))
-            throw ChartError::at(pointsFile, row.line, QStringLiteral("Punkt %1 steht doppelt auf Tafel %2").arg(point.code).arg(chartId));
+            throw ChartError::at(pointsFile, row.pos().line, QStringLiteral("Punkt %1 steht doppelt auf Tafel %2").arg(point.code).arg(chartId));
         seen.insert(key);
-        point.punktX = pointTable.integer(row, QStringLiteral("PunktX"));
-        point.punktY = pointTable.integer(row, QStringLiteral("PunktY"));
-        point.textX = pointTable.integer(row, QStringLiteral("TextX"));
-        point.textY = pointTable.integer(row, QStringLiteral("TextY"));
+        point.punktX = pointTable.requiredInteger(row, QStringLiteral("PunktX"));
+        point.punktY = pointTable.requiredInteger(row, QStringLiteral("PunktY"));
+        point.textX = pointTable.requiredInteger(row, QStringLiteral("TextX"));
+        point.textY = pointTable.requiredInteger(row, QStringLiteral("TextY"));
         charts[indexById.value(chartId)].points.append(point);
     }
     return charts;

@@ -5,6 +5,7 @@
 // layer with the point dots, lines and codes for checking the positions by eye.
 
 #include "tools/chartgen/ChannelColours.h"
+#include "data/tsv/BuildError.h"
 #include "tools/chartgen/ChartError.h"
 #include "tools/chartgen/ChartTables.h"
 #include "tools/chartgen/OutlineParser.h"
@@ -135,6 +136,9 @@ int main(int argc, char *argv[])
         return run(args[0], args[1], preview);
     } catch (const ChartError &error) {
         QTextStream(stderr) << "kelo-chartgen: " << QString::fromStdString(error.what()) << '\n';
+        return 1;
+    } catch (const EDataBuildError &error) {
+        QTextStream(stderr) << "kelo-chartgen: " << error.message() << '\n';
         return 1;
     }
 }

@@ -3,14 +3,14 @@
 // copy of the delivered data, without touching the program's own settings.
 
 #include "core/ADODaten.h"
-#include "core/Anwendung.h"
-#include "core/Bilder.h"
+#include "core/shell/Anwendung.h"
+#include "core/ui/Bilder.h"
 #include "core/ErsterStart.h"
-#include "core/Info.h"
+#include "core/shell/Info.h"
 #include "core/KeloOptions.h"
 #include "core/PatientImageFacts.h"
 #include "core/StdRegistry.h"
-#include "core/Willkommen.h"
+#include "core/shell/Willkommen.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloMenues.h"
 
