@@ -157,7 +157,7 @@ void TAkupunkturtafel::RenderLabels(QImage *Bitmap, const TTafelpunkte &Labels)
     if (!Bitmap || Bitmap->isNull())
         return;
     QPainter Painter(Bitmap);
-    const QFont LabelFont = CanvasFont::Font(QStringLiteral("Arial"), 8, true);
+    const QFont LabelFont = CanvasFont::Font(QString::fromLatin1(CanvasFont::LabelFamily), 8, true);
     Painter.setFont(LabelFont);
     Painter.setPen(Qt::black);
     Painter.setBackgroundMode(Qt::TransparentMode);

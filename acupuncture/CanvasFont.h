@@ -10,6 +10,11 @@
 // resolution, the way the screen shows text.
 namespace CanvasFont {
 
+// The family of the point labels on the charts: one the set-up installs
+// (fonts-dejavu-core), so labels measure the same on every computer and in
+// the chart generator that places them.
+inline constexpr const char *LabelFamily = "DejaVu Sans";
+
 // Screen resolution in dots per inch (96 without a screen).
 int ScreenDpi();
 

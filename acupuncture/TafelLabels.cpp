@@ -53,7 +53,7 @@ void TTafelLabels::CreateLabels(const TTafelpunkte &Points)
     // Positions are measured as the chart drawing measures them: on the
     // picture, in its default font.
     const QFontMetrics Measure(CanvasFont::DefaultFont());
-    const QFont LabelFont = CanvasFont::Font(QStringLiteral("Arial"), LabelFontSize(FFontSize, std::min(ScaleX, ScaleY)), true);
+    const QFont LabelFont = CanvasFont::Font(QString::fromLatin1(CanvasFont::LabelFamily), LabelFontSize(FFontSize, std::min(ScaleX, ScaleY)), true);
     QWidget *Canvas = FScrollImage->Canvas();
     for (const TTafelpunkt &Point : Points) {
         const int X0 = Point.TextX - Measure.horizontalAdvance(Point.Caption) / 2;

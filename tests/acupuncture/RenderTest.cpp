@@ -23,7 +23,7 @@ QRect LineFreeArea(const TTafelpunkt &P)
 
 QRect TextBox(const TTafelpunkt &P)
 {
-    const QFontMetrics M(CanvasFont::Font(QStringLiteral("Arial"), 8, true));
+    const QFontMetrics M(CanvasFont::Font(QString::fromLatin1(CanvasFont::LabelFamily), 8, true));
     const int Width = M.horizontalAdvance(P.Caption), Height = M.height();
     return QRect(P.TextX - Width / 2, P.TextY - Height / 2, Width, Height);
 }

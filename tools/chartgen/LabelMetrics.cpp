@@ -1,12 +1,14 @@
 #include "tools/chartgen/LabelMetrics.h"
 
+#include "acupuncture/CanvasFont.h"
+
 #include <QFontMetrics>
 
 namespace chartgen {
 
 QFont LabelMetrics::font()
 {
-    QFont font(QStringLiteral("Arial"));
+    QFont font(QString::fromLatin1(CanvasFont::LabelFamily));
     font.setPointSize(8);
     font.setBold(true);
     return font;

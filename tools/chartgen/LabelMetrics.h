@@ -7,7 +7,7 @@
 
 namespace chartgen {
 
-// The label font of the printed chart (Arial, 8 pt, bold) and the box a code takes around its centre.
+// The label font of the printed chart (CanvasFont::LabelFamily, 8 pt, bold) and the box a code takes around its centre.
 class LabelMetrics {
 public:
     static QFont font();
