@@ -637,7 +637,7 @@ QString TADODatenModule::Einzelterminkennzeichnung(int ID)
     TQueryReading reading(query);
     if (query.IsEmpty())
         return QString();
-    const QString date = QLocale().toString(query.FieldByName(QStringLiteral("Datum"))->AsDate(), QLocale::ShortFormat);
+    const QString date = KeloDateTime::formatShortDate(query.FieldByName(QStringLiteral("Datum"))->AsDate());
     return date + QStringLiteral(", ")
         + JoinNames(query.FieldByName(QStringLiteral("Nachname"))->AsString(),
                     query.FieldByName(QStringLiteral("Vorname"))->AsString());

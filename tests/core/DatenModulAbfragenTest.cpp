@@ -97,7 +97,7 @@ TEST_F(Abfragen, LookupsAnswerFromTheRowOrWithTheirDefaults)
     EXPECT_EQ(module->Beschreibung(behandlung, 2), QStringLiteral("Nadelung"));
     EXPECT_EQ(module->Beschreibung(termin, 3), QString());
     EXPECT_EQ(module->Einzelterminkennzeichnung(termin),
-              QLocale().toString(QDate(2026, 3, 5), QLocale::ShortFormat) + QStringLiteral(", Muster, Anna"));
+              QStringLiteral("05.03.2026, Muster, Anna"));
 
     EXPECT_EQ(module->PatientName(999), QString());
     EXPECT_EQ(module->PatientAnschrift(999), QString());
