@@ -559,19 +559,29 @@ bool TADODatenModule::MergeFields(const std::vector<TDataSet *> &DataSets, const
     QString merged;
     qsizetype position = 0;
     for (;;) {
-        const qsizetype open = Template.indexOf(QLatin1Char('<'), position);
-        const qsizetype close = open < 0 ? -1 : Template.indexOf(QLatin1Char('>'), open + 1);
+        // A placeholder is the text between a ">" and the last "<" before it,
+        // so a letter may use "<" and ">" as plain characters ("Betrag < 50").
+        const qsizetype close = Template.indexOf(QLatin1Char('>'), position);
         if (close < 0)
             break;
-        merged += QStringView(Template).mid(position, open - position);
+        const qsizetype open = Template.lastIndexOf(QLatin1Char('<'), close);
+        if (open < position) {
+            merged += QStringView(Template).mid(position, close + 1 - position);
+            position = close + 1;
+            continue;
+        }
+        const QStringView literal = QStringView(Template).mid(position, open - position);
+        merged += literal;
         const QString name = Template.mid(open + 1, close - open - 1);
         auto cached = values.constFind(name);
         if (cached == values.constEnd())
             cached = values.insert(name, MergeValue(DataSets, Modes, ResourceIdent(name), OnField));
-        if (cached->isEmpty())
-            merged.chop(1);  // the blank (or whatever) that separated it from the word before
-        else
+        if (!cached->isEmpty())
             merged += *cached;
+        else if (!literal.isEmpty())
+            // The blank (or whatever) that separated it from the word before;
+            // never a character of the value of a placeholder just before it.
+            merged.chop(1);
         position = close + 1;
     }
     merged += QStringView(Template).mid(position);

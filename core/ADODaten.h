@@ -143,9 +143,12 @@ public:
     // order, each by its mode: 0 = key/value rows ("Name"/"Value", else the
     // first two columns), 1 = a column of the current row. Money columns are
     // formatted with CurrencyFormat. A placeholder no dataset answers goes to
-    // OnField (once per name). An empty value also removes the character
-    // before the placeholder; a "<" without ">" ends the merge. Values are
-    // inserted as they are and never scanned for placeholders again.
+    // OnField (once per name). A placeholder is the text between a ">" and
+    // the last "<" before it, so "Betrag < 50: <Vorname>" keeps its "<". An
+    // empty value also removes the template's character before the
+    // placeholder (never one of a value just before it); a "<" without ">"
+    // ends the merge. Values are inserted as they are and never scanned for
+    // placeholders again.
     // False when a dataset could not be opened: the message was shown and
     // Result is unchanged.
     bool MergeFields(const std::vector<TDataSet *> &DataSets, const std::vector<int> &Modes, const QString &Template,
