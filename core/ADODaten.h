@@ -83,7 +83,10 @@ using TMergeFieldEvent = std::function<void(QString &Value, const QString &Ident
 // the settings section "Voreinstellungen\Datenbanken" names existing files
 // under those value names; every "KeloLng.db" below the data folder is a
 // language. Every failure to open one is shown through MessageDialog and the
-// other files are still connected.
+// other files are still connected; so is a data folder without any language
+// database. A file is identified read-only before it is opened for writing:
+// a file of another program, or a damaged one, is reported and left exactly
+// as it was.
 //
 // Every lookup helper sets its parameters, opens its query, reads and closes
 // it again; a helper never leaves a query open. Outside values reach SQL
@@ -96,6 +99,9 @@ public:
     explicit TADODatenModule(QObject *parent = nullptr);
     // A given settings file and data folder (with or without trailing slash).
     TADODatenModule(const QString &SettingsFile, const QString &DataFolder, QObject *parent = nullptr);
+    // Without Connect the module starts unconnected and without a language,
+    // for a data folder the program must not touch (KeloPaths::TDatenordner).
+    TADODatenModule(const QString &SettingsFile, const QString &DataFolder, bool Connect, QObject *parent = nullptr);
     ~TADODatenModule() override;
 
     TADODatenModule(const TADODatenModule &) = delete;
@@ -187,7 +193,8 @@ private:
     TADOQuery *AddQuery(TADOConnection &Connection, const QString &Name, const QString &Sql);
     void CreateQueries();
     static QString DatabaseFileName(const TStdRegistry &Registry, const QString &Name, const QString &Default);
-    void ScanLanguageDatabases(const QString &Folder);
+    // Opens every language database below Folder; returns how many files it found.
+    int ScanLanguageDatabases(const QString &Folder);
     bool ConnectionError(TADOConnection &Connection, const QString &Path, bool WasOpen, const QString &OldPath,
                          const QString &Reason);
     void ApplyComponent(QObject *Component, const TComponentData &Data);

@@ -745,6 +745,11 @@ void TfmAnwendung::ShowOptions()
         SetDisplaySize(displaySize(), false);
 }
 
+QString TfmAnwendung::OptionenStartseite() const
+{
+    return FConnected ? QString() : LoadResourceText(72);
+}
+
 QWidget *TfmAnwendung::activeWindow() const
 {
     if (QMdiSubWindow *Sub = FMdiArea->activeSubWindow())

@@ -99,6 +99,10 @@ public:
     void RegisterOptions(const QMetaObject *DialogClass, TOptionenDialog Show);
     void ShowCostTypes();
     void ShowOptions();
+    // The page the options dialog opens on: without a connection the
+    // "Datenbanken" page, so that the paths can be corrected at once;
+    // otherwise empty (the dialog's own choice).
+    QString OptionenStartseite() const;
 
     // The catalog loaders: Start begins loading the three catalogs in the
     // background (each reports its end with WM_HOSTNOTIFY 3), Stop ends them
