@@ -451,6 +451,17 @@ void TADODatenModule::SetLanguage(int Value)
     }
 }
 
+int TADODatenModule::ConnectedLanguageID() const
+{
+    if (!FKeloLng.Connected())
+        return 0;
+    const QFileInfo connected(FKeloLng.FileName());
+    for (const int id : FLanguageIndex.LangIDs())
+        if (QFileInfo(FLanguageIndex.GetKeloDB(id)->DataFilePathName) == connected)
+            return id;
+    return 0;
+}
+
 QString TADODatenModule::GetLanguagePath() const
 {
     if (FLanguage == 0)

@@ -127,6 +127,10 @@ public:
     int Language() const { return FLanguage; }
     void SetLanguage(int Value);
     const TKeloDBIndex &LanguageIndex() const { return FLanguageIndex; }
+    // The language id of the database the language connection is on (0 when
+    // none): before the first choice (no "Parameter" yet) the texts come
+    // from the language found last, which is then the language in use.
+    int ConnectedLanguageID() const;
     // Folder of the current language database with a trailing "/", empty before a language is chosen.
     QString GetLanguagePath() const;
     // The language id of the desktop's language (primary language in bits 0 to 9, sub-language above).

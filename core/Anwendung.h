@@ -21,6 +21,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QTimer;
+class QUrl;
 class QToolBar;
 
 // What the options dialog reports when it closes.
@@ -138,8 +139,16 @@ public:
     // Enables cut, copy, paste and delete for the focused control.
     void UpdateEditMenu();
 
-    // Re-evaluates the window menu; also run whenever the active child changes.
+    // Re-evaluates the window menu and "&Schließen"; also run whenever the
+    // active child changes.
     void UpdateWindowMenu();
+
+    // "KeloProfessional im &Internet": the publisher's page in the desktop's
+    // browser; without one, a message with the address.
+    void OpenPublisherPage();
+    // How a web address is opened (QDesktopServices unless set); answers
+    // whether a browser took it.
+    void SetUrlOpener(std::function<bool(const QUrl &)> Opener);
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
@@ -210,4 +219,5 @@ private:
     std::function<void()> FCreatePatientDialog, FReleasePatientDialog;
     THilfeseiteFactory FHelpPageFactory;
     std::function<bool()> FConnectDBs;
+    std::function<bool(const QUrl &)> FUrlOpener;
 };
