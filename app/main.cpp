@@ -49,15 +49,22 @@ int main(int argc, char *argv[])
 
     // On the first start the data folder is made from the delivered
     // databases (or empty ones), so that the program always has a working one.
-    try {
-        ErsterStart::PrepareDataFolder(KeloPaths::defaultDataFolder(),
-                                       QDir(KeloPaths::programFolder()).filePath(QStringLiteral("Standarddaten")));
-    } catch (const EDatabaseError &error) {
-        MessageDialog(error.message(), mtError, mbOK, 0);
+    // A data folder that exists but cannot be used is said so and left alone:
+    // no empty practice is made beside the real one.
+    const KeloPaths::TDatenordner datenordner = KeloPaths::dataFolder();
+    if (!datenordner.Problem.isEmpty()) {
+        MessageDialog(datenordner.Problem, mtError, mbOK, 0);
+    } else {
+        try {
+            ErsterStart::PrepareDataFolder(datenordner.Ordner,
+                                           QDir(KeloPaths::programFolder()).filePath(QStringLiteral("Standarddaten")));
+        } catch (const EDatabaseError &error) {
+            MessageDialog(error.message(), mtError, mbOK, 0);
+        }
     }
     // Connects the databases, chooses the language and loads the texts;
     // every connection problem is shown as it occurs.
-    TADODatenModule datenModule;
+    TADODatenModule datenModule(KeloPaths::settingsFile(), datenordner.Ordner, datenordner.Problem.isEmpty());
     TdmKeloOptions optionen(datenModule);
     TDatabasePatientImageFacts patientImageFacts(&datenModule.ADOCKeloDaten());
     TBilderModule bilder(&patientImageFacts);

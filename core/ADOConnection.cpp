@@ -4,7 +4,9 @@
 #include "core/JetSql.h"
 #include "core/SqliteValue.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
 
 TADOConnection::TADOConnection(QObject *parent)
@@ -42,6 +44,71 @@ void TADOConnection::Open(const QString &fileName, bool createIfMissing)
         ExecuteScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;"
                                      "SELECT count(*) FROM sqlite_schema;"));
         JetSql::registerFunctions(db);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+namespace {
+
+// Bytes 18 and 19 of the database header are 2 for a file in WAL mode.
+bool IsWalFileWithoutLog(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.startsWith(QByteArrayLiteral("SQLite format 3\0"))
+        && header.at(18) == 2 && header.at(19) == 2 && !QFileInfo::exists(fileName + QStringLiteral("-wal"));
+}
+
+} // namespace
+
+void TADOConnection::OpenReadOnly(const QString &fileName)
+{
+    Close();
+    if (!QFileInfo(fileName).isFile())
+        throw EDatabaseError(QStringLiteral("Die Datenbankdatei \u201E%1\u201C wurde nicht gefunden.").arg(fileName));
+    QByteArray uri = QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()).toEncoded() + "?mode=ro";
+    if (IsWalFileWithoutLog(fileName))
+        uri += "&immutable=1";
+    auto openHandle = [&]() -> sqlite3 * {
+        sqlite3 *db = nullptr;
+        const int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
+                                       nullptr);
+        if (rc != SQLITE_OK) {
+            EDatabaseError error = EDatabaseError::fromEngine(db, rc,
+                QStringLiteral("Die Datenbank \u201E%1\u201C kann nicht ge\u00F6ffnet werden.").arg(fileName));
+            sqlite3_close_v2(db);
+            throw error;
+        }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, 5000);
+        return db;
+    };
+    FDb = openHandle();
+    FFileName = fileName;
+    try {
+        try {
+            ExecuteScript(QStringLiteral("SELECT count(*) FROM sqlite_schema;"));
+        } catch (const EDatabaseError &error) {
+            if (error.engineCode() != SQLITE_READONLY_ROLLBACK)
+                throw;
+            // A crash left a hot journal: a writing reader rolls it back,
+            // which only restores the file's last committed state.
+            Close();
+            sqlite3 *writer = nullptr;
+            if (sqlite3_open_v2(fileName.toUtf8().constData(), &writer, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+                sqlite3_busy_timeout(writer, 5000);
+                sqlite3_exec(writer, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+            }
+            sqlite3_close_v2(writer);
+            FDb = openHandle();
+            FFileName = fileName;
+            ExecuteScript(QStringLiteral("SELECT count(*) FROM sqlite_schema;"));
+        }
+        JetSql::registerFunctions(FDb);
     } catch (...) {
         Close();
         throw;

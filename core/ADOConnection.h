@@ -52,6 +52,13 @@ public:
     // Opens an existing file (a missing file is an error, never silently
     // created) unless `createIfMissing`.
     void Open(const QString &fileName, bool createIfMissing = false);
+    // Opens an existing file for reading only, changing nothing in it: no
+    // journal mode is set, writes are refused. A file in WAL mode whose log
+    // is gone (closed cleanly) is read as it lies, so that no log files
+    // appear beside a file that may not be ours. A rollback journal left by
+    // a crash is rolled back first, as any reader of the file would.
+    // For looking at a file before it is trusted.
+    void OpenReadOnly(const QString &fileName);
     void Close();
     bool Connected() const { return FDb != nullptr; }
     // The path the connection was opened on (ADO's "DATA SOURCE").

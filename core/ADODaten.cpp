@@ -6,6 +6,7 @@
 #include "core/KeloCurrency.h"
 #include "core/KeloDateTime.h"
 #include "core/KeloPaths.h"
+#include "core/SqliteStatement.h"
 #include "core/StdRegistry.h"
 #include "core/MessageDialog.h"
 
@@ -129,12 +130,19 @@ TADODatenModule::TADODatenModule(QObject *parent)
 }
 
 TADODatenModule::TADODatenModule(const QString &SettingsFile, const QString &DataFolder, QObject *parent)
+    : TADODatenModule(SettingsFile, DataFolder, true, parent)
+{
+}
+
+TADODatenModule::TADODatenModule(const QString &SettingsFile, const QString &DataFolder, bool Connect,
+                                 QObject *parent)
     : QObject(parent), FSettingsFile(SettingsFile), FDataFolder(WithTrailingSlash(DataFolder))
 {
     setObjectName(QStringLiteral("ADODatenModule"));
     GlobalInstance = this;
     CreateQueries();
-    Initialize();
+    if (Connect)
+        Initialize();
 }
 
 TADODatenModule::~TADODatenModule()
@@ -252,22 +260,66 @@ bool TADODatenModule::ConnectDBs()
     const QString data = DatabaseFileName(registry, DataFileName, FDataFolder + DataFileName);
     FConnected = OpenDatabase(FKeloDaten, data, nullptr) && FConnected;
 
-    ScanLanguageDatabases(FDataFolder);
+    // A language database that is there but cannot be opened has said so
+    // itself; none at all must be said too, or the program would start
+    // without texts and without a word why.
+    if (ScanLanguageDatabases(FDataFolder) == 0)
+        MessageDialog(QStringLiteral("%1 nicht gefunden.\nIm Datenordner \u201E%2\u201C und seinen Unterordnern "
+                                     "liegt keine Sprachdatenbank (erwartet: \u201E%3\u201C).")
+                          .arg(LanguageFileName, QDir::toNativeSeparators(FDataFolder),
+                               QDir::toNativeSeparators(FDataFolder + QStringLiteral("DEU/") + LanguageFileName)),
+                      mtError, mbOK, 0);
     FConnected = !FLanguageIndex.IsEmpty() && FConnected;
     return FConnected;
 }
 
-void TADODatenModule::ScanLanguageDatabases(const QString &Folder)
+int TADODatenModule::ScanLanguageDatabases(const QString &Folder)
 {
+    int found = 0;
     const QString candidate = Folder + LanguageFileName;
-    if (QFileInfo(candidate).isFile())
+    if (QFileInfo(candidate).isFile()) {
+        ++found;
         OpenDatabase(FKeloLng, candidate, &FLanguageIndex);
+    }
     // By name, so that "the first found" of two folders with one language is always the same.
     const QStringList subfolders =
         QDir(Folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
     for (const QString &subfolder : subfolders)
-        ScanLanguageDatabases(Folder + subfolder + QLatin1Char('/'));
+        found += ScanLanguageDatabases(Folder + subfolder + QLatin1Char('/'));
+    return found;
 }
+
+namespace {
+
+bool IsDamaged(int EngineCode)
+{
+    const int primary = EngineCode & 0xff;
+    return primary == SQLITE_CORRUPT || EngineCode == SQLITE_IOERR_SHORT_READ;
+}
+
+QString DamagedReason(const QString &Path)
+{
+    return QStringLiteral("Die Datei \u201E%1\u201C ist besch\u00E4digt. Sie wurde nicht ver\u00E4ndert; bitte "
+                          "spielen Sie eine Datensicherung zur\u00FCck.")
+        .arg(QDir::toNativeSeparators(QFileInfo(Path).absoluteFilePath()));
+}
+
+// The reason shown when a file cannot even be opened.
+QString OpenFailureReason(const EDatabaseError &Error, const QString &Path)
+{
+    if (IsDamaged(Error.engineCode()))
+        return DamagedReason(Path);
+    // A file that is there but is no database at all is an invalid file,
+    // not a missing connection.
+    if ((Error.engineCode() & 0xff) == SQLITE_NOTADB)
+        return QStringLiteral("Ung\u00FCltige Datei.");
+    if (!QFileInfo(Path).isReadable())
+        return QStringLiteral("Die Datei \u201E%1\u201C kann nicht gelesen werden: Es fehlt die Berechtigung.")
+            .arg(QDir::toNativeSeparators(QFileInfo(Path).absoluteFilePath()));
+    return QStringLiteral("Fehlende Verbindung.");
+}
+
+} // namespace
 
 bool TADODatenModule::OpenDatabase(TADOConnection &Connection, const QString &Path, TKeloDBIndex *LanguageIndex)
 {
@@ -281,37 +333,58 @@ bool TADODatenModule::OpenDatabase(TADOConnection &Connection, const QString &Pa
     const QString oldPath = Connection.FileName();
     Connection.Close();
 
+    // The file is identified and checked read-only first: nothing is changed
+    // in a file that turns out not to be ours or to be damaged (opening it
+    // for writing would set its journal mode).
+    QString version, bezeichnung, sprache, uebersetzer;
+    int langId = 0;
+    {
+        TADOConnection probe;
+        try {
+            probe.OpenReadOnly(Path);
+        } catch (const EDatabaseError &error) {
+            return ConnectionError(Connection, Path, wasOpen, oldPath, OpenFailureReason(error, Path));
+        }
+        try {
+            TADOQuery identification(&probe);
+            identification.SetSQL(QStringLiteral("SELECT EboSysDB.* FROM EboSysDB"));
+            identification.Open();
+            version = identification.FieldByName(QStringLiteral("Version"))->AsString();
+            bezeichnung = identification.FieldByName(QStringLiteral("Bezeichnung"))->AsString();
+            if (LanguageIndex) {
+                langId = identification.FieldByName(QStringLiteral("LangID"))->AsInteger();
+                sprache = identification.FieldByName(QStringLiteral("Sprache"))->AsString().left(100);
+                uebersetzer = identification.FieldByName(QStringLiteral("Uebersetzer"))->AsString();
+            }
+        } catch (const EDatabaseError &error) {
+            return ConnectionError(Connection, Path, wasOpen, oldPath,
+                                   IsDamaged(error.engineCode()) ? DamagedReason(Path)
+                                                                 : QStringLiteral("Ung\u00FCltige Datei."));
+        }
+
+        if (version != QStringLiteral("3.1") || bezeichnung != fileName.toUpper())
+            return ConnectionError(Connection, Path, wasOpen, oldPath,
+                                   QStringLiteral("Falsche Datenbank oder falsche Version."));
+
+        // A truncated file or broken pages show only where they lie; the
+        // quick check reads every page once (the whole file, not the indexes'
+        // agreement), so a damaged practice file is never written to.
+        bool intact = false;
+        try {
+            TSqliteStatement check(probe.Handle(), QStringLiteral("PRAGMA quick_check(1)"));
+            intact = check.step() && check.column(0).toString() == QStringLiteral("ok");
+        } catch (const EDatabaseError &) {
+            intact = false;
+        }
+        if (!intact)
+            return ConnectionError(Connection, Path, wasOpen, oldPath, DamagedReason(Path));
+    }
+
     try {
         Connection.Open(Path);
     } catch (const EDatabaseError &error) {
-        // A file that is there but is no database at all is an invalid file,
-        // not a missing connection.
-        const bool notADatabase = (error.engineCode() & 0xff) == SQLITE_NOTADB;
-        return ConnectionError(Connection, Path, wasOpen, oldPath,
-                               notADatabase ? QStringLiteral("Ung\u00FCltige Datei.")
-                                            : QStringLiteral("Fehlende Verbindung."));
+        return ConnectionError(Connection, Path, wasOpen, oldPath, OpenFailureReason(error, Path));
     }
-
-    QString version, bezeichnung, sprache, uebersetzer;
-    int langId = 0;
-    try {
-        TADOQuery identification(&Connection);
-        identification.SetSQL(QStringLiteral("SELECT EboSysDB.* FROM EboSysDB"));
-        identification.Open();
-        version = identification.FieldByName(QStringLiteral("Version"))->AsString();
-        bezeichnung = identification.FieldByName(QStringLiteral("Bezeichnung"))->AsString();
-        if (LanguageIndex) {
-            langId = identification.FieldByName(QStringLiteral("LangID"))->AsInteger();
-            sprache = identification.FieldByName(QStringLiteral("Sprache"))->AsString().left(100);
-            uebersetzer = identification.FieldByName(QStringLiteral("Uebersetzer"))->AsString();
-        }
-    } catch (const EDatabaseError &) {
-        return ConnectionError(Connection, Path, wasOpen, oldPath, QStringLiteral("Ung\u00FCltige Datei."));
-    }
-
-    if (version != QStringLiteral("3.1") || bezeichnung != fileName.toUpper())
-        return ConnectionError(Connection, Path, wasOpen, oldPath,
-                               QStringLiteral("Falsche Datenbank oder falsche Version."));
 
     if (LanguageIndex && !LanguageIndex->GetAVLNode(langId))
         LanguageIndex->Add(langId, new TKeloDBData{sprache, QFileInfo(Path).absoluteFilePath(), uebersetzer});
@@ -376,6 +449,17 @@ void TADODatenModule::SetLanguage(int Value)
         // The language is switched all the same; only the next start will not know it.
         MessageDialog(error.message(), mtError, mbOK, 0);
     }
+}
+
+int TADODatenModule::ConnectedLanguageID() const
+{
+    if (!FKeloLng.Connected())
+        return 0;
+    const QFileInfo connected(FKeloLng.FileName());
+    for (const int id : FLanguageIndex.LangIDs())
+        if (QFileInfo(FLanguageIndex.GetKeloDB(id)->DataFilePathName) == connected)
+            return id;
+    return 0;
 }
 
 QString TADODatenModule::GetLanguagePath() const
@@ -536,19 +620,29 @@ bool TADODatenModule::MergeFields(const std::vector<TDataSet *> &DataSets, const
     QString merged;
     qsizetype position = 0;
     for (;;) {
-        const qsizetype open = Template.indexOf(QLatin1Char('<'), position);
-        const qsizetype close = open < 0 ? -1 : Template.indexOf(QLatin1Char('>'), open + 1);
+        // A placeholder is the text between a ">" and the last "<" before it,
+        // so a letter may use "<" and ">" as plain characters ("Betrag < 50").
+        const qsizetype close = Template.indexOf(QLatin1Char('>'), position);
         if (close < 0)
             break;
-        merged += QStringView(Template).mid(position, open - position);
+        const qsizetype open = Template.lastIndexOf(QLatin1Char('<'), close);
+        if (open < position) {
+            merged += QStringView(Template).mid(position, close + 1 - position);
+            position = close + 1;
+            continue;
+        }
+        const QStringView literal = QStringView(Template).mid(position, open - position);
+        merged += literal;
         const QString name = Template.mid(open + 1, close - open - 1);
         auto cached = values.constFind(name);
         if (cached == values.constEnd())
             cached = values.insert(name, MergeValue(DataSets, Modes, ResourceIdent(name), OnField));
-        if (cached->isEmpty())
-            merged.chop(1);  // the blank (or whatever) that separated it from the word before
-        else
+        if (!cached->isEmpty())
             merged += *cached;
+        else if (!literal.isEmpty())
+            // The blank (or whatever) that separated it from the word before;
+            // never a character of the value of a placeholder just before it.
+            merged.chop(1);
         position = close + 1;
     }
     merged += QStringView(Template).mid(position);
@@ -614,7 +708,7 @@ QString TADODatenModule::Einzelterminkennzeichnung(int ID)
     TQueryReading reading(query);
     if (query.IsEmpty())
         return QString();
-    const QString date = QLocale().toString(query.FieldByName(QStringLiteral("Datum"))->AsDate(), QLocale::ShortFormat);
+    const QString date = KeloDateTime::formatShortDate(query.FieldByName(QStringLiteral("Datum"))->AsDate());
     return date + QStringLiteral(", ")
         + JoinNames(query.FieldByName(QStringLiteral("Nachname"))->AsString(),
                     query.FieldByName(QStringLiteral("Vorname"))->AsString());

@@ -83,7 +83,10 @@ using TMergeFieldEvent = std::function<void(QString &Value, const QString &Ident
 // the settings section "Voreinstellungen\Datenbanken" names existing files
 // under those value names; every "KeloLng.db" below the data folder is a
 // language. Every failure to open one is shown through MessageDialog and the
-// other files are still connected.
+// other files are still connected; so is a data folder without any language
+// database. A file is identified read-only before it is opened for writing:
+// a file of another program, or a damaged one, is reported and left exactly
+// as it was.
 //
 // Every lookup helper sets its parameters, opens its query, reads and closes
 // it again; a helper never leaves a query open. Outside values reach SQL
@@ -96,6 +99,9 @@ public:
     explicit TADODatenModule(QObject *parent = nullptr);
     // A given settings file and data folder (with or without trailing slash).
     TADODatenModule(const QString &SettingsFile, const QString &DataFolder, QObject *parent = nullptr);
+    // Without Connect the module starts unconnected and without a language,
+    // for a data folder the program must not touch (KeloPaths::TDatenordner).
+    TADODatenModule(const QString &SettingsFile, const QString &DataFolder, bool Connect, QObject *parent = nullptr);
     ~TADODatenModule() override;
 
     TADODatenModule(const TADODatenModule &) = delete;
@@ -121,6 +127,10 @@ public:
     int Language() const { return FLanguage; }
     void SetLanguage(int Value);
     const TKeloDBIndex &LanguageIndex() const { return FLanguageIndex; }
+    // The language id of the database the language connection is on (0 when
+    // none): before the first choice (no "Parameter" yet) the texts come
+    // from the language found last, which is then the language in use.
+    int ConnectedLanguageID() const;
     // Folder of the current language database with a trailing "/", empty before a language is chosen.
     QString GetLanguagePath() const;
     // The language id of the desktop's language (primary language in bits 0 to 9, sub-language above).
@@ -144,9 +154,12 @@ public:
     // order, each by its mode: 0 = key/value rows ("Name"/"Value", else the
     // first two columns), 1 = a column of the current row. Money columns are
     // formatted with CurrencyFormat. A placeholder no dataset answers goes to
-    // OnField (once per name). An empty value also removes the character
-    // before the placeholder; a "<" without ">" ends the merge. Values are
-    // inserted as they are and never scanned for placeholders again.
+    // OnField (once per name). A placeholder is the text between a ">" and
+    // the last "<" before it, so "Betrag < 50: <Vorname>" keeps its "<". An
+    // empty value also removes the template's character before the
+    // placeholder (never one of a value just before it); a "<" without ">"
+    // ends the merge. Values are inserted as they are and never scanned for
+    // placeholders again.
     // False when a dataset could not be opened: the message was shown and
     // Result is unchanged.
     bool MergeFields(const std::vector<TDataSet *> &DataSets, const std::vector<int> &Modes, const QString &Template,
@@ -185,7 +198,8 @@ private:
     TADOQuery *AddQuery(TADOConnection &Connection, const QString &Name, const QString &Sql);
     void CreateQueries();
     static QString DatabaseFileName(const TStdRegistry &Registry, const QString &Name, const QString &Default);
-    void ScanLanguageDatabases(const QString &Folder);
+    // Opens every language database below Folder; returns how many files it found.
+    int ScanLanguageDatabases(const QString &Folder);
     bool ConnectionError(TADOConnection &Connection, const QString &Path, bool WasOpen, const QString &OldPath,
                          const QString &Reason);
     void ApplyComponent(QObject *Component, const TComponentData &Data);

@@ -417,9 +417,11 @@ void TADOQuery::InternalPost(TRecord &record, const TRecord *original)
             savepoint.Release();
             return;
         }
-        TSqliteStatement update(db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?%3")
-                                        .arg(qualifiedTable(), assignments.join(QStringLiteral(", ")))
-                                        .arg(values.size() + 1));
+        // Put together without a second arg(): that would replace a "%1" a
+        // column name itself carries.
+        TSqliteStatement update(db, QStringLiteral("UPDATE ") + qualifiedTable() + QStringLiteral(" SET ")
+                                        + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid=?")
+                                        + QString::number(values.size() + 1));
         for (size_t k = 0; k < values.size(); ++k)
             update.bind(static_cast<int>(k) + 1, values[k]);
         update.bind(static_cast<int>(values.size()) + 1, rowid);

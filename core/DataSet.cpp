@@ -345,7 +345,7 @@ int TDataSet::FieldCount() const
 TField *TDataSet::Fields(int index) const
 {
     if (index < 0 || index >= FieldCount())
-        throw EDatabaseError(QStringLiteral("Die Datenmenge \u201E%1\u201C hat kein Feld Nummer %2.").arg(objectName()).arg(index));
+        throw EDatabaseError(QStringLiteral("Die Datenmenge \u201E%1\u201C hat kein Feld Nummer %2.").arg(objectName(), QString::number(index)));
     if (index < static_cast<int>(FDataFields.size()))
         return FDataFields[index].get();
     return FExtraFields[index - FDataFields.size()].get();

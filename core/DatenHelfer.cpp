@@ -1,13 +1,12 @@
 #include "core/DatenHelfer.h"
 
-#include <QLocale>
+#include "core/KeloDateTime.h"
 
 QString Terminzeitraum(const QDate &BeginnDatum, const QTime &BeginnUhrzeit, const QDate &EndDatum,
                        const QTime &EndUhrzeit)
 {
-    const QLocale locale;
-    const auto date = [&](const QDate &d) { return locale.toString(d, QLocale::ShortFormat); };
-    const auto time = [&](const QTime &t) { return locale.toString(t, QLocale::ShortFormat); };
+    const auto date = [](const QDate &d) { return KeloDateTime::formatShortDate(d); };
+    const auto time = [](const QTime &t) { return KeloDateTime::formatShortTime(t); };
     if (BeginnDatum == EndDatum) {
         if (BeginnUhrzeit == EndUhrzeit)
             return date(BeginnDatum);

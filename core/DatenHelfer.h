@@ -7,7 +7,8 @@
 // Small text rules shared by the data module, the appointment and the report
 // windows.
 
-// The period of an appointment in the short date and time formats:
+// The period of an appointment in the practice's short date and time
+// formats (KeloDateTime, "12.03.2026, 09:00 - 09:30"):
 //   same day, same times                 "date"
 //   same day, start before end           "date, start - end"
 //   start day before end day, times differ   "start date, start - end date, end"

@@ -113,6 +113,12 @@ void CreateEmptyDatabases(const QString &Folder)
 TErgebnis PrepareDataFolder(const QString &DataFolder, const QString &DeliveredFolder)
 {
     const QString target = QDir::cleanPath(DataFolder);
+    // A folder whose entries cannot be listed would look empty.
+    const QFileInfo folder(target);
+    if (folder.isDir() && !(folder.isReadable() && folder.isExecutable()))
+        throw EDatabaseError(QStringLiteral("Der Datenordner \u201E%1\u201C kann nicht gelesen werden: Es fehlt die "
+                                            "Berechtigung, seinen Inhalt zu lesen.")
+                                 .arg(QDir::toNativeSeparators(target)));
     if (HasDatabases(target))
         return TErgebnis::Vorhanden;
 

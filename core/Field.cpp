@@ -113,8 +113,8 @@ QString TField::AsString() const
     if (FType == TFieldType::ftDateTime && isNumber(v)) {
         const QDateTime dt = KeloDateTime::toDateTime(v.toDouble());
         if (dt.time().msecsSinceStartOfDay() == 0)
-            return QLocale().toString(dt.date(), QLocale::ShortFormat);
-        return QLocale().toString(dt, QLocale::ShortFormat);
+            return KeloDateTime::formatShortDate(dt.date());
+        return KeloDateTime::formatShortDateTime(dt);
     }
     if (FType == TFieldType::ftBoolean && isNumber(v))
         return v.toDouble() != 0 ? QStringLiteral("True") : QStringLiteral("False");

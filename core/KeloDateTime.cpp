@@ -1,5 +1,7 @@
 #include "core/KeloDateTime.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace KeloDateTime {
@@ -72,6 +74,72 @@ QDateTime toDateTime(double value)
 {
     const DayAndTime parts = split(value);
     return QDateTime(epoch().addDays(parts.day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(parts.msOfDay)));
+}
+
+QString shortDateFormat()
+{
+    return QStringLiteral("dd.MM.yyyy");
+}
+
+QString shortTimeFormat()
+{
+    return QStringLiteral("HH:mm");
+}
+
+QString formatShortDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(shortDateFormat()) : QString();
+}
+
+QString formatShortTime(const QTime &time)
+{
+    return time.isValid() ? time.toString(shortTimeFormat()) : QString();
+}
+
+QString formatShortDateTime(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid())
+        return QString();
+    return formatShortDate(dateTime.date()) + QLatin1Char(' ') + formatShortTime(dateTime.time());
+}
+
+int fullYear(int twoDigitYear, int month, int day, TYearRule rule, const QDate &today)
+{
+    const QDate now = today.isValid() ? today : QDate::currentDate();
+    if (rule == TYearRule::NotInFuture) {
+        int year = now.year() / 100 * 100 + twoDigitYear;
+        // 29 February of a year that is no leap year counts as 1 March.
+        const QDate candidate = QDate(year, month, 1).addDays(day - 1);
+        if (candidate > now)
+            year -= 100;
+        return year;
+    }
+    const int first = now.year() - 80;
+    int year = first / 100 * 100 + twoDigitYear;
+    if (year < first)
+        year += 100;
+    return year;
+}
+
+QDate parseShortDate(const QString &text, TYearRule rule, const QDate &today)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4}|\\d{2})$"));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return QDate();
+    const int day = match.captured(1).toInt();
+    const int month = match.captured(2).toInt();
+    int year = match.captured(3).toInt();
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return QDate();
+    if (match.capturedLength(3) == 2)
+        year = fullYear(year, month, day, rule, today);
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return QDate();
+    if (rule == TYearRule::NotInFuture && date > (today.isValid() ? today : QDate::currentDate()))
+        return QDate();
+    return date;
 }
 
 } // namespace KeloDateTime

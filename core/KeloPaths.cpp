@@ -2,11 +2,46 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
 namespace KeloPaths {
+
+namespace {
+
+// Ask the file system itself rather than the permission bits, which lie for
+// root and for network shares.
+bool CanCreateFileIn(const QString &Folder)
+{
+    QTemporaryFile probe(QDir(Folder).filePath(QStringLiteral(".kelo-write-probe-XXXXXX")));
+    return probe.open();
+}
+
+QString WithSlash(const QString &Folder)
+{
+    QString folder = QDir::cleanPath(Folder);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString Quoted(const QString &Text)
+{
+    return QStringLiteral("\u201E%1\u201C").arg(QDir::toNativeSeparators(Text));
+}
+
+QString UnreadableProblem(const QString &Folder)
+{
+    return QStringLiteral("Der Datenordner %1 kann nicht gelesen werden: Es fehlt die Berechtigung, seinen Inhalt "
+                          "zu lesen.\nKeloProfessional legt dort keine neuen Daten an. Bitte geben Sie Ihrem "
+                          "Benutzer Leserechte und Schreibrechte f\u00FCr diesen Ordner und starten Sie das "
+                          "Programm erneut.")
+        .arg(Quoted(Folder));
+}
+
+} // namespace
 
 QString programFolder()
 {
@@ -15,10 +50,7 @@ QString programFolder()
 
 bool programFolderWritable()
 {
-    // Ask the file system itself rather than the permission bits, which lie
-    // for root and for network shares.
-    QTemporaryFile probe(QDir(programFolder()).filePath(QStringLiteral(".kelo-write-probe-XXXXXX")));
-    return probe.open();
+    return CanCreateFileIn(programFolder());
 }
 
 static QString userFolder()
@@ -36,10 +68,66 @@ QString settingsFile()
     return QDir(folder).filePath(name);
 }
 
+TOrdnerZustand PruefeOrdner(const QString &Folder)
+{
+    TOrdnerZustand state;
+    const QFileInfo info(Folder);
+    state.Exists = info.isDir();
+    if (!state.Exists)
+        return state;
+    // Listing needs both read and search permission on the folder.
+    state.Readable = info.isReadable() && info.isExecutable();
+    state.Writable = CanCreateFileIn(Folder);
+    if (state.Readable) {
+        QDirIterator it(Folder, {QStringLiteral("KeloData.db"), QStringLiteral("KeloPicture.db"),
+                                 QStringLiteral("KeloLng.db")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        state.HasDatabases = it.hasNext();
+    }
+    return state;
+}
+
+TDatenordner ChooseDataFolder(const QString &ProgramFolder, bool ProgramFolderWritable, const QString &UserFolder,
+                              const TOrdnerPruefung &Pruefe)
+{
+    const QString besideProgram = WithSlash(QDir(ProgramFolder).filePath(QStringLiteral("Daten")));
+    const QString inUserFolder = WithSlash(QDir(UserFolder).filePath(QStringLiteral("Daten")));
+    auto checked = [&](const QString &Folder) {
+        const TOrdnerZustand state = Pruefe(Folder);
+        if (state.Exists && !state.Readable)
+            return TDatenordner{Folder, UnreadableProblem(Folder)};
+        return TDatenordner{Folder, QString()};
+    };
+    if (ProgramFolderWritable)
+        return checked(besideProgram);
+
+    const TOrdnerZustand beside = Pruefe(besideProgram);
+    if (beside.Exists && !beside.Readable)
+        return {besideProgram, UnreadableProblem(besideProgram)};
+    if (beside.Exists && beside.HasDatabases) {
+        if (beside.Writable)
+            return {besideProgram, QString()};
+        return {besideProgram,
+                QStringLiteral("Die Praxisdaten liegen im Ordner %1, aber in diesen Ordner darf Ihr Benutzer nicht "
+                               "schreiben. KeloProfessional kann dort nichts speichern und verwendet die Daten deshalb "
+                               "nicht; es legt auch keine leere Praxis an anderer Stelle an.\nBitte geben Sie Ihrem "
+                               "Benutzer Schreibrechte f\u00FCr diesen Ordner, oder kopieren Sie ihn an einen Ort, an "
+                               "dem Sie schreiben d\u00FCrfen, und geben Sie diesen in den Optionen unter "
+                               "\u201EDatenbanken\u201C an.")
+                    .arg(Quoted(besideProgram))};
+    }
+    return checked(inUserFolder);
+}
+
+TDatenordner dataFolder()
+{
+    const bool writable = programFolderWritable();
+    return ChooseDataFolder(programFolder(), writable, writable ? QString() : userFolder());
+}
+
 QString defaultDataFolder()
 {
-    const QString folder = programFolderWritable() ? programFolder() : userFolder();
-    return QDir(folder).filePath(QStringLiteral("Daten")) + QLatin1Char('/');
+    return dataFolder().Ordner;
 }
 
 } // namespace KeloPaths

@@ -2,9 +2,12 @@
 
 #include <QString>
 
+#include <functional>
+
 // Where the program keeps its settings file and its data folder: beside the
 // program while the program's folder is writable (a build tree, a portable
-// install), otherwise in the user's application-data folder.
+// install), otherwise in the user's application-data folder — unless the
+// practice's data already lies beside the program (see dataFolder()).
 namespace KeloPaths {
 
 QString programFolder();
@@ -14,8 +17,41 @@ bool programFolderWritable();
 // application-data folder).
 QString settingsFile();
 
-// "Daten/" beside the program (or in the application-data folder), with a
-// trailing slash.
+// What a folder is like, as far as choosing the data folder needs to know.
+struct TOrdnerZustand
+{
+    bool Exists = false;
+    bool Readable = false;      // its entries can be listed
+    bool Writable = false;      // a file can be made in it
+    bool HasDatabases = false;  // it (or a folder below) holds a practice database
+};
+using TOrdnerPruefung = std::function<TOrdnerZustand(const QString &Folder)>;
+// Asks the file system itself.
+TOrdnerZustand PruefeOrdner(const QString &Folder);
+
+// The data folder and whether it can be used.
+struct TDatenordner
+{
+    QString Ordner;   // with a trailing slash
+    // Empty when the folder can be used (or made on the first start);
+    // otherwise a German message that says where the data is and why the
+    // program cannot use it. The folder must then be neither filled with a
+    // first-start copy nor connected.
+    QString Problem;
+};
+
+// "Daten/" beside the program when the program's folder is writable, or when
+// the practice's data already lies there and that folder is writable;
+// otherwise the application-data folder. The data that exists is never
+// silently replaced by an empty practice elsewhere: data beside the program
+// that cannot be written, and a data folder that cannot be read, come back
+// with a Problem.
+TDatenordner ChooseDataFolder(const QString &ProgramFolder, bool ProgramFolderWritable, const QString &UserFolder,
+                              const TOrdnerPruefung &Pruefe = PruefeOrdner);
+// The choice for this program.
+TDatenordner dataFolder();
+
+// dataFolder().Ordner.
 QString defaultDataFolder();
 
 } // namespace KeloPaths

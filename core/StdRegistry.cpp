@@ -70,6 +70,29 @@ void forEachValueIn(const QStringList &lines, const QString &section, Visit visi
     }
 }
 
+// A name the file could not give back is refused before anything is
+// written: "=" would end the name early, a leading "[" makes the line a
+// section and a leading ";" a comment, a line break splits the line. A
+// section name ends at its first "]".
+void checkWritable(const QString &section, const QString &name)
+{
+    const auto breaksLine = [](const QString &text) {
+        return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    };
+    if (name.contains(QLatin1Char('=')) || name.startsWith(QLatin1Char('[')) || name.startsWith(QLatin1Char(';'))
+        || breaksLine(name))
+        throw ESettingsWriteError(
+            QStringLiteral("Die Einstellung \u201E%1\u201C kann nicht gespeichert werden: ein Name darf kein "
+                           "\u201E=\u201C und keinen Zeilenumbruch enthalten und nicht mit \u201E[\u201C oder "
+                           "\u201E;\u201C beginnen.")
+                .arg(name));
+    if (section.contains(QLatin1Char(']')) || breaksLine(section))
+        throw ESettingsWriteError(
+            QStringLiteral("Der Einstellungsabschnitt \u201E%1\u201C kann nicht gespeichert werden: ein Abschnitt "
+                           "darf kein \u201E]\u201C und keinen Zeilenumbruch enthalten.")
+                .arg(section));
+}
+
 } // namespace
 
 TStdRegistry::TStdRegistry()
@@ -228,6 +251,7 @@ void TStdRegistry::WriteString(const QString &name, const QString &value)
 {
     if (FCurrentKey.isEmpty() || name.trimmed().isEmpty())
         return;
+    checkWritable(FCurrentKey, name.trimmed());
     const QString line = name.trimmed() + QLatin1Char('=') + oneLine(value);
     QStringList lines = readLines();
 

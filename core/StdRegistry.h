@@ -28,6 +28,9 @@ private:
 // store does not understand are kept as they are. Every write replaces the
 // whole file atomically (temporary file, then rename), so a crash or a full
 // disk never leaves half a file; a failed write raises ESettingsWriteError.
+// So does a name the file could not give back (one holding "=" or a line
+// break, or starting with "[" or ";", or a section name holding "]"): it is
+// refused before anything is written.
 class TStdRegistry
 {
 public:

@@ -3,6 +3,7 @@
 #include "core/DataSet.h"
 #include "core/DatabaseError.h"
 #include "core/Field.h"
+#include "core/KeloDateTime.h"
 #include "framework/KeloDialogs.h"
 
 #include <QFocusEvent>
@@ -32,39 +33,40 @@ QString quoted(const QString &text)
     return QStringLiteral("\u201E%1\u201C").arg(text);
 }
 
-// A two-digit year is the one in the hundred years that end nineteen years
-// from now: birthdays lie mostly in the past, appointments shortly ahead
-// ("55" is 1955, "24" is 2024).
-int fullYear(int year, int digits)
+// Birth dates lie in the past; every other date follows the window of
+// KeloDateTime (mostly past, some years ahead).
+KeloDateTime::TYearRule yearRule(const TField &field)
 {
-    if (digits > 2)
-        return year;
-    const int first = QDate::currentDate().year() - 80;
-    year += first / 100 * 100;
-    if (year < first)
-        year += 100;
-    return year;
+    return field.FieldName().compare(QLatin1String("Geburtsdatum"), Qt::CaseInsensitive) == 0
+               ? KeloDateTime::TYearRule::NotInFuture
+               : KeloDateTime::TYearRule::Window;
 }
 
 QVariant parseDateTime(const TField &field, const QString &text)
 {
     static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4}|\\d{2})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+        QStringLiteral("^(\\S+?)(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
     const QRegularExpressionMatch match = pattern.match(text);
     QDateTime value;
+    bool inFuture = false;
     if (match.hasMatch()) {
-        const QDate date(fullYear(match.captured(3).toInt(), int(match.capturedLength(3))), match.captured(2).toInt(),
-                         match.captured(1).toInt());
-        const QTime time = match.capturedLength(4) > 0
-                               ? QTime(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt())
+        const QDate date = KeloDateTime::parseShortDate(match.captured(1), yearRule(field));
+        const QTime time = match.capturedLength(2) > 0
+                               ? QTime(match.captured(2).toInt(), match.captured(3).toInt(), match.captured(4).toInt())
                                : QTime(0, 0);
         if (date.isValid() && time.isValid())
             value = QDateTime(date, time);
+        // A real day that the rule refuses lies ahead.
+        inFuture = !date.isValid() && time.isValid() && KeloDateTime::parseShortDate(match.captured(1)).isValid();
     }
-    if (!value.isValid())
+    if (!value.isValid()) {
+        if (inFuture)
+            throw EFieldTextError(QStringLiteral("%1 liegt in der Zukunft und kann kein Wert f\u00FCr das Feld %2 sein.")
+                                      .arg(quoted(text), quoted(field.DisplayLabel())));
         throw EFieldTextError(QStringLiteral("%1 ist kein g\u00FCltiges Datum f\u00FCr das Feld %2. "
                                              "Bitte als TT.MM.JJJJ (mit Uhrzeit: TT.MM.JJJJ hh:mm) eingeben.")
                                   .arg(quoted(text), quoted(field.DisplayLabel())));
+    }
     return value;
 }
 
@@ -135,9 +137,10 @@ QString Format(const TField &field)
             return field.AsString();
         const QTime time = dateTime.time();
         if (time.msecsSinceStartOfDay() == 0)
-            return dateTime.date().toString(QStringLiteral("dd.MM.yyyy"));
-        return dateTime.toString(time.second() != 0 || time.msec() != 0 ? QStringLiteral("dd.MM.yyyy hh:mm:ss")
-                                                                         : QStringLiteral("dd.MM.yyyy hh:mm"));
+            return KeloDateTime::formatShortDate(dateTime.date());
+        if (time.second() == 0 && time.msec() == 0)
+            return KeloDateTime::formatShortDateTime(dateTime);
+        return KeloDateTime::formatShortDate(dateTime.date()) + dateTime.toString(QStringLiteral(" HH:mm:ss"));
     }
     case TFieldType::ftInteger:
     case TFieldType::ftSmallint:

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
 
@@ -158,7 +159,8 @@ TMessageForm::TMessageForm(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButto
     FHorizontalMargin = horizontalMargin;
     const int clientWidth = std::max(iconTextWidth, FButtonGroupWidth) + 2 * horizontalMargin;
     const int clientHeight = iconTextHeight + buttonHeight + verticalSpacing + 2 * verticalMargin;
-    setFixedSize(clientWidth, clientHeight);
+    FLaidOutSize = QSize(clientWidth, clientHeight);
+    setFixedSize(FLaidOutSize);
     move(screen.left() + screen.width() / 2 - clientWidth / 2, screen.top() + screen.height() / 2 - clientHeight / 2);
 
     const bool mirrored = layoutDirection() == Qt::RightToLeft;
@@ -235,10 +237,32 @@ TMessageForm::TMessageForm(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButto
         setEscapeButton(FCancelButton);
 }
 
+bool TMessageForm::event(QEvent *Event)
+{
+    // QMessageBox answers a layout request (posted when it is shown and after
+    // every change of its children) by fitting itself to its own label and
+    // button row, which we hide: the dialog would shrink to its title. Our
+    // widgets are placed by hand, so the request needs no answer.
+    if (Event->type() == QEvent::LayoutRequest)
+        return QDialog::event(Event);
+    return QMessageBox::event(Event);
+}
+
 void TMessageForm::showEvent(QShowEvent *Event)
 {
     // The message box would size itself by its own layout.
     QDialog::showEvent(Event);
+    if (size() != FLaidOutSize)
+        setFixedSize(FLaidOutSize);
+}
+
+void TMessageForm::resizeEvent(QResizeEvent *Event)
+{
+    QDialog::resizeEvent(Event);
+    // Whatever resized the box (its own sizing called directly, a style
+    // change), the laid-out size holds.
+    if (!FLaidOutSize.isEmpty() && size() != FLaidOutSize)
+        setFixedSize(FLaidOutSize);
 }
 
 void TMessageForm::changeEvent(QEvent *Event)

@@ -51,7 +51,9 @@ public slots:
     void reject() override;
 
 protected:
+    bool event(QEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
     void changeEvent(QEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
@@ -69,6 +71,9 @@ private:
     int FCancelResult = 2;  // mrCancel
     int FButtonGroupWidth = 0;
     int FHorizontalMargin = 0;
+    // The size the constructor laid out; the message box's own sizing (on
+    // show, on every layout request) must not replace it.
+    QSize FLaidOutSize;
 };
 
 // Builds the dialog, centred on the screen, without showing it; the caller owns it.

@@ -1,5 +1,7 @@
 #include "clinical/report/ReportFormat.h"
 
+#include "core/KeloDateTime.h"
+
 #include <cmath>
 
 
@@ -57,17 +59,10 @@ QChar dateSeparator(const QLocale &locale)
     return QLatin1Char('/');
 }
 
-QString date(const QDate &value, const QLocale &locale)
+QString date(const QDate &value, const QLocale &)
 {
-    if (!value.isValid())
-        return QString();
-    const QChar separator = dateSeparator(locale);
-    return QStringLiteral("%1%2%3%4%5")
-        .arg(value.day(), 2, 10, QLatin1Char('0'))
-        .arg(separator)
-        .arg(value.month(), 2, 10, QLatin1Char('0'))
-        .arg(separator)
-        .arg(((value.year() % 100) + 100) % 100, 2, 10, QLatin1Char('0'));
+    // The practice's one short date format, also on paper.
+    return KeloDateTime::formatShortDate(value);
 }
 
 QString date(const QVariant &value, const QLocale &locale)

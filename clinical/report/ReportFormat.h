@@ -8,16 +8,17 @@
 // The number and date texts that printed documents carry. They follow the
 // C-style patterns the documents were designed with, but use the separators
 // of the user's system locale (the default QLocale): amounts "%0.2f", rates
-// and factors "%0.1f" and dates "dd/mm/yy", where "/" is the locale's date
-// separator. No digit grouping is applied, exactly as with the C patterns.
+// and factors "%0.1f". No digit grouping is applied, exactly as with the C
+// patterns. Dates are the practice's short date "dd.MM.yyyy" (KeloDateTime),
+// the same on paper as on the screen, whatever the locale.
 namespace ReportFormat {
 
 // Amount of money with two decimals, e.g. 1234.5 -> "1234,50" in Germany.
 QString money(double value, const QLocale &locale = QLocale());
 // Rate or factor with one decimal, e.g. 19 -> "19,0".
 QString rate(double value, const QLocale &locale = QLocale());
-// Day, month and two-digit year, e.g. 2026-03-07 -> "07.03.26".
-// An invalid (empty) date gives an empty text.
+// The short date, e.g. 2026-03-07 -> "07.03.2026"; the locale is not
+// consulted. An invalid (empty) date gives an empty text.
 QString date(const QDate &value, const QLocale &locale = QLocale());
 
 // Same for values read from a database column: Null or empty gives "".

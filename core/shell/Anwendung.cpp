@@ -293,8 +293,12 @@ void TfmAnwendung::CreateActions()
     // File
     connect(AddAction(QStringLiteral("actSchliessen"), QStringLiteral("&Schließen"),
                       QStringLiteral("Aktives Fenster schließen")),
-            &QAction::triggered, this, [this] { FMdiArea->closeActiveSubWindow(); });
-    connect(AddAction(QStringLiteral("actBeenden"), QStringLiteral("Beenden"),
+            &QAction::triggered, this, [this] {
+                // The current child also while the frame itself is not the active window.
+                if (QMdiSubWindow *Current = FMdiArea->currentSubWindow())
+                    Current->close();
+            });
+    connect(AddAction(QStringLiteral("actBeenden"), QStringLiteral("&Beenden"),
                       QStringLiteral("KeloProfessional beenden"), 5),
             &QAction::triggered, this, &QWidget::close);
     // Edit: acts on the focused control. No shortcuts here: the controls
@@ -363,14 +367,7 @@ void TfmAnwendung::CreateActions()
     // Help
     connect(AddAction(QStringLiteral("actInternet"), QStringLiteral("KeloProfessional im &Internet"),
                       QStringLiteral("Internetseite des Herausgebers öffnen")),
-            &QAction::triggered, this, [] {
-                // The address may be changed in the settings ("Parameter", "Internetseite").
-                TStdRegistry Registry(PlacementSettingsFile());
-                QString Address = PublisherPage;
-                if (Registry.OpenKey(QStringLiteral("Parameter"), false))
-                    Address = Registry.ReadStringDef(QStringLiteral("Internetseite"), PublisherPage);
-                QDesktopServices::openUrl(QUrl(Address));
-            });
+            &QAction::triggered, this, &TfmAnwendung::OpenPublisherPage);
     connect(AddAction(QStringLiteral("actInfo"), QStringLiteral("Inf&o"),
                       QStringLiteral("Informationen über KeloProfessional"), 15),
             &QAction::triggered, this, [this] {
@@ -745,6 +742,11 @@ void TfmAnwendung::ShowOptions()
         SetDisplaySize(displaySize(), false);
 }
 
+QString TfmAnwendung::OptionenStartseite() const
+{
+    return FConnected ? QString() : LoadResourceText(72);
+}
+
 QWidget *TfmAnwendung::activeWindow() const
 {
     if (QMdiSubWindow *Sub = FMdiArea->activeSubWindow())
@@ -1033,9 +1035,34 @@ void TfmAnwendung::CatalogsLoaded()
     }
 }
 
+void TfmAnwendung::OpenPublisherPage()
+{
+    // The address may be changed in the settings ("Parameter", "Internetseite").
+    QString Address = PublisherPage;
+    {
+        TStdRegistry Registry(PlacementSettingsFile());
+        if (Registry.OpenKey(QStringLiteral("Parameter"), false))
+            Address = Registry.ReadStringDef(QStringLiteral("Internetseite"), PublisherPage);
+    }
+    const bool Opened = FUrlOpener ? FUrlOpener(QUrl(Address)) : QDesktopServices::openUrl(QUrl(Address));
+    // Without a browser the desktop opens nothing and says nothing: the
+    // address at least can be read and typed elsewhere.
+    if (!Opened)
+        MessageDialog(QStringLiteral("Die Internetseite kann nicht ge\u00F6ffnet werden, weil kein Browser "
+                                     "eingerichtet ist. Die Adresse lautet:\n%1")
+                          .arg(Address),
+                      mtInformation, mbOK, 0);
+}
+
+void TfmAnwendung::SetUrlOpener(std::function<bool(const QUrl &)> Opener)
+{
+    FUrlOpener = std::move(Opener);
+}
+
 void TfmAnwendung::UpdateWindowMenu()
 {
     const bool Any = !FMdiArea->subWindowList().isEmpty();
+    action(QStringLiteral("actSchliessen"))->setEnabled(FMdiArea->currentSubWindow() != nullptr);
     for (const char *Name : {"actUeberlappend", "actNebeneinander", "actUntereinander", "actSymbole",
                              "actVerkleinern"})
         action(QString::fromLatin1(Name))->setEnabled(Any);

@@ -21,6 +21,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QTimer;
+class QUrl;
 class QToolBar;
 
 // What the options dialog reports when it closes.
@@ -99,6 +100,10 @@ public:
     void RegisterOptions(const QMetaObject *DialogClass, TOptionenDialog Show);
     void ShowCostTypes();
     void ShowOptions();
+    // The page the options dialog opens on: without a connection the
+    // "Datenbanken" page, so that the paths can be corrected at once;
+    // otherwise empty (the dialog's own choice).
+    QString OptionenStartseite() const;
 
     // The catalog loaders: Start begins loading the three catalogs in the
     // background (each reports its end with WM_HOSTNOTIFY 3), Stop ends them
@@ -134,8 +139,16 @@ public:
     // Enables cut, copy, paste and delete for the focused control.
     void UpdateEditMenu();
 
-    // Re-evaluates the window menu; also run whenever the active child changes.
+    // Re-evaluates the window menu and "&Schließen"; also run whenever the
+    // active child changes.
     void UpdateWindowMenu();
+
+    // "KeloProfessional im &Internet": the publisher's page in the desktop's
+    // browser; without one, a message with the address.
+    void OpenPublisherPage();
+    // How a web address is opened (QDesktopServices unless set); answers
+    // whether a browser took it.
+    void SetUrlOpener(std::function<bool(const QUrl &)> Opener);
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
@@ -206,4 +219,5 @@ private:
     std::function<void()> FCreatePatientDialog, FReleasePatientDialog;
     THilfeseiteFactory FHelpPageFactory;
     std::function<bool()> FConnectDBs;
+    std::function<bool(const QUrl &)> FUrlOpener;
 };

@@ -20,6 +20,16 @@
 
 #include <cmath>
 
+namespace {
+
+// The language chosen, or before any choice the one whose texts are shown.
+int CurrentLanguage(const TADODatenModule &Daten)
+{
+    return Daten.Language() != 0 ? Daten.Language() : Daten.ConnectedLanguageID();
+}
+
+} // namespace
+
 TSprachwechsel::TSprachwechsel(QMainWindow &Main, QMenu &Menu)
     : QObject(&Main)
     , FMain(Main)
@@ -36,7 +46,7 @@ void TSprachwechsel::BuildMenu()
     TADODatenModule *Daten = ADODatenModule();
     if (!Daten)
         return;
-    const int Current = Daten->Language();
+    const int Current = CurrentLanguage(*Daten);
     Daten->LanguageIndex().ForEach([&](const TVarAVLNode *Node) {
         const int ID = static_cast<int>(Node->Key().Int64());
         const auto *Data = static_cast<const TKeloDBData *>(Node->Data());
@@ -65,9 +75,10 @@ bool TSprachwechsel::Switch(int LanguageID)
         Retranslate();
     }
     // The radio items show the language actually in use.
+    const int Current = CurrentLanguage(*Daten);
     for (QAction *Action : FGroup->actions()) {
         const int ID = Action->data().toInt();
-        Action->setChecked(ID == Daten->Language() || ((ID & 0xFC00) == 0 && ID == (Daten->Language() & 1023)));
+        Action->setChecked(ID == Current || ((ID & 0xFC00) == 0 && ID == (Current & 1023)));
     }
     return Changed;
 }

@@ -99,7 +99,7 @@ TEST_F(ReportDataSetTest, PrintsTheQueryRowsWithTheirFieldsInDocumentFormats)
     }
     EXPECT_FALSE(all.contains(QStringLiteral("Zunge 51")));
     EXPECT_TRUE(all.contains(QStringLiteral("Zahneindrücke';")));
-    EXPECT_TRUE(all.contains(QStringLiteral("02.03.26")));  // row 1: date
+    EXPECT_TRUE(all.contains(QStringLiteral("02.03.2026")));  // row 1: date
     EXPECT_TRUE(all.contains(QStringLiteral("09:01")));     // row 1: time of day
     EXPECT_TRUE(all.contains(QStringLiteral("Ja")));
     EXPECT_TRUE(all.contains(QStringLiteral("Nein")));

@@ -71,7 +71,7 @@ class ReportDateFormat : public ::testing::TestWithParam<DateCase>
 {
 };
 
-TEST_P(ReportDateFormat, DayMonthTwoDigitYearWithSystemSeparator)
+TEST_P(ReportDateFormat, ThePracticesShortDateWhateverTheLocale)
 {
     const DateCase &c = GetParam();
     const QLocale locale(QString::fromLatin1(c.Locale));
@@ -80,11 +80,12 @@ TEST_P(ReportDateFormat, DayMonthTwoDigitYearWithSystemSeparator)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReportDateFormat,
-                         ::testing::Values(DateCase{"de_DE", QDate(2026, 3, 7), "07.03.26"},
-                                           DateCase{"de_DE", QDate(1999, 12, 31), "31.12.99"},
-                                           DateCase{"de_DE", QDate(2000, 1, 1), "01.01.00"},
-                                           DateCase{"en_US", QDate(2026, 3, 7), "07/03/26"},
-                                           DateCase{"nl_NL", QDate(2026, 3, 7), "07-03-26"},
+                         ::testing::Values(DateCase{"de_DE", QDate(2026, 3, 7), "07.03.2026"},
+                                           DateCase{"de_DE", QDate(1999, 12, 31), "31.12.1999"},
+                                           DateCase{"de_DE", QDate(2000, 1, 1), "01.01.2000"},
+                                           DateCase{"de_DE", QDate(1926, 3, 7), "07.03.1926"},
+                                           DateCase{"en_US", QDate(2026, 3, 7), "07.03.2026"},
+                                           DateCase{"nl_NL", QDate(2026, 3, 7), "07.03.2026"},
                                            DateCase{"de_DE", QDate(), ""}));
 
 TEST(ReportDateFormat, EmptyAndStoredDates)
@@ -92,9 +93,9 @@ TEST(ReportDateFormat, EmptyAndStoredDates)
     const QLocale german(QLocale::German, QLocale::Germany);
     EXPECT_EQ(ReportFormat::date(QVariant(), german), QString());
     EXPECT_EQ(ReportFormat::date(QVariant(QString()), german), QString());
-    EXPECT_EQ(ReportFormat::date(QVariant(QStringLiteral("2026-12-12 15:30:00")), german), QStringLiteral("12.12.26"));
+    EXPECT_EQ(ReportFormat::date(QVariant(QStringLiteral("2026-12-12 15:30:00")), german), QStringLiteral("12.12.2026"));
     EXPECT_EQ(ReportFormat::date(QVariant(QDateTime(QDate(2025, 2, 3), QTime(8, 0))), german),
-              QStringLiteral("03.02.25"));
+              QStringLiteral("03.02.2025"));
     EXPECT_EQ(ReportFormat::dateSeparator(german), QLatin1Char('.'));
 }
 
@@ -149,9 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{QVariant(qlonglong(42)), TReportColumnType::Integer, "42"},
                       FieldCase{QVariant(true), TReportColumnType::Boolean, "Ja"},
                       FieldCase{QVariant(false), TReportColumnType::Boolean, "Nein"},
-                      FieldCase{QVariant(QDate(2026, 1, 9)), TReportColumnType::String, "09.01.26"},
+                      FieldCase{QVariant(QDate(2026, 1, 9)), TReportColumnType::String, "09.01.2026"},
                       FieldCase{QVariant(QDateTime(QDate(2026, 1, 9), QTime(14, 30))), TReportColumnType::String,
-                                "09.01.26"},
+                                "09.01.2026"},
                       FieldCase{QVariant(QTime(8, 5)), TReportColumnType::String, "08:05"},
                       FieldCase{QVariant(QStringLiteral("Größe")), TReportColumnType::String, "Größe"}));
 

@@ -404,4 +404,29 @@ TEST_F(ADOQueryTest, FieldTypesComeFromTheDeclaredColumns)
     EXPECT_EQ(query.FieldByName("Anzahl")->DataType(), TFieldType::ftInteger);
 }
 
+TEST_F(ADOQueryTest, ColumnNamesWithPercentSignsArePostedAsTheyAre)
+{
+    // Column names are the user's (imported tables): "%1" in one is a name, not a place for a value.
+    connection.ExecuteScript("CREATE TABLE Rabatte (RabattID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                             " \"Rabatt%1\" DOUBLE, \"Stufe%2\" VARCHAR(10));"
+                             "INSERT INTO Rabatte (\"Rabatt%1\", \"Stufe%2\") VALUES (5, 'A');");
+    TADOQuery query(&connection);
+    query.SetSQL("SELECT * FROM Rabatte");
+    query.Open();
+    query.Edit();
+    query.FieldByName("Rabatt%1")->SetAsFloat(7.5);
+    query.Post();
+    query.Edit();
+    query.FieldByName("Rabatt%1")->SetAsFloat(8);
+    query.FieldByName("Stufe%2")->SetAsString("B");
+    query.Post();
+    query.Append();
+    query.FieldByName("Stufe%2")->SetAsString("C");
+    query.Post();
+    query.Close();
+    EXPECT_DOUBLE_EQ(scalar("SELECT [Rabatt%1] FROM Rabatte WHERE RabattID=1").toDouble(), 8.0);
+    EXPECT_EQ(scalar("SELECT [Stufe%2] FROM Rabatte WHERE RabattID=1").toString(), "B");
+    EXPECT_EQ(scalar("SELECT [Stufe%2] FROM Rabatte WHERE RabattID=2").toString(), "C");
+}
+
 } // namespace

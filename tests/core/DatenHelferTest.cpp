@@ -36,46 +36,52 @@ struct PeriodCase
     QTime BeginnUhrzeit;
     QDate EndDatum;
     QTime EndUhrzeit;
-    // %1 start date, %2 start time, %3 end date, %4 end time
     const char *Expected;
 };
+
+void PrintTo(const PeriodCase &c, std::ostream *os)
+{
+    *os << c.Name << " \"" << c.Expected << '"';
+}
 
 class Periods : public ::testing::TestWithParam<PeriodCase>
 {
 };
 
+// The texts are written out: four-digit years whatever the locale's own
+// short format abbreviates.
 TEST_P(Periods, ShowDatesAndTimesByHowStartAndEndDiffer)
 {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const PeriodCase &c = GetParam();
-    const QLocale locale;
-    const QString expected = QString::fromUtf8(c.Expected)
-                                 .replace(QStringLiteral("%1"), locale.toString(c.BeginnDatum, QLocale::ShortFormat))
-                                 .replace(QStringLiteral("%2"), locale.toString(c.BeginnUhrzeit, QLocale::ShortFormat))
-                                 .replace(QStringLiteral("%3"), locale.toString(c.EndDatum, QLocale::ShortFormat))
-                                 .replace(QStringLiteral("%4"), locale.toString(c.EndUhrzeit, QLocale::ShortFormat));
-    EXPECT_EQ(Terminzeitraum(c.BeginnDatum, c.BeginnUhrzeit, c.EndDatum, c.EndUhrzeit), expected);
+    for (const QLocale &locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QLocale::setDefault(locale);
+        EXPECT_EQ(Terminzeitraum(c.BeginnDatum, c.BeginnUhrzeit, c.EndDatum, c.EndUhrzeit), QString::fromUtf8(c.Expected))
+            << locale.name().toStdString();
+    }
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 }
 
 const QDate Day(2026, 3, 5);
 const QDate NextDay(2026, 3, 6);
 INSTANTIATE_TEST_SUITE_P(
     Cases, Periods,
-    ::testing::Values(PeriodCase{"SameDaySameTimes", Day, QTime(9, 0), Day, QTime(9, 0), "%1"},
-                      PeriodCase{"SameDayStartBeforeEnd", Day, QTime(9, 0), Day, QTime(9, 15), "%1, %2 - %4"},
-                      PeriodCase{"DaysApartTimesDiffer", Day, QTime(9, 0), NextDay, QTime(10, 30), "%1, %2 - %3, %4"},
-                      PeriodCase{"DaysApartSameTimes", Day, QTime(8, 0), NextDay, QTime(8, 0), "%1 - %3"},
-                      PeriodCase{"EndTimeBeforeStart", Day, QTime(10, 0), Day, QTime(9, 0), ""},
-                      PeriodCase{"EndDayBeforeStart", NextDay, QTime(9, 0), Day, QTime(10, 0), ""}),
+    ::testing::Values(
+        // same day
+        PeriodCase{"SameDaySameTimes", Day, QTime(9, 0), Day, QTime(9, 0), "05.03.2026"},
+        PeriodCase{"SameDayStartBeforeEnd", Day, QTime(9, 0), Day, QTime(9, 30), "05.03.2026, 09:00 - 09:30"},
+        PeriodCase{"SameDayMidnightToEvening", Day, QTime(0, 0), Day, QTime(23, 59), "05.03.2026, 00:00 - 23:59"},
+        PeriodCase{"EndTimeBeforeStart", Day, QTime(10, 0), Day, QTime(9, 0), ""},
+        // days apart
+        PeriodCase{"DaysApartTimesDiffer", Day, QTime(9, 0), NextDay, QTime(10, 30), "05.03.2026, 09:00 - 06.03.2026, 10:30"},
+        PeriodCase{"DaysApartSameTimes", Day, QTime(8, 0), NextDay, QTime(8, 0), "05.03.2026 - 06.03.2026"},
+        PeriodCase{"OverTheTurnOfTheYear", QDate(2025, 12, 31), QTime(22, 0), QDate(2026, 1, 1), QTime(2, 0),
+                   "31.12.2025, 22:00 - 01.01.2026, 02:00"},
+        PeriodCase{"OverTheTurnOfTheCentury", QDate(1999, 12, 31), QTime(8, 0), QDate(2000, 1, 1), QTime(8, 0),
+                   "31.12.1999 - 01.01.2000"},
+        PeriodCase{"EndDayBeforeStart", NextDay, QTime(9, 0), Day, QTime(10, 0), ""},
+        // single-digit days and months get their leading zero
+        PeriodCase{"LeadingZeros", QDate(2026, 1, 2), QTime(7, 5), QDate(2026, 1, 2), QTime(8, 0), "02.01.2026, 07:05 - 08:00"}),
     [](const auto &info) { return std::string(info.param.Name); });
-
-TEST(DatenHelfer, PeriodTextsUseTheGermanShortFormats)
-{
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QString text = Terminzeitraum(Day, QTime(9, 0), Day, QTime(9, 15));
-    EXPECT_TRUE(text.startsWith(QStringLiteral("05.03."))) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QStringLiteral("09:00 - 09:15"))) << text.toStdString();
-}
 
 TEST(DatenHelfer, NamesAreJoinedOnlyWhenBothArePresent)
 {

@@ -97,7 +97,7 @@ TEST_F(Abfragen, LookupsAnswerFromTheRowOrWithTheirDefaults)
     EXPECT_EQ(module->Beschreibung(behandlung, 2), QStringLiteral("Nadelung"));
     EXPECT_EQ(module->Beschreibung(termin, 3), QString());
     EXPECT_EQ(module->Einzelterminkennzeichnung(termin),
-              QLocale().toString(QDate(2026, 3, 5), QLocale::ShortFormat) + QStringLiteral(", Muster, Anna"));
+              QStringLiteral("05.03.2026, Muster, Anna"));
 
     EXPECT_EQ(module->PatientName(999), QString());
     EXPECT_EQ(module->PatientAnschrift(999), QString());
@@ -297,6 +297,11 @@ struct MergeCase
     const char *Expected;
 };
 
+void PrintTo(const MergeCase &c, std::ostream *os)
+{
+    *os << c.Name << " \"" << c.Template << '"';
+}
+
 class MergeTable : public Merge, public ::testing::WithParamInterface<MergeCase>
 {
 };
@@ -317,7 +322,17 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"UnknownFieldIsEmpty", "A <Gibtsnicht>B", "AB"},
         MergeCase{"OpenWithoutCloseEndsTheMerge", "<Vorname> und <Nachname", "Anna und <Nachname"},
         MergeCase{"NoPlaceholder", "Nur Text", "Nur Text"},
-        MergeCase{"MoneyInTheCurrencyFormat", "Faktor <Abrechnungsfaktor>", "Faktor 1,50"}),
+        MergeCase{"MoneyInTheCurrencyFormat", "Faktor <Abrechnungsfaktor>", "Faktor 1,50"},
+        // "<" and ">" as plain characters of a letter
+        MergeCase{"LessThanBeforeAPlaceholder", "Rabatt bei Betrag < 50: <Vorname>", "Rabatt bei Betrag < 50: Anna"},
+        MergeCase{"GreaterThanBeforeAPlaceholder", "Betrag > 50: <Vorname>", "Betrag > 50: Anna"},
+        MergeCase{"PlaceholderInAngleBrackets", "<<Vorname>>", "<Anna>"},
+        MergeCase{"LessThanWithoutPlaceholder", "a < b und <Nachname", "a < b und <Nachname"},
+        // an empty value takes a character of the template, never one of a value
+        MergeCase{"EmptyRightAfterAValue", "<Vorname><Zweitname>", "Anna"},
+        MergeCase{"EmptyRightAfterAValueThenText", "<Vorname><Zweitname> <Nachname>", "Anna Muster"},
+        MergeCase{"TwoEmptyInARow", "Frau <Zweitname> <Leer> Muster", "Frau Muster"},
+        MergeCase{"EmptyAtTheStart", "<Zweitname>Anna", "Anna"}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 TEST_F(Merge, AValueHoldingItsOwnPlaceholderIsInsertedOnceAndNotExpandedAgain)

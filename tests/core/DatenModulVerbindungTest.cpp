@@ -5,6 +5,7 @@
 #include "framework/base/KeloMessages.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -104,7 +105,13 @@ TEST_F(Verbindung, WithoutALanguageDatabaseTheModuleIsNotConnectedAndKeepsItsBui
     QDir(dataPath(QStringLiteral("DEU"))).removeRecursively();
     TADODatenModule &daten = openModule();
     EXPECT_FALSE(daten.Connected());
-    EXPECT_TRUE(messages.isEmpty());
+    // Said as for the other two files, with where it was looked for.
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("KeloLng.db nicht gefunden.\n")))
+        << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains(QDir::toNativeSeparators(dataPath(QStringLiteral("DEU/KeloLng.db")))))
+        << messages.first().toStdString();
+    EXPECT_EQ(types.first(), mtError);
     EXPECT_TRUE(daten.ADOCKeloDaten().Connected());
     EXPECT_EQ(LoadResourceText(40), QStringLiteral("Termin"));
     EXPECT_EQ(daten.ResourceText(QStringLiteral("40")), QStringLiteral("40"));
@@ -274,6 +281,150 @@ TEST_F(Verbindung, ResourceIdentMapsATranslatedWordBackToItsIdentifier)
     // Rows with a ResourceString are not plain texts.
     EXPECT_EQ(daten.ResourceIdent(QStringLiteral("Vorname")), QStringLiteral("Vorname"));
     EXPECT_EQ(daten.ResourceIdent(QStringLiteral("Unbekannt")), QStringLiteral("Unbekannt"));
+}
+
+// ---------------------------------------------------------------------------
+// Damaged files and files of other programs are reported and left untouched.
+
+QByteArray Bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Truncate(const QString &path)
+{
+    QFile file(path);
+    ASSERT_GT(file.size(), 4 * 4096) << "the practice file should span several pages";
+    ASSERT_TRUE(file.resize(file.size() / 2));
+}
+
+void OverwritePages(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(2 * 4096));
+    file.write(QByteArray(3 * 4096, char(0xA5)));
+}
+
+void ZeroPages(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 pages = file.size() / 4096;
+    ASSERT_TRUE(file.seek((pages - 2) * 4096));
+    file.write(QByteArray(4096, '\0'));
+}
+
+struct DamageCase
+{
+    const char *Name;
+    void (*Spoil)(const QString &path);
+};
+
+void PrintTo(const DamageCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class DamagedDatabase : public DatenModulFixture, public ::testing::WithParamInterface<DamageCase>
+{
+};
+
+TEST_P(DamagedDatabase, IsReportedAsDamagedByNameAndLeftAsItIs)
+{
+    const QString path = dataPath(QStringLiteral("KeloData.db"));
+    GetParam().Spoil(path);
+    const QByteArray before = Bytes(path);
+    TADODatenModule &daten = openModule();
+
+    EXPECT_FALSE(daten.Connected());
+    EXPECT_FALSE(daten.ADOCKeloDaten().Connected());
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    const QString message = messages.first();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("KeloData.db kann nicht verbunden werden.\n"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("besch\u00E4digt"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(path))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("Fehlende Verbindung"))) << message.toStdString();
+    EXPECT_EQ(types.first(), mtError);
+    EXPECT_EQ(Bytes(path), before) << "the damaged file was changed";
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    // The other files are still connected.
+    EXPECT_TRUE(daten.ADOCKeloBilder().Connected());
+    EXPECT_TRUE(daten.ADOCKeloLng().Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedDatabase,
+                         ::testing::Values(DamageCase{"Truncated", Truncate},
+                                           DamageCase{"OverwrittenPages", OverwritePages},
+                                           DamageCase{"ZeroedPageNearTheEnd", ZeroPages}),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+struct ForeignCase
+{
+    const char *Name;
+    const char *Script;  // makes the other program's file
+    const char *Reason;
+};
+
+void PrintTo(const ForeignCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class ForeignDatabase : public DatenModulFixture, public ::testing::WithParamInterface<ForeignCase>
+{
+};
+
+// A file of another program under our name, in WAL mode: identified
+// read-only and rejected without its journal mode (or anything) changed,
+// and without log files left beside it.
+TEST_P(ForeignDatabase, InWalModeIsRejectedWithoutBeingChanged)
+{
+    const ForeignCase &c = GetParam();
+    const QString path = dataPath(QStringLiteral("KeloPicture.db"));
+    QFile::remove(path);
+    {
+        TADOConnection other;
+        other.Open(path, true);
+        other.ExecuteScript(QStringLiteral("PRAGMA journal_mode=WAL;") + QString::fromUtf8(c.Script));
+    }
+    const QByteArray before = Bytes(path);
+    ASSERT_EQ(before.at(18), 2) << "the other program's file is in WAL mode";
+    TADODatenModule &daten = openModule();
+
+    EXPECT_FALSE(daten.ADOCKeloBilder().Connected());
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.first(), QStringLiteral("KeloPicture.db kann nicht verbunden werden.\n") + QString::fromUtf8(c.Reason));
+    EXPECT_EQ(Bytes(path), before) << "the other program's file was changed";
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForeignDatabase,
+    ::testing::Values(ForeignCase{"WithoutIdentification", "CREATE TABLE Fotos (Id INTEGER, Bild BLOB);",
+                                  "Ung\u00FCltige Datei."},
+                      ForeignCase{"WithAnotherIdentification",
+                                  "CREATE TABLE EboSysDB (Bezeichnung TEXT, Version TEXT);"
+                                  "INSERT INTO EboSysDB VALUES ('FOTOS.DB', '3.1');",
+                                  "Falsche Datenbank oder falsche Version."}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+TEST_F(Verbindung, OurOwnFileInWalModeIsConnectedAndBackInRollbackJournalMode)
+{
+    const QString path = dataPath(QStringLiteral("KeloPicture.db"));
+    {
+        TADOConnection connection;
+        connection.Open(path);
+        connection.ExecuteScript(QStringLiteral("PRAGMA journal_mode=WAL;"));
+    }
+    TADODatenModule &daten = openModule();
+    EXPECT_TRUE(daten.Connected());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    module.reset();
+    EXPECT_EQ(Bytes(path).at(18), 1);
 }
 
 } // namespace

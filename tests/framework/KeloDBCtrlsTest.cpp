@@ -317,6 +317,8 @@ const TypedValue TypedValues[] = {
     {"DatumMitUhrzeit", "Geburtsdatum", "03.04.2020 14:30", "03.04.2020 14:30",
      KeloDateTime::fromDateAndTime(QDate(2020, 4, 3), QTime(14, 30))},
     {"LeeresDatumWirdNull", "Geburtsdatum", "", "", QVariant()},
+    // A birth date is never in the future: "40" is 1940, not 2040.
+    {"GeburtsdatumNieInDerZukunft", "Geburtsdatum", "1.2.40", "01.02.1940", KeloDateTime::fromDate(QDate(1940, 2, 1))},
     {"ZahlMitKomma", "Faktor", "1,25", "1,25", 1.25},
     {"NotizMitZweiZeilen", "Notiz", "Zunge rot\nPuls schnell", "Zunge rot\nPuls schnell", "Zunge rot\nPuls schnell"},
 };
@@ -436,6 +438,7 @@ const BadText BadTexts[] = {
     {"KeinFebruarDreissigster", "Geburtsdatum", "31.02.2024", "\u201E31.02.2024\u201C ist kein g\u00FCltiges Datum f\u00FCr das Feld \u201EGeburtsdatum\u201C"},
     {"KeinDatum", "Geburtsdatum", "gestern", "ist kein g\u00FCltiges Datum"},
     {"Stunde25", "Geburtsdatum", "01.02.2024 25:00", "ist kein g\u00FCltiges Datum"},
+    {"GeburtsdatumInDerZukunft", "Geburtsdatum", "01.01.2090", "\u201E01.01.2090\u201C liegt in der Zukunft"},
     {"KeineZahl", "Faktor", "1,5x", "\u201E1,5x\u201C ist keine g\u00FCltige Zahl f\u00FCr das Feld \u201EFaktor\u201C"},
     {"ZuLangeNotizImTextfeld", "Name", "Ein Name, der viel laenger als dreissig Zeichen ist",
      "ist zu lang: h\u00F6chstens 30 Zeichen"},

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -11,7 +12,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <memory>
+
+// Readable sizes and rectangles in failure messages.
+void PrintTo(const QSize &size, std::ostream *os)
+{
+    *os << size.width() << " x " << size.height();
+}
+
+void PrintTo(const QRect &rect, std::ostream *os)
+{
+    *os << rect.width() << " x " << rect.height() << " at " << rect.x() << ", " << rect.y();
+}
 
 namespace {
 
@@ -104,6 +117,105 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"EnterIsOk", mbOK | mbCancel, Qt::Key_Return, mrOk},
                       KeyCase{"EscapeIsCancel", mbOK | mbCancel, Qt::Key_Escape, mrCancel},
                       KeyCase{"EnterIsRetry", mbAbort | mbRetry | mbIgnore, Qt::Key_Return, mrRetry}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+// The size a shown box keeps: QMessageBox recomputes its size from its own
+// (hidden) label and button row whenever it is shown or its layout is
+// asked for, which must not shrink ours.
+struct ShownCase
+{
+    const char *Name;
+    bool LongText;
+    TMsgDlgButtons Buttons;
+    bool WithParent;  // a shown, active main window the box belongs to
+    bool Modal;       // exec() instead of show()
+};
+
+void PrintTo(const ShownCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+QString LongText()
+{
+    QString msg;
+    for (int i = 0; i < 40; ++i)
+        msg += QStringLiteral("KeloData.db kann nicht verbunden werden. ");
+    return msg.trimmed();
+}
+
+class MessageFormShown : public ::testing::TestWithParam<ShownCase>
+{
+};
+
+TEST_P(MessageFormShown, KeepsItsLaidOutSizeOnceShown)
+{
+    const ShownCase &c = GetParam();
+    std::unique_ptr<QMainWindow> main;
+    QApplication::setActiveWindow(nullptr);
+    if (c.WithParent) {
+        main = std::make_unique<QMainWindow>();
+        main->resize(800, 600);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    }
+    const QString text = c.LongText ? LongText() : QStringLiteral("Kurz");
+    auto form = Form(text, mtError, c.Buttons);
+    ASSERT_EQ(form->parentWidget(), main.get());
+    const QSize laidOut = form->size();
+    const QRect message = form->Message()->geometry();
+    // Laid out: the text and every button lie inside the dialog.
+    ASSERT_GT(laidOut.width(), 2 * form->HorizontalMargin() + 32);
+    ASSERT_TRUE(QRect(QPoint(0, 0), laidOut).contains(message));
+
+    QSize shown;
+    QRect shownMessage;
+    bool buttonsInside = true;
+    auto measure = [&] {
+        QApplication::processEvents();
+        shown = form->size();
+        shownMessage = form->Message()->geometry();
+        for (QPushButton *button : form->findChildren<QPushButton *>())
+            if (button->isVisible() && !QRect(QPoint(0, 0), form->size()).contains(button->geometry()))
+                buttonsInside = false;
+    };
+    if (c.Modal) {
+        QTimer::singleShot(0, form.get(), [&] {
+            measure();
+            form->reject();
+        });
+        form->exec();
+    } else {
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        measure();
+        // A later layout request (a child changed) leaves it as it is, too.
+        QCoreApplication::postEvent(form.get(), new QEvent(QEvent::LayoutRequest));
+        QApplication::processEvents();
+        EXPECT_EQ(form->size(), laidOut);
+    }
+    EXPECT_EQ(shown, laidOut);
+    EXPECT_EQ(shownMessage, message);
+    EXPECT_TRUE(buttonsInside);
+    EXPECT_GE(shown.width(), form->ButtonGroupWidth() + 2 * form->HorizontalMargin());
+    EXPECT_GT(shown.height(), message.bottom());
+    if (c.LongText && !c.Modal && !c.WithParent)
+        Screenshot(*form, QStringLiteral("MessageForm-long-shown.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MessageFormShown,
+    ::testing::Values(ShownCase{"ShortAlone", false, mbOK, false, false},
+                      ShownCase{"LongAlone", true, mbOK, false, false},
+                      ShownCase{"ShortWithParent", false, mbOK, true, false},
+                      ShownCase{"LongWithParent", true, mbOK, true, false},
+                      ShownCase{"FiveButtonsAlone", false, mbYes | mbNo | mbCancel | mbYesToAll | mbNoToAll, false, false},
+                      ShownCase{"FiveButtonsWithParent", false, mbYes | mbNo | mbCancel | mbYesToAll | mbNoToAll, true, false},
+                      ShownCase{"LongModal", true, mbOK, false, true},
+                      ShownCase{"ShortModalWithParent", false, mbYes | mbNo, true, true},
+                      ShownCase{"FiveButtonsModalWithParent", true, mbYes | mbNo | mbCancel | mbYesToAll | mbNoToAll, true,
+                                true}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 TEST(MessageForm, ButtonsStandInTableOrderCentredAndEquallyWide)

@@ -1,6 +1,8 @@
 // kelo-screenshots <folder>: renders the welcome window, the main window at
 // the three display sizes and the about window into PNG files, on a fresh
-// copy of the delivered data, without touching the program's own settings.
+// copy of the delivered data, without touching the program's own settings;
+// then a long message box and a start on a damaged practice file (the
+// message the user gets and the main window without connection).
 
 #include "core/ADODaten.h"
 #include "core/shell/Anwendung.h"
@@ -11,11 +13,13 @@
 #include "core/PatientImageFacts.h"
 #include "core/StdRegistry.h"
 #include "core/shell/Willkommen.h"
+#include "framework/KeloDialogs.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloMenues.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,6 +27,7 @@
 #include <QTextStream>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -92,10 +97,57 @@ int main(int argc, char *argv[])
         Ok &= Save(*Menu, Target.filePath(QStringLiteral("menue-%1.png").arg(Menu->objectName())));
         Menu->hide();
     }
+    // The language menu with the language in use checked.
+    if (QMenu *Sprachen = Haupt.languageMenu()) {
+        Sprachen->popup(Haupt.mapToGlobal(QPoint(0, Haupt.menuBar()->height())));
+        Ok &= Save(*Sprachen, Target.filePath(QStringLiteral("menue-mnuSprache.png")));
+        Sprachen->hide();
+    }
     TfmInfo Info(&Haupt);
     Info.show();
     Ok &= Save(Info, Target.filePath(QStringLiteral("info.png")));
     Info.close();
+
+    // A long message, shown as the user sees it.
+    {
+        QString Text;
+        for (int I = 0; I < 12; ++I)
+            Text += QStringLiteral("Die Datenbank konnte nicht ge\u00F6ffnet werden, weil sie besch\u00E4digt ist. ");
+        std::unique_ptr<TMessageForm> Box(CreateMessageForm(Text.trimmed(), mtError, mbOK));
+        Box->show();
+        Ok &= Save(*Box, Target.filePath(QStringLiteral("meldung-lang.png")));
+    }
     Haupt.close();
+
+    // A start on a practice file cut in half: every message of the start as
+    // shown, then the main window without connection.
+    QTemporaryDir Damaged;
+    const QString DamagedData = Damaged.filePath(QStringLiteral("Daten")) + QLatin1Char('/');
+    ErsterStart::PrepareDataFolder(DamagedData, QStringLiteral(KELO_STANDARDDATEN_DIR));
+    {
+        QFile Practice(DamagedData + QStringLiteral("KeloData.db"));
+        Practice.resize(Practice.size() / 2);
+    }
+    int Shown = 0;
+    const TMessageDialogHandler Previous =
+        SetMessageDialogHandler([&](const QString &Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, int) {
+            std::unique_ptr<TMessageForm> Box(CreateMessageForm(Msg, Type, Buttons));
+            Box->show();
+            Ok &= Save(*Box, Target.filePath(QStringLiteral("start-beschaedigt-meldung-%1.png").arg(++Shown)));
+            return int(mrOk);
+        });
+    {
+        const QString DamagedSettings = Damaged.filePath(QStringLiteral("KeloProfessional.ini"));
+        SetPlacementSettingsFile(DamagedSettings);
+        TADODatenModule DamagedDaten(DamagedSettings, DamagedData);
+        TfmAnwendung Ohne(DamagedDaten.Connected());
+        Ohne.resize(1024, 720);
+        Ohne.show();
+        Ok &= Save(Ohne, Target.filePath(QStringLiteral("start-beschaedigt-hauptfenster.png")));
+        Ohne.close();
+        SetPlacementSettingsFile(Settings);
+    }
+    SetMessageDialogHandler(Previous);
+    Ok &= Shown > 0;
     return Ok ? 0 : 1;
 }

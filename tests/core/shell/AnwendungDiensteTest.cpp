@@ -133,6 +133,8 @@ TEST_F(AnwendungDienste, OptionsStayReachableWithoutDatabasesAndConnectAfterward
     bool ToolBarDuringDialog = true;
     Frame.RegisterOptions(&QDialog::staticMetaObject, [&](QWidget *Parent) {
         EXPECT_EQ(Parent, &Frame);
+        // Without databases the dialog opens on the page of their paths.
+        EXPECT_EQ(Frame.OptionenStartseite(), QStringLiteral("Datenbanken"));
         ToolBarDuringDialog = ToolBarEnabledNow(Frame);
         Log << QStringLiteral("options");
         return TOptionenErgebnis{true, false};
@@ -150,6 +152,7 @@ TEST_F(AnwendungDienste, OptionsStayReachableWithoutDatabasesAndConnectAfterward
     EXPECT_TRUE(Frame.toolBar()->isEnabled());
     EXPECT_TRUE(Optionen->isEnabled());
     EXPECT_TRUE(Frame.connected());
+    EXPECT_EQ(Frame.OptionenStartseite(), QString());
     EXPECT_TRUE(Frame.moduleAction(TModul::Terminkalender)->isEnabled());
     EXPECT_TRUE(Frame.menuBar()->findChild<QMenu *>(QStringLiteral("mnuFenster"))->isEnabled());
     EXPECT_EQ(Log, (QStringList{QStringLiteral("options"), QStringLiteral("stop catalogs"),

@@ -69,6 +69,23 @@ TEST_F(AnwendungSprache, MenuListsEveryLanguageInPostOrderAndChecksTheCurrentOne
     EXPECT_EQ(Checked, QList<int>{2057});
 }
 
+TEST_F(AnwendungSprache, BeforeAnyChoiceTheLanguageWhoseTextsAreShownIsChecked)
+{
+    // The first start: no "Parameter" in the settings, no language chosen;
+    // the texts come from the language database connected last.
+    TADODatenModule &daten = openModule();
+    ASSERT_TRUE(daten.Connected());
+    ASSERT_EQ(daten.Language(), 0);
+    const int Shown = daten.ConnectedLanguageID();
+    ASSERT_NE(Shown, 0);
+    TfmAnwendung frame(true);
+    QList<int> Checked;
+    for (QAction *Action : frame.languageMenu()->actions())
+        if (Action->isChecked())
+            Checked << Action->data().toInt();
+    EXPECT_EQ(Checked, QList<int>{Shown});
+}
+
 TEST_F(AnwendungSprache, SwitchingToTheLanguageInUseDoesNothing)
 {
     TADODatenModule &daten = openModule();

@@ -2,6 +2,7 @@
 #include "core/MemoryDataSet.h"
 #include "core/StdRegistry.h"
 #include "framework/KeloDBCtrls.h"
+#include "framework/KeloDialogs.h"
 #include "core/shell/Willkommen.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTime>
 #include <QToolBar>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,8 +101,8 @@ TEST_P(AnwendungItems, ItemHasCaptionHintAndStartState)
 // need a child window.
 INSTANTIATE_TEST_SUITE_P(
     Anwendung, AnwendungItems,
-    ::testing::Values(TItemCase{"actSchliessen", "&Schließen", true, false},
-                      TItemCase{"actBeenden", "Beenden", true, true},
+    ::testing::Values(TItemCase{"actSchliessen", "&Schließen", false, false},
+                      TItemCase{"actBeenden", "&Beenden", true, true},
                       TItemCase{"actAusschneiden", "&Ausschneiden", false, true},
                       TItemCase{"actKopieren", "&Kopieren", false, true},
                       TItemCase{"actEinfuegen", "&Einfügen", false, true},
@@ -133,6 +135,53 @@ TEST_F(AnwendungFixture, WithoutDatabasesEditWindowAndHelpMenusAreDisabled)
         EXPECT_FALSE(frame.menuBar()->findChild<QMenu *>(QString::fromLatin1(Name))->isEnabled()) << Name;
     EXPECT_TRUE(frame.menuBar()->findChild<QMenu *>(QStringLiteral("mnuExtras"))->isEnabled());
     EXPECT_TRUE(frame.action(QStringLiteral("actBeenden"))->isEnabled());
+}
+
+TEST_F(AnwendungFixture, CloseIsEnabledOnlyWhileAChildWindowIsThereAndClosesIt)
+{
+    TfmAnwendung frame;
+    frame.show();
+    QAction *Schliessen = frame.action(QStringLiteral("actSchliessen"));
+    EXPECT_FALSE(Schliessen->isEnabled()) << "nothing to close";
+    auto *Kind = new QWidget;
+    QMdiSubWindow *Sub = frame.mdiArea()->addSubWindow(Kind);
+    Sub->setAttribute(Qt::WA_DeleteOnClose);
+    Sub->show();
+    frame.mdiArea()->setActiveSubWindow(Sub);
+    QApplication::processEvents();
+    EXPECT_TRUE(Schliessen->isEnabled());
+    Schliessen->trigger();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.mdiArea()->subWindowList().isEmpty());
+    EXPECT_FALSE(Schliessen->isEnabled());
+}
+
+TEST_F(AnwendungFixture, WithoutABrowserThePublishersAddressIsShown)
+{
+    TfmAnwendung frame;
+    QStringList Shown;
+    const TMessageDialogHandler Previous =
+        SetMessageDialogHandler([&](const QString &Msg, TMsgDlgType, TMsgDlgButtons, int) {
+            Shown << Msg;
+            return int(mrOk);
+        });
+    QUrl Asked;
+    frame.SetUrlOpener([&](const QUrl &Url) {
+        Asked = Url;
+        return false;
+    });
+    frame.action(QStringLiteral("actInternet"))->trigger();
+    ASSERT_EQ(Shown.size(), 1);
+    EXPECT_TRUE(Asked.isValid());
+    EXPECT_TRUE(Shown.first().contains(Asked.toString())) << Shown.first().toStdString();
+    EXPECT_TRUE(Shown.first().contains(QStringLiteral("kein Browser"))) << Shown.first().toStdString();
+
+    // With a browser nothing is said.
+    frame.SetUrlOpener([](const QUrl &) { return true; });
+    frame.action(QStringLiteral("actInternet"))->trigger();
+    EXPECT_EQ(Shown.size(), 1);
+    SetMessageDialogHandler(Previous);
 }
 
 TEST_F(AnwendungFixture, ModuleOpensOnceAndIsRaisedByOpenModule)
