@@ -74,4 +74,18 @@ QDateTime toDateTime(double value)
     return QDateTime(epoch().addDays(parts.day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(parts.msOfDay)));
 }
 
+namespace {
+KeloDateTime::TTodayFunction TodayFunction = nullptr;
+}
+
+QDate Today()
+{
+    return TodayFunction ? TodayFunction() : QDate::currentDate();
+}
+
+void SetTodayFunction(TTodayFunction function)
+{
+    TodayFunction = function;
+}
+
 } // namespace KeloDateTime

@@ -23,4 +23,11 @@ QDate toDate(double value);
 QTime toTime(double value);
 QDateTime toDateTime(double value);
 
+// Today's date wherever the program enters or compares with "today" (F5 in a
+// date field, two-digit years). Tests set a fixed day so that they do not
+// depend on when they run; nullptr returns to the system clock.
+using TTodayFunction = QDate (*)();
+QDate Today();
+void SetTodayFunction(TTodayFunction function);
+
 } // namespace KeloDateTime

@@ -3,6 +3,7 @@
 #include "core/DataSet.h"
 #include "core/DatabaseError.h"
 #include "core/Field.h"
+#include "core/KeloDateTime.h"
 #include "framework/KeloDialogs.h"
 
 #include <QFocusEvent>
@@ -39,7 +40,7 @@ int fullYear(int year, int digits)
 {
     if (digits > 2)
         return year;
-    const int first = QDate::currentDate().year() - 80;
+    const int first = KeloDateTime::Today().year() - 80;
     year += first / 100 * 100;
     if (year < first)
         year += 100;
@@ -456,7 +457,7 @@ bool EnterTodayIntoDateField(QWidget *Focused)
     if (!link.Edit())
         return false;
     try {
-        field->SetAsDate(QDate::currentDate());
+        field->SetAsDate(KeloDateTime::Today());
     } catch (const EDatabaseError &error) {
         showError(error.message());
         return false;

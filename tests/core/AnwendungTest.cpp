@@ -22,6 +22,8 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include "tests/support/FixedToday.h"
+
 namespace {
 
 // Stand-in module windows: the label class plays the module class.
@@ -504,6 +506,7 @@ TEST_F(AnwendungFixture, MainWindowComesBackWhereItWasLeft)
 
 TEST_F(AnwendungFixture, F5PutsTheRecordIntoEditAndEntersToday)
 {
+    const KeloTest::FixedToday Today;
     TfmAnwendung frame;
     TMemoryDataSet Termine;
     Termine.AddFieldDef(QStringLiteral("Datum"), TFieldType::ftDateTime);
@@ -532,7 +535,7 @@ TEST_F(AnwendungFixture, F5PutsTheRecordIntoEditAndEntersToday)
     QKeyEvent OnDate(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
     QApplication::sendEvent(Datum, &OnDate);
     EXPECT_EQ(Termine.State(), TDataSetState::dsEdit);
-    EXPECT_EQ(Termine.FieldByName(QStringLiteral("Datum"))->AsDate(), QDate::currentDate());
-    EXPECT_EQ(Datum->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(Termine.FieldByName(QStringLiteral("Datum"))->AsDate(), KeloTest::FixedDay());
+    EXPECT_EQ(Datum->text(), QStringLiteral("15.06.2026"));
     Termine.Close();
 }

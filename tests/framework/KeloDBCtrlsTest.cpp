@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "tests/support/FixedToday.h"
+
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -178,7 +180,7 @@ void leaveByTab(QWidget *control, Qt::FocusReason reason = Qt::TabFocusReason)
 
 QString today()
 {
-    return QDate::currentDate().toString("dd.MM.yyyy");
+    return QStringLiteral("15.06.2026");
 }
 
 bool menuCanModify(QWidget *control)
@@ -204,6 +206,7 @@ protected:
     }
     bool inserting() const { return std::get<1>(GetParam()); }
 
+    const KeloTest::FixedToday fixedToday;
     std::unique_ptr<PatientSource> source;
     TKeloDBEdit edit;
 };
@@ -220,14 +223,14 @@ TEST_P(EnterTodayTest, PutsTodayIntoTheFieldAndKeepsAnInsertAnInsert)
     EXPECT_TRUE(EnterTodayIntoDateField(&edit));
 
     EXPECT_EQ(patienten.State(), inserting() ? TDataSetState::dsInsert : TDataSetState::dsEdit);
-    EXPECT_EQ(patienten.FieldByName("Geburtsdatum")->AsDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    EXPECT_EQ(patienten.FieldByName("Geburtsdatum")->AsDateTime(), QDateTime(KeloTest::FixedDay(), QTime(0, 0)));
     EXPECT_EQ(edit.text(), today());
 
     patienten.Post();
     patienten.Close();
     patienten.Open();
     ASSERT_TRUE(patienten.Locate("Name", inserting() ? "Clara" : "Anna"));
-    EXPECT_EQ(patienten.FieldByName("Geburtsdatum")->Value(), QVariant(KeloDateTime::fromDate(QDate::currentDate())));
+    EXPECT_EQ(patienten.FieldByName("Geburtsdatum")->Value(), QVariant(KeloDateTime::fromDate(KeloTest::FixedDay())));
 }
 
 INSTANTIATE_TEST_SUITE_P(BrowseOrInsert, EnterTodayTest, ::testing::Combine(::testing::ValuesIn(Backends), ::testing::Bool()),
@@ -712,6 +715,8 @@ struct ParsedText
 
 class FieldEditTextTest : public ::testing::TestWithParam<ParsedText>
 {
+protected:
+    const KeloTest::FixedToday fixedToday;
 };
 
 TEST_P(FieldEditTextTest, ParsesWhatFitsAndRefusesTheRest)
@@ -736,7 +741,7 @@ const QVariant Refused;
 
 int thisYear()
 {
-    return QDate::currentDate().year();
+    return KeloTest::FixedDay().year();
 }
 
 // "7.3." and the last two digits of this year plus `years`.
