@@ -1,20 +1,30 @@
-# kelo_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# kelo_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>])
 # One GoogleTest executable, registered with CTest. Qt needs a platform even for
 # widget-free tests, so every test runs on the offscreen platform under one
 # QApplication (tests/support/QtTestMain.cpp); discovery
-# happens at test time so the build never starts a Qt program.
+# happens at test time so the build never starts a Qt program. Plain `ctest`
+# works without any variables set: the tests carry their environment, and the
+# test program itself falls back to the offscreen platform when listing.
+#
+# Every test has a time limit, so that a dialog nobody closes fails the run
+# instead of hanging it. 120 s leaves ample room for the slowest test on a
+# busy two-core machine (a few seconds there); give a longer TIMEOUT only to a
+# program whose tests need it.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
 function(kelo_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest Qt6::Widgets Qt6::Test)
   set(test_env "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/runtime;KELO_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${test_env}"
+    PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT ${ARG_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -37,12 +37,17 @@ std::array<std::vector<std::uint8_t>, 4> RandomLayers(std::mt19937 &Random, std:
     return Layers;
 }
 
-// Runs a test once per kernel width (those the processor lacks fall back to
-// the next narrower one).
+// Runs a test once per kernel width. A width the processor lacks is skipped:
+// the mixer would fall back to a narrower kernel, which has its own case.
 class KernelFixture
 {
 protected:
-    void UseKernel(TLayerMixer::TKernel Kernel) { TLayerMixer::LimitKernel(Kernel); }
+    void UseKernel(TLayerMixer::TKernel Kernel)
+    {
+        TLayerMixer::LimitKernel(Kernel);
+        if (TLayerMixer::Kernel() != Kernel)
+            GTEST_SKIP() << "the processor lacks this instruction set";
+    }
     ~KernelFixture() { TLayerMixer::LimitKernel(TLayerMixer::TKernel::Avx512); }
 };
 

@@ -132,7 +132,12 @@ TEST(LayerToStream, ResultLoadsAsThePictureItDescribes)
 class LayerToStreamRandom : public ::testing::TestWithParam<TLayerMixer::TKernel>
 {
 protected:
-    void SetUp() override { TLayerMixer::LimitKernel(GetParam()); }
+    void SetUp() override
+    {
+        TLayerMixer::LimitKernel(GetParam());
+        if (TLayerMixer::Kernel() != GetParam())
+            GTEST_SKIP() << "the processor lacks this instruction set";
+    }
     void TearDown() override { TLayerMixer::LimitKernel(TLayerMixer::TKernel::Avx512); }
 };
 
