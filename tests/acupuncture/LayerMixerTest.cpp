@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+#include "tests/acupuncture/MixerPrinting.h"
+
 #include <cmath>
 #include <random>
 #include <vector>
@@ -166,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(TiesAndThirds, LayerMixerAllBytePairs,
                          ::testing::Combine(AllKernels, AllLimbs, ::testing::Values(std::array<int, 4>{255, 255, 0, 0}, std::array<int, 4>{0, 0, 1, 1},
                                            std::array<int, 4>{0, 255, 0, 255}, std::array<int, 4>{1, 3, 0, 0},
                                            std::array<int, 4>{255, 0, 0, 85}, std::array<int, 4>{1, 0, 255, 0},
-                                           std::array<int, 4>{0, 0, 254, 1}, std::array<int, 4>{170, 0, 0, 85})));
+                                           std::array<int, 4>{0, 0, 254, 1}, std::array<int, 4>{170, 0, 0, 85})), KeloTest::PrintedName());
 
 // Random weights (with zeros mixed in) on rows of every length from 0 to 100
 // and at every start offset within a vector: the vector path, the scalar

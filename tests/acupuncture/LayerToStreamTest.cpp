@@ -6,6 +6,9 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+#include "tests/acupuncture/MixerPrinting.h"
+
 #include <random>
 
 namespace {
@@ -163,7 +166,7 @@ TEST_P(LayerToStreamRandom, EqualsTheReferenceByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(EachKernel, LayerToStreamRandom,
                          ::testing::Values(TLayerMixer::TKernel::Scalar, TLayerMixer::TKernel::Sse2,
-                                           TLayerMixer::TKernel::Avx2, TLayerMixer::TKernel::Avx512));
+                                           TLayerMixer::TKernel::Avx2, TLayerMixer::TKernel::Avx512), KeloTest::PrintedName());
 
 // A missing layer, or one of another size than the skin, is left out of the
 // mix: the others are mixed in their own proportions.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 #include <limits>
 #include <ostream>
 #include <string>
@@ -101,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReportDateFormat,
                                            DateCase{"de_DE", QDate(2000, 1, 1), "01.01.00"},
                                            DateCase{"en_US", QDate(2026, 3, 7), "07/03/26"},
                                            DateCase{"nl_NL", QDate(2026, 3, 7), "07-03-26"},
-                                           DateCase{"de_DE", QDate(), ""}));
+                                           DateCase{"de_DE", QDate(), ""}), KeloTest::PrintedName());
 
 TEST(ReportDateFormat, EmptyAndStoredDates)
 {
@@ -144,7 +146,10 @@ struct FieldCase
     const char *Text;
 };
 
-void PrintTo(const FieldCase &c, std::ostream *out) { *out << c.Value.toString().toStdString() << " -> " << c.Text; }
+void PrintTo(const FieldCase &c, std::ostream *out)
+{
+    *out << (c.Value.isNull() ? "Null" : c.Value.typeName()) << ' ' << c.Value.toString().toStdString() << " -> " << c.Text;
+}
 
 class ReportFieldText : public ::testing::TestWithParam<FieldCase>
 {
@@ -169,6 +174,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{QVariant(QDateTime(QDate(2026, 1, 9), QTime(14, 30))), TReportColumnType::String,
                                 "09.01.26"},
                       FieldCase{QVariant(QTime(8, 5)), TReportColumnType::String, "08:05"},
-                      FieldCase{QVariant(QStringLiteral("Größe")), TReportColumnType::String, "Größe"}));
+                      FieldCase{QVariant(QStringLiteral("Größe")), TReportColumnType::String, "Größe"}), KeloTest::PrintedName());
 
 } // namespace

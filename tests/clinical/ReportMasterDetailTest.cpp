@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 #include <ostream>
 
 using namespace ReportTest;
@@ -158,6 +160,6 @@ TEST_P(ReportMasterDetail, DetailRestartsPerMasterRowAndRepeatsItsHeader)
 
 INSTANTIATE_TEST_SUITE_P(Groups, ReportMasterDetail,
                          ::testing::Values(GroupCase{1, 1}, GroupCase{3, 40}, GroupCase{2, 47}, GroupCase{5, 120},
-                                           GroupCase{12, 3}));
+                                           GroupCase{12, 3}), KeloTest::PrintedName());
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include "tests/support/CaseNames.h"
 #include <iostream>
 #include <map>
 #include <set>
@@ -338,6 +340,6 @@ INSTANTIATE_TEST_SUITE_P(
                       "PraxisOrt", "PraxisTelefon", "PraxisTelefax", "PraxisEMail", "PraxisInternet", "Sprechzeiten",
                       "Kontoinhaber", "Bankname", "IBAN", "BIC", "Steuernummer", "Finanzamt", "Briefkopf", "Kurzabsender",
                       "Absender", "Links", "Mitte", "Rechts", "PatientendatenMSWord", "Rundbrief", "TermineMSWord",
-                      "RechnungMSWord", "RechnungspositionenMSWord", "Mahnung1MSWord", "Mahnung2MSWord", "Mahnung3MSWord"));
+                      "RechnungMSWord", "RechnungspositionenMSWord", "Mahnung1MSWord", "Mahnung2MSWord", "Mahnung3MSWord"), KeloTest::PrintedName());
 
 } // namespace

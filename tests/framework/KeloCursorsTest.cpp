@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -145,7 +147,7 @@ TEST_P(UnknownCursor, IsTheStandardArrow)
 }
 
 // 0 is the grid's "no appointment here"; the others are neighbours of real numbers.
-INSTANTIATE_TEST_SUITE_P(Numbers, UnknownCursor, ::testing::Values(0, 1, -1, -22, -24, -255, -261, 256, INT_MIN, INT_MAX));
+INSTANTIATE_TEST_SUITE_P(Numbers, UnknownCursor, ::testing::Values(0, 1, -1, -22, -24, -255, -261, 256, INT_MIN, INT_MAX), KeloTest::PrintedName());
 
 TEST(KeloCursors, EveryCursorStandsOutOnGreyWhiteAndBlack)
 {

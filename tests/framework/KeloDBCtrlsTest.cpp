@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 #include "tests/support/FixedToday.h"
 
 #include <functional>
@@ -713,6 +715,12 @@ struct ParsedText
     QVariant value;  // invalid: the text is refused
 };
 
+void PrintTo(const ParsedText &c, std::ostream *out)
+{
+    *out << "type " << int(c.type) << " \"" << c.text.toStdString() << '"'
+         << (c.value.isValid() ? " read" : " refused");
+}
+
 class FieldEditTextTest : public ::testing::TestWithParam<ParsedText>
 {
 protected:
@@ -772,6 +780,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ParsedText{TFieldType::ftBoolean, 0, "Nein", false},
                       ParsedText{TFieldType::ftBoolean, 0, "vielleicht", Refused},
                       ParsedText{TFieldType::ftString, 5, "12345", "12345"},
-                      ParsedText{TFieldType::ftString, 5, "123456", Refused}));
+                      ParsedText{TFieldType::ftString, 5, "123456", Refused}), KeloTest::PrintedName());
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -456,6 +458,6 @@ TEST_P(DisplaySizeTest, DemonstrationShowsEveryPartWhole)
 INSTANTIATE_TEST_SUITE_P(Sizes, DisplaySizeTest,
                          ::testing::Values(TDisplaySize{1, {637, 409}, 8, 205, {386, 350}, 16},
                                            TDisplaySize{2, {859, 552}, 11, 277, {521, 472}, 24},
-                                           TDisplaySize{3, {1081, 694}, 14, 348, {655, 594}, 32}));
+                                           TDisplaySize{3, {1081, 694}, 14, 348, {655, 594}, 32}), KeloTest::PrintedName());
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 #include <string>
 #include <vector>
 
@@ -73,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         WildcardCase{u"ab", scStartingWith, u"cab", false}, WildcardCase{u"b?d", scLike, u"abcde", true},
         WildcardCase{u"b*e", scLike, u"abcde", true}, WildcardCase{u"e*b", scLike, u"abcde", false},
         // the last letter folds too
-        WildcardCase{u"zunge", scLike, u"Zungenbelag", true}, WildcardCase{u"ZUNGE", scStartingWith, u"zungenbelag", true}));
+        WildcardCase{u"zunge", scLike, u"Zungenbelag", true}, WildcardCase{u"ZUNGE", scStartingWith, u"zungenbelag", true}), KeloTest::PrintedName());
 
 // Every letter a-z matches its capital in both directions; the umlauts keep
 // their case.
@@ -155,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FindCase{u"ab", scStartingWith, u"abab", 1, std::nullopt},
                       FindCase{u"b", scStartingWith, u"bb", 1, std::nullopt},
                       // a trailing "*" adds nothing to the shown match
-                      FindCase{u"a*", scEqual, u"abc", 0, TTextMatch{0, 1}}));
+                      FindCase{u"a*", scEqual, u"abc", 0, TTextMatch{0, 1}}), KeloTest::PrintedName());
 
 TEST(WildcardMatching, BackwardSearchFindsTheLastMatchStartingUpToAPosition)
 {
