@@ -21,11 +21,16 @@ function(kelo_add_test name)
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest Qt6::Widgets Qt6::Test)
-  set(test_env "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/runtime;KELO_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+  # CMake 3.25's discovery splits a list-valued ENVIRONMENT into separate
+  # words and keeps only the first variable, so the test program sets the
+  # runtime and scratch folders itself (tests/support/QtTestMain.cpp) when
+  # they are not given; the platform is also set here for every test.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp PROPERTIES COMPILE_DEFINITIONS
+    "KELO_TEST_RUNTIME_DIR=\"${CMAKE_BINARY_DIR}/runtime\";KELO_TEST_TMP_DIR=\"${CMAKE_BINARY_DIR}/testtmp\"")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT ${ARG_TIMEOUT}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ARG_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

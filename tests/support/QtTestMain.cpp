@@ -15,6 +15,15 @@ int main(int argc, char **argv)
     // without a display, or open windows on one that has.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The build's own folders, so that a bare run writes nowhere else.
+#ifdef KELO_TEST_RUNTIME_DIR
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", KELO_TEST_RUNTIME_DIR);
+#endif
+#ifdef KELO_TEST_TMP_DIR
+    if (qEnvironmentVariableIsEmpty("KELO_TEST_TMP"))
+        qputenv("KELO_TEST_TMP", KELO_TEST_TMP_DIR);
+#endif
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     return RUN_ALL_TESTS();
