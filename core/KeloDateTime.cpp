@@ -105,7 +105,7 @@ QString formatShortDateTime(const QDateTime &dateTime)
 
 int fullYear(int twoDigitYear, int month, int day, TYearRule rule, const QDate &today)
 {
-    const QDate now = today.isValid() ? today : QDate::currentDate();
+    const QDate now = today.isValid() ? today : Today();
     if (rule == TYearRule::NotInFuture) {
         int year = now.year() / 100 * 100 + twoDigitYear;
         // 29 February of a year that is no leap year counts as 1 March.
@@ -137,9 +137,23 @@ QDate parseShortDate(const QString &text, TYearRule rule, const QDate &today)
     const QDate date(year, month, day);
     if (!date.isValid())
         return QDate();
-    if (rule == TYearRule::NotInFuture && date > (today.isValid() ? today : QDate::currentDate()))
+    if (rule == TYearRule::NotInFuture && date > (today.isValid() ? today : Today()))
         return QDate();
     return date;
+}
+
+namespace {
+KeloDateTime::TTodayFunction TodayFunction = nullptr;
+}
+
+QDate Today()
+{
+    return TodayFunction ? TodayFunction() : QDate::currentDate();
+}
+
+void SetTodayFunction(TTodayFunction function)
+{
+    TodayFunction = function;
 }
 
 } // namespace KeloDateTime

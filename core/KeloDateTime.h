@@ -57,4 +57,11 @@ QDate parseShortDate(const QString &text, TYearRule rule = TYearRule::Window, co
 // The full year of a one- or two-digit year for a given day and month.
 int fullYear(int twoDigitYear, int month, int day, TYearRule rule, const QDate &today = QDate());
 
+// Today's date wherever the program enters or compares with "today" (F5 in a
+// date field, two-digit years). Tests set a fixed day so that they do not
+// depend on when they run; nullptr returns to the system clock.
+using TTodayFunction = QDate (*)();
+QDate Today();
+void SetTodayFunction(TTodayFunction function);
+
 } // namespace KeloDateTime

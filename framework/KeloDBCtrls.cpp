@@ -459,7 +459,7 @@ bool EnterTodayIntoDateField(QWidget *Focused)
     if (!link.Edit())
         return false;
     try {
-        field->SetAsDate(QDate::currentDate());
+        field->SetAsDate(KeloDateTime::Today());
     } catch (const EDatabaseError &error) {
         showError(error.message());
         return false;

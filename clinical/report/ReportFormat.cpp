@@ -1,5 +1,7 @@
 #include "clinical/report/ReportFormat.h"
 
+#include "core/AnzeigeEinstellungen.h"
+#include "core/KeloCurrency.h"
 #include "core/KeloDateTime.h"
 
 #include <cmath>
@@ -8,19 +10,21 @@
 namespace ReportFormat {
 namespace {
 
-QString fixed(double value, int decimals, const QLocale &locale)
+// The format of rates and factors.
+const QString RateFormat = QStringLiteral("0.0");
+
+QString formatted(double value, const QString &format)
 {
+    // A document shows no "NAN": an amount that is not a number is left empty.
     if (!std::isfinite(value))
         return QString();
-    // Rounded from the exact binary value, an exact half away from zero
-    // (7.25 -> "7,3"), the commercial rounding the C pattern gave; a negative
-    // zero is shown without its sign.
-    QString text = QString::asprintf("%.*f", decimals, value);
-    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 2)
-        text.remove(0, 1);
-    text.replace(QLatin1Char('.'), locale.decimalPoint());
-    text.replace(QLatin1Char('-'), locale.negativeSign());
-    return text;
+    return KeloCurrency::FormatNumber(format, value);
+}
+
+QString practiceMoneyFormat()
+{
+    const QString format = AnzeigeEinstellungen().Waehrungsformat;
+    return format.isEmpty() ? KeloCurrency::DefaultCurrencyFormat() : format;
 }
 
 bool isEmpty(const QVariant &value)
@@ -29,22 +33,23 @@ bool isEmpty(const QVariant &value)
         || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
 }
 
-QString fixed(const QVariant &value, int decimals, const QLocale &locale)
+QString formatted(const QVariant &value, const QString &format)
 {
     if (isEmpty(value))
         return QString();
     bool ok = false;
+    // Database text columns hold numbers with a decimal point ("12.5").
     const double number = value.typeId() == QMetaType::QString ? value.toString().toDouble(&ok)
                                                                : value.toDouble(&ok);
-    return ok ? fixed(number, decimals, locale) : QString();
+    return ok ? formatted(number, format) : QString();
 }
 
 } // namespace
 
-QString money(double value, const QLocale &locale) { return fixed(value, 2, locale); }
-QString rate(double value, const QLocale &locale) { return fixed(value, 1, locale); }
-QString money(const QVariant &value, const QLocale &locale) { return fixed(value, 2, locale); }
-QString rate(const QVariant &value, const QLocale &locale) { return fixed(value, 1, locale); }
+QString money(double value) { return formatted(value, practiceMoneyFormat()); }
+QString rate(double value) { return formatted(value, RateFormat); }
+QString money(const QVariant &value) { return formatted(value, practiceMoneyFormat()); }
+QString rate(const QVariant &value) { return formatted(value, RateFormat); }
 
 QChar dateSeparator(const QLocale &locale)
 {

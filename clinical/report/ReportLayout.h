@@ -46,7 +46,7 @@ public:
     virtual int pageCount() const = 0;
 
     // The printed text of a field: strings as they are, integers in decimal,
-    // floats as amounts ("%0.2f"), booleans as "Ja"/"Nein", dates "dd/mm/yy",
+    // floats as amounts (ReportFormat::money), booleans as "Ja"/"Nein", dates "dd/mm/yy",
     // times "HH:mm".
     QString text(const QString &view, const QString &column) const;
 };

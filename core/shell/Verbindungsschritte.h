@@ -1,26 +1,15 @@
 #pragma once
 
+#include "core/AnzeigeEinstellungen.h"
+
 #include <QString>
 
 class TADODatenModule;
 class TdmKeloOptions;
 
 // The steps the main window takes once the databases are connected, apart
-// from its own menus: the display settings, the once-only import and the
-// repair of template paths.
-
-// Display settings read at connection time.
-struct TAnzeigeEinstellungen
-{
-    int Rhythmus = 4;     // minutes per row of the appointment grid
-    int Tagesanfang = 8;  // first hour shown
-    QString Waehrung = QStringLiteral("EUR");
-    QString Waehrungsformat = QStringLiteral("#,##0.00");
-};
-TAnzeigeEinstellungen &AnzeigeEinstellungen();
-// Reads the four options (defaults when missing) and hands the currency
-// format to the data module.
-void LeseAnzeigeEinstellungen(TdmKeloOptions &Optionen, TADODatenModule &Daten);
+// from its own menus: the display settings (core/AnzeigeEinstellungen.h), the
+// once-only import and the repair of template paths.
 
 // Runs the import program once: when it exists and "AutoImport" (section
 // "Software", default true) is set, it is started with the settings file and

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+#include "tests/acupuncture/MixerPrinting.h"
+
 #include <cmath>
 #include <random>
 #include <vector>
@@ -37,12 +40,17 @@ std::array<std::vector<std::uint8_t>, 4> RandomLayers(std::mt19937 &Random, std:
     return Layers;
 }
 
-// Runs a test once per kernel width (those the processor lacks fall back to
-// the next narrower one).
+// Runs a test once per kernel width. A width the processor lacks is skipped:
+// the mixer would fall back to a narrower kernel, which has its own case.
 class KernelFixture
 {
 protected:
-    void UseKernel(TLayerMixer::TKernel Kernel) { TLayerMixer::LimitKernel(Kernel); }
+    void UseKernel(TLayerMixer::TKernel Kernel)
+    {
+        TLayerMixer::LimitKernel(Kernel);
+        if (TLayerMixer::Kernel() != Kernel)
+            GTEST_SKIP() << "the processor lacks this instruction set";
+    }
     ~KernelFixture() { TLayerMixer::LimitKernel(TLayerMixer::TKernel::Avx512); }
 };
 
@@ -161,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(TiesAndThirds, LayerMixerAllBytePairs,
                          ::testing::Combine(AllKernels, AllLimbs, ::testing::Values(std::array<int, 4>{255, 255, 0, 0}, std::array<int, 4>{0, 0, 1, 1},
                                            std::array<int, 4>{0, 255, 0, 255}, std::array<int, 4>{1, 3, 0, 0},
                                            std::array<int, 4>{255, 0, 0, 85}, std::array<int, 4>{1, 0, 255, 0},
-                                           std::array<int, 4>{0, 0, 254, 1}, std::array<int, 4>{170, 0, 0, 85})));
+                                           std::array<int, 4>{0, 0, 254, 1}, std::array<int, 4>{170, 0, 0, 85})), KeloTest::PrintedName());
 
 // Random weights (with zeros mixed in) on rows of every length from 0 to 100
 // and at every start offset within a vector: the vector path, the scalar

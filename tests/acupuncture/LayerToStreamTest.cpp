@@ -6,6 +6,9 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+#include "tests/acupuncture/MixerPrinting.h"
+
 #include <random>
 
 namespace {
@@ -132,7 +135,12 @@ TEST(LayerToStream, ResultLoadsAsThePictureItDescribes)
 class LayerToStreamRandom : public ::testing::TestWithParam<TLayerMixer::TKernel>
 {
 protected:
-    void SetUp() override { TLayerMixer::LimitKernel(GetParam()); }
+    void SetUp() override
+    {
+        TLayerMixer::LimitKernel(GetParam());
+        if (TLayerMixer::Kernel() != GetParam())
+            GTEST_SKIP() << "the processor lacks this instruction set";
+    }
     void TearDown() override { TLayerMixer::LimitKernel(TLayerMixer::TKernel::Avx512); }
 };
 
@@ -158,7 +166,7 @@ TEST_P(LayerToStreamRandom, EqualsTheReferenceByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(EachKernel, LayerToStreamRandom,
                          ::testing::Values(TLayerMixer::TKernel::Scalar, TLayerMixer::TKernel::Sse2,
-                                           TLayerMixer::TKernel::Avx2, TLayerMixer::TKernel::Avx512));
+                                           TLayerMixer::TKernel::Avx2, TLayerMixer::TKernel::Avx512), KeloTest::PrintedName());
 
 // A missing layer, or one of another size than the skin, is left out of the
 // mix: the others are mixed in their own proportions.

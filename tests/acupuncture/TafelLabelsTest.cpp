@@ -13,6 +13,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
+#include <ostream>
+
 #include <memory>
 
 namespace {
@@ -41,6 +45,11 @@ struct TFontSizeCase
     int Expected;
 };
 
+void PrintTo(const TFontSizeCase &Case, std::ostream *Out)
+{
+    *Out << Case.DesignSize << " pt at " << Case.Scale << " gives " << Case.Expected;
+}
+
 class LabelFontSize : public ::testing::TestWithParam<TFontSizeCase>
 {
 };
@@ -60,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, LabelFontSize,
                                            TFontSizeCase{8, 0.3125, 3}, // 2.5 -> 2 (even) -> 3
                                            TFontSizeCase{8, 0.4375, 4}, // 3.5 -> 4
                                            TFontSizeCase{8, 0.5625, 4}, // 4.5 -> 4
-                                           TFontSizeCase{8, 2.0, 16}));
+                                           TFontSizeCase{8, 2.0, 16}), KeloTest::PrintedName());
 
 class TafelLabelsOnChart : public ::testing::Test
 {

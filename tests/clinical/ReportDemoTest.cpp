@@ -102,7 +102,22 @@ TEST_F(ReportDemoTest, ArchivePdfIsMarkedPdfA1b)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
     EXPECT_TRUE(content.startsWith("%PDF-1.4"));
-    EXPECT_TRUE(content.contains("pdfaid:part") && content.contains("pdfaid:conformance"));
+    // PDF/A-1b needs an output intent for its colours.
+    EXPECT_TRUE(content.contains("/OutputIntents"));
+    EXPECT_TRUE(content.contains("/GTS_PDFA1"));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    // The identification in the metadata says part 1, conformance B.
+    const QString metadata = run(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), fileName});
+    EXPECT_TRUE(metadata.contains(QRegularExpression(QStringLiteral("pdfaid:part(=\"|>)1(\"|<)")))) << metadata.toStdString();
+    EXPECT_TRUE(metadata.contains(QRegularExpression(QStringLiteral("pdfaid:conformance(=\"|>)B(\"|<)"))))
+        << metadata.toStdString();
+    // Every font is embedded, as an archive must not depend on the reader's fonts.
+    const QString fonts = run(QStringLiteral("pdffonts"), {fileName});
+    const QStringList lines = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(lines.isEmpty()) << fonts.toStdString();
+    for (const QString &line : lines)
+        EXPECT_TRUE(line.contains(QStringLiteral(" yes "))) << "font not embedded: " << line.toStdString();
 }
 
 TEST_F(ReportDemoTest, FailedExportKeepsTheOldFileAndSaysWhy)
@@ -117,6 +132,22 @@ TEST_F(ReportDemoTest, FailedExportKeepsTheOldFileAndSaysWhy)
         EXPECT_TRUE(error.message().contains(QStringLiteral("kann nicht")));
     }
     EXPECT_FALSE(QFile::exists(missingFolder));
+
+    // An older export stays as it was when the new one fails: here the name is
+    // so long that no temporary file can be made beside it.
+    const QString older = folder.filePath(QString(248, QLatin1Char('b')) + QStringLiteral(".pdf"));
+    {
+        QFile file(older);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("alte Fassung");
+    }
+    EXPECT_THROW(TReportPdfExport::save(document, older), EReportError);
+    // An empty report is refused before anything is written.
+    EXPECT_THROW(TReportPdfExport::save(TReportDocument(), older), EReportError);
+    QFile file(older);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("alte Fassung"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file is left";
 }
 
 TEST_F(ReportDemoTest, PreviewStartsAtHundredPercentAndNavigates)
@@ -163,6 +194,30 @@ TEST_F(ReportDemoTest, PrinterGetsEveryPageInCopiesAndRange)
     // PDF output makes no copies itself: 2 pages x 2 copies, collated.
     const int expected = printer.supportsMultipleCopies() ? 2 : 4;
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(expected)))) << info.toStdString();
+
+    // The printed pages carry exactly the position lines of pages 2 and 3, in
+    // that order, and none of any other page.
+    std::vector<QStringList> rowsOnPage(document.pageCount());
+    for (const ReportTest::PlacedText &placed : ReportTest::placedTexts(document))
+        for (int group = 1; group <= 3; ++group)
+            for (int position = 1; position <= 40; ++position)
+                if (placed.Text == ReportDemo::positionDescription(group, position))
+                    rowsOnPage[placed.Page] << placed.Text;
+    ASSERT_FALSE(rowsOnPage[1].isEmpty());
+    ASSERT_FALSE(rowsOnPage[2].isEmpty());
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), fileName,
+                                                          QStringLiteral("-")});
+    QStringList printedPages = text.split(QLatin1Char('\f'));
+    while (!printedPages.isEmpty() && printedPages.last().trimmed().isEmpty())
+        printedPages.removeLast();
+    ASSERT_EQ(printedPages.size(), expected);
+    for (int printed = 0; printed < printedPages.size(); ++printed) {
+        const int page = 1 + printed % 2;
+        for (int other = 0; other < document.pageCount(); ++other)
+            for (const QString &row : rowsOnPage[other])
+                EXPECT_EQ(printedPages[printed].count(row), other == page ? 1 : 0)
+                    << row.toStdString() << " (page " << other + 1 << ") on printed page " << printed + 1;
+    }
 }
 
 } // namespace

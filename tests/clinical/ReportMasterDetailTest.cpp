@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 #include <ostream>
 
 using namespace ReportTest;
@@ -137,7 +139,11 @@ TEST_P(ReportMasterDetail, DetailRestartsPerMasterRowAndRepeatsItsHeader)
             ASSERT_LT(i + 2, texts.size()) << "page " << page;
             EXPECT_EQ(texts.at(i), QString::number(position)) << "page " << page;
             EXPECT_EQ(texts.at(i + 1), GroupedPositions::positionText(group, position)) << "page " << page;
-            EXPECT_EQ(texts.at(i + 2), QString::fromUtf8("%1,%2").arg(int(10.5 * position)).arg(position % 2 ? "50" : "00"));
+            // 10,50 per position, thousands grouped as on screen ("1.249,50").
+            const int euros = int(10.5 * position);
+            const QString whole = euros >= 1000 ? QStringLiteral("%1.%2").arg(euros / 1000).arg(euros % 1000, 3, 10, QLatin1Char('0'))
+                                                : QString::number(euros);
+            EXPECT_EQ(texts.at(i + 2), QStringLiteral("%1,%2").arg(whole, QLatin1String(position % 2 ? "50" : "00")));
             i += 3;
             if (++position > c.Positions) {
                 ASSERT_LT(i, texts.size());
@@ -154,6 +160,6 @@ TEST_P(ReportMasterDetail, DetailRestartsPerMasterRowAndRepeatsItsHeader)
 
 INSTANTIATE_TEST_SUITE_P(Groups, ReportMasterDetail,
                          ::testing::Values(GroupCase{1, 1}, GroupCase{3, 40}, GroupCase{2, 47}, GroupCase{5, 120},
-                                           GroupCase{12, 3}));
+                                           GroupCase{12, 3}), KeloTest::PrintedName());
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 #include <ostream>
 #include <set>
 
@@ -159,7 +161,7 @@ TEST_P(ReportMemoPages, ContinuesOnNextPagesBetweenLines)
 // just above the footer.
 INSTANTIATE_TEST_SUITE_P(Sizes, ReportMemoPages,
                          ::testing::Values(MemoCase{120, 130.0, 0.0}, MemoCase{120, 40.0, 200.0},
-                                           MemoCase{900, 60.0, 50.0}, MemoCase{60, 135.0, 255.0}));
+                                           MemoCase{900, 60.0, 50.0}, MemoCase{60, 135.0, 255.0}), KeloTest::PrintedName());
 
 TEST(ReportTextFit, NarrowFieldWrapsAndItsBandGrows)
 {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 #include <ostream>
 
 using namespace ReportTest;
@@ -104,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, ReportPagination,
                                            ListCase{50, 5.0, 6.0}, ListCase{98, 5.0, 6.0},
                                            ListCase{99, 5.0, 6.0}, ListCase{100, 5.0, 6.0},
                                            ListCase{500, 5.0, 6.0}, ListCase{137, 6.35, 8.0},
-                                           ListCase{61, 12.7, 3.0}, ListCase{300, 3.5, 4.2}));
+                                           ListCase{61, 12.7, 3.0}, ListCase{300, 3.5, 4.2}), KeloTest::PrintedName());
 
 TEST(ReportPaginationHeader, HeaderMovesToTheNextPageWithItsFirstRow)
 {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <atomic>
 #include <thread>
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpressionCase{"Not (3 > 2)", 0},
                       ExpressionCase{"(Null > 2) * 2", QVariant()},
                       ExpressionCase{"\"abc\" Like \"a_c\"", -1},
-                      ExpressionCase{"1 / 4 * 2", 0.5}));
+                      ExpressionCase{"1 / 4 * 2", 0.5}), KeloTest::PrintedName());
 
 TEST_F(ADOConnectionTest, ReferenceCountsUnionAsTheDataModuleReadsThem)
 {

@@ -16,6 +16,10 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
+#include <ostream>
+
 #include <map>
 
 namespace {
@@ -81,6 +85,8 @@ struct DisplaySizeCase
     int fontSize;  // the module's FontSize
     int hostWidth, hostHeight, dockWidth, dockHeight, panelWidth, font;
 };
+
+void PrintTo(const DisplaySizeCase &c, std::ostream *out) { *out << "size " << c.komponenten; }
 
 class DisplaySizeTest : public ::testing::TestWithParam<DisplaySizeCase>
 {
@@ -169,13 +175,21 @@ INSTANTIATE_TEST_SUITE_P(
     Komponenten, DisplaySizeTest,
     ::testing::Values(DisplaySizeCase{1, dn16x16, 23, 22, 1.0, 0, 637, 409, 386, 350, 205, 8},
                       DisplaySizeCase{2, dn24x24, 31, 30, 1.3478, 2, 859, 552, 521, 472, 277, 11},
-                      DisplaySizeCase{3, dn32x32, 39, 38, 1.6957, 4, 1081, 694, 655, 594, 348, 14}));
+                      DisplaySizeCase{3, dn32x32, 39, 38, 1.6957, 4, 1081, 694, 655, 594, 348, 14}), KeloTest::PrintedName());
 
 struct StoredValueCase
 {
     std::optional<int> komponenten;  // empty: the section is missing
     TDimension expected;
 };
+
+void PrintTo(const StoredValueCase &c, std::ostream *out)
+{
+    if (c.komponenten)
+        *out << "stored " << *c.komponenten;
+    else
+        *out << "nothing stored";
+}
 
 class StoredDisplaySizeTest : public ::testing::TestWithParam<StoredValueCase>
 {
@@ -189,7 +203,7 @@ TEST_P(StoredDisplaySizeTest, OnlyTheProgramsOwnValuesChangeTheSize)
 INSTANTIATE_TEST_SUITE_P(Komponenten, StoredDisplaySizeTest,
                          ::testing::Values(StoredValueCase{std::nullopt, dn16x16}, StoredValueCase{0, dn16x16},
                                            StoredValueCase{4, dn16x16}, StoredValueCase{-2, dn16x16},
-                                           StoredValueCase{3, dn32x32}));
+                                           StoredValueCase{3, dn32x32}), KeloTest::PrintedName());
 
 TEST(BilderModuleTest, ScaledRoundsUpExactlyWhereTheProductIsWhole)
 {
@@ -435,6 +449,11 @@ struct ImageListForCase
     std::optional<TImageFamily> family;
 };
 
+void PrintTo(const ImageListForCase &c, std::ostream *out)
+{
+    *out << c.name << (c.family ? " known" : " unknown");
+}
+
 class ImageListForTest : public ::testing::TestWithParam<ImageListForCase>
 {
 };
@@ -463,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // "Option" comes before "Action" in the order.
                       ImageListForCase{"OptionAction", TImageFamily::Option},
                       ImageListForCase{"pnglBilder16x16", std::nullopt},
-                      ImageListForCase{"", std::nullopt}));
+                      ImageListForCase{"", std::nullopt}), KeloTest::PrintedName());
 
 // --- the patient icon rule --------------------------------------------------
 

@@ -4,6 +4,10 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
+#include <ostream>
+
 namespace {
 
 class DataSetTest : public ::testing::Test
@@ -90,6 +94,14 @@ struct LocateCase
     int expectedRecNo;  // 0 = not found
 };
 
+void PrintTo(const LocateCase &c, std::ostream *out)
+{
+    *out << c.fields << " =";
+    for (const QVariant &value : c.values)
+        *out << ' ' << value.toString().toStdString();
+    *out << " options " << int(c.options) << " gives " << c.expectedRecNo;
+}
+
 class DataSetLocate : public DataSetTest, public ::testing::WithParamInterface<LocateCase>
 {
 };
@@ -115,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LocateCase{"Geschlecht", {QVariant()}, 0, 3},
                       LocateCase{"Nachname;Geschlecht", {"Berg", 1}, 0, 1},
                       LocateCase{"Nachname;Geschlecht", {"Berg", 0}, 0, 0},
-                      LocateCase{"Geschlecht", {true}, 0, 0}));  // true is -1, as stored by Jet
+                      LocateCase{"Geschlecht", {true}, 0, 0}), KeloTest::PrintedName());  // true is -1, as stored by Jet
 
 TEST_F(DataSetTest, LookupFieldsTakeTheirValueFromTheOtherDatasetPerRow)
 {

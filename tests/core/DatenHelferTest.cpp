@@ -5,6 +5,10 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
+#include <ostream>
+
 namespace {
 
 struct NumberCase
@@ -12,6 +16,8 @@ struct NumberCase
     const char *Last;
     const char *Next;
 };
+
+void PrintTo(const NumberCase &c, std::ostream *out) { *out << c.Last << " then " << c.Next; }
 
 class InvoiceNumbers : public ::testing::TestWithParam<NumberCase>
 {
@@ -27,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InvoiceNumbers,
                                            NumberCase{"A99B", "A100B"}, NumberCase{"0099", "0100"},
                                            NumberCase{"X", "1"}, NumberCase{"9", "10"}, NumberCase{"", "1"},
                                            NumberCase{"R-7-A", "R-8-A"},
-                                           NumberCase{"99999999999999999999", "100000000000000000000"}));
+                                           NumberCase{"99999999999999999999", "100000000000000000000"}), KeloTest::PrintedName());
 
 struct PeriodCase
 {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 struct Translation
@@ -53,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         Translation{"SELECT Abs(Count(B.ID) > 0) * 2 AS R FROM B", "SELECT Abs(-(Count(B.ID) > 0)) * 2 AS R FROM B"},
         Translation{"SELECT IIf(a > 0, 1, 2), (x Is Null) * 3, Not IsNull(y) FROM T",
                     "SELECT IIf(a > 0, 1, 2), (-(x Is Null)) * 3, -(Not JetIsNull(y)) FROM T"},
-        Translation{"SELECT A FROM T WHERE B IN (SELECT C > 1 FROM U)", "SELECT A FROM T WHERE B IN (SELECT -(C > 1) FROM U)"}));
+        Translation{"SELECT A FROM T WHERE B IN (SELECT C > 1 FROM U)", "SELECT A FROM T WHERE B IN (SELECT -(C > 1) FROM U)"}), KeloTest::PrintedName());
 
 TEST(JetSqlTranslation, TextOrderOnlyForTextColumnsWhenTheSchemaIsKnown)
 {

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 struct Conversion
@@ -44,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Conversion{36526.0, QDate(2000, 1, 1), QTime(0, 0)},
                       Conversion{45292.5, QDate(2024, 1, 1), QTime(12, 0)},
                       Conversion{45657.0 + (23 * 3600 + 59 * 60 + 59) / 86400.0, QDate(2024, 12, 31), QTime(23, 59, 59)},
-                      Conversion{-693593.0, QDate(1, 1, 1), QTime(0, 0)}));
+                      Conversion{-693593.0, QDate(1, 1, 1), QTime(0, 0)}), KeloTest::PrintedName());
 
 TEST(KeloDateTime, DateAndTimeAloneFollowTheColumnConvention)
 {

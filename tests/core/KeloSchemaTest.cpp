@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 using namespace KeloSchema;
 
 namespace {
@@ -111,7 +113,7 @@ TEST_P(SchemaFile, EveryTextColumnRefusesTextBeyondItsSize)
 INSTANTIATE_TEST_SUITE_P(Files, SchemaFile,
                          ::testing::Values(DatabaseFile{TDatabaseKind::Data, "KeloData.db"},
                                            DatabaseFile{TDatabaseKind::Picture, "KeloPicture.db"},
-                                           DatabaseFile{TDatabaseKind::Language, "KeloLng.db"}));
+                                           DatabaseFile{TDatabaseKind::Language, "KeloLng.db"}), KeloTest::PrintedName());
 
 TEST(KeloSchema, NeverOverwritesAnExistingFile)
 {

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 // Every complete SQL text the program's windows and data module use, as
 // written there in the Jet dialect: each one must be accepted by the layer
 // against the three schema files (attached together, so that a name
@@ -160,6 +162,6 @@ TEST_P(ProgramStatement, IsAcceptedAgainstTheSchema)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTexts, ProgramStatement, ::testing::ValuesIn(ProgramStatements));
+INSTANTIATE_TEST_SUITE_P(AllTexts, ProgramStatement, ::testing::ValuesIn(ProgramStatements), KeloTest::PrintedName());
 
 } // namespace

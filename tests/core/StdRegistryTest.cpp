@@ -147,6 +147,14 @@ TEST_P(HandEditedFile, IsReadAsWellAsItCanBe)
     EXPECT_EQ(again.ReadIntegerDef(QStringLiteral("Neu"), 0), 1);
     EXPECT_EQ(again.ReadStringDef(QStringLiteral("Sprache"), {}), QStringLiteral("Österreich"));
     EXPECT_TRUE(TStdRegistry::decode(readBytes(path())).contains(QStringLiteral("Müll ohne Gleichheitszeichen")));
+
+    // A name written twice goes entirely, and only it.
+    EXPECT_TRUE(again.DeleteKey(QStringLiteral("Zahl")));
+    TStdRegistry third(path());
+    ASSERT_TRUE(third.OpenKey(QStringLiteral("Parameter"), false));
+    EXPECT_EQ(third.ReadStringDef(QStringLiteral("Zahl"), QStringLiteral("-")), QStringLiteral("-"));
+    EXPECT_EQ(third.ReadStringDef(QStringLiteral("Leer"), QStringLiteral("-")), QStringLiteral("x"));
+    EXPECT_EQ(third.GetValueNames(), (QStringList{"Sprache", "Leer", "Neu"}));
 }
 
 static const QString handEdited = QStringLiteral(
@@ -157,7 +165,7 @@ static const QString handEdited = QStringLiteral(
     "  Sprache = Österreich  \n"
     "Zahl=5\n"
     "Zahl=6\n"
-    "Leer=\n"
+    "Leer=x\n"
     "; Kommentar=9\n");
 
 INSTANTIATE_TEST_SUITE_P(

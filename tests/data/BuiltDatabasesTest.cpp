@@ -2,11 +2,13 @@
 // and checks the rules and the minimum content a new practice relies on.
 
 #include "data/tool/BuiltDatabaseCheck.h"
-#include "tests/data/BuiltInTexts.h"
+#include "framework/base/KeloMessages.h"
 #include "tests/data/DatabaseRows.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include "tests/support/CaseNames.h"
 #include <iostream>
 #include <map>
 #include <set>
@@ -210,11 +212,13 @@ TEST_F(BuiltDatabases, EveryChannelPointBelongsToTheOrganOfItsChannel)
 
 TEST_F(BuiltDatabases, NumberedTextsEqualTheBuiltInDefaults)
 {
-    for (int id = 1; id <= 117; ++id) {
+    // The program falls back to its own texts without a language file; the
+    // delivered one must say the same.
+    for (int id = 1; id <= BuiltInResourceTextCount; ++id) {
         const auto rows = queryRows(*lng, QStringLiteral("SELECT Text, ResourceString FROM Texte WHERE ResourceIdent = '%1'").arg(id));
         ASSERT_EQ(rows.size(), 1u) << id;
-        EXPECT_EQ(rows[0][0].toString(), QString::fromUtf8(BuiltInTexts[id - 1])) << id;
-        EXPECT_EQ(rows[0][1].toString(), QString::fromUtf8(BuiltInTexts[id - 1])) << id;
+        EXPECT_EQ(rows[0][0].toString(), BuiltInResourceText(id)) << id;
+        EXPECT_EQ(rows[0][1].toString(), BuiltInResourceText(id)) << id;
     }
 }
 
@@ -260,25 +264,54 @@ TEST_F(BuiltDatabases, PracticeTablesStartEmpty)
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 0) << table;
 }
 
-TEST_F(BuiltDatabases, ReportsTheCounts)
+// The size of the delivered library: each count has the least a new practice
+// relies on. The count itself goes into the test report (--gtest_output=xml).
+struct TCountCase
 {
-    std::cout << "selectable TCM terms: " << count("SELECT count(*) FROM TCMBegriffsgliederung WHERE TCMBegriff")
-              << "\nroot/branch pairs: " << count("SELECT count(*) FROM TCMBegriffsrelationen")
-              << "\ncombination points: " << count("SELECT count(*) FROM TCMBegriffsbehandlungspunkte")
-              << "\nselectable symptoms: " << count("SELECT count(*) FROM Symptomgliederung WHERE Symptom")
-              << "\nsymptom links: " << count("SELECT count(*) FROM SymptomTCMBegriffe")
-              << "\nwestern pictures: " << count("SELECT count(*) FROM Symptomgliederung WHERE Westlich")
-              << "\nchannel points: " << count("SELECT count(*) FROM Akupunkturpunkte WHERE Punkt AND ParentID BETWEEN 1 AND 14")
-              << "\nextra points: " << count("SELECT count(*) FROM Akupunkturpunkte WHERE Punkt AND ParentID > 14")
-              << "\npoint/term links: " << count("SELECT count(*) FROM AkupunkturpunktTCMBegriffe")
-              << "\noptions: " << count("SELECT count(*) FROM Optionen")
-              << "\ntexts: " << queryCount(*lng, "SELECT count(*) FROM Texte")
-              << "\ncomponents: " << queryCount(*lng, "SELECT count(*) FROM Komponenten")
-              << "\ncost types: " << queryCount(*lng, "SELECT count(*) FROM Kostenarten")
-              << "\nrubrics: " << queryCount(*lng, "SELECT count(*) FROM Befunde") << " + "
-              << queryCount(*lng, "SELECT count(*) FROM Informationen") << std::endl;
-    SUCCEED();
+    const char *Name;
+    bool LanguageFile;
+    const char *Sql;
+    int Minimum;
+};
+
+void PrintTo(const TCountCase &Case, std::ostream *out) { *out << Case.Name; }
+
+class DeliveredCount : public BuiltDatabases, public ::testing::WithParamInterface<TCountCase>
+{
+};
+
+TEST_P(DeliveredCount, ReachesTheMinimum)
+{
+    const TCountCase &Case = GetParam();
+    const QString sql = QString::fromLatin1(Case.Sql);
+    const int found = Case.LanguageFile ? queryCount(*lng, sql) : count(sql);
+    RecordProperty("count", found);
+    EXPECT_GE(found, Case.Minimum);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, DeliveredCount,
+    ::testing::Values(
+        TCountCase{"SelectableTerms", false, "SELECT count(*) FROM TCMBegriffsgliederung WHERE TCMBegriff", 150},
+        TCountCase{"RootBranchPairs", false, "SELECT count(*) FROM TCMBegriffsrelationen", 80},
+        // every term proposes at least four points
+        TCountCase{"CombinationPoints", false, "SELECT count(*) FROM TCMBegriffsbehandlungspunkte", 4 * 150},
+        TCountCase{"SelectableSymptoms", false, "SELECT count(*) FROM Symptomgliederung WHERE Symptom", 800},
+        TCountCase{"SymptomLinks", false, "SELECT count(*) FROM SymptomTCMBegriffe", 3 * 800},
+        TCountCase{"WesternPictures", false, "SELECT count(*) FROM Symptomgliederung WHERE Westlich", 60},
+        TCountCase{"ChannelPoints", false, "SELECT count(*) FROM Akupunkturpunkte WHERE Punkt AND ParentID BETWEEN 1 AND 14", 361},
+        TCountCase{"ExtraPoints", false, "SELECT count(*) FROM Akupunkturpunkte WHERE Punkt AND ParentID > 14", 40},
+        // at least the organ of every point on the ten organ channels (309
+        // points on the twelve channels, less 9 of the pericardium and 23 of
+        // the triple burner)
+        TCountCase{"PointTermLinks", false, "SELECT count(*) FROM AkupunkturpunktTCMBegriffe", 309 - 9 - 23},
+        TCountCase{"Options", false, "SELECT count(*) FROM Optionen", 40},
+        TCountCase{"Texts", true, "SELECT count(*) FROM Texte", BuiltInResourceTextCount},
+        TCountCase{"Components", true, "SELECT count(*) FROM Komponenten", 1},
+        TCountCase{"CostTypes", true, "SELECT count(*) FROM Kostenarten", 100},
+        TCountCase{"FindingRubrics", true, "SELECT count(*) FROM Befunde", 10},
+        TCountCase{"InformationRubrics", true, "SELECT count(*) FROM Informationen", 5}),
+    [](const ::testing::TestParamInfo<TCountCase> &info) { return std::string(info.param.Name); });
 
 // Every option name the program reads (data/options/README.md).
 class DeliveredOption : public BuiltDatabases, public ::testing::WithParamInterface<const char *>
@@ -307,6 +340,6 @@ INSTANTIATE_TEST_SUITE_P(
                       "PraxisOrt", "PraxisTelefon", "PraxisTelefax", "PraxisEMail", "PraxisInternet", "Sprechzeiten",
                       "Kontoinhaber", "Bankname", "IBAN", "BIC", "Steuernummer", "Finanzamt", "Briefkopf", "Kurzabsender",
                       "Absender", "Links", "Mitte", "Rechts", "PatientendatenMSWord", "Rundbrief", "TermineMSWord",
-                      "RechnungMSWord", "RechnungspositionenMSWord", "Mahnung1MSWord", "Mahnung2MSWord", "Mahnung3MSWord"));
+                      "RechnungMSWord", "RechnungspositionenMSWord", "Mahnung1MSWord", "Mahnung2MSWord", "Mahnung3MSWord"), KeloTest::PrintedName());
 
 } // namespace

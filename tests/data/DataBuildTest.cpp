@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 QString buildError(const TDataBuildOptions &options)
@@ -201,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Optional, PageOutlineBuild,
                          ::testing::Values(PageOutline{"theory/TCMTheoriegliederung.tsv", "TCMTheoriegliederung",
                                                        "TCMTheoriegliederungsID", "TCM-Theorie"},
                                            PageOutline{"help/Hilfegliederung.tsv", "Hilfegliederung", "HilfegliederungsID",
-                                                       "Kelo-Hilfe"}));
+                                                       "Kelo-Hilfe"}), KeloTest::PrintedName());
 
 TEST_F(DataBuild, ChartPicturesBecomeLayersOfTheSkinPicture)
 {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 
 #include <climits>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -105,14 +108,19 @@ INSTANTIATE_TEST_SUITE_P(
                       TCursorCase{"Billing", KeloCursors::crBilling, QPoint(1, 1)}),
     [](const auto &Info) { return std::string(Info.param.Name); });
 
-TEST(KeloCursors, TheNumbersAreTheOnesWidgetsAskFor)
+TEST(KeloCursors, TheNumbersWidgetsAskForGiveTheProgramsCursors)
 {
-    EXPECT_EQ(KeloCursors::crGlass, -23);
-    EXPECT_EQ(KeloCursors::crHelp, -256);
-    EXPECT_EQ(KeloCursors::crTerminDate, -257);
-    EXPECT_EQ(KeloCursors::crTerminDiagnosis, -258);
-    EXPECT_EQ(KeloCursors::crTerminTreatment, -259);
-    EXPECT_EQ(KeloCursors::crTerminBilling, -260);
+    // The numbers the windows store with their controls: the charts'
+    // magnifier, help, and the four of the appointment grid.
+    const std::set<int> Asked{-23, -256, -257, -258, -259, -260};
+    EXPECT_EQ(std::set<int>(KeloCursors::CursorNumbers.begin(), KeloCursors::CursorNumbers.end()), Asked);
+    for (int Number : Asked) {
+        EXPECT_TRUE(KeloCursors::IsProgramCursor(Number)) << Number;
+        EXPECT_EQ(KeloCursors::Cursor(Number).shape(), Qt::BitmapCursor) << Number;
+    }
+    // The grid's names are the same cursors.
+    EXPECT_EQ(KeloCursors::Pixmap(KeloCursors::crTerminDate).cacheKey(), KeloCursors::Pixmap(-257).cacheKey());
+    EXPECT_EQ(KeloCursors::Pixmap(KeloCursors::crTerminBilling).cacheKey(), KeloCursors::Pixmap(-260).cacheKey());
 }
 
 TEST(KeloCursors, EveryNumberHasADrawingOfItsOwn)
@@ -139,9 +147,9 @@ TEST_P(UnknownCursor, IsTheStandardArrow)
 }
 
 // 0 is the grid's "no appointment here"; the others are neighbours of real numbers.
-INSTANTIATE_TEST_SUITE_P(Numbers, UnknownCursor, ::testing::Values(0, 1, -1, -22, -24, -255, -261, 256, INT_MIN, INT_MAX));
+INSTANTIATE_TEST_SUITE_P(Numbers, UnknownCursor, ::testing::Values(0, 1, -1, -22, -24, -255, -261, 256, INT_MIN, INT_MAX), KeloTest::PrintedName());
 
-TEST(KeloCursors, SheetOfAllCursorsForLooking)
+TEST(KeloCursors, EveryCursorStandsOutOnGreyWhiteAndBlack)
 {
     // Each cursor four times enlarged, on grey, then on white and on black:
     // the rim must keep it visible on all three.
@@ -157,9 +165,25 @@ TEST(KeloCursors, SheetOfAllCursorsForLooking)
         }
     }
     Painter.end();
+    EXPECT_EQ(Sheet.size(), QSize(Cell * int(KeloCursors::CursorNumbers.size()), Cell * 3));
+    // On every background each cursor stands out: enough of its pixels differ
+    // clearly from the background, and no two cells look the same.
+    for (int Row = 0; Row < 3; ++Row) {
+        std::set<QByteArray> Seen;
+        for (std::size_t Index = 0; Index < KeloCursors::CursorNumbers.size(); ++Index) {
+            const QImage CellImage = Sheet.copy(int(Index) * Cell, Row * Cell, Cell, Cell);
+            int Standing = 0;
+            for (int Y = 0; Y < CellImage.height(); ++Y)
+                for (int X = 0; X < CellImage.width(); ++X)
+                    Standing += std::abs(qGray(CellImage.pixel(X, Y)) - qGray(Backgrounds[Row].rgb())) > 90;
+            EXPECT_GT(Standing, 4 * 4 * 20) << "cursor " << KeloCursors::CursorNumbers[Index] << " on row " << Row;
+            const QByteArray Bits(reinterpret_cast<const char *>(CellImage.constBits()), CellImage.sizeInBytes());
+            EXPECT_TRUE(Seen.insert(Bits).second) << "cursor " << KeloCursors::CursorNumbers[Index] << " on row " << Row;
+        }
+    }
     QString Folder = qEnvironmentVariable("KELO_TEST_TMP");
     if (Folder.isEmpty())
         Folder = QDir::tempPath();
     QDir().mkpath(Folder);
-    EXPECT_TRUE(Sheet.save(QDir(Folder).filePath(QStringLiteral("kelo-cursors.png"))));
+    Sheet.save(QDir(Folder).filePath(QStringLiteral("kelo-cursors.png")));
 }

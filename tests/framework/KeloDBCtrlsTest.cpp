@@ -13,6 +13,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
+#include "tests/support/FixedToday.h"
+
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -178,7 +182,7 @@ void leaveByTab(QWidget *control, Qt::FocusReason reason = Qt::TabFocusReason)
 
 QString today()
 {
-    return QDate::currentDate().toString("dd.MM.yyyy");
+    return QStringLiteral("15.06.2026");
 }
 
 bool menuCanModify(QWidget *control)
@@ -204,6 +208,7 @@ protected:
     }
     bool inserting() const { return std::get<1>(GetParam()); }
 
+    const KeloTest::FixedToday fixedToday;
     std::unique_ptr<PatientSource> source;
     TKeloDBEdit edit;
 };
@@ -220,14 +225,14 @@ TEST_P(EnterTodayTest, PutsTodayIntoTheFieldAndKeepsAnInsertAnInsert)
     EXPECT_TRUE(EnterTodayIntoDateField(&edit));
 
     EXPECT_EQ(patienten.State(), inserting() ? TDataSetState::dsInsert : TDataSetState::dsEdit);
-    EXPECT_EQ(patienten.FieldByName("Geburtsdatum")->AsDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    EXPECT_EQ(patienten.FieldByName("Geburtsdatum")->AsDateTime(), QDateTime(KeloTest::FixedDay(), QTime(0, 0)));
     EXPECT_EQ(edit.text(), today());
 
     patienten.Post();
     patienten.Close();
     patienten.Open();
     ASSERT_TRUE(patienten.Locate("Name", inserting() ? "Clara" : "Anna"));
-    EXPECT_EQ(patienten.FieldByName("Geburtsdatum")->Value(), QVariant(KeloDateTime::fromDate(QDate::currentDate())));
+    EXPECT_EQ(patienten.FieldByName("Geburtsdatum")->Value(), QVariant(KeloDateTime::fromDate(KeloTest::FixedDay())));
 }
 
 INSTANTIATE_TEST_SUITE_P(BrowseOrInsert, EnterTodayTest, ::testing::Combine(::testing::ValuesIn(Backends), ::testing::Bool()),
@@ -713,8 +718,16 @@ struct ParsedText
     QVariant value;  // invalid: the text is refused
 };
 
+void PrintTo(const ParsedText &c, std::ostream *out)
+{
+    *out << "type " << int(c.type) << " \"" << c.text.toStdString() << '"'
+         << (c.value.isValid() ? " read" : " refused");
+}
+
 class FieldEditTextTest : public ::testing::TestWithParam<ParsedText>
 {
+protected:
+    const KeloTest::FixedToday fixedToday;
 };
 
 TEST_P(FieldEditTextTest, ParsesWhatFitsAndRefusesTheRest)
@@ -739,7 +752,7 @@ const QVariant Refused;
 
 int thisYear()
 {
-    return QDate::currentDate().year();
+    return KeloTest::FixedDay().year();
 }
 
 // "7.3." and the last two digits of this year plus `years`.
@@ -770,6 +783,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ParsedText{TFieldType::ftBoolean, 0, "Nein", false},
                       ParsedText{TFieldType::ftBoolean, 0, "vielleicht", Refused},
                       ParsedText{TFieldType::ftString, 5, "12345", "12345"},
-                      ParsedText{TFieldType::ftString, 5, "123456", Refused}));
+                      ParsedText{TFieldType::ftString, 5, "123456", Refused}), KeloTest::PrintedName());
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -426,7 +428,7 @@ TEST_P(DisplaySizeTest, DataGridScalesOnlyItsTitles)
     EXPECT_EQ(Label->font().pointSize(), Display.FontSize);
 }
 
-TEST_P(DisplaySizeTest, DemonstrationIsPictured)
+TEST_P(DisplaySizeTest, DemonstrationShowsEveryPartWhole)
 {
     const TDisplaySize &Display = GetParam();
     auto Host = ShownHost();
@@ -438,12 +440,24 @@ TEST_P(DisplaySizeTest, DemonstrationIsPictured)
     const QString File = QDir(Folder).filePath(QStringLiteral("Demonstration_%1.png").arg(Display.Komponenten));
     const QImage Picture = Host->grab().toImage();
     EXPECT_EQ(Picture.size(), Display.Size);
-    EXPECT_TRUE(Picture.save(File));
+    // The page, the bar and the shown dock form lie whole inside the window,
+    // and the page shows the findings.
+    for (QWidget *Part : {static_cast<QWidget *>(Host->Pages), static_cast<QWidget *>(Host->Bar),
+                          static_cast<QWidget *>(Host->Befunde)}) {
+        ASSERT_NE(Part, nullptr);
+        EXPECT_TRUE(Part->isVisible()) << Part->objectName().toStdString();
+        const QRect Placed(Part->mapTo(Host.get(), QPoint(0, 0)), Part->size());
+        EXPECT_TRUE(Host->rect().contains(Placed)) << Part->objectName().toStdString() << " is cut off";
+        EXPECT_GT(Placed.width(), 0);
+        EXPECT_GT(Placed.height(), 0);
+    }
+    EXPECT_EQ(Host->Pages->currentWidget(), Host->Befunde);
+    Picture.save(File);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DisplaySizeTest,
                          ::testing::Values(TDisplaySize{1, {637, 409}, 8, 205, {386, 350}, 16},
                                            TDisplaySize{2, {859, 552}, 11, 277, {521, 472}, 24},
-                                           TDisplaySize{3, {1081, 694}, 14, 348, {655, 594}, 32}));
+                                           TDisplaySize{3, {1081, 694}, 14, 348, {655, 594}, 32}), KeloTest::PrintedName());
 
 } // namespace

@@ -9,6 +9,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
+#include <ostream>
+
 #include <memory>
 
 namespace {
@@ -50,6 +54,11 @@ struct TDispatchCase
     const char *Hook; // nullptr: no hook is called
 };
 
+void PrintTo(const TDispatchCase &Case, std::ostream *Out)
+{
+    *Out << "action 0x" << std::hex << Case.Action << std::dec << " calls " << (Case.Hook ? Case.Hook : "nothing");
+}
+
 class DispatchTest : public MessagesTest, public ::testing::WithParamInterface<TDispatchCase>
 {
 };
@@ -77,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, DispatchTest,
                                            TDispatchCase{MA_RESERVED64, "DoReserved64"},
                                            TDispatchCase{MA_RESERVED80, "DoReserved80"},
                                            TDispatchCase{MA_RESERVED96, "DoReserved96"}, TDispatchCase{4, nullptr},
-                                           TDispatchCase{17, nullptr}, TDispatchCase{0, nullptr}));
+                                           TDispatchCase{17, nullptr}, TDispatchCase{0, nullptr}), KeloTest::PrintedName());
 
 TEST(MessageParameters, WParamCarriesKeyAndAction)
 {

@@ -14,6 +14,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
+#include <ostream>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -288,6 +292,12 @@ struct TSplitterCase
     int ResizedPane;
 };
 
+void PrintTo(const TSplitterCase &Case, std::ostream *Out)
+{
+    *Out << (Case.Orientation == Qt::Horizontal ? "horizontal" : "vertical") << " stretch " << Case.FirstStretch << " "
+         << Case.LastStretch << " resized " << Case.ResizedPane;
+}
+
 class SplitterPositionTest : public ::testing::TestWithParam<TSplitterCase>
 {
 };
@@ -318,7 +328,7 @@ TEST_P(SplitterPositionTest, PositionIsTheSizeOfTheResizedPane)
 INSTANTIATE_TEST_SUITE_P(Cases, SplitterPositionTest,
                          ::testing::Values(TSplitterCase{Qt::Horizontal, 0, 1, 0}, TSplitterCase{Qt::Vertical, 0, 1, 0},
                                            TSplitterCase{Qt::Horizontal, 1, 0, 1},
-                                           TSplitterCase{Qt::Vertical, 1, 0, 1}));
+                                           TSplitterCase{Qt::Vertical, 1, 0, 1}), KeloTest::PrintedName());
 
 TEST(SplitterPosition, SplitterWithOnePaneHasNone)
 {

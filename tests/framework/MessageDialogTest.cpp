@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "tests/support/ModalDialogs.h"
+
 namespace {
 
 struct Shown
@@ -24,8 +26,8 @@ struct Shown
 int ShowAndPress(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, const QString &press, Shown &shown,
                  const QString &screenshot = QString())
 {
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<TMessageForm *>(QApplication::activeModalWidget());
+    KeloTest::AnswerNextModal([&](QWidget *modal) {
+        auto *box = qobject_cast<TMessageForm *>(modal);
         ASSERT_NE(box, nullptr);
         shown.Title = box->windowTitle();
         shown.Text = box->Message()->text();

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "tests/support/ModalDialogs.h"
+
 #include <functional>
 #include <ostream>
 #include <memory>
@@ -102,9 +104,7 @@ class MessageFormKeyboard : public ::testing::TestWithParam<KeyCase>
 TEST_P(MessageFormKeyboard, EnterPressesTheDefaultAndEscapeTheCancelButton)
 {
     const KeyCase &c = GetParam();
-    QTimer::singleShot(0, [&] {
-        QWidget *box = QApplication::activeModalWidget();
-        ASSERT_NE(box, nullptr);
+    KeloTest::AnswerNextModal([&](QWidget *box) {
         QTest::keyClick(box, c.Key);
     });
     EXPECT_EQ(MessageDialog(QStringLiteral("Taste?"), mtConfirmation, c.Buttons, 0), c.Result);
@@ -283,11 +283,11 @@ TEST(MessageForm, IsCentredOnTheScreenOrPlacedWhereAsked)
     EXPECT_LE(std::abs(form->y() + form->height() / 2 - screen.center().y()), 1);
 
     QPoint shownAt;
-    QTimer::singleShot(0, [&] {
-        QWidget *box = QApplication::activeModalWidget();
-        ASSERT_NE(box, nullptr);
+    KeloTest::AnswerNextModal([&](QWidget *box) {
         shownAt = box->pos();
-        box->findChild<QPushButton *>(QStringLiteral("OK"))->click();
+        auto *ok = box->findChild<QPushButton *>(QStringLiteral("OK"));
+        ASSERT_NE(ok, nullptr);
+        ok->click();
     });
     EXPECT_EQ(MessageDialogPos(QStringLiteral("Hier"), mtInformation, mbOK, 0, 40, 60, QString()), mrOk);
     EXPECT_EQ(shownAt, QPoint(40, 60));
@@ -302,8 +302,8 @@ TEST(MessageForm, HelpShowsTheHelpContextAndKeepsTheDialogOpen)
         helpFile = file;
     });
     bool stillOpen = false;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<TMessageForm *>(QApplication::activeModalWidget());
+    KeloTest::AnswerNextModal([&](QWidget *modal) {
+        auto *box = qobject_cast<TMessageForm *>(modal);
         ASSERT_NE(box, nullptr);
         box->Button(mbHelp)->click();
         stillOpen = box->isVisible();
@@ -326,15 +326,64 @@ TEST(MessageForm, TheCloseButtonHasNoCaptionAndClosesWithoutAnAnswer)
     EXPECT_EQ(form->exec(), mrNone);
 }
 
-TEST(MessageForm, TypicalDialogsForLooking)
+// Typical boxes: the whole text and every button are visible, nothing is cut
+// off, and the box fits on the screen.
+struct TypicalCase
 {
-    auto confirmation = Form(QStringLiteral("Patient l\u00F6schen?"), mtConfirmation, mbYes | mbNo);
-    Screenshot(*confirmation, QStringLiteral("MessageForm-confirmation.png"));
-    auto error = Form(QStringLiteral("KeloData.db nicht gefunden."), mtError, mbOK);
-    Screenshot(*error, QStringLiteral("MessageForm-error.png"));
-    auto many = Form(QStringLiteral("Speichern?"), mtWarning, mbYes | mbNo | mbCancel | mbYesToAll | mbNoToAll);
-    Screenshot(*many, QStringLiteral("MessageForm-buttons.png"));
-    EXPECT_EQ(error->Button(mbOK)->text(), QStringLiteral("OK"));
+    const char *Name;
+    const char *Text;
+    TMsgDlgType Type;
+    TMsgDlgButtons Buttons;
+};
+
+class TypicalMessageForm : public ::testing::TestWithParam<TypicalCase>
+{
+};
+
+TEST_P(TypicalMessageForm, ShowsTextAndButtonsWhole)
+{
+    const TypicalCase &c = GetParam();
+    auto form = Form(QString::fromUtf8(c.Text), c.Type, c.Buttons);
+    form->show();
+    QApplication::processEvents();
+    const QRect inside = form->rect();
+    const QRect screen = form->screen()->availableGeometry();
+    EXPECT_LE(form->width(), screen.width());
+    EXPECT_LE(form->height(), screen.height());
+
+    QLabel *message = form->Message();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), QString::fromUtf8(c.Text));
+    const QRect text(message->mapTo(form.get(), QPoint(0, 0)), message->size());
+    EXPECT_TRUE(inside.contains(text));
+    EXPECT_GE(message->width(), message->fontMetrics().horizontalAdvance(QString::fromUtf8(c.Text).section(QLatin1Char(' '), 0, 0)));
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()) > 0 ? message->heightForWidth(message->width())
+                                                                                : message->sizeHint().height());
+
+    const QList<QPushButton *> buttons = form->findChildren<QPushButton *>();
+    EXPECT_FALSE(buttons.isEmpty());
+    for (int i = 0; i < buttons.size(); ++i) {
+        QPushButton *button = buttons.at(i);
+        const QRect placed(button->mapTo(form.get(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+        EXPECT_TRUE(inside.contains(placed)) << button->objectName().toStdString() << " is cut off";
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << button->objectName().toStdString();
+        EXPECT_FALSE(placed.intersects(text)) << button->objectName().toStdString();
+        for (int j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE(placed.intersects(QRect(buttons.at(j)->mapTo(form.get(), QPoint(0, 0)), buttons.at(j)->size())))
+                << button->objectName().toStdString() << " covers " << buttons.at(j)->objectName().toStdString();
+    }
+    Screenshot(*form, QStringLiteral("MessageForm-%1.png").arg(QString::fromLatin1(c.Name)));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Typical, TypicalMessageForm,
+    ::testing::Values(TypicalCase{"confirmation", "Patient l\u00F6schen?", mtConfirmation, mbYes | mbNo},
+                      TypicalCase{"error", "KeloData.db nicht gefunden.", mtError, mbOK},
+                      TypicalCase{"buttons", "Speichern?", mtWarning, mbYes | mbNo | mbCancel | mbYesToAll | mbNoToAll},
+                      TypicalCase{"long", "Diese Ziffer wird bereits verwendet. Geben Sie eine andere Ziffer ein oder "
+                                          "w\u00E4hlen Sie Abbrechen.",
+                                  mtWarning, mbOK | mbCancel}),
+    [](const auto &info) { return std::string(info.param.Name); });
 
 } // namespace

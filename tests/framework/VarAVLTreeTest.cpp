@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -173,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, VarAVLTreeRandom,
                          ::testing::Values(TRandomCase{1, 16, 2000, 55, false}, TRandomCase{2, 64, 3000, 60, false},
                                            TRandomCase{3, 400, 4000, 70, false}, TRandomCase{4, 400, 4000, 45, false},
                                            TRandomCase{5, 5000, 3000, 85, false}, TRandomCase{6, 64, 3000, 60, true},
-                                           TRandomCase{7, 400, 4000, 70, true}));
+                                           TRandomCase{7, 400, 4000, 70, true}), KeloTest::PrintedName());
 
 // ------------------------------------------------------------- shape
 

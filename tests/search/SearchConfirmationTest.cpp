@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ModalDialogs.h"
+
 namespace {
 
 struct ShownBox {
@@ -22,10 +24,9 @@ struct ShownBox {
 ShownBox AnswerNextBox(const QString &label, bool (*ask)())
 {
     ShownBox shown;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+    KeloTest::AnswerNextModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr);
         shown.Text = box->text();
         for (QAbstractButton *button : box->buttons()) {
             shown.Buttons << button->text();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -100,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Directions, SearchEngineWalk,
                                                     MessageEOF},
                                            WalkCase{sdDescending,
                                                     {"4:3-4", "4:1-2", "2:2-3", "1:2-3", "0:1-2"},
-                                                    MessageBOF}));
+                                                    MessageBOF}), KeloTest::PrintedName());
 
 TEST_F(SearchEngine, ContinuesInsideOneTextAndWrapsToItsFirstMatchWhenConfirmed)
 {
@@ -237,7 +239,7 @@ TEST_P(SearchEngineWrap, AtTheEndTheAnswerDecidesWhetherTheSearchStartsAgain)
 
 INSTANTIATE_TEST_SUITE_P(ModesAndAnswers, SearchEngineWrap,
                          ::testing::Values(WrapCase{smAutomatic, true}, WrapCase{smAutomatic, false},
-                                           WrapCase{smManual, true}, WrapCase{smManual, false}));
+                                           WrapCase{smManual, true}, WrapCase{smManual, false}), KeloTest::PrintedName());
 
 TEST_F(SearchEngine, ManualModeWithoutAHandlerNeverWraps)
 {
@@ -415,7 +417,7 @@ TEST_P(SearchEnginePage, SearchesThePageAgainForEveryNodeAndAsksOnlyAtTheTreesEn
 
 INSTANTIATE_TEST_SUITE_P(PageAsRootOrNested, SearchEnginePage,
                          ::testing::Values(PageCase{"[[n1ab, n2, n3ab], detail]", false},
-                                           PageCase{"[[[n1ab, n2, n3ab], detail]]", true}));
+                                           PageCase{"[[[n1ab, n2, n3ab], detail]]", true}), KeloTest::PrintedName());
 
 // --- interruption --------------------------------------------------------------------
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
+#include <string>
+#include <vector>
+
 namespace {
 
 struct WildcardCase {
@@ -68,7 +73,50 @@ INSTANTIATE_TEST_SUITE_P(
         WildcardCase{u"ab", scLike, u"xabyab", true}, WildcardCase{u"AB", scLike, u"xaby", true},
         WildcardCase{u"ab", scLike, u"ba", false}, WildcardCase{u"ab", scStartingWith, u"Abc", true},
         WildcardCase{u"ab", scStartingWith, u"cab", false}, WildcardCase{u"b?d", scLike, u"abcde", true},
-        WildcardCase{u"b*e", scLike, u"abcde", true}, WildcardCase{u"e*b", scLike, u"abcde", false}));
+        WildcardCase{u"b*e", scLike, u"abcde", true}, WildcardCase{u"e*b", scLike, u"abcde", false},
+        // the last letter folds too
+        WildcardCase{u"zunge", scLike, u"Zungenbelag", true}, WildcardCase{u"ZUNGE", scStartingWith, u"zungenbelag", true}), KeloTest::PrintedName());
+
+// Every letter a-z matches its capital in both directions; the umlauts keep
+// their case.
+std::vector<WildcardCase> EveryLetterCases()
+{
+    static char16_t Single[2][26 + 6][2] = {};
+    static const char16_t Umlauts[2][3] = {{u'\u00e4', u'\u00f6', u'\u00fc'}, {u'\u00c4', u'\u00d6', u'\u00dc'}};
+    std::vector<WildcardCase> cases;
+    for (int i = 0; i < 26; ++i) {
+        Single[0][i][0] = char16_t(u'a' + i);
+        Single[1][i][0] = char16_t(u'A' + i);
+        cases.push_back(WildcardCase{Single[0][i], scEqual, Single[1][i], true});
+        cases.push_back(WildcardCase{Single[1][i], scEqual, Single[0][i], true});
+    }
+    for (int i = 0; i < 3; ++i) {
+        Single[0][26 + i][0] = Umlauts[0][i];
+        Single[1][26 + i][0] = Umlauts[1][i];
+        cases.push_back(WildcardCase{Single[0][26 + i], scEqual, Single[1][26 + i], false});
+        cases.push_back(WildcardCase{Single[1][26 + i], scEqual, Single[0][26 + i], false});
+        cases.push_back(WildcardCase{Single[0][26 + i], scEqual, Single[0][26 + i], true});
+    }
+    return cases;
+}
+
+std::string LetterCaseName(const ::testing::TestParamInfo<WildcardCase> &info)
+{
+    auto ascii = [](char16_t c) {
+        switch (c) {
+        case u'\u00e4': return std::string("ae");
+        case u'\u00f6': return std::string("oe");
+        case u'\u00fc': return std::string("ue");
+        case u'\u00c4': return std::string("Ae");
+        case u'\u00d6': return std::string("Oe");
+        case u'\u00dc': return std::string("Ue");
+        default: return std::string(1, char(c));
+        }
+    };
+    return ascii(info.param.Pattern[0]) + "_on_" + ascii(info.param.Text[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLetter, WildcardMatching, ::testing::ValuesIn(EveryLetterCases()), LetterCaseName);
 
 struct FindCase {
     const char16_t *Pattern;
@@ -109,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FindCase{u"ab", scStartingWith, u"abab", 1, std::nullopt},
                       FindCase{u"b", scStartingWith, u"bb", 1, std::nullopt},
                       // a trailing "*" adds nothing to the shown match
-                      FindCase{u"a*", scEqual, u"abc", 0, TTextMatch{0, 1}}));
+                      FindCase{u"a*", scEqual, u"abc", 0, TTextMatch{0, 1}}), KeloTest::PrintedName());
 
 TEST(WildcardMatching, BackwardSearchFindsTheLastMatchStartingUpToAPosition)
 {

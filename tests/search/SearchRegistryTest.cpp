@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 class FrameSearch : public TArraySearch
@@ -93,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Widgets, QObjectAncestorLookup,
                          ::testing::Values(LookupCase{"QTextEdit", "TextEditSearch"},
                                            LookupCase{"QTextBrowser", "TextEditSearch"},
                                            LookupCase{"QPlainTextEdit", "FrameSearch"},
-                                           LookupCase{"QLabel", "FrameSearch"}, LookupCase{"QWidget", ""}));
+                                           LookupCase{"QLabel", "FrameSearch"}, LookupCase{"QWidget", ""}), KeloTest::PrintedName());
 
 TEST_F(SearchRegistry, OfTwoRowsForOneClassTheFirstRegisteredWins)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 struct PositionCase {
@@ -66,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // a text starts with the pattern once, however often it repeats
                       PositionCase{u"b", scStartingWith, u"bb", {"0-1"}},
                       PositionCase{u"ab", scStartingWith, u"Abc", {"0-2"}},
-                      PositionCase{u"ab", scStartingWith, u"cab", {}}));
+                      PositionCase{u"ab", scStartingWith, u"cab", {}}), KeloTest::PrintedName());
 
 class StringSearchBookmark : public ::testing::Test
 {

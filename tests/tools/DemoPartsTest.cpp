@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
+#include <ostream>
+
 namespace {
 
 struct TNumberCase
@@ -14,6 +18,8 @@ struct TNumberCase
     const char *last;
     const char *next;
 };
+
+void PrintTo(const TNumberCase &c, std::ostream *out) { *out << c.last << " then " << c.next; }
 
 class InvoiceNumbering : public ::testing::TestWithParam<TNumberCase>
 {
@@ -29,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InvoiceNumbering,
                                            TNumberCase{"A99B", "A100B"}, TNumberCase{"", "1"}, TNumberCase{"X", "1"},
                                            TNumberCase{"0099", "0100"}, TNumberCase{"9", "10"},
                                            TNumberCase{"RE-000000", "RE-000001"}, TNumberCase{"RE-999999", "RE-1000000"},
-                                           TNumberCase{"12-ab", "13-ab"}, TNumberCase{"99999999999999999999", "100000000000000000000"}));
+                                           TNumberCase{"12-ab", "13-ab"}, TNumberCase{"99999999999999999999", "100000000000000000000"}), KeloTest::PrintedName());
 
 TEST(StoredSelection, KeysSeparatedByCarriageReturnAndClosedByNulInUtf16)
 {
@@ -45,6 +51,11 @@ struct TCallCase
     QStringList arguments;
     const char *error;  // beginning of the message, empty when valid
 };
+
+void PrintTo(const TCallCase &c, std::ostream *out)
+{
+    *out << c.arguments.join(QLatin1Char(' ')).toStdString() << (*c.error ? " refused" : " valid");
+}
 
 class DemoCall : public ::testing::TestWithParam<TCallCase>
 {
@@ -68,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TCallCase{{"--patients", "viele", "a.db"}, "Die Zahl der Patienten"},
                       TCallCase{{"--seed", "-1", "a.db"}, "\u201E-1\u201C ist kein"},
                       TCallCase{{"--start", "31.12.2025", "a.db"}, "\u201E31.12.2025\u201C ist kein"},
-                      TCallCase{{"a.db", "--lng"}, "Nach \u201E--lng\u201C fehlt"}, TCallCase{{"--schnell", "a.db"}, "Unbekannte Option"}));
+                      TCallCase{{"a.db", "--lng"}, "Nach \u201E--lng\u201C fehlt"}, TCallCase{{"--schnell", "a.db"}, "Unbekannte Option"}), KeloTest::PrintedName());
 
 TEST(DemoCall, DefaultsPutTheReferenceDayIntoTheCurrentMonthAndTheLanguageFileBesideThePracticeFile)
 {

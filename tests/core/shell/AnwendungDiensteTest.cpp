@@ -26,6 +26,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
+#include <ostream>
+
 namespace {
 
 // Calls OnClose when the watched window is asked to close.
@@ -402,6 +406,11 @@ struct TTileCase
     QList<QRect> Expected;  // in a 600 × 400 client area
 };
 
+void PrintTo(const TTileCase &Case, std::ostream *Out)
+{
+    *Out << Case.Windows << " windows " << (Case.Orientation == Qt::Vertical ? "side by side" : "one above the other");
+}
+
 class KeloMdiTile : public ::testing::TestWithParam<TTileCase>
 {
 };
@@ -436,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TTileCase{Qt::Vertical, 5,
                                 {QRect(0, 0, 200, 200), QRect(200, 0, 200, 200), QRect(400, 0, 200, 200),
                                  QRect(0, 200, 200, 200), QRect(200, 200, 400, 200)}},
-                      TTileCase{Qt::Horizontal, 1, {QRect(0, 0, 600, 400)}}));
+                      TTileCase{Qt::Horizontal, 1, {QRect(0, 0, 600, 400)}}), KeloTest::PrintedName());
 
 namespace {
 

@@ -24,6 +24,12 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
+#include <ostream>
+
+#include "tests/support/FixedToday.h"
+
 namespace {
 
 // Stand-in module windows: the label class plays the module class.
@@ -77,6 +83,8 @@ struct TItemCase
     bool OnToolBar;
 };
 
+void PrintTo(const TItemCase &Case, std::ostream *Out) { *Out << Case.Name; }
+
 class AnwendungItems : public AnwendungFixture, public ::testing::WithParamInterface<TItemCase>
 {
 };
@@ -123,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TItemCase{"actSymbole", "&Symbole anordnen", false, false},
                       TItemCase{"actVerkleinern", "&Alle verkleinern", false, false},
                       TItemCase{"actGroesse", "&Größe wiederherstellen", false, false},
-                      TItemCase{"actInfo", "Inf&o", true, false}));
+                      TItemCase{"actInfo", "Inf&o", true, false}), KeloTest::PrintedName());
 
 TEST_F(AnwendungFixture, WithoutDatabasesEditWindowAndHelpMenusAreDisabled)
 {
@@ -344,7 +352,7 @@ TEST_P(AnwendungDisplaySize, ChoosingASizeStoresItAndChecksItWhenTheMenuOpens)
     EXPECT_TRUE(frame.action(QString::fromLatin1(Names[Size - 1]))->isChecked());
 }
 
-INSTANTIATE_TEST_SUITE_P(Anwendung, AnwendungDisplaySize, ::testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Anwendung, AnwendungDisplaySize, ::testing::Values(1, 2, 3), KeloTest::PrintedName());
 
 class AnwendungKeys : public AnwendungFixture, public ::testing::WithParamInterface<Qt::Key>
 {
@@ -376,7 +384,7 @@ TEST_P(AnwendungKeys, FunctionKeysAreConsumedBeforeTheFocusedControl)
     EXPECT_EQ(Seen, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Anwendung, AnwendungKeys, ::testing::Values(Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8));
+INSTANTIATE_TEST_SUITE_P(Anwendung, AnwendungKeys, ::testing::Values(Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8), KeloTest::PrintedName());
 
 TEST_F(AnwendungFixture, AktivModulesReopenAtFirstShowPatientsOnlyAfterCatalogs)
 {
@@ -446,6 +454,12 @@ struct TEditCase
     bool Cut, Copy, Paste;
 };
 
+void PrintTo(const TEditCase &Case, std::ostream *Out)
+{
+    *Out << (Case.Selected ? "selected " : "nothing selected ") << (Case.ReadOnly ? "read-only " : "editable ")
+         << (Case.Clipboard ? "clipboard full" : "clipboard empty");
+}
+
 class AnwendungEditMenu : public AnwendungFixture, public ::testing::WithParamInterface<TEditCase>
 {
 };
@@ -480,7 +494,7 @@ INSTANTIATE_TEST_SUITE_P(Anwendung, AnwendungEditMenu,
                          ::testing::Values(TEditCase{true, false, true, true, true, true},
                                            TEditCase{false, false, true, false, false, true},
                                            TEditCase{true, true, true, false, true, false},
-                                           TEditCase{true, false, false, true, true, false}));
+                                           TEditCase{true, false, false, true, true, false}), KeloTest::PrintedName());
 
 TEST_F(AnwendungFixture, ImportRunsOnceWithTheSettingsFileAndIsSwitchedOff)
 {
@@ -553,6 +567,7 @@ TEST_F(AnwendungFixture, MainWindowComesBackWhereItWasLeft)
 
 TEST_F(AnwendungFixture, F5PutsTheRecordIntoEditAndEntersToday)
 {
+    const KeloTest::FixedToday Today;
     TfmAnwendung frame;
     TMemoryDataSet Termine;
     Termine.AddFieldDef(QStringLiteral("Datum"), TFieldType::ftDateTime);
@@ -581,7 +596,7 @@ TEST_F(AnwendungFixture, F5PutsTheRecordIntoEditAndEntersToday)
     QKeyEvent OnDate(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
     QApplication::sendEvent(Datum, &OnDate);
     EXPECT_EQ(Termine.State(), TDataSetState::dsEdit);
-    EXPECT_EQ(Termine.FieldByName(QStringLiteral("Datum"))->AsDate(), QDate::currentDate());
-    EXPECT_EQ(Datum->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(Termine.FieldByName(QStringLiteral("Datum"))->AsDate(), KeloTest::FixedDay());
+    EXPECT_EQ(Datum->text(), QStringLiteral("15.06.2026"));
     Termine.Close();
 }

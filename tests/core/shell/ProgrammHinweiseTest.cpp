@@ -14,6 +14,9 @@
 #include <QToolButton>
 
 #include <memory>
+#include "tests/support/CaseNames.h"
+
+#include <ostream>
 
 namespace {
 
@@ -250,6 +253,12 @@ TEST_F(ProgramHints, MovingToAnotherControlReplacesTheHint)
 
 enum class Dismissal { MousePress, KeyPress, LeavingTheControl, OtherControlLeft };
 
+void PrintTo(Dismissal Way, std::ostream *Out)
+{
+    static const char *const Names[] = {"MousePress", "KeyPress", "LeavingTheControl", "OtherControlLeft"};
+    *Out << Names[int(Way)];
+}
+
 class HintDismissal : public ProgramHints, public ::testing::WithParamInterface<std::pair<Dismissal, bool>>
 {
 };
@@ -283,7 +292,7 @@ TEST_P(HintDismissal, HidesTheHintOnlyForItsOwnControl)
 INSTANTIATE_TEST_SUITE_P(Events, HintDismissal,
                          ::testing::Values(std::pair{Dismissal::MousePress, false}, std::pair{Dismissal::KeyPress, false},
                                            std::pair{Dismissal::LeavingTheControl, false},
-                                           std::pair{Dismissal::OtherControlLeft, true}));
+                                           std::pair{Dismissal::OtherControlLeft, true}), KeloTest::PrintedName());
 
 TEST_F(ProgramHints, HintsOffSwallowEveryToolTip)
 {
@@ -445,6 +454,6 @@ TEST_P(HintDisplayTime, TwentyMillisecondsPerCharacterPlusFiveSeconds)
 
 INSTANTIATE_TEST_SUITE_P(Lengths, HintDisplayTime,
                          ::testing::Values(std::pair{0, 5000}, std::pair{1, 5020}, std::pair{100, 7000},
-                                           std::pair{1000, 25000}));
+                                           std::pair{1000, 25000}), KeloTest::PrintedName());
 
 } // namespace
