@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTimer>
 
@@ -225,10 +226,10 @@ void TKeloForm::SetContainerControl(int Left, int Top, int Width, int Height, QW
 
 void TKeloForm::AddSearchItem(const QString &S, QWidget *Control, QObject *TabSet, int TabIndex, int Tag)
 {
-    FSearchItems.append(TSearchItem{S, Control, TSearchItemPlace{this, TabSet, TabIndex, Tag}});
+    FSearchItems.append(TFormSearchItem{S, Control, TSearchItemPlace{this, TabSet, TabIndex, Tag}});
 }
 
-void TKeloForm::AddToRegion(QList<TSearchItem> &SearchRegion, const TKeloForm *Form)
+void TKeloForm::AddToRegion(QList<TFormSearchItem> &SearchRegion, const TKeloForm *Form)
 {
     if (Form)
         SearchRegion.append(Form->FSearchItems);
@@ -712,7 +713,7 @@ QList<TDockForm *> THostForm::DockForms() const
     return Result;
 }
 
-void THostForm::SetSearchDialog(QDialog *Dialog)
+void THostForm::SetSearchDialog(QObject *Dialog)
 {
     FSearchDialog = Dialog;
     if (!Dialog || FSearchAction)
@@ -720,15 +721,25 @@ void THostForm::SetSearchDialog(QDialog *Dialog)
     QMenu *Menu = PopupMenu();
     FSearchAction = new QAction(QStringLiteral("Suchen"), Menu);
     FSearchAction->setObjectName(QStringLiteral("itmSuchen"));
-    connect(FSearchAction, &QAction::triggered, this, [this] {
-        if (!FSearchDialog)
-            return;
-        SetState(TSearchFormState::sfSearch);
-        FSearchDialog->exec();
-        SetState(TSearchFormState::sfBrowse);
-    });
+    connect(FSearchAction, &QAction::triggered, this, [this] { RunSearchDialog(); });
     const QList<QAction *> Actions = Menu->actions();
     Menu->insertAction(Actions.isEmpty() ? nullptr : Actions.first(), FSearchAction);
+}
+
+int THostForm::RunSearchDialog()
+{
+    if (!FSearchDialog)
+        return 0;
+    SetState(TSearchFormState::sfSearch);
+    const auto Browse = qScopeGuard([Self = QPointer<THostForm>(this)] {
+        if (Self)
+            Self->SetState(TSearchFormState::sfBrowse);
+    });
+    if (auto *Dialog = dynamic_cast<ISearchDialog *>(FSearchDialog.data()))
+        return Dialog->Execute(this);
+    if (auto *Dialog = qobject_cast<QDialog *>(FSearchDialog))
+        return Dialog->exec();
+    return 0;
 }
 
 LRESULT THostForm::WindowMessage(unsigned Msg, WPARAM WParam, LPARAM LParam)

@@ -83,7 +83,9 @@ struct TSearchItemPlace
     int Tag = 0;
 };
 
-struct TSearchItem
+// Named apart from the search subsystem's TSearchItem (any walked object), so
+// that a window can include both.
+struct TFormSearchItem
 {
     QString Caption;
     QPointer<QWidget> Control;
@@ -127,8 +129,8 @@ public:
 
     // Search fields offered to the search dialog.
     void AddSearchItem(const QString &S, QWidget *Control, QObject *TabSet = nullptr, int TabIndex = -1, int Tag = 0);
-    const QList<TSearchItem> &SearchItems() const { return FSearchItems; }
-    static void AddToRegion(QList<TSearchItem> &SearchRegion, const TKeloForm *Form);
+    const QList<TFormSearchItem> &SearchItems() const { return FSearchItems; }
+    static void AddToRegion(QList<TFormSearchItem> &SearchRegion, const TKeloForm *Form);
 
     // Locks, by component name and by the key bits of a WParam (0x1200).
     void Lock(const QObject *Component);
@@ -199,7 +201,7 @@ private:
     QAction *FAutoscaleAction = nullptr;
     std::unique_ptr<TVarAVLTree> FLockedComponents;
     std::unique_ptr<TVarAVLTree> FLockedKeys;
-    QList<TSearchItem> FSearchItems;
+    QList<TFormSearchItem> FSearchItems;
     bool FCreationFinished = false;
 };
 
@@ -271,6 +273,16 @@ private:
     QSize FUndockedSize;
 };
 
+// The search dialog of a module window, as the window and the main window run
+// it (the search subsystem's TSearchDialog offers it).
+class ISearchDialog
+{
+public:
+    virtual ~ISearchDialog() = default;
+    // Shows the dialog modally over Sender and answers its modal result.
+    virtual int Execute(QWidget *Sender) = 0;
+};
+
 // A module window that hosts dock forms in its page controls, keeps a data
 // index per page and remembers its placement.
 class THostForm : public TSearchForm, public IDisplaySizeHostForm
@@ -293,8 +305,12 @@ public:
     QList<TDockForm *> DockForms() const;
 
     // Offers "Suchen" as first popup entry: runs the dialog in search state.
-    void SetSearchDialog(QDialog *Dialog);
-    QDialog *SearchDialog() const { return FSearchDialog; }
+    // Dialog is an ISearchDialog or a plain QDialog.
+    void SetSearchDialog(QObject *Dialog);
+    QObject *SearchDialog() const { return FSearchDialog; }
+    // Runs the search dialog with the form in search state; the modal result,
+    // 0 without a dialog.
+    int RunSearchDialog();
     QAction *SearchAction() const { return FSearchAction; }
 
     LRESULT WindowMessage(unsigned Msg, WPARAM WParam, LPARAM LParam) override;
@@ -319,7 +335,7 @@ private:
 
     QString FSettingsKey;
     std::unique_ptr<TVarAVLTree> FDataIndex;
-    QPointer<QDialog> FSearchDialog;
+    QPointer<QObject> FSearchDialog;
     QAction *FSearchAction = nullptr;
     bool FClosing = false;
 };

@@ -766,15 +766,8 @@ void TfmAnwendung::UpdateSearchAction()
 
 void TfmAnwendung::RunSearchDialog()
 {
-    auto *Host = dynamic_cast<THostForm *>(activeWindow());
-    if (!Host || !Host->SearchDialog())
-        return;
-    Host->SetState(TSearchFormState::sfSearch);
-    const auto Browse = qScopeGuard([Host = QPointer<THostForm>(Host)] {
-        if (Host)
-            Host->SetState(TSearchFormState::sfBrowse);
-    });
-    Host->SearchDialog()->exec();
+    if (auto *Host = dynamic_cast<THostForm *>(activeWindow()))
+        Host->RunSearchDialog();
 }
 
 void TfmAnwendung::BuildLanguageMenu()

@@ -363,7 +363,7 @@ TEST_F(MessagesTest, SearchItemsTellWhereTheirFieldIsAndJoinARegion)
     QObject Tabs;
     First.AddSearchItem(QStringLiteral("Name"), &Name, &Tabs, 2, 0x02000000);
     Second.AddSearchItem(QStringLiteral("Ort"), &Ort);
-    QList<TSearchItem> Region;
+    QList<TFormSearchItem> Region;
     TKeloForm::AddToRegion(Region, &First);
     TKeloForm::AddToRegion(Region, &Second);
     ASSERT_EQ(Region.size(), 2);

@@ -1,0 +1,87 @@
+#pragma once
+
+// Searchers for trees and lists: the tree walks its nodes depth-first
+// (collapsed branches included) and the node searcher the text of one node;
+// the list walks its items and the item searcher an item's caption.
+
+#include "search/SearchObject.h"
+
+#include <QListWidget>
+#include <QTreeWidget>
+
+#include <QPointer>
+
+#include <memory>
+
+class TVisibleSelection;
+
+class TTreeViewSearch : public TSearchObject
+{
+public:
+    TTreeViewSearch(TCustomSearchEngine *Sender, const TSearchItem &Item);
+    ~TTreeViewSearch() override;
+
+    bool Bof() const override { return !FTreeNode; }
+    void First() override;
+    void Prior() override;
+    void Next() override;
+    void Last() override;
+    bool Eof() const override { return !FTreeNode; }
+    TSearchItem Target() const override { return FTreeView.data(); }
+    void Initialize() override;
+    TSearchItem CurrentItem() override { return FTreeNode; }
+
+private:
+    QPointer<QTreeWidget> FTreeView;
+    QTreeWidgetItem *FTreeNode = nullptr;
+    std::unique_ptr<TVisibleSelection> FHideSelection;
+};
+
+class TTreeNodeSearch : public TStringSearch
+{
+public:
+    TTreeNodeSearch(TCustomSearchEngine *Sender, const TSearchItem &Item);
+
+    QString SearchText() const override;
+    TSearchItem Target() const override { return FTreeNode; }
+    void Select() override;
+    void Leave() override;
+
+private:
+    QTreeWidgetItem *FTreeNode;
+};
+
+class TListViewSearch : public TArraySearch
+{
+public:
+    TListViewSearch(TCustomSearchEngine *Sender, const TSearchItem &Item);
+    ~TListViewSearch() override;
+
+    int Count() const override;
+    TSearchItem Target() const override { return FListView.data(); }
+    void Initialize() override;
+    TSearchItem CurrentItem() override;
+
+private:
+    QPointer<QListWidget> FListView;
+    std::unique_ptr<TVisibleSelection> FHideSelection;
+};
+
+// The item is looked up by its index each time, so a list that rebuilt its
+// items meanwhile is read as it is now.
+class TListItemSearch : public TStringSearch
+{
+public:
+    TListItemSearch(TCustomSearchEngine *Sender, const TSearchItem &Item);
+
+    QString SearchText() const override;
+    TSearchItem Target() const override;
+    void Select() override;
+    void Leave() override;
+
+private:
+    QListWidgetItem *Item() const;
+
+    QPointer<QListWidget> FListView;
+    int FIndex;
+};
