@@ -1,5 +1,6 @@
 #include "core/ADODaten.h"
 #include "core/shell/Anwendung.h"
+#include "core/ui/ComponentTexts.h"
 #include "core/KeloOptions.h"
 #include "framework/KeloDialogs.h"
 
@@ -8,6 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -64,4 +70,69 @@ TEST_F(AnwendungDateien, MissingFilesPointToTheTemplateOfTheSameNameWhenThereIsO
     EXPECT_EQ(options->Option(QStringLiteral("Rundbrief")).toString(), Rundbrief);
     // Nothing is left to repair the second time.
     EXPECT_EQ(RepairFileOptions(*daten, *options, templates), 0);
+}
+
+namespace {
+
+// The accelerator letter of a caption ("&Beenden" → 'b'), 0 without one.
+QChar Accelerator(const QString &Caption)
+{
+    for (qsizetype i = 0; i + 1 < Caption.size(); ++i) {
+        if (Caption.at(i) != QLatin1Char('&'))
+            continue;
+        if (Caption.at(i + 1) == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return Caption.at(i + 1).toLower();
+    }
+    return QChar();
+}
+
+} // namespace
+
+// The main window shows what the language database says, not what the code
+// wrote before translating: every named component whose texts the delivered
+// database holds (the tool buttons) carries exactly its caption and hints.
+TEST_F(AnwendungDateien, ComponentsShowTheCaptionsAndHintsOfTheLanguageDatabase)
+{
+    TfmAnwendung frame(daten->Connected());
+    int Checked = 0;
+    for (QObject *Component : frame.findChildren<QObject *>()) {
+        const TComponentData *Texts = ComponentTexts::FindComponent(*daten, Component);
+        if (!Texts)
+            continue;
+        const std::string Name = Component->objectName().toStdString();
+        if (auto *Action = qobject_cast<QAction *>(Component)) {
+            ++Checked;
+            EXPECT_EQ(Action->text(), Texts->Caption) << Name;
+            EXPECT_EQ(Action->statusTip(), ComponentTexts::LongHint(Texts->Hint)) << Name;
+        } else if (auto *Widget = qobject_cast<QWidget *>(Component); Widget && !Texts->Hint.isEmpty()) {
+            ++Checked;
+            EXPECT_EQ(Widget->toolTip(), ComponentTexts::ShortHint(Texts->Hint)) << Name;
+            EXPECT_EQ(Widget->statusTip(), ComponentTexts::LongHint(Texts->Hint)) << Name;
+        }
+    }
+    // Every tool button of the main window has its texts in the database.
+    EXPECT_GE(Checked, frame.toolBar()->findChildren<QToolButton *>(QRegularExpression(QStringLiteral("^tbtn"))).size());
+    EXPECT_GT(Checked, 0);
+}
+
+// Two items of one menu with the same underlined letter cannot both be
+// reached from the keyboard.
+TEST_F(AnwendungDateien, EveryMenuGivesEachAcceleratorToOneItemOnly)
+{
+    TfmAnwendung frame(daten->Connected());
+    for (QMenu *Menu : frame.menuBar()->findChildren<QMenu *>()) {
+        QHash<QChar, QString> Seen;
+        for (QAction *Action : Menu->actions()) {
+            const QChar Letter = Accelerator(Action->text());
+            if (Letter.isNull())
+                continue;
+            EXPECT_FALSE(Seen.contains(Letter))
+                << Menu->objectName().toStdString() << ": " << Action->text().toStdString() << " and "
+                << Seen.value(Letter).toStdString();
+            Seen.insert(Letter, Action->text());
+        }
+    }
 }

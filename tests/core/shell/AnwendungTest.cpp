@@ -327,6 +327,11 @@ TEST(Willkommen, TranslatorsLabelCentredInItsBand)
         EXPECT_EQ(Label->width(), 570);
         EXPECT_EQ(Label->y(), 380 + (105 - Label->height()) / 2);
         EXPECT_TRUE(Label->wordWrap());
+        // The whole text is readable: its wrapped lines fit the label, and
+        // the label lies inside the window's band.
+        EXPECT_LE(Label->heightForWidth(Label->width()), Label->height()) << Text.toStdString();
+        EXPECT_TRUE(Window.rect().contains(Label->geometry())) << Text.toStdString();
+        EXPECT_LE(Label->geometry().bottom(), 485);
     }
 }
 
