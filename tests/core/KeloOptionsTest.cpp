@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "tests/support/DeliveredData.h"
+
 #include <memory>
 
 namespace {
@@ -38,16 +40,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        const QString source = QStringLiteral(KELO_STANDARDDATEN_DIR);
         const QString target = dir.filePath(QStringLiteral("Daten"));
-        QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString file = files.next();
-            const QString copy = target + file.mid(source.size());
-            QDir().mkpath(QFileInfo(copy).path());
-            ASSERT_TRUE(QFile::copy(file, copy)) << file.toStdString();
-            QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-        }
+        ASSERT_NO_FATAL_FAILURE(CopyDeliveredData(target));
         previous = SetMessageDialogHandler([this](const QString &msg, TMsgDlgType, TMsgDlgButtons, int) {
             messages << msg;
             return int(mrOk);

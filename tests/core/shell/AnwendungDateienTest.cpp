@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "tests/support/DeliveredData.h"
+
 #include <memory>
 
 // The delivered databases, whose file options name templates that do not
@@ -28,16 +30,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        const QString source = QStringLiteral(KELO_STANDARDDATEN_DIR);
         const QString target = dir.filePath(QStringLiteral("Daten"));
-        QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString file = files.next();
-            const QString copy = target + file.mid(source.size());
-            QDir().mkpath(QFileInfo(copy).path());
-            ASSERT_TRUE(QFile::copy(file, copy)) << file.toStdString();
-            QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-        }
+        ASSERT_NO_FATAL_FAILURE(CopyDeliveredData(target));
         previous = SetMessageDialogHandler([](const QString &, TMsgDlgType, TMsgDlgButtons, int) { return int(mrOk); });
         daten = std::make_unique<TADODatenModule>(dir.filePath(QStringLiteral("Kelo.ini")), target);
         options = std::make_unique<TdmKeloOptions>(*daten);
