@@ -559,10 +559,11 @@ void TTreeReader::run()
     }
     FDetails->EnableControls();
     FDataSet->EnableControls();
-    {
-        std::lock_guard Lock(FMutex);
-        FDone = true;
-    }
+    // Notified under the lock: once the waiting thread sees the end, this
+    // thread touches neither the mutex nor the condition again, so the reader
+    // may be freed right after its join.
+    std::lock_guard Lock(FMutex);
+    FDone = true;
     FChanged.notify_all();
 }
 
@@ -606,16 +607,15 @@ void TTreeReader::Read()
 
 void TTreeReader::HandOver(std::vector<TCatalogRow> &Rows)
 {
-    {
-        std::lock_guard Lock(FMutex);
-        FPending = &Rows;
-    }
+    std::unique_lock Lock(FMutex);
+    FPending = &Rows;
+    FChanged.notify_all();
+    Lock.unlock();
     // Wakes the event loop, and a WaitFor that may be serving instead.
     QMetaObject::invokeMethod(
         &FCatalog, [Catalog = &FCatalog, Generation = FGeneration] { Catalog->ServeHandOver(Generation); },
         Qt::QueuedConnection);
-    FChanged.notify_all();
-    std::unique_lock Lock(FMutex);
+    Lock.lock();
     FChanged.wait(Lock, [this] { return FPending == nullptr; });
 }
 
@@ -630,10 +630,8 @@ void TTreeReader::Serve()
         return;
     // The reader waits until the rows are taken, so they stay put meanwhile.
     const auto Release = qScopeGuard([this] {
-        {
-            std::lock_guard Lock(FMutex);
-            FPending = nullptr;
-        }
+        std::lock_guard Lock(FMutex);
+        FPending = nullptr;
         FChanged.notify_all();
     });
     FCatalog.ReadRows(*Rows);
