@@ -10,6 +10,7 @@
 #include "framework/KeloCursors.h"
 #include "framework/KeloDialogs.h"
 #include "framework/KeloMenues.h"
+#include "knowledge/Katalog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,6 +77,20 @@ int main(int argc, char *argv[])
     // The main window runs the once-only import, repairs template paths and
     // reads the display settings when the databases are connected.
     TfmAnwendung mainWindow(datenModule.Connected());
+    // The catalog window lives for the whole run; the main window starts its
+    // loaders when first shown and stops them around a reconnection. A
+    // language switch stops them too, reloads what was cut short and gives
+    // the loaded catalogs the new texts.
+    TfmKatalog katalog(&datenModule, &mainWindow);
+    katalog.setWindowFlag(Qt::Window);
+    katalog.OnHelp = [&mainWindow](int Context) { mainWindow.ShowContextHelp(Context); };
+    mainWindow.SetCatalogLoaders([&katalog] { katalog.LoadCatalogs(); }, [&katalog] { katalog.StopCatalogs(); });
+    TSprachPhase catalogTexts;
+    catalogTexts.Before = [&katalog] { katalog.StopCatalogs(); };
+    catalogTexts.Count = [] { return CatalogStateCount; };
+    catalogTexts.Step = [&katalog](int K) { katalog.RefreshCatalogTexts(K); };
+    catalogTexts.After = [&katalog] { katalog.RestartInterruptedCatalogs(); };
+    mainWindow.AddLanguagePhase(std::move(catalogTexts));
     mainWindow.show();
     willkommen->close();
     SetMessageDialogHandler(previousHandler);

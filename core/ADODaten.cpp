@@ -175,6 +175,19 @@ TADOQuery *TADODatenModule::AddQuery(TADOConnection &Connection, const QString &
     return query;
 }
 
+TADOQuery *TADODatenModule::NewQuery(const QString &Name, QObject *Parent)
+{
+    for (const TNamedQueryText &text : NamedQueryTexts()) {
+        if (Name != QLatin1String(text.Name))
+            continue;
+        auto *query = new TADOQuery(text.Language ? &FKeloLng : &FKeloDaten, Parent);
+        query->setObjectName(Name);
+        query->SetSQL(QString::fromUtf8(text.Sql));
+        return query;
+    }
+    return nullptr;
+}
+
 void TADODatenModule::CreateQueries()
 {
     for (const TNamedQueryText &text : NamedQueryTexts())

@@ -192,6 +192,11 @@ public:
     // The named queries ("Patient", "Rechnung", "selAnzahlAbrechnungen" …).
     TADOQuery *Query(const QString &Name) const;
     QStringList QueryNames() const;
+    // A query object of its own with the text of a named query, on the
+    // connection that text belongs to; nullptr for an unknown name. For users
+    // on another thread (the catalog loaders): a query object belongs to the
+    // one thread that uses it.
+    TADOQuery *NewQuery(const QString &Name, QObject *Parent);
 
 private:
     void Initialize();

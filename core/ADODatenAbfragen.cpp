@@ -126,6 +126,29 @@ const TNamedQueryText QueryTexts[] = {
      "AND IIf(IsNull(Rechnungspositionen.KostenartengliederungsID),1,"
      "Rechnungspositionen.KostenartengliederungsID)=:KostenartengliederungsID AND Rechnungspositionen.MwSt<>0 "
      "GROUP BY Rechnungspositionen.MwSt"},
+
+    // The three catalogs: structure on the practice file, texts on the
+    // language file, both in ID order, matched row by row.
+    {false, "TCMGliederung",
+     "SELECT TCMBegriffsgliederung.TCMBegriffsgliederungsID, TCMBegriffsgliederung.ParentID, \"\" AS Information, "
+     "TCMBegriffsgliederung.TCMBegriff, TCMBegriffsgliederung.Bedeutung, TCMBegriffsgliederung.SymptomIDList, "
+     "0 AS ImageIndex FROM TCMBegriffsgliederung ORDER BY 1"},
+    {true, "TCMAngaben",
+     "SELECT TCMBegriffsgliederungsangaben.TCMBegriffsgliederungsID, TCMBegriffsgliederungsangaben.Text "
+     "FROM TCMBegriffsgliederungsangaben ORDER BY 1"},
+    {false, "Symptomgliederung",
+     "SELECT Symptomgliederung.SymptomgliederungsID, Symptomgliederung.ParentID, \"\" AS Information, "
+     "Symptomgliederung.Symptom, Symptomgliederung.Bedeutung, Symptomgliederung.TCMIDList, "
+     "Symptomgliederung.Westlich AS ImageIndex FROM Symptomgliederung ORDER BY 1"},
+    {true, "Symptomangaben",
+     "SELECT Symptomgliederungsangaben.SymptomgliederungsID, Symptomgliederungsangaben.Text "
+     "FROM Symptomgliederungsangaben ORDER BY 1"},
+    {false, "Akupunkturpunktliste",
+     "SELECT Akupunkturpunkte.PunktID, Akupunkturpunkte.ParentID, \"\" AS Information, Akupunkturpunkte.Punkt, "
+     "Akupunkturpunkte.OverlayIndex + 1 AS Bedeutung, 0 AS IDList, Akupunkturpunkte.ImageIndex, "
+     "Akupunkturpunkte.Reihenfolge FROM Akupunkturpunkte ORDER BY 1"},
+    {true, "Akupunkturpunktangaben",
+     "SELECT Akupunkturpunktangaben.PunktID, Akupunkturpunktangaben.Kodierung FROM Akupunkturpunktangaben ORDER BY 1"},
 };
 
 } // namespace

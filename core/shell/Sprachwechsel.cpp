@@ -67,6 +67,14 @@ bool TSprachwechsel::Switch(int LanguageID)
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto RestoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    for (const TSprachPhase &Phase : std::as_const(FPhases))
+        if (Phase.Before)
+            Phase.Before();
+    const auto RunAfter = qScopeGuard([this] {
+        for (const TSprachPhase &Phase : std::as_const(FPhases))
+            if (Phase.After)
+                Phase.After();
+    });
     const int Before = Daten->Language();
     Daten->SetLanguage(LanguageID);
     const bool Changed = Daten->Language() != Before;

@@ -16,6 +16,10 @@ struct TSprachPhase
 {
     std::function<int()> Count;
     std::function<void(int)> Step;
+    // Optional: run before the language database is exchanged (to stop what
+    // reads it) and after the switch, whether the language changed or not.
+    std::function<void()> Before;
+    std::function<void()> After;
 };
 
 // The language menu of the main window and the switch of the user-interface

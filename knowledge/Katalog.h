@@ -1,0 +1,113 @@
+#pragma once
+
+#include "framework/KeloVarAVLTree.h"
+#include "knowledge/Catalog.h"
+#include "knowledge/KatalogSelector.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QToolBar;
+class TADODatenModule;
+class TAVLTreeView;
+class TExpandTreeViewButton;
+
+// Names a catalog.
+enum class TCatalogState { csTCMDiagnosen, csSymptome, csAkupunkturpunkte };
+inline constexpr int CatalogStateCount = 3;
+
+// The catalog window "Katalog": owns the three catalogs for the whole run and
+// is the one place where the user chooses entries from them. A client shows
+// it modally for one catalog with the entries chosen so far, and after "Ok"
+// reads the selection back:
+//
+//   if (fmKatalog->ShowModal(TCatalogState::csSymptome, &MyIndex) == QDialog::Accepted)
+//       fmKatalog->BuildTreeFromSelection(TCatalogState::csSymptome, MyIndex, fmKatalog->GetSelection(...));
+//   fmKatalog->ClearSelection(TCatalogState::csSymptome);
+//
+// Created once at start, never docked. Each catalog reports the end of its
+// load to the main window (WM_HOSTNOTIFY 3 with the catalog's number).
+class TfmKatalog : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int HelpContext = 231;
+
+    // Without a data module the catalogs have no queries (tests give them theirs).
+    explicit TfmKatalog(TADODatenModule *Daten, QWidget *Parent = nullptr);
+    // Stops the three loads and waits for them before anything is freed.
+    ~TfmKatalog() override;
+
+    TCatalog &GetKatalog(TCatalogState State) const;
+    TTreeIndex &GetSelection(TCatalogState State) const;
+    TAVLTreeView *OverviewTree(TCatalogState State) const;
+    TAVLTreeView *SelectionTree(TCatalogState State) const;
+    TCatalogState ActiveState() const { return FActiveState; }
+    TCatalogSelector *Selector() const { return FSelector; }
+    TCatalogSearchEdit *OverviewSearch() const { return FSrchOverview; }
+    TCatalogSearchEdit *SelectionSearch() const { return FSrchSelection; }
+
+    // Shows the window for one catalog with the items of RefIdx chosen; the
+    // modal result is QDialog::Accepted for "Ok".
+    int ShowModal(TCatalogState State, const TTreeIndex *RefIdx);
+    // Everything ShowModal does before the window shows.
+    void PrepareModal(TCatalogState State, const TTreeIndex *RefIdx);
+    // Rebuilds the tree of Idx from the items in RefIdx (waits for the catalog).
+    void BuildTreeFromSelection(TCatalogState State, TTreeIndex &Idx, const TTreeIndex *RefIdx);
+    void ClearSelection(TCatalogState State);
+
+    // Moves a node as the selector's buttons do.
+    void MoveNode(QTreeWidgetItem *Node, TSelectorMove Kind);
+
+    // The loaders, for the main window: start all three (TCM, symptoms,
+    // points), or stop them and wait for their end.
+    void LoadCatalogs();
+    void StopCatalogs();
+    // After a stop around a language switch: loads again what was cut short.
+    void RestartInterruptedCatalogs();
+    // Gives the nodes of catalog K (0 to 2) and its selection the texts of the
+    // current language.
+    void RefreshCatalogTexts(int K);
+
+    // Opens the help page of a help context; set by the shell.
+    std::function<void(int HelpContext)> OnHelp;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
+
+private:
+    struct TPair
+    {
+        TCatalog *Catalog = nullptr;
+        TAVLTreeView *Overview = nullptr;
+        TAVLTreeView *Selection = nullptr;
+        std::unique_ptr<TTreeIndex> SelectionIdx;
+    };
+
+    TPair &Pair(TCatalogState State) const;
+    void ActivateState(TCatalogState State);
+    void MarkOverview();
+    void ApplyLayout();
+    void PlaceButtons();
+    void CatalogTerminate(TCatalogState State);
+
+    mutable std::array<TPair, CatalogStateCount> FPairs;
+    TCatalogState FActiveState = TCatalogState::csTCMDiagnosen;
+    bool FStarted = false;
+    TCatalogSelector *FSelector = nullptr;
+    TCatalogSearchEdit *FSrchOverview = nullptr;
+    TCatalogSearchEdit *FSrchSelection = nullptr;
+    TExpandTreeViewButton *FExpandOverview = nullptr;
+    TExpandTreeViewButton *FExpandSelection = nullptr;
+    QWidget *FBottom = nullptr;
+    QWidget *FButtonPanel = nullptr;
+    QPushButton *FOk = nullptr;
+    QPushButton *FCancel = nullptr;
+    QPushButton *FHelp = nullptr;
+};

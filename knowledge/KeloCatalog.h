@@ -1,0 +1,51 @@
+#pragma once
+
+// The knowledge base: the three catalogs of the reference library (TCM terms,
+// symptoms, acupuncture points), loaded in the background into trees, the
+// stored form of a selection of catalog entries, and the catalog window in
+// which the user chooses entries.
+//
+//   CatalogIDList.h   the stored catalog ID list (UTF-16 LE, U+000D between
+//                     IDs, U+0000 at the end) and NextListID
+//   Catalog.h         TCatalogNodeData, the node class of catalog trees,
+//                     TCatalog (load, index, selection operations, blobs) and
+//                     its background TTreeReader
+//   KatalogSelector.h the buttons between overview and selection and the
+//                     search edit below a catalog tree
+//   Katalog.h         TfmKatalog, the catalog window, and TCatalogState
+//
+// How the pieces meet. The shell creates the catalog window once at start and
+// lets the main window start and stop the loaders:
+//
+//   TfmKatalog katalog(&datenModule);
+//   mainWindow.SetCatalogLoaders([&] { katalog.LoadCatalogs(); },   // at first show
+//                                [&] { katalog.StopCatalogs(); });  // before a reconnection
+//
+// Each load reads its two queries on a thread of its own and hands the rows to
+// the user-interface thread, which creates the nodes; at the end the catalog
+// tells the main window (WM_HOSTNOTIFY 3). A window that needs a catalog asks
+// the catalog window and waits for the load through TreeIndex:
+//
+//   TCatalog &Symptome = katalog.GetKatalog(TCatalogState::csSymptome);
+//   QString Text = Symptome.TreeIndex().GetTreeNode(ID) ? Symptome.Text(ID) : QString();
+//
+// A record keeps a selection in a memo column and shows it in a tree of its own:
+//
+//   Symptome.LoadTreeFromBlob(*Befragung.FieldByName("SymptomIDList"), MyIndex);
+//   if (katalog.ShowModal(TCatalogState::csSymptome, &MyIndex) == QDialog::Accepted) {
+//       katalog.BuildTreeFromSelection(TCatalogState::csSymptome, MyIndex,
+//                                      &katalog.GetSelection(TCatalogState::csSymptome));
+//       Befragung.Edit();
+//       Symptome.SaveTreeToBlob(*Befragung.FieldByName("SymptomIDList"), MyIndex);
+//       Befragung.Post();
+//   }
+//   katalog.ClearSelection(TCatalogState::csSymptome);
+//
+// Trees that copy catalog nodes share the catalog's node records: they must be
+// gone before a catalog loads again (the main window closes them before a
+// reconnection).
+
+#include "knowledge/Catalog.h"
+#include "knowledge/CatalogIDList.h"
+#include "knowledge/Katalog.h"
+#include "knowledge/KatalogSelector.h"
