@@ -92,8 +92,13 @@ TfmKatalog::TfmKatalog(TADODatenModule *Daten, QWidget *Parent) : QDialog(Parent
     OverviewLabel->setObjectName(QStringLiteral("laUebersicht"));
     OverviewLayout->addWidget(OverviewLabel);
 
-    FSelector = new TCatalogSelector(CatalogPanel);
+    FSelector = new TTreeViewSelector(CatalogPanel);
     FSelector->setObjectName(QStringLiteral("trvSelCatalog"));
+    // The catalog window never includes a whole overview at once.
+    FSelector->SetButtonVisible(nbIncludeAll, false);
+    FSelector->SetHints({QStringLiteral("Aktuellen Eintrag der Übersicht auswählen"), QString(),
+                         QStringLiteral("Aktuellen Eintrag aus der Auswahl entfernen"),
+                         QStringLiteral("Alle selektierbaren Einträge des aktuellen Eintrages aus der Auswahl entfernen")});
 
     auto *Selection = new QWidget(CatalogPanel);
     Selection->setObjectName(QStringLiteral("pnlAuswahl"));
@@ -125,14 +130,14 @@ TfmKatalog::TfmKatalog(TADODatenModule *Daten, QWidget *Parent) : QDialog(Parent
         P.Catalog->OnTerminate = [this, State](TCatalog &) { CatalogTerminate(State); };
     }
 
-    FSrchOverview = new TCatalogSearchEdit(Overview);
+    FSrchOverview = new TSrchAVLTrvEdit(Overview);
     FSrchOverview->setObjectName(QStringLiteral("SrchOverview"));
     FSrchOverview->setToolTip(QStringLiteral("Suchbegriff für eine Suche innerhalb des Kataloges"));
     OverviewLabel->setBuddy(FSrchOverview);
     OverviewLayout->addWidget(FSrchOverview);
     OverviewLayout->addWidget(ExpandBar(Overview, QStringLiteral("tbrUebersicht"), QStringLiteral("Übersicht"), FExpandOverview));
 
-    FSrchSelection = new TCatalogSearchEdit(Selection);
+    FSrchSelection = new TSrchAVLTrvEdit(Selection);
     FSrchSelection->setObjectName(QStringLiteral("SrchSelection"));
     FSrchSelection->setToolTip(QStringLiteral("Suchbegriff für eine Suche innerhalb der Auswahl aus dem Katalog"));
     SelectionLabel->setBuddy(FSrchSelection);
@@ -142,7 +147,7 @@ TfmKatalog::TfmKatalog(TADODatenModule *Daten, QWidget *Parent) : QDialog(Parent
     CatalogLayout->addWidget(Overview, 1);
     CatalogLayout->addWidget(FSelector);
     CatalogLayout->addWidget(Selection, 1);
-    FSelector->OnMove = [this](QTreeWidgetItem *Node, TSelectorMove Kind) { MoveNode(Node, Kind); };
+    FSelector->OnMove = [this](TSelector *, QTreeWidgetItem *Node, TSelectionEvts Kind) { MoveNode(Node, Kind); };
 
     FBottom = new QWidget(this);
     FBottom->setObjectName(QStringLiteral("pnlUnten"));
@@ -215,11 +220,11 @@ void TfmKatalog::ActivateState(TCatalogState State)
     }
     FActiveState = State;
     TPair &New = Pair(State);
-    FSelector->SetSource(New.Overview);
-    FSelector->SetDestination(New.Selection);
-    FSrchOverview->SetTree(New.Overview);
+    FSelector->SetSourceTreeView(New.Overview);
+    FSelector->SetDestinationTreeView(New.Selection);
+    FSrchOverview->SetSearchTreeView(New.Overview);
     FExpandOverview->SetControl(New.Overview);
-    FSrchSelection->SetTree(New.Selection);
+    FSrchSelection->SetSearchTreeView(New.Selection);
     FExpandSelection->SetControl(New.Selection);
     for (TAVLTreeView *Tree : {New.Overview, New.Selection}) {
         Tree->setEnabled(true);
@@ -296,7 +301,7 @@ void TfmKatalog::PrepareModal(TCatalogState State, const TTreeIndex *RefIdx)
     }
     FExpandSelection->SetExpanded(true);
     FExpandSelection->SetImageIndex(1);
-    FSelector->UpdateButtons();
+    FSelector->SetButtons();
     ApplyLayout();
 }
 
@@ -308,7 +313,7 @@ int TfmKatalog::ShowModal(TCatalogState State, const TTreeIndex *RefIdx)
     return Result;
 }
 
-void TfmKatalog::MoveNode(QTreeWidgetItem *Node, TSelectorMove Kind)
+void TfmKatalog::MoveNode(QTreeWidgetItem *Node, TSelectionEvts Kind)
 {
     if (!Node)
         return;
@@ -316,7 +321,7 @@ void TfmKatalog::MoveNode(QTreeWidgetItem *Node, TSelectorMove Kind)
     TTreeIndex &Idx = *P.SelectionIdx;
     P.Selection->setUpdatesEnabled(false);
     const auto Resume = qScopeGuard([&P] { P.Selection->setUpdatesEnabled(true); });
-    if (Kind == TSelectorMove::nInclude || Kind == TSelectorMove::nIncludeAll) {
+    if (Kind == nInclude || Kind == nIncludeAll) {
         const TCatalogNodeData *Record = CatalogNodeData(Node);
         QTreeWidgetItem *Copy = P.Catalog->AddNodePath(Idx, Node);
         if (!Record || !Copy)
@@ -337,6 +342,18 @@ void TfmKatalog::MoveNode(QTreeWidgetItem *Node, TSelectorMove Kind)
         P.Selection->sortItems(0, Qt::AscendingOrder);
         P.Selection->scrollToItem(Copy);
         P.Selection->setCurrentItem(Copy);
+    } else if (Kind == nExcludeAll) {
+        // A chosen entry with chosen children only turns into their path when
+        // excluded; exclude-all takes the children first so that the whole
+        // top-level node goes and the selection ends up empty.
+        std::function<void(QTreeWidgetItem *)> ExcludeBranch = [&](QTreeWidgetItem *Item) {
+            for (int I = Item->childCount() - 1; I >= 0; --I)
+                ExcludeBranch(Item->child(I));
+            P.Catalog->ExcludeNode(Idx, Item);
+        };
+        QTreeWidgetItem *Parent = Node->parent();
+        ExcludeBranch(Node);
+        P.Catalog->PruneEmptyPath(Idx, Parent);
     } else {
         P.Catalog->PruneEmptyPath(Idx, P.Catalog->ExcludeNode(Idx, Node));
     }
@@ -352,13 +369,11 @@ bool TfmKatalog::eventFilter(QObject *Watched, QEvent *Event)
                 QTreeWidgetItem *Node = P.Overview->currentItem();
                 // Overlay 0 marks an item chosen at the lowest relevance.
                 if (Node && P.Overview->IsEntry(Node) && NodeOverlayIndex(Node) != 0)
-                    MoveNode(Node, TSelectorMove::nInclude);
-                FSelector->UpdateButtons();
+                    FSelector->BtnClick(nbInclude);
                 return true;
             }
             if (Watched == P.Selection && FActiveState == TCatalogState::csTCMDiagnosen) {
-                MoveNode(P.Selection->currentItem(), TSelectorMove::nExclude);
-                FSelector->UpdateButtons();
+                FSelector->BtnClick(nbExclude);
                 return true;
             }
         }

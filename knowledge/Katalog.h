@@ -2,7 +2,8 @@
 
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/Catalog.h"
-#include "knowledge/KatalogSelector.h"
+#include "search/Selector.h"
+#include "search/SrchTrvEdit.h"
 
 #include <QDialog>
 
@@ -48,9 +49,9 @@ public:
     TAVLTreeView *OverviewTree(TCatalogState State) const;
     TAVLTreeView *SelectionTree(TCatalogState State) const;
     TCatalogState ActiveState() const { return FActiveState; }
-    TCatalogSelector *Selector() const { return FSelector; }
-    TCatalogSearchEdit *OverviewSearch() const { return FSrchOverview; }
-    TCatalogSearchEdit *SelectionSearch() const { return FSrchSelection; }
+    TTreeViewSelector *Selector() const { return FSelector; }
+    TSrchAVLTrvEdit *OverviewSearch() const { return FSrchOverview; }
+    TSrchAVLTrvEdit *SelectionSearch() const { return FSrchSelection; }
 
     // Shows the window for one catalog with the items of RefIdx chosen; the
     // modal result is QDialog::Accepted for "Ok".
@@ -61,8 +62,9 @@ public:
     void BuildTreeFromSelection(TCatalogState State, TTreeIndex &Idx, const TTreeIndex *RefIdx);
     void ClearSelection(TCatalogState State);
 
-    // Moves a node as the selector's buttons do.
-    void MoveNode(QTreeWidgetItem *Node, TSelectorMove Kind);
+    // The selector's OnMove: includes an overview node into the selection or
+    // excludes a selection node, as the selector's buttons and drops ask.
+    void MoveNode(QTreeWidgetItem *Node, TSelectionEvts Kind);
 
     // The loaders, for the main window: start all three (TCM, symptoms,
     // points), or stop them and wait for their end.
@@ -100,9 +102,9 @@ private:
     mutable std::array<TPair, CatalogStateCount> FPairs;
     TCatalogState FActiveState = TCatalogState::csTCMDiagnosen;
     bool FStarted = false;
-    TCatalogSelector *FSelector = nullptr;
-    TCatalogSearchEdit *FSrchOverview = nullptr;
-    TCatalogSearchEdit *FSrchSelection = nullptr;
+    TTreeViewSelector *FSelector = nullptr;
+    TSrchAVLTrvEdit *FSrchOverview = nullptr;
+    TSrchAVLTrvEdit *FSrchSelection = nullptr;
     TExpandTreeViewButton *FExpandOverview = nullptr;
     TExpandTreeViewButton *FExpandSelection = nullptr;
     QWidget *FBottom = nullptr;

@@ -10,8 +10,6 @@
 //   Catalog.h         TCatalogNodeData, the node class of catalog trees,
 //                     TCatalog (load, index, selection operations, blobs) and
 //                     its background TTreeReader
-//   KatalogSelector.h the buttons between overview and selection and the
-//                     search edit below a catalog tree
 //   Katalog.h         TfmKatalog, the catalog window, and TCatalogState
 //
 // How the pieces meet. The shell creates the catalog window once at start and
@@ -48,4 +46,3 @@
 #include "knowledge/Catalog.h"
 #include "knowledge/CatalogIDList.h"
 #include "knowledge/Katalog.h"
-#include "knowledge/KatalogSelector.h"

@@ -6,9 +6,13 @@
 #include "tests/tools/DemoPracticeFixture.h"
 
 #include <QFileInfo>
+#include <QDropEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPixmap>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -96,10 +100,10 @@ TEST_F(Katalog, OpeningForAnotherCatalogSwitchesTreesSelectorAndSearchEdits)
     EXPECT_TRUE(Overview->isEnabled());
     EXPECT_TRUE(Window.OverviewTree(TCatalogState::csTCMDiagnosen)->isHidden());
     EXPECT_FALSE(Window.OverviewTree(TCatalogState::csTCMDiagnosen)->isEnabled());
-    EXPECT_EQ(Window.Selector()->Source(), Overview);
-    EXPECT_EQ(Window.Selector()->Destination(), Selection);
-    EXPECT_EQ(Window.OverviewSearch()->Tree(), Overview);
-    EXPECT_EQ(Window.SelectionSearch()->Tree(), Selection);
+    EXPECT_EQ(Window.Selector()->SourceTreeView(), Overview);
+    EXPECT_EQ(Window.Selector()->DestinationTreeView(), Selection);
+    EXPECT_EQ(Window.OverviewSearch()->SearchTreeView(), Overview);
+    EXPECT_EQ(Window.SelectionSearch()->SearchTreeView(), Selection);
 }
 
 TEST_F(Katalog, TheEntriesPassedInAreChosenAndReadBackAfterChanges)
@@ -114,9 +118,9 @@ TEST_F(Katalog, TheEntriesPassedInAreChosenAndReadBackAfterChanges)
     // The user includes a third symptom and removes the first.
     TAVLTreeView *Overview = Window.OverviewTree(TCatalogState::csSymptome);
     Overview->setCurrentItem(Symptome().CatalogNode(IDs[2]));
-    Window.Selector()->Move(TSelectorMove::nInclude);
+    Window.Selector()->BtnClick(nbInclude);
     Window.SelectionTree(TCatalogState::csSymptome)->setCurrentItem(Selection().GetTreeNode(IDs[0]));
-    Window.Selector()->Move(TSelectorMove::nExclude);
+    Window.Selector()->BtnClick(nbExclude);
     EXPECT_NE(NodeOverlayIndex(Symptome().CatalogNode(IDs[0])) & 1, 0);
 
     // After "Ok" the client rebuilds its tree from the selection.
@@ -133,9 +137,124 @@ TEST_F(Katalog, ExcludeAllEmptiesTheSelection)
     ClientChooses(FirstSymptoms(4));
     Window.PrepareModal(TCatalogState::csSymptome, &ClientIdx);
     ASSERT_GT(Window.SelectionTree(TCatalogState::csSymptome)->topLevelItemCount(), 0);
-    Window.Selector()->Move(TSelectorMove::nExcludeAll);
+    Window.Selector()->BtnClick(nbExcludeAll);
     EXPECT_EQ(Window.SelectionTree(TCatalogState::csSymptome)->topLevelItemCount(), 0);
     EXPECT_TRUE(Selection().IsEmpty());
+}
+
+TEST_F(Katalog, TheSelectorShowsIncludeExcludeAndExcludeAllWithTheirHints)
+{
+    TTreeViewSelector *Selector = Window.Selector();
+    EXPECT_EQ(Selector->objectName(), QStringLiteral("trvSelCatalog"));
+    EXPECT_FALSE(Selector->ButtonVisible(nbIncludeAll));
+    EXPECT_TRUE(Selector->Button(nbIncludeAll)->isHidden());
+    const QStringList Hints{QStringLiteral("Aktuellen Eintrag der Übersicht auswählen"), QString(),
+                            QStringLiteral("Aktuellen Eintrag aus der Auswahl entfernen"),
+                            QStringLiteral("Alle selektierbaren Einträge des aktuellen Eintrages aus der Auswahl entfernen")};
+    for (TSelectionBtn Index : {nbInclude, nbExclude, nbExcludeAll}) {
+        EXPECT_TRUE(Selector->ButtonVisible(Index)) << Index;
+        EXPECT_EQ(Selector->Button(Index)->toolTip(), Hints.at(Index)) << Index;
+    }
+}
+
+// Dropping a node dragged from one tree of the active pair onto the other
+// moves it as the buttons do.
+struct TDropCase
+{
+    const char *Name;
+    bool FromOverview;
+};
+
+void PrintTo(const TDropCase &Case, std::ostream *Out) { *Out << Case.Name; }
+
+class KatalogDrop : public Katalog, public ::testing::WithParamInterface<TDropCase>
+{
+};
+
+TEST_P(KatalogDrop, MovesTheDraggedNode)
+{
+    const std::vector<int> IDs = FirstSymptoms(2);
+    ASSERT_EQ(IDs.size(), 2u);
+    ClientChooses({IDs[0]});
+    Window.PrepareModal(TCatalogState::csSymptome, &ClientIdx);
+    TAVLTreeView *Overview = Window.OverviewTree(TCatalogState::csSymptome);
+    TAVLTreeView *Chosen = Window.SelectionTree(TCatalogState::csSymptome);
+    Overview->setCurrentItem(Symptome().CatalogNode(IDs[1]));
+    Chosen->setCurrentItem(Selection().GetTreeNode(IDs[0]));
+    TAVLTreeView *Source = GetParam().FromOverview ? Overview : Chosen;
+    TAVLTreeView *Target = GetParam().FromOverview ? Chosen : Overview;
+
+    EXPECT_TRUE(Window.Selector()->DragOver(Target, Source));
+    Window.Selector()->DragDrop(Target, Source);
+
+    if (GetParam().FromOverview) {
+        EXPECT_TRUE(ShowsAsItem(Selection().GetTreeNode(IDs[1])));
+        EXPECT_NE(Selection().GetTreeNode(IDs[0]), nullptr);
+    } else {
+        EXPECT_EQ(Selection().GetTreeNode(IDs[0]), nullptr);
+        EXPECT_EQ(Selection().GetTreeNode(IDs[1]), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Katalog, KatalogDrop,
+                         ::testing::Values(TDropCase{"OverviewOntoSelectionIncludes", true},
+                                           TDropCase{"SelectionOntoOverviewExcludes", false}),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+
+// Typing into the search edit below a tree selects the first node, from the
+// top, whose text holds what was typed.
+struct TTypingCase
+{
+    const char *Name;
+    bool InOverview;
+};
+
+void PrintTo(const TTypingCase &Case, std::ostream *Out) { *Out << Case.Name; }
+
+class KatalogTyping : public Katalog, public ::testing::WithParamInterface<TTypingCase>
+{
+};
+
+TEST_P(KatalogTyping, SelectsTheFirstNodeHoldingTheText)
+{
+    const std::vector<int> IDs = FirstSymptoms(3);
+    ASSERT_EQ(IDs.size(), 3u);
+    ClientChooses(IDs);
+    Window.PrepareModal(TCatalogState::csSymptome, &ClientIdx);
+    const bool InOverview = GetParam().InOverview;
+    TAVLTreeView *Tree = InOverview ? Window.OverviewTree(TCatalogState::csSymptome)
+                                    : Window.SelectionTree(TCatalogState::csSymptome);
+    TSrchAVLTrvEdit *Edit = InOverview ? Window.OverviewSearch() : Window.SelectionSearch();
+    Tree->setCurrentItem(nullptr);
+    const QString Typed = Symptome().CatalogNode(IDs[2])->text(0);
+    ASSERT_FALSE(Typed.isEmpty());
+
+    Edit->setText(Typed);
+
+    QTreeWidgetItem *Expected = nullptr;
+    for (QTreeWidgetItemIterator It(Tree); *It && !Expected; ++It)
+        if ((*It)->text(0).contains(Typed, Qt::CaseInsensitive))
+            Expected = *It;
+    ASSERT_NE(Expected, nullptr);
+    EXPECT_EQ(Tree->currentItem(), Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Katalog, KatalogTyping,
+                         ::testing::Values(TTypingCase{"BelowTheOverview", true},
+                                           TTypingCase{"BelowTheSelection", false}),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+
+TEST_F(Katalog, EnterOnAnOverviewItemIncludesIt)
+{
+    const std::vector<int> IDs = FirstSymptoms(1);
+    ASSERT_EQ(IDs.size(), 1u);
+    Window.PrepareModal(TCatalogState::csSymptome, nullptr);
+    TAVLTreeView *Overview = Window.OverviewTree(TCatalogState::csSymptome);
+    Overview->setCurrentItem(Symptome().CatalogNode(IDs[0]));
+    QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(Overview, &Enter);
+    EXPECT_TRUE(ShowsAsItem(Selection().GetTreeNode(IDs[0])));
+    EXPECT_TRUE(Window.Selector()->Button(nbExclude)->isEnabled());
 }
 
 TEST_F(Katalog, OkAndCancelEndTheModalChoice)
