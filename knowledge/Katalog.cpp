@@ -386,6 +386,9 @@ void TfmKatalog::ApplyLayout()
     TBilderModule *Bilder = BilderModule();
     const auto Scaled = [Bilder](int Size) { return Bilder ? Bilder->Scaled(Size) : Size; };
     resize(Scaled(523), Scaled(375));
+    // The bar has no size hint of its own: without a width the layout
+    // squeezes it to nothing and its buttons vanish between the trees.
+    FSelector->setFixedWidth(Scaled(24));
     FBottom->setFixedHeight(Scaled(30));
     FButtonPanel->setFixedWidth(Scaled(249));
     for (QPushButton *Button : {FOk, FCancel, FHelp})

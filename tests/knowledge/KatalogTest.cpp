@@ -290,6 +290,11 @@ TEST_F(Katalog, ChoosingSymptomsDrawsTheWindow)
     const QImage Picture = Window.grab().toImage();
     EXPECT_FALSE(Picture.isNull());
     EXPECT_GE(Picture.width(), 523);
+    for (TSelectionBtn Index : {nbInclude, nbExclude, nbExcludeAll}) {
+        QToolButton *Button = Window.Selector()->Button(Index);
+        EXPECT_TRUE(Button->isVisible()) << Index;
+        EXPECT_TRUE(Window.Selector()->rect().contains(Button->geometry())) << "button " << Index << " lies on the bar";
+    }
     if (const char *File = std::getenv("KELO_CATALOG_SCREENSHOT"))
         EXPECT_TRUE(Picture.save(QString::fromLocal8Bit(File)));
     Window.hide();
