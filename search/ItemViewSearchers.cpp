@@ -1,5 +1,6 @@
 #include "search/ItemViewSearchers.h"
 
+#include "search/SearchEngine.h"
 #include "search/SearchTreeWalk.h"
 #include "search/SearcherSupport.h"
 #include "search/VisibleSelection.h"
@@ -16,9 +17,39 @@ TTreeViewSearch::TTreeViewSearch(TCustomSearchEngine *Sender, const TSearchItem 
 {
     FHideSelection = std::make_unique<TVisibleSelection>(FTreeView);
     FHideSelection->Show();
+    WatchTree();
 }
 
 TTreeViewSearch::~TTreeViewSearch() = default;
+
+void TTreeViewSearch::WatchTree()
+{
+    if (!FTreeView)
+        return;
+    FTreeWatch = std::make_unique<QObject>();
+    QAbstractItemModel *Model = FTreeView->model();
+    // The walk lets input run between its steps; a click there may clear or
+    // reload the tree, which frees the node held here. Any removal may take
+    // it (or an ancestor) along, so the position is given up at once ...
+    const auto Forget = [this] {
+        FTreeNode = nullptr;
+        FLost = true;
+    };
+    QObject::connect(Model, &QAbstractItemModel::rowsAboutToBeRemoved, FTreeWatch.get(), Forget);
+    QObject::connect(Model, &QAbstractItemModel::modelAboutToBeReset, FTreeWatch.get(), Forget);
+    QObject::connect(FTreeView, &QObject::destroyed, FTreeWatch.get(), Forget);
+    // ... and once the tree holds only living nodes again, the engine starts
+    // it over from its first node; a node searcher above it goes with that.
+    // A tree cleared and filled anew in one go restarts again with its new
+    // nodes, until the walk takes its next step.
+    const auto Restart = [this] {
+        if (FLost && FTreeView)
+            SearchEngine()->Invalidate(FTreeView.data());
+    };
+    QObject::connect(Model, &QAbstractItemModel::rowsRemoved, FTreeWatch.get(), Restart);
+    QObject::connect(Model, &QAbstractItemModel::modelReset, FTreeWatch.get(), Restart);
+    QObject::connect(Model, &QAbstractItemModel::rowsInserted, FTreeWatch.get(), Restart);
+}
 
 void TTreeViewSearch::Initialize() { FTreeNode = FTreeView ? FTreeView->currentItem() : nullptr; }
 
@@ -28,18 +59,20 @@ void TTreeViewSearch::Last() { FTreeNode = FTreeView ? LastNode(FTreeView) : nul
 
 void TTreeViewSearch::Next()
 {
+    FLost = false;
     if (!FTreeNode)
         First();
     else
-        FTreeNode = NextNode(FTreeNode);
+        FTreeNode = FTreeView ? NextNode(FTreeNode) : nullptr;
 }
 
 void TTreeViewSearch::Prior()
 {
+    FLost = false;
     if (!FTreeNode)
         Last();
     else
-        FTreeNode = PriorNode(FTreeNode);
+        FTreeNode = FTreeView ? PriorNode(FTreeNode) : nullptr;
 }
 
 // --- TTreeNodeSearch ---------------------------------------------------------

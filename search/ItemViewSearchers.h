@@ -32,9 +32,17 @@ public:
     TSearchItem CurrentItem() override { return FTreeNode; }
 
 private:
+    // Forgets the node before the tree frees it and lets the engine restart
+    // the walk (and drop a node searcher above) once the tree is whole again.
+    void WatchTree();
+
     QPointer<QTreeWidget> FTreeView;
     QTreeWidgetItem *FTreeNode = nullptr;
     std::unique_ptr<TVisibleSelection> FHideSelection;
+    // Owns the connections to the tree's model; they end with the searcher.
+    std::unique_ptr<QObject> FTreeWatch;
+    // The tree freed nodes since the walk's last step.
+    bool FLost = false;
 };
 
 class TTreeNodeSearch : public TStringSearch

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -188,6 +190,72 @@ TEST_F(SearchWindow, AWrongObjectIsRefusedWithTheClassName)
         EXPECT_EQ(Error.message(), QStringLiteral("TTreeViewSearch.Create: Die Klasse QLineEdit ist nicht bekannt"));
     }
 }
+
+// The walk lets input run between its steps; what the user does to the tree
+// meanwhile must neither leave the walk on a freed node nor lose the new nodes.
+struct TTreeChangeCase
+{
+    const char *Name;
+    std::function<void(QTreeWidget &Tree)> Change;
+    QStringList Expected;  // the matches shown by one search
+};
+
+void PrintTo(const TTreeChangeCase &Case, std::ostream *Out) { *Out << Case.Name; }
+
+class SearchWindowTreeChange : public SearchWindow, public ::testing::WithParamInterface<TTreeChangeCase>
+{
+};
+
+TEST_P(SearchWindowTreeChange, RestartsTheTreeWalkOnTheLivingNodes)
+{
+    // Many nodes without a match ahead of the one match at the end.
+    Baum->clear();
+    auto *Leber = new QTreeWidgetItem(Baum, {QStringLiteral("Leber")});
+    for (int I = 1; I <= 40; ++I)
+        new QTreeWidgetItem(Leber, {QStringLiteral("Leber %1").arg(I)});
+    new QTreeWidgetItem(Baum, {QStringLiteral("Milz")});
+    new QTreeWidgetItem(Baum, {QStringLiteral("Qi am Ende")});
+    // Deep inside the branch of Leber the user's change arrives with the
+    // next input the walk lets run.
+    int Steps = 0;
+    Engine.SetOnBeforeScroll([&](const TSearchItem &, TScrollAction) {
+        if (++Steps == 30)
+            QMetaObject::invokeMethod(&Form, [this] { GetParam().Change(*Baum); }, Qt::QueuedConnection);
+    });
+
+    Engine.Search(Baum);
+
+    ASSERT_GT(Steps, 30) << "the change came during the walk";
+    EXPECT_EQ(Shown, GetParam().Expected);
+    if (!GetParam().Expected.isEmpty()) {
+        ASSERT_NE(Baum->currentItem(), nullptr);
+        EXPECT_EQ(QStringLiteral("Knoten ") + Baum->currentItem()->text(0), GetParam().Expected.last());
+    } else {
+        EXPECT_EQ(Questions, QStringList{Engine.MessageEOF()});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SearchWindow, SearchWindowTreeChange,
+    ::testing::Values(
+        TTreeChangeCase{"ClearedAndFilledAnew",
+                        [](QTreeWidget &Tree) {
+                            Tree.clear();
+                            new QTreeWidgetItem(&Tree, {QStringLiteral("Lunge")});
+                            new QTreeWidgetItem(&Tree, {QStringLiteral("Qi-Mangel neu")});
+                        },
+                        {"Knoten Qi-Mangel neu"}},
+        TTreeChangeCase{"Cleared", [](QTreeWidget &Tree) { Tree.clear(); }, {}},
+        TTreeChangeCase{"BranchOfTheWalkRemoved", [](QTreeWidget &Tree) { delete Tree.topLevelItem(0); },
+                        {"Knoten Qi am Ende"}},
+        TTreeChangeCase{"NodeOfTheWalkRemoved",
+                        [](QTreeWidget &Tree) {
+                            QTreeWidgetItem *Leber = Tree.topLevelItem(0);
+                            while (Leber->childCount() > 0)
+                                delete Leber->child(0);
+                        },
+                        {"Knoten Qi am Ende"}}),
+    [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST(SearchRegistryRows, OfferOnlyFieldsTheUserCanChoose)
 {
