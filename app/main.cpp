@@ -1,3 +1,4 @@
+#include "clinical/Patienten.h"
 #include "core/ADODaten.h"
 #include "core/shell/Anwendung.h"
 #include "core/ui/Bilder.h"
@@ -12,6 +13,8 @@
 #include "framework/KeloMenues.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -76,6 +79,11 @@ int main(int argc, char *argv[])
     // The main window runs the once-only import, repairs template paths and
     // reads the display settings when the databases are connected.
     TfmAnwendung mainWindow(datenModule.Connected());
+    mainWindow.RegisterModule(TModul::Patienten, &TfmPatienten::staticMetaObject, [](TfmAnwendung &Main) -> QWidget * {
+        auto *Window = new TfmPatienten;
+        Main.mdiArea()->addSubWindow(Window)->show();
+        return Window;
+    });
     mainWindow.show();
     willkommen->close();
     SetMessageDialogHandler(previousHandler);
