@@ -173,7 +173,10 @@ void TfmPatienten::RebuildPage(int Seite)
             Data.IDIdx.insert(Eintrag.ID, ENode);
         }
     }
+    // The interviews or treatments of every appointment are in view at once.
     Root->setExpanded(true);
+    for (int I = 0; I < Root->childCount(); ++I)
+        Root->child(I)->setExpanded(true);
     QTreeWidgetItem *Select = Data.EinzelterminID > 0 ? Data.EinzelterminIdx.value(Data.EinzelterminID) : nullptr;
     if (!Select)
         Select = Root->childCount() ? Root->child(0) : Root;

@@ -93,6 +93,7 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
     laRecordCount->setObjectName(QStringLiteral("laRecordCount"));
     laRecordCount->setToolTip(QStringLiteral("Anzahl der Patienten"));
     dcbPatientendaten->addWidget(laRecordCount);
+    dcbPatientendaten->addSeparator();
     laHint = new QLabel(dcbPatientendaten);
     laHint->setObjectName(QStringLiteral("laHint"));
     laHint->setToolTip(QStringLiteral("Status des Patienten"));

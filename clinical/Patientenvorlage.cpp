@@ -65,7 +65,7 @@ TfmPatientenvorlage::TSeite TfmPatientenvorlage::AddSeite(const QString &TabName
     TabLayout->addWidget(Splitter);
     Seite.Panel = new QWidget(Splitter);
     Seite.Panel->setObjectName(QStringLiteral("pnl") + TabName.mid(4));
-    Seite.Panel->resize(220, 300);
+    Seite.Panel->resize(260, 300);
     auto *PanelLayout = new QVBoxLayout(Seite.Panel);
     PanelLayout->setContentsMargins(2, 2, 2, 2);
     Seite.Host = new THostPageControl(Splitter);
