@@ -12,6 +12,8 @@
 //   Patienten.h           TfmPatienten: the module window; pages "&Diagnosen" and
 //                         "&Therapien" with their trees and dock hosts, bookmarks
 //   PatientenDlg.h        TfmPatientenDlg ("Patient"): the modal chooser
+//   Briefdatenquelle.h    the data source of a letter (UTF-16, TAB, CR LF) and the
+//                         patient letter and serial letters that write it
 //   report/               the band-report layer for printed sheets
 //
 // The main window registers the module window (app/main.cpp):
@@ -38,6 +40,7 @@
 // WM_HOSTMESSAGE: 0x0602/0x0402 (appointment, interview) and 0x0702/0x0502
 // (appointment, treatment), and 0x0202 for the patient.
 
+#include "clinical/Briefdatenquelle.h"
 #include "clinical/PatientenAbfragen.h"
 #include "clinical/PatientenDlg.h"
 #include "clinical/Patienten.h"

@@ -1,12 +1,18 @@
 #include "clinical/Patienten.h"
 
+#include "clinical/Briefdatenquelle.h"
+#include "core/ADOConnection.h"
 #include "core/ADODaten.h"
+#include "core/ADOQuery.h"
+#include "core/ComponentNames.h"
 #include "core/DatenHelfer.h"
 #include "core/ui/Bilder.h"
 #include "framework/BMTabSet.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -86,6 +92,40 @@ TfmPatienten::TfmPatienten(QWidget *Owner, const QString &SettingsFile)
             SelectPatient(Key);
     });
     LeisteLayout->addWidget(bmtsBMPatienten, 1);
+
+    // Serial letters: one item per letter kind of the options.
+    auto *Word = new QToolButton(Leiste);
+    Word->setObjectName(QStringLiteral("tbtnWord"));
+    Word->setText(QStringLiteral("Serienbriefe"));
+    Word->setToolTip(QStringLiteral("Alle Patienten mit MS Word veröffentlichen"));
+    Word->setPopupMode(QToolButton::InstantPopup);
+    popmnuSerienbriefe = new QMenu(Word);
+    popmnuSerienbriefe->setObjectName(QStringLiteral("popmnuSerienbriefe"));
+    Word->setMenu(popmnuSerienbriefe);
+    if (TADODatenModule *Daten = ADODatenModule(); Daten && Daten->ADOCKeloDaten().Connected())
+        if (TADOQuery *Arten = Daten->Query(QStringLiteral("Serienbriefe"))) {
+            Arten->Open();
+            for (Arten->First(); !Arten->Eof(); Arten->Next()) {
+                const QString Name = Arten->FieldByName(QStringLiteral("Name"))->AsString();
+                const int OptionsID = Arten->FieldByName(QStringLiteral("OptionsID"))->AsInteger();
+                QAction *Item = popmnuSerienbriefe->addAction(Name);
+                Item->setObjectName(ComponentTexts::ValidComponentName(Name));
+                connect(Item, &QAction::triggered, this, [this, OptionsID] {
+                    const QString Hauptdokument = Patientenbriefe::MainDocument(this, OptionsID);
+                    if (Hauptdokument.isEmpty())
+                        return;
+                    const QString Quelle = SerienbriefDaten(Hauptdokument);
+                    if (!Quelle.isEmpty())
+                        Patientenbriefe::ShowWritten(Quelle);
+                });
+            }
+            Arten->Close();
+        }
+    connect(popmnuSerienbriefe, &QMenu::aboutToShow, this, [this] {
+        for (QAction *Item : popmnuSerienbriefe->actions())
+            Item->setEnabled(trvPatienten->topLevelItemCount() > 0);
+    });
+    LeisteLayout->addWidget(Word);
     layout()->addWidget(Leiste);
 
     PatientCountChanged();
@@ -213,6 +253,18 @@ void TfmPatienten::ShowAppointment(int Seite, int EinzelterminID)
         pgcForm->setCurrentWidget(Data.Tab);
         PageClicked(Seite);
     }
+}
+
+QString TfmPatienten::SerienbriefDaten(const QString &Hauptdokument)
+{
+    TADODatenModule *Daten = ADODatenModule();
+    TADOQuery *Alle = Daten ? Daten->Query(QStringLiteral("Patienten")) : nullptr;
+    if (!Alle || !Alle->Connection() || !Alle->Connection()->Connected())
+        return QString();
+    Alle->Open();
+    const QString Quelle = Patientenbriefe::WriteSource(Hauptdokument, *Alle, true);
+    Alle->Close();
+    return Quelle;
 }
 
 void TfmPatienten::tbtnBMPatientenClick()

@@ -5,6 +5,7 @@
 #include <QHash>
 
 class QAction;
+class QMenu;
 class QToolButton;
 class TBMTabSet;
 
@@ -40,6 +41,10 @@ public:
     // Rebuilds the page tree of the current patient.
     void RebuildPage(int Seite);
     void tbtnBMPatientenClick();
+    // The serial letter's data source for every patient beside the main
+    // document; its path, or empty after a message.
+    QString SerienbriefDaten(const QString &Hauptdokument);
+    QMenu *Serienbriefe() const { return popmnuSerienbriefe; }
 
 protected:
     void PatientClicked() override;
@@ -58,4 +63,5 @@ private:
     TTreeData FTreeData[2];
     TBMTabSet *bmtsBMPatienten = nullptr;
     QAction *tbtnBMPatienten = nullptr;
+    QMenu *popmnuSerienbriefe = nullptr;
 };

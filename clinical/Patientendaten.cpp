@@ -1,5 +1,6 @@
 #include "clinical/Patientendaten.h"
 
+#include "clinical/Briefdatenquelle.h"
 #include "clinical/PatientenAbfragen.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
@@ -453,11 +454,21 @@ void TfmPatientendaten::DoChanged(TMessage &Message)
         RefreshData();
 }
 
+QString TfmPatientendaten::SchreibeBriefdaten(const QString &Hauptdokument)
+{
+    return Patientenbriefe::WriteSource(Hauptdokument, *FPatienten, false);
+}
+
 void TfmPatientendaten::tbtnWordClick()
 {
-    MessageDialog(QStringLiteral("Briefe an Patienten werden mit dem Textverarbeitungsbaustein möglich, der noch "
-                                 "nicht Teil des Programms ist."),
-                  mtInformation, mbOK, 0);
+    if (!FPatienten->Active() || FPatienten->IsEmpty())
+        return;
+    const QString Hauptdokument = Patientenbriefe::MainDocument(this, QStringLiteral("PatientendatenMSWord"));
+    if (Hauptdokument.isEmpty())
+        return;
+    const QString Quelle = SchreibeBriefdaten(Hauptdokument);
+    if (!Quelle.isEmpty())
+        Patientenbriefe::ShowWritten(Quelle);
 }
 
 void TfmPatientendaten::tbtnemailClick()

@@ -34,6 +34,9 @@ public:
     bool Einfuegen();
     bool Loeschen();
     void RefreshData() override;
+    // Writes the letter's data source (practice and shown patient) beside the
+    // main document; its path, empty after a message when it cannot.
+    QString SchreibeBriefdaten(const QString &Hauptdokument);
 
     QAction *tbtnWord = nullptr;
     QAction *tbtnemail = nullptr;

@@ -1,3 +1,4 @@
+#include "clinical/Briefdatenquelle.h"
 #include "clinical/Patienten.h"
 #include "clinical/PatientenAbfragen.h"
 #include "clinical/Patientendaten.h"
@@ -468,3 +469,86 @@ TEST_F(PatientenWindowTest, TheChooserOpensOnTheGivenPatient)
 }
 
 } // namespace
+
+// --- the letter's data source ---------------------------------------------------------------------
+
+namespace {
+
+QByteArray Utf16(const QString &Text)
+{
+    QByteArray Bytes;
+    for (const QChar C : Text) {
+        Bytes.append(char(C.unicode() & 0xFF));
+        Bytes.append(char(C.unicode() >> 8));
+    }
+    return Bytes;
+}
+
+TEST(BriefdatenquelleTest, WritesHeaderAndRecordsAsTheWordProcessorReadsThem)
+{
+    QTemporaryDir Dir;
+    const QString Path = Briefdatenquelle::SourceDocumentPath(Dir.filePath(QStringLiteral("Brief.doc")));
+    EXPECT_EQ(QFileInfo(Path).fileName(), QStringLiteral("Brief.TXT"));
+    ASSERT_TRUE(Briefdatenquelle::Write(Path, {QStringLiteral("P_Vorname"), QStringLiteral("P_Nachname")},
+                                        {{QStringLiteral("Anna"), QStringLiteral("Meier \"Mia\"")},
+                                         {QStringLiteral("Jörg"), QStringLiteral("Groß\r\nZeile")}}));
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    const QByteArray Expected = QByteArray("\xFF\xFE", 2)
+                                + Utf16(QStringLiteral("P_Vorname\tP_Nachname\r\n\"Anna\"\t\"Meier \"Mia\"\"\r\n"
+                                                       "\"Jörg\"\t\"Groß\r\nZeile\""));
+    EXPECT_EQ(File.readAll(), Expected);
+}
+
+} // namespace
+
+TEST_F(PatientenWindowTest, TheLetterWritesTheShownPatientBesideTheMainDocument)
+{
+    const QString Haupt = dir.filePath(QStringLiteral("Patientenbrief.odt"));
+    {
+        QFile Main(Haupt);
+        ASSERT_TRUE(Main.open(QIODevice::WriteOnly));
+    }
+    auto Window = openWindow();
+    ASSERT_TRUE(Window->SelectPatient(Bernd));
+    const QString Quelle = Window->GetPatientendaten()->SchreibeBriefdaten(Haupt);
+    ASSERT_EQ(Quelle, dir.filePath(QStringLiteral("Patientenbrief.TXT")));
+    QFile File(Quelle);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    const QByteArray Bytes = File.readAll().mid(2);
+    const QString Text = QString::fromUtf16(reinterpret_cast<const char16_t *>(Bytes.constData()), Bytes.size() / 2);
+    const QStringList Lines = Text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(Lines.size(), 2);
+    EXPECT_TRUE(Lines[0].split(QLatin1Char('\t')).contains(QStringLiteral("Patienten_Nachname"))) << Lines[0].toStdString();
+    EXPECT_TRUE(Lines[1].split(QLatin1Char('\t')).contains(QStringLiteral("\"Schulz\""))) << Lines[1].toStdString();
+}
+
+TEST_F(PatientenWindowTest, TheLetterWithoutMainDocumentSaysSoAndWritesNothing)
+{
+    auto Window = openWindow();
+    messages.clear();
+    EXPECT_TRUE(Window->GetPatientendaten()->SchreibeBriefdaten(dir.filePath(QStringLiteral("fehlt.odt"))).isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first(), QStringLiteral("Es ist kein gültiges Hauptdokument angegeben!"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("fehlt.TXT"))));
+}
+
+TEST_F(PatientenWindowTest, TheSerialLetterWritesOneLinePerPatient)
+{
+    const QString Haupt = dir.filePath(QStringLiteral("Serienbrief.odt"));
+    {
+        QFile Main(Haupt);
+        ASSERT_TRUE(Main.open(QIODevice::WriteOnly));
+    }
+    auto Window = openWindow();
+    const QString Quelle = Window->SerienbriefDaten(Haupt);
+    ASSERT_FALSE(Quelle.isEmpty());
+    QFile File(Quelle);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    const QByteArray Bytes = File.readAll().mid(2);
+    const QStringList Lines = QString::fromUtf16(reinterpret_cast<const char16_t *>(Bytes.constData()), Bytes.size() / 2)
+                                  .split(QStringLiteral("\r\n"));
+    ASSERT_EQ(Lines.size(), 3);
+    EXPECT_TRUE(Lines[1].contains(QStringLiteral("\"Meier\"")));
+    EXPECT_TRUE(Lines[2].contains(QStringLiteral("\"Schulz\"")));
+}
