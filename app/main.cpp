@@ -1,3 +1,4 @@
+#include "clinical/Patienten.h"
 #include "core/ADODaten.h"
 #include "core/shell/Anwendung.h"
 #include "core/ui/Bilder.h"
@@ -13,6 +14,8 @@
 #include "knowledge/Katalog.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -91,6 +94,13 @@ int main(int argc, char *argv[])
     catalogTexts.Step = [&katalog](int K) { katalog.RefreshCatalogTexts(K); };
     catalogTexts.After = [&katalog] { katalog.RestartInterruptedCatalogs(); };
     mainWindow.AddLanguagePhase(std::move(catalogTexts));
+    // The patient window waits for the three catalogs (the main window enables
+    // it when they are loaded).
+    mainWindow.RegisterModule(TModul::Patienten, &TfmPatienten::staticMetaObject, [](TfmAnwendung &Main) -> QWidget * {
+        auto *Window = new TfmPatienten;
+        Main.mdiArea()->addSubWindow(Window)->show();
+        return Window;
+    });
     mainWindow.show();
     willkommen->close();
     SetMessageDialogHandler(previousHandler);

@@ -4,6 +4,7 @@
 // then a long message box and a start on a damaged practice file (the
 // message the user gets and the main window without connection).
 
+#include "clinical/Patienten.h"
 #include "core/ADODaten.h"
 #include "core/shell/Anwendung.h"
 #include "core/ui/Bilder.h"
@@ -23,6 +24,9 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -41,14 +45,50 @@ bool Save(QWidget &Window, const QString &FileName)
 
 } // namespace
 
+// The patient window of the main window on a practice's data folder (a demo
+// practice), once per page.
+bool SavePatientWindow(const QDir &Target, const QString &DataFolder)
+{
+    QTemporaryDir Work;
+    const QString Settings = Work.filePath(QStringLiteral("KeloProfessional.ini"));
+    SetPlacementSettingsFile(Settings);
+    TADODatenModule Daten(Settings, DataFolder);
+    TdmKeloOptions Optionen(Daten);
+    TDatabasePatientImageFacts Facts(&Daten.ADOCKeloDaten());
+    TBilderModule Bilder(&Facts);
+    TdmMenues Menues;
+    TfmAnwendung Haupt(Daten.Connected());
+    Haupt.RegisterModule(TModul::Patienten, &TfmPatienten::staticMetaObject, [](TfmAnwendung &Main) -> QWidget * {
+        auto *Window = new TfmPatienten;
+        Main.mdiArea()->addSubWindow(Window)->showMaximized();
+        return Window;
+    });
+    Haupt.resize(1280, 800);
+    Haupt.show();
+    Haupt.OpenModul(TModul::Patienten);
+    auto *Patienten = qobject_cast<TfmPatienten *>(Haupt.moduleInstance(TModul::Patienten));
+    if (!Patienten)
+        return false;
+    QApplication::processEvents();
+    bool Ok = true;
+    const char *Names[] = {"patienten.png", "patienten-diagnosen.png", "patienten-therapien.png"};
+    for (int Page = 0; Page < 3; ++Page) {
+        Patienten->Seiten()->setCurrentIndex(Page);
+        QApplication::processEvents();
+        Ok &= Save(Haupt, Target.filePath(QString::fromLatin1(Names[Page])));
+    }
+    Haupt.close();
+    return Ok;
+}
+
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    if (argc != 2) {
-        QTextStream(stderr) << "Aufruf: kelo-screenshots <Zielordner>" << Qt::endl;
+    if (argc != 2 && argc != 3) {
+        QTextStream(stderr) << "Aufruf: kelo-screenshots <Zielordner> [<Datenordner einer Praxis>]" << Qt::endl;
         return 2;
     }
     const QDir Target(QString::fromLocal8Bit(argv[1]));
@@ -56,6 +96,8 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "Der Zielordner kann nicht angelegt werden: " << Target.path() << Qt::endl;
         return 1;
     }
+    if (argc == 3)
+        return SavePatientWindow(Target, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     QTemporaryDir Work;
     const QString Settings = Work.filePath(QStringLiteral("KeloProfessional.ini"));
     const QString Data = Work.filePath(QStringLiteral("Daten")) + QLatin1Char('/');

@@ -1,0 +1,153 @@
+#include "clinical/Briefdatenquelle.h"
+
+#include "core/ADODaten.h"
+#include "core/ADOConnection.h"
+#include "core/KeloOptions.h"
+#include "core/MessageDialog.h"
+#include "core/DataSet.h"
+#include "framework/KeloDBCtrls.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace Briefdatenquelle {
+
+namespace {
+
+QString Translated(const QString &Ident)
+{
+    TADODatenModule *Daten = ADODatenModule();
+    const QString Text = Daten ? Daten->ResourceText(Ident) : QString();
+    return Text.isEmpty() ? Ident : Text;
+}
+
+QString Line(const QStringList &Values, bool Quoted)
+{
+    QStringList Cells;
+    for (const QString &Value : Values)
+        Cells << (Quoted ? QLatin1Char('"') + Value + QLatin1Char('"') : Value);
+    return Cells.join(QLatin1Char('\t'));
+}
+
+} // namespace
+
+QString SourceDocumentPath(const QString &MainDocument)
+{
+    const QFileInfo Info(MainDocument);
+    return Info.dir().filePath(Info.completeBaseName() + QStringLiteral(".TXT"));
+}
+
+QStringList FieldNames(TDataSet &Data, int Mode, const QString &Prefix)
+{
+    QStringList Names;
+    const QString P = Translated(Prefix) + QLatin1Char('_');
+    if (Mode == 1) {
+        for (int I = 0; I < Data.FieldCount(); ++I)
+            Names << P + Translated(Data.Fields(I)->FieldName());
+    } else if (Mode == 0) {
+        for (Data.First(); !Data.Eof(); Data.Next())
+            Names << P + Translated(Data.Fields(0)->AsString());
+    }
+    return Names;
+}
+
+QStringList FieldValues(TDataSet &Data, int Mode)
+{
+    QStringList Values;
+    if (Mode == 1) {
+        for (int I = 0; I < Data.FieldCount(); ++I)
+            Values << (Data.IsEmpty() ? QString() : FieldEditText::Format(*Data.Fields(I)));
+    } else if (Mode == 0) {
+        for (Data.First(); !Data.Eof(); Data.Next())
+            Values << (Data.FieldCount() > 1 ? Data.Fields(1)->AsString() : QString());
+    }
+    return Values;
+}
+
+bool Write(const QString &Path, const QStringList &Header, const QList<QStringList> &Records, QString *Error)
+{
+    QString Text = QString(QChar(0xFEFF)) + Line(Header, false);
+    for (const QStringList &Record : Records)
+        Text += QStringLiteral("\r\n") + Line(Record, true);
+    QByteArray Bytes;
+    Bytes.reserve(Text.size() * 2);
+    for (const QChar C : Text) {
+        Bytes.append(char(C.unicode() & 0xFF));
+        Bytes.append(char(C.unicode() >> 8));
+    }
+    QSaveFile File(Path);
+    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit()) {
+        if (Error)
+            *Error = File.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace Briefdatenquelle
+
+namespace Patientenbriefe {
+
+QString MainDocument(QWidget *Parent, const QVariant &OptionKey)
+{
+    TdmKeloOptions *Optionen = dmKeloOptions();
+    const QString Gespeichert = Optionen ? Optionen->Option(OptionKey, QString()).toString() : QString();
+    QString Hauptdokument = Gespeichert;
+    if (!QFileInfo::exists(Hauptdokument))
+        if (TADODatenModule *Daten = ADODatenModule(); Daten && !Gespeichert.isEmpty())
+            Hauptdokument = Daten->GetLanguagePath() + QStringLiteral("Templates/") + QFileInfo(Gespeichert).fileName();
+    if (QFileInfo::exists(Hauptdokument))
+        return Hauptdokument;
+    Hauptdokument = QFileDialog::getOpenFileName(Parent, QStringLiteral("Wählen Sie ein Word-Dokument"), QString(),
+                                                 QStringLiteral("Textdokument (*.doc *.docx *.odt)"));
+    if (!Hauptdokument.isEmpty() && Optionen)
+        Optionen->SetOption(OptionKey, Hauptdokument);
+    return Hauptdokument;
+}
+
+QString WriteSource(const QString &MainDocument, TDataSet &Patienten, bool AllRows)
+{
+    if (MainDocument.isEmpty() || !QFileInfo::exists(MainDocument)) {
+        MessageDialog(LoadResourceText(30), mtError, mbOK, 0);
+        return QString();
+    }
+    QStringList PraxisKopf, PraxisWerte;
+    if (TADODatenModule *Daten = ADODatenModule())
+        if (TADOQuery *Praxis = Daten->Query(QStringLiteral("Praxis")); Praxis && Praxis->Connection()
+                                                                          && Praxis->Connection()->Connected()) {
+            Praxis->Open();
+            PraxisKopf = Briefdatenquelle::FieldNames(*Praxis, 0, QStringLiteral("Praxis"));
+            PraxisWerte = Briefdatenquelle::FieldValues(*Praxis, 0);
+            Praxis->Close();
+        }
+    const QStringList Kopf = PraxisKopf + Briefdatenquelle::FieldNames(Patienten, 1, QStringLiteral("Patienten"));
+    QList<QStringList> Zeilen;
+    if (AllRows) {
+        for (Patienten.First(); !Patienten.Eof(); Patienten.Next())
+            Zeilen << PraxisWerte + Briefdatenquelle::FieldValues(Patienten, 1);
+    } else {
+        Zeilen << PraxisWerte + Briefdatenquelle::FieldValues(Patienten, 1);
+    }
+    const QString Quelle = Briefdatenquelle::SourceDocumentPath(MainDocument);
+    QString Fehler;
+    if (!Briefdatenquelle::Write(Quelle, Kopf, Zeilen, &Fehler)) {
+        MessageDialog(QStringLiteral("Die Datenquelle „%1“ kann nicht geschrieben werden: %2")
+                          .arg(QDir::toNativeSeparators(Quelle), Fehler),
+                      mtError, mbOK, 0);
+        return QString();
+    }
+    return Quelle;
+}
+
+void ShowWritten(const QString &SourceDocument)
+{
+    MessageDialog(QStringLiteral("Die Datenquelle des Briefes ist geschrieben: „%1“.\nDas Zusammenführen mit dem "
+                                 "Hauptdokument in der Textverarbeitung ist noch nicht Teil des Programms; bis dahin "
+                                 "kann diese Datei in der Textverarbeitung als Datenquelle gewählt werden.")
+                      .arg(QDir::toNativeSeparators(SourceDocument)),
+                  mtInformation, mbOK, 0);
+}
+
+} // namespace Patientenbriefe

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TDataSet;
+
+// The data source of a letter as the word processor reads it: UTF-16 LE
+// with byte-order mark, TAB between fields, CR LF between lines and none
+// after the last, a header of merge field names and one line per record
+// with every value in double quotes (quotes inside are not doubled).
+namespace Briefdatenquelle {
+
+// The data source beside a main document: its path with the extension ".TXT".
+QString SourceDocumentPath(const QString &MainDocument);
+
+// The merge field names of a dataset: mode 1 one per column, mode 0 one per
+// row (its first column); each is Prefix + "_" + the name in the current
+// language.
+QStringList FieldNames(TDataSet &Data, int Mode, const QString &Prefix);
+// The values in the same order: mode 1 the current row, mode 0 the second
+// column of every row.
+QStringList FieldValues(TDataSet &Data, int Mode);
+
+// Writes the header and the records; the file is replaced whole or not at
+// all. False with Error set when it cannot be written.
+bool Write(const QString &Path, const QStringList &Header, const QList<QStringList> &Records, QString *Error = nullptr);
+
+} // namespace Briefdatenquelle
+
+class QWidget;
+class QVariant;
+
+// The letters to patients until the word-processor step is part of the
+// program: the data source is written beside the main document and the user
+// is told where it is.
+namespace Patientenbriefe {
+
+// The main document that the option names: the stored file, else the file of
+// that name in the language's "Templates" folder, else one the user picks
+// (stored in the option). Empty when the user cancels.
+QString MainDocument(QWidget *Parent, const QVariant &OptionKey);
+
+// Writes the practice's data and the patients (the current row of Patienten,
+// or every row) as the main document's data source; its path, or empty after
+// a message (text 30 for a missing main document).
+QString WriteSource(const QString &MainDocument, TDataSet &Patienten, bool AllRows);
+
+// Tells the user that the data source is written and what comes later.
+void ShowWritten(const QString &SourceDocument);
+
+} // namespace Patientenbriefe

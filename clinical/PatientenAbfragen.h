@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class TADOConnection;
+class TADOQuery;
+
+// One row of the patient list.
+struct TPatientenZeile
+{
+    int PatientenID = 0;
+    QString Vorname;
+    QString Nachname;
+    QVariant Geschlecht;  // 0 male, 1 female, Null unknown
+    QString Postleitzahl;
+};
+
+// One appointment of a page tree with the interviews or treatments held at it.
+struct TEintragZeile
+{
+    int ID = 0;
+    QString Beschreibung;
+};
+struct TTerminZeile
+{
+    int EinzelterminID = 0;
+    QString Text;  // the appointment period
+    bool Referenziert = false;  // has an interview (diagnosis page) or a treatment (therapy page)
+    std::vector<TEintragZeile> Eintraege;
+};
+
+// The letter group of a last name: its first character upper-cased (an
+// empty name forms the group with the empty text).
+QString PatientenGruppe(const QString &Nachname);
+
+// The order of the patient tree: German collation, so that "Ä" stands beside
+// "A" and not behind "Z" as the database's byte order would put it; last name,
+// then first name, then postcode.
+bool PatientVor(const TPatientenZeile &A, const TPatientenZeile &B);
+// The order of the letter groups ("Ä" right after "A").
+bool GruppeVor(const QString &A, const QString &B);
+
+// The base image of a patient: Geschlecht + 3, 2 when unknown.
+int PatientenBild(const QVariant &Geschlecht);
+
+// The queries of the patient windows, all on the practice database and all
+// with bound parameters. Page 1 is the diagnosis side (appointments with
+// Flag bit 0, their interviews), page 2 the therapy side (Flag bit 1,
+// treatments).
+class TPatientenAbfragen
+{
+public:
+    explicit TPatientenAbfragen(TADOConnection *Connection);
+    ~TPatientenAbfragen();
+
+    bool Verbunden() const;
+    std::vector<TPatientenZeile> Patienten();
+    std::vector<TTerminZeile> Termine(int PatientenID, int Seite);
+    std::vector<TEintragZeile> Eintraege(int EinzelterminID, int Seite);
+    // 0 when the appointment does not exist.
+    int EinzelterminPatient(int EinzelterminID);
+
+private:
+    std::unique_ptr<TADOQuery> FPatienten, FDiagnosen, FTherapien, FBefragungen, FBehandlungen, FEinzeltermin;
+};
+
+// All patients with every column, for the record window.
+QString PatientendatenSql();

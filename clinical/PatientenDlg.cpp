@@ -1,0 +1,91 @@
+#include "clinical/PatientenDlg.h"
+
+#include "clinical/Patientendaten.h"
+#include "core/ADOConnection.h"
+#include "core/ADOQuery.h"
+#include "core/DatabaseError.h"
+#include "core/MessageDialog.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TfmPatientenDlg::TfmPatientenDlg(QWidget *Owner) : TfmPatientenvorlage(Owner, QStringLiteral("Patient"))
+{
+    setObjectName(QStringLiteral("fmPatientenDlg"));
+    setWindowTitle(QStringLiteral("Patient"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto *Buttons = new QWidget(this);
+    Buttons->setObjectName(QStringLiteral("pnlButtons"));
+    Buttons->setFixedHeight(30);
+    auto *Row = new QHBoxLayout(Buttons);
+    Row->setContentsMargins(2, 4, 2, 4);
+    Row->setSpacing(6);
+    Row->addStretch();
+    auto Button = [&](const char *Name, const QString &Caption) {
+        auto *B = new QPushButton(Caption, Buttons);
+        B->setObjectName(QString::fromLatin1(Name));
+        B->setFixedSize(75, 22);
+        Row->addWidget(B);
+        return B;
+    };
+    btnOk = Button("btnOk", QStringLiteral("Ok"));
+    btnOk->setDefault(true);
+    btnAbbrechen = Button("btnAbbrechen", QStringLiteral("Abbrechen"));
+    btnHilfe = Button("btnHilfe", QStringLiteral("&Hilfe"));
+    layout()->addWidget(Buttons);
+    connect(btnOk, &QPushButton::clicked, this, [this] { Done(mrOk); });
+    connect(btnAbbrechen, &QPushButton::clicked, this, [this] { Done(mrCancel); });
+    connect(btnHilfe, &QPushButton::clicked, this, [this] {
+        MessageDialog(QStringLiteral("Wählen Sie im Baum einen Patienten und bestätigen Sie mit „Ok“."), mtInformation,
+                      mbOK, 0);
+    });
+    FinishCreation();
+}
+
+TfmPatientenDlg::~TfmPatientenDlg() = default;
+
+int TfmPatientenDlg::ShowModal(int &PatientenID)
+{
+    if (PatientenID > 0)
+        SelectPatient(PatientenID);
+    setWindowModality(Qt::ApplicationModal);
+    FResult = mrCancel;
+    show();
+    raise();
+    activateWindow();
+    QEventLoop Loop;
+    FLoop = &Loop;
+    Loop.exec();
+    FLoop = nullptr;
+    hide();
+    // What was typed in the record window is kept.
+    if (TADOQuery *Data = FPatientendaten->Patienten(); Data->Active() && Data->State() != TDataSetState::dsBrowse)
+        FPatientendaten->Speichern();
+    if (FResult == mrOk) {
+        const QTreeWidgetItem *Node = trvPatienten->currentItem();
+        PatientenID = Node && Node->parent() ? NodeID(Node) : 0;
+    }
+    return FResult;
+}
+
+void TfmPatientenDlg::Done(int Result)
+{
+    FResult = Result;
+    if (FLoop)
+        FLoop->quit();
+}
+
+void TfmPatientenDlg::closeEvent(QCloseEvent *Event)
+{
+    if (FLoop) {
+        // The close box is "Abbrechen"; the window lives on for the caller.
+        Event->ignore();
+        Done(mrCancel);
+        return;
+    }
+    TfmPatientenvorlage::closeEvent(Event);
+}

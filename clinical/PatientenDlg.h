@@ -1,0 +1,34 @@
+#pragma once
+
+#include "clinical/Patientenvorlage.h"
+
+class QEventLoop;
+class QPushButton;
+
+// The modal patient chooser: the patient tree and the record window with
+// "Ok", "Abbrechen" and "&Hilfe".
+class TfmPatientenDlg : public TfmPatientenvorlage
+{
+    Q_OBJECT
+public:
+    explicit TfmPatientenDlg(QWidget *Owner = nullptr);
+    ~TfmPatientenDlg() override;
+
+    // Shows the chooser on PatientenID (when > 0) and waits for it to close.
+    // On "Ok" PatientenID becomes the chosen patient, 0 for a letter group or
+    // no selection; otherwise it stays. The modal result (mrOk, mrCancel).
+    int ShowModal(int &PatientenID);
+    // Closes a running chooser with this result.
+    void Done(int Result);
+
+    QPushButton *btnOk = nullptr;
+    QPushButton *btnAbbrechen = nullptr;
+    QPushButton *btnHilfe = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *Event) override;
+
+private:
+    QEventLoop *FLoop = nullptr;
+    int FResult = 0;
+};

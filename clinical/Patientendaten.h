@@ -1,0 +1,75 @@
+#pragma once
+
+#include "framework/KeloForms.h"
+#include "framework/base/KeloMessages.h"
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QRadioButton;
+class QTabWidget;
+class QToolBar;
+class TADOQuery;
+class TKeloDBEdit;
+class TKeloDBMemo;
+
+// The editable record of one patient, docked into the "Daten" host of every
+// patient-tree window. Every stored change goes to all other windows as a
+// WM_DATAMESSAGE with key 17 and a TPatientenData.
+class TfmPatientendaten : public TDockForm
+{
+    Q_OBJECT
+public:
+    TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost, QWidget *ControlPanel);
+    ~TfmPatientendaten() override;
+
+    int PatientenID() const { return FPatientenID; }
+    TADOQuery *Patienten() const { return FPatienten.get(); }
+    // Shows the patient (0 or an unknown id: no patient).
+    void ZeigePatient(int ID);
+    // The record actions of the tool bar; each answers whether it happened.
+    bool Speichern();
+    void Abbrechen();
+    bool Einfuegen();
+    bool Loeschen();
+    void RefreshData() override;
+    // Writes the letter's data source (practice and shown patient) beside the
+    // main document; its path, empty after a message when it cannot.
+    QString SchreibeBriefdaten(const QString &Hauptdokument);
+
+    QAction *tbtnWord = nullptr;
+    QAction *tbtnemail = nullptr;
+
+protected:
+    void DoShowObject(TMessage &Message) override;
+    void DoNewObject(TMessage &Message) override;
+    void DoDeleted(TMessage &Message) override;
+    void DoChanged(TMessage &Message) override;
+
+private:
+    void BuildPages();
+    TKeloDBEdit *Feld(QWidget *Page, const QString &Name, const QString &Label, const QString &Column = QString());
+    void FillPatientenData(WPARAM Param);
+    void Broadcast();
+    void RowShown();
+    void FieldChanged();
+    void UpdateStatus();
+    void HostShowPatient();
+    void tbtnWordClick();
+    void tbtnemailClick();
+
+    std::unique_ptr<TADOQuery> FPatienten;
+    int FPatientenID = 0;
+    TPatientenData FPatientenData;
+    WPARAM FParam = 0;
+    bool FVerwerfen = false;
+    QTabWidget *tabsPatientendaten = nullptr;
+    QToolBar *dcbPatientendaten = nullptr;
+    QLabel *laRecordCount = nullptr;
+    QLabel *laHint = nullptr;
+    QRadioButton *rbmaennlich = nullptr;
+    QRadioButton *rbweiblich = nullptr;
+    QList<TKeloDBEdit *> FEdits;
+    QList<TKeloDBMemo *> FMemos;
+};

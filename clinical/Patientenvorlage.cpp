@@ -1,0 +1,295 @@
+#include "clinical/Patientenvorlage.h"
+
+#include "clinical/Patientendaten.h"
+#include "core/ADODaten.h"
+#include "core/DatenHelfer.h"
+#include "core/ui/Bilder.h"
+#include "search/SrchTrvEdit.h"
+
+#include <QFont>
+#include <QKeyEvent>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int IDRole = Qt::UserRole + 1;
+
+} // namespace
+
+TfmPatientenvorlage::TfmPatientenvorlage(QWidget *Owner, const QString &DesignCaption)
+    : THostForm(Owner, DesignCaption)
+{
+    setObjectName(QStringLiteral("fmPatientenvorlage"));
+    TADODatenModule *Daten = ADODatenModule();
+    FAbfragen = std::make_unique<TPatientenAbfragen>(Daten ? &Daten->ADOCKeloDaten() : nullptr);
+    auto *Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    pgcForm = new QTabWidget(this);
+    pgcForm->setObjectName(QStringLiteral("pgcForm"));
+    Layout->addWidget(pgcForm, 1);
+
+    const TSeite Seite = AddSeite(QStringLiteral("tabsPatienten"), QStringLiteral("&Patienten"), QStringLiteral("Daten_1"));
+    trvPatienten = new QTreeWidget(Seite.Panel);
+    trvPatienten->setObjectName(QStringLiteral("trvPatienten"));
+    trvPatienten->setHeaderHidden(true);
+    Seite.Panel->layout()->addWidget(trvPatienten);
+    FSuche = new TSrchAVLTrvEdit(Seite.Panel);
+    FSuche->setObjectName(QStringLiteral("edSuche"));
+    FSuche->SetSearchTreeView(trvPatienten);
+    Seite.Panel->layout()->addWidget(FSuche);
+    connect(trvPatienten, &QTreeWidget::itemClicked, this, [this] { trvPatientenClick(); });
+    connect(trvPatienten, &QTreeWidget::currentItemChanged, this, [this] { trvPatientenClick(); });
+
+    FPatientendaten = new TfmPatientendaten(this, Seite.Host, Seite.Panel);
+    LoadPatients();
+}
+
+TfmPatientenvorlage::~TfmPatientenvorlage() = default;
+
+TfmPatientenvorlage::TSeite TfmPatientenvorlage::AddSeite(const QString &TabName, const QString &Caption,
+                                                          const QString &HostName)
+{
+    TSeite Seite;
+    Seite.Tab = new QWidget(pgcForm);
+    Seite.Tab->setObjectName(TabName);
+    auto *TabLayout = new QVBoxLayout(Seite.Tab);
+    TabLayout->setContentsMargins(0, 0, 0, 0);
+    auto *Splitter = new QSplitter(Qt::Horizontal, Seite.Tab);
+    Splitter->setObjectName(QStringLiteral("spl") + TabName.mid(4));
+    Splitter->setChildrenCollapsible(false);
+    TabLayout->addWidget(Splitter);
+    Seite.Panel = new QWidget(Splitter);
+    Seite.Panel->setObjectName(QStringLiteral("pnl") + TabName.mid(4));
+    Seite.Panel->resize(260, 300);
+    auto *PanelLayout = new QVBoxLayout(Seite.Panel);
+    PanelLayout->setContentsMargins(2, 2, 2, 2);
+    Seite.Host = new THostPageControl(Splitter);
+    Seite.Host->setObjectName(HostName);
+    Splitter->addWidget(Seite.Panel);
+    Splitter->addWidget(Seite.Host);
+    Splitter->setStretchFactor(0, 0);
+    Splitter->setStretchFactor(1, 1);
+    pgcForm->addTab(Seite.Tab, Caption);
+    return Seite;
+}
+
+int TfmPatientenvorlage::NodeID(const QTreeWidgetItem *Node)
+{
+    return Node ? Node->data(0, IDRole).toInt() : 0;
+}
+
+void TfmPatientenvorlage::SetNodeID(QTreeWidgetItem *Node, int ID)
+{
+    Node->setData(0, IDRole, ID);
+}
+
+QIcon TfmPatientenvorlage::PatientIcon(int Index) const
+{
+    TBilderModule *Bilder = BilderModule();
+    return Bilder ? Bilder->PatientImages().Icon(Index) : QIcon();
+}
+
+QTreeWidgetItem *TfmPatientenvorlage::Group(const QString &Letter)
+{
+    if (QTreeWidgetItem *Found = FParentIdx.value(Letter))
+        return Found;
+    auto *Node = new QTreeWidgetItem(QStringList(Letter));
+    QFont Bold = Node->font(0);
+    Bold.setBold(true);
+    Node->setFont(0, Bold);
+    Node->setIcon(0, PatientIcon(0));
+    int At = 0;
+    while (At < trvPatienten->topLevelItemCount() && GruppeVor(trvPatienten->topLevelItem(At)->text(0), Letter))
+        ++At;
+    trvPatienten->insertTopLevelItem(At, Node);
+    FParentIdx.insert(Letter, Node);
+    return Node;
+}
+
+void TfmPatientenvorlage::LoadPatients()
+{
+    const QSignalBlocker Blocker(trvPatienten);
+    trvPatienten->clear();
+    FIdx.clear();
+    FParentIdx.clear();
+    FRows.clear();
+    const std::vector<TPatientenZeile> Zeilen = FAbfragen->Patienten();
+    for (const TPatientenZeile &Zeile : Zeilen) {
+        QTreeWidgetItem *Parent = Group(PatientenGruppe(Zeile.Nachname));
+        auto *Node = new QTreeWidgetItem(Parent, QStringList(JoinNames(Zeile.Nachname, Zeile.Vorname)));
+        SetNodeID(Node, Zeile.PatientenID);
+        Node->setIcon(0, PatientIcon(PatientenBild(Zeile.Geschlecht)));
+        FIdx.insert(Zeile.PatientenID, Node);
+        FRows.insert(Node, Zeile);
+    }
+    // The first patient of the list, as the user sees it.
+    QTreeWidgetItem *First = trvPatienten->topLevelItemCount() ? trvPatienten->topLevelItem(0)->child(0) : nullptr;
+    if (First) {
+        trvPatienten->setCurrentItem(First);
+        trvPatienten->scrollToItem(First);
+    }
+    PatientCountChanged();
+    if (First) {
+        FPatientenID = 0;
+        trvPatientenClick();
+    }
+}
+
+void TfmPatientenvorlage::RefreshData()
+{
+    LoadPatients();
+}
+
+bool TfmPatientenvorlage::SelectPatient(int ID)
+{
+    QTreeWidgetItem *Node = FIdx.value(ID);
+    if (!Node)
+        return false;
+    {
+        const QSignalBlocker Blocker(trvPatienten);
+        trvPatienten->setCurrentItem(Node);
+    }
+    trvPatienten->scrollToItem(Node);
+    trvPatientenClick();
+    return true;
+}
+
+void TfmPatientenvorlage::trvPatientenClick()
+{
+    const int ID = NodeID(trvPatienten->currentItem());
+    if (ID > 0) {
+        FPatientenID = ID;
+        SendHost(MakeWParam(MK_PATIENT, MA_SHOW), ID);
+    }
+    PatientClicked();
+}
+
+void TfmPatientenvorlage::PatientClicked() {}
+
+void TfmPatientenvorlage::SendHost(WPARAM WParam, LPARAM LParam)
+{
+    THostForm::WindowMessage(WM_HOSTMESSAGE, WParam, LParam);
+}
+
+void TfmPatientenvorlage::SortGroup(QTreeWidgetItem *Parent)
+{
+    QList<QTreeWidgetItem *> Children = Parent->takeChildren();
+    std::stable_sort(Children.begin(), Children.end(), [this](QTreeWidgetItem *A, QTreeWidgetItem *B) {
+        return PatientVor(FRows.value(A), FRows.value(B));
+    });
+    Parent->addChildren(Children);
+}
+
+void TfmPatientenvorlage::PlacePatient(int ID, const QString &Vorname, const QString &Nachname, int Image)
+{
+    if (ID <= 0)
+        return;
+    QTreeWidgetItem *Current = trvPatienten->currentItem();
+    const QSignalBlocker Blocker(trvPatienten);
+    QTreeWidgetItem *Node = FIdx.value(ID);
+    const QString Letter = PatientenGruppe(Nachname);
+    QTreeWidgetItem *NewParent = Group(Letter);
+    if (!Node) {
+        Node = new QTreeWidgetItem(QStringList());
+        SetNodeID(Node, ID);
+        FIdx.insert(ID, Node);
+        NewParent->addChild(Node);
+    } else if (Node->parent() != NewParent) {
+        QTreeWidgetItem *OldParent = Node->parent();
+        OldParent->removeChild(Node);
+        NewParent->addChild(Node);
+        if (OldParent->childCount() == 0) {
+            FParentIdx.remove(OldParent->text(0));
+            delete OldParent;
+        }
+    }
+    TPatientenZeile Zeile = FRows.value(Node);
+    Zeile.PatientenID = ID;
+    Zeile.Vorname = Vorname;
+    Zeile.Nachname = Nachname;
+    FRows.insert(Node, Zeile);
+    Node->setText(0, JoinNames(Nachname, Vorname));
+    Node->setIcon(0, PatientIcon(Image));
+    SortGroup(NewParent);
+    if (Current)
+        trvPatienten->setCurrentItem(Current);
+}
+
+void TfmPatientenvorlage::RemovePatient(int ID)
+{
+    QTreeWidgetItem *Node = FIdx.take(ID);
+    if (!Node)
+        return;
+    FRows.remove(Node);
+    QTreeWidgetItem *Parent = Node->parent();
+    {
+        const QSignalBlocker Blocker(trvPatienten);
+        delete Node;
+        if (Parent && Parent->childCount() == 0) {
+            FParentIdx.remove(Parent->text(0));
+            delete Parent;
+        }
+    }
+    if (FPatientenID == ID)
+        FPatientenID = 0;
+}
+
+void TfmPatientenvorlage::DoShowObject(TMessage &Message)
+{
+    // A patient to show: asked by another window, or by the record window
+    // that the tree should follow.
+    if (MessageKey(Message.WParam) == MK_PATIENT) {
+        const int ID = static_cast<int>(Message.LParam);
+        if (ID != FPatientenID || NodeID(trvPatienten->currentItem()) != ID)
+            SelectPatient(ID);
+    }
+    else if (Message.Msg == WM_DATAMESSAGE && MessageKey(Message.WParam) == MK_PATIENTENDATA) {
+        // A name or gender typed in the record window shows at once.
+        if (auto *Data = ParamRecord<TPatientenData>(Message.LParam))
+            if (FIdx.contains(Data->PatientenID))
+                PlacePatient(Data->PatientenID, Data->Vorname, Data->Nachname, Data->ImageIndex);
+    }
+}
+
+void TfmPatientenvorlage::DoNewObject(TMessage &Message)
+{
+    if (Message.Msg == WM_DATAMESSAGE && MessageKey(Message.WParam) == MK_PATIENTENDATA)
+        SendHost(MakeWParam(MK_PATIENTENDATA, MA_NEW), Message.LParam);
+}
+
+void TfmPatientenvorlage::DoInserted(TMessage &Message)
+{
+    if (MessageKey(Message.WParam) != MK_PATIENTENDATA)
+        return;
+    if (auto *Data = ParamRecord<TPatientenData>(Message.LParam)) {
+        const bool First = FIdx.isEmpty();
+        PlacePatient(Data->PatientenID, Data->Vorname, Data->Nachname, Data->ImageIndex);
+        SelectPatient(Data->PatientenID);
+        if (First)
+            PatientCountChanged();
+    }
+}
+
+void TfmPatientenvorlage::DoChanged(TMessage &Message)
+{
+    if (MessageKey(Message.WParam) != MK_PATIENTENDATA)
+        return;
+    if (auto *Data = ParamRecord<TPatientenData>(Message.LParam))
+        if (FIdx.contains(Data->PatientenID))
+            PlacePatient(Data->PatientenID, Data->Vorname, Data->Nachname, Data->ImageIndex);
+}
+
+void TfmPatientenvorlage::DoDeleted(TMessage &Message)
+{
+    if (MessageKey(Message.WParam) != MK_PATIENTENDATA)
+        return;
+    if (auto *Data = ParamRecord<TPatientenData>(Message.LParam)) {
+        RemovePatient(Data->PatientenID);
+        PatientCountChanged();
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "clinical/PatientenAbfragen.h"
+#include "framework/KeloForms.h"
+
+#include <QHash>
+
+#include <memory>
+
+class QSplitter;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TSrchAVLTrvEdit;
+class TfmPatientendaten;
+
+// The patient-tree window: the page "&Patienten" with every patient grouped
+// by the first letter of the last name, a search edit below the tree and the
+// record window docked beside it. Base of the patient module window and of
+// the patient chooser.
+class TfmPatientenvorlage : public THostForm
+{
+    Q_OBJECT
+public:
+    explicit TfmPatientenvorlage(QWidget *Owner, const QString &DesignCaption = QStringLiteral("Patienten"));
+    ~TfmPatientenvorlage() override;
+
+    TfmPatientendaten *GetPatientendaten() const { return FPatientendaten; }
+    QTreeWidget *PatientenTree() const { return trvPatienten; }
+    QTabWidget *Seiten() const { return pgcForm; }
+    int PatientenID() const { return FPatientenID; }
+    QTreeWidgetItem *PatientNode(int ID) const { return FIdx.value(ID); }
+    QTreeWidgetItem *GroupNode(const QString &Letter) const { return FParentIdx.value(Letter); }
+    // Loads the tree again from the database.
+    void LoadPatients();
+    // Selects the patient's node as a click would; false for an unknown id.
+    bool SelectPatient(int ID);
+    void RefreshData() override;
+
+protected:
+    // The page of a navigation tree with its dock host: a splitter with the
+    // tree panel on the left and the host on the right.
+    struct TSeite
+    {
+        QWidget *Tab = nullptr;
+        QWidget *Panel = nullptr;
+        THostPageControl *Host = nullptr;
+    };
+    TSeite AddSeite(const QString &TabName, const QString &Caption, const QString &HostName);
+    // The patient's id of a node, 0 for a letter group.
+    static int NodeID(const QTreeWidgetItem *Node);
+    static void SetNodeID(QTreeWidgetItem *Node, int ID);
+    QIcon PatientIcon(int Index) const;
+    virtual void PatientClicked();
+    void SendHost(WPARAM WParam, LPARAM LParam);
+
+    void DoShowObject(TMessage &Message) override;
+    void DoNewObject(TMessage &Message) override;
+    void DoInserted(TMessage &Message) override;
+    void DoChanged(TMessage &Message) override;
+    void DoDeleted(TMessage &Message) override;
+
+    // Adds, moves or renames one patient's node.
+    void PlacePatient(int ID, const QString &Vorname, const QString &Nachname, int Image);
+    void RemovePatient(int ID);
+    virtual void PatientCountChanged() {}
+
+    std::unique_ptr<TPatientenAbfragen> FAbfragen;
+    QTabWidget *pgcForm = nullptr;
+    QTreeWidget *trvPatienten = nullptr;
+    TSrchAVLTrvEdit *FSuche = nullptr;
+    TfmPatientendaten *FPatientendaten = nullptr;
+    int FPatientenID = 0;
+
+private:
+    QTreeWidgetItem *Group(const QString &Letter);
+    void SortGroup(QTreeWidgetItem *Group);
+    void trvPatientenClick();
+
+    QHash<int, QTreeWidgetItem *> FIdx;
+    QHash<QString, QTreeWidgetItem *> FParentIdx;
+    QHash<QTreeWidgetItem *, TPatientenZeile> FRows;
+};
