@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+// "Datei › Datensicherung …": where to, a password typed twice, progress
+// and cancel. The work itself is Datensicherung::Sichern (core/).
+class TfmDatensicherung : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfmDatensicherung(const QString &DataFolder, QWidget *parent = nullptr);
+
+    // The file written, empty until a backup succeeded.
+    QString Datei() const { return FDatei; }
+
+    QLineEdit *Ordner() const { return FOrdner; }
+    QLineEdit *Kennwort() const { return FKennwort; }
+    QLineEdit *Wiederholung() const { return FWiederholung; }
+    QPushButton *Sichern() const { return FSichern; }
+    QProgressBar *Fortschritt() const { return FFortschritt; }
+
+    // Runs the backup; returns false (after telling the user) when it was
+    // refused, failed or cancelled.
+    bool Ausfuehren();
+
+protected:
+    void reject() override;
+
+private:
+    QString FDataFolder;
+    QString FDatei;
+    QLineEdit *FOrdner;
+    QLineEdit *FKennwort;
+    QLineEdit *FWiederholung;
+    QProgressBar *FFortschritt;
+    QPushButton *FSichern;
+    QPushButton *FAbbrechen;
+    bool FLaeuft = false;
+    bool FAbgebrochen = false;
+};
+
+// "Datei › Wiederherstellen …" after the file was chosen: asks for the
+// password, checks every part of the file (progress, cancel), asks for
+// confirmation and then hands the exchange of the data folder to
+// `MitGeschlossenenDatenbanken`, which must run it while the databases are
+// closed and connect them again afterwards. Returns true when restored.
+using TUmschalten = std::function<void(const std::function<void()> &Schritt)>;
+bool WiederherstellungAusfuehren(QWidget *Parent, const QString &Datei, const QString &DataFolder,
+                                 const TUmschalten &MitGeschlossenenDatenbanken);
