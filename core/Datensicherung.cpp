@@ -420,6 +420,9 @@ void kopiereDatenbank(const QString &source, const QString &target)
                    .arg(QDir::toNativeSeparators(source), grund));
     }
     sqlite3_busy_timeout(src, 5000);
+    // The copy is a temporary file read once right after: no journal and no
+    // waiting for the disk, which the finished backup file gets instead.
+    sqlite3_exec(dst, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
     int rc = SQLITE_ERROR;
     if (b) {
