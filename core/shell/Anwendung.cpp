@@ -755,7 +755,7 @@ void TfmAnwendung::ShowOptions()
 void TfmAnwendung::ShowBackup()
 {
     if (TADODatenModule *Daten = ADODatenModule()) {
-        TfmDatensicherung Dialog(Daten->DataFolder(), this);
+        TfmDatensicherung Dialog(Daten->DataFolder(), Daten->SettingsFile(), this);
         Dialog.exec();
     }
 }

@@ -1,9 +1,12 @@
 #include "core/shell/Datensicherungsdialog.h"
 
 #include "core/Datensicherung.h"
+#include "core/DatensicherungAutomatik.h"
 #include "core/MessageDialog.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -27,8 +30,8 @@ int kib(std::int64_t bytes) { return int(bytes / 1024); }
 
 } // namespace
 
-TfmDatensicherung::TfmDatensicherung(const QString &DataFolder, QWidget *parent)
-    : QDialog(parent), FDataFolder(DataFolder)
+TfmDatensicherung::TfmDatensicherung(const QString &DataFolder, const QString &SettingsFile, QWidget *parent)
+    : QDialog(parent), FDataFolder(DataFolder), FSettingsFile(SettingsFile)
 {
     setObjectName(QStringLiteral("fmDatensicherung"));
     setWindowTitle(QStringLiteral("Datensicherung"));
@@ -63,6 +66,21 @@ TfmDatensicherung::TfmDatensicherung(const QString &DataFolder, QWidget *parent)
     FWiederholung->setObjectName(QStringLiteral("edKennwortWiederholung"));
     FWiederholung->setEchoMode(QLineEdit::Password);
     Form->addRow(QStringLiteral("Kennwort &wiederholen:"), FWiederholung);
+    if (!FSettingsFile.isEmpty()) {
+        const Datensicherung::TAutoEinstellungen Auto = Datensicherung::LiesAutoEinstellungen(FSettingsFile);
+        FAutomatik = new QComboBox(this);
+        FAutomatik->setObjectName(QStringLiteral("cbAutomatisch"));
+        FAutomatik->addItems({QStringLiteral("nie"), QStringLiteral("täglich"), QStringLiteral("wöchentlich")});
+        FAutomatik->setCurrentIndex(int(Auto.Automatik));
+        Form->addRow(QStringLiteral("Automatisch beim &Beenden:"), FAutomatik);
+        FBehalten = new QSpinBox(this);
+        FBehalten->setObjectName(QStringLiteral("seBehalten"));
+        FBehalten->setRange(1, 999);
+        FBehalten->setValue(Auto.Behalten);
+        Form->addRow(QStringLiteral("Sicherungen &behalten:"), FBehalten);
+        if (!Auto.Ordner.isEmpty())
+            FOrdner->setText(QDir::toNativeSeparators(Auto.Ordner));
+    }
     Layout->addLayout(Form);
     FFortschritt = new QProgressBar(this);
     FFortschritt->setObjectName(QStringLiteral("pbFortschritt"));
@@ -73,6 +91,11 @@ TfmDatensicherung::TfmDatensicherung(const QString &DataFolder, QWidget *parent)
     FSichern->setObjectName(QStringLiteral("btnSichern"));
     FAbbrechen = Buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
     FAbbrechen->setObjectName(QStringLiteral("btnAbbrechen"));
+    if (!FSettingsFile.isEmpty()) {
+        QPushButton *Uebernehmen = Buttons->addButton(QStringLiteral("Ü&bernehmen"), QDialogButtonBox::ApplyRole);
+        Uebernehmen->setObjectName(QStringLiteral("btnUebernehmen"));
+        connect(Uebernehmen, &QPushButton::clicked, this, &TfmDatensicherung::AutomatikSpeichern);
+    }
     connect(FSichern, &QPushButton::clicked, this, [this] {
         if (Ausfuehren())
             accept();
@@ -89,6 +112,17 @@ void TfmDatensicherung::reject()
         return;
     }
     QDialog::reject();
+}
+
+void TfmDatensicherung::AutomatikSpeichern()
+{
+    if (FSettingsFile.isEmpty())
+        return;
+    Datensicherung::TAutoEinstellungen Auto = Datensicherung::LiesAutoEinstellungen(FSettingsFile);
+    Auto.Automatik = static_cast<Datensicherung::TAutomatik>(FAutomatik->currentIndex());
+    Auto.Ordner = QDir::fromNativeSeparators(FOrdner->text().trimmed());
+    Auto.Behalten = FBehalten->value();
+    Datensicherung::SchreibeAutoEinstellungen(FSettingsFile, Auto);
 }
 
 bool TfmDatensicherung::Ausfuehren()
@@ -135,6 +169,7 @@ bool TfmDatensicherung::Ausfuehren()
         MessageDialog(Fehler, mtError, mbOK, 0);
         return false;
     }
+    AutomatikSpeichern();
     MessageDialog(QStringLiteral("Die Datensicherung wurde geschrieben:\n%1").arg(QDir::toNativeSeparators(FDatei)),
                   mtInformation, mbOK, 0);
     return true;
@@ -194,4 +229,48 @@ bool WiederherstellungAusfuehren(QWidget *Parent, const QString &Datei, const QS
     }
     MessageDialog(QStringLiteral("Die Praxisdaten wurden wiederhergestellt."), mtInformation, mbOK, 0);
     return true;
+}
+
+void AutomatischeSicherungAmEnde(QWidget *Parent, const QString &SettingsFile, const QString &DataFolder)
+{
+    const QDate Heute = QDate::currentDate();
+    if (!Datensicherung::AutomatischFaellig(Datensicherung::LiesAutoEinstellungen(SettingsFile), Heute))
+        return;
+    bool Ok = false;
+    QString Kennwort = QInputDialog::getText(Parent, QStringLiteral("Automatische Datensicherung"),
+                                             QStringLiteral("Kennwort für die Datensicherung:"), QLineEdit::Password,
+                                             QString(), &Ok);
+    if (!Ok)
+        return;
+    if (Kennwort.isEmpty()
+        && MessageDialog(QStringLiteral("Ohne Kennwort wird die Datensicherung unverschlüsselt geschrieben: Wer die "
+                                        "Datei erhält, kann alle Patientendaten lesen.\nTrotzdem ohne Kennwort "
+                                        "sichern?"),
+                         mtWarning, mbYes | mbNo, 0)
+               != mrYes)
+        return;
+    QProgressDialog Fortschritt(QStringLiteral("Die Praxisdaten werden gesichert …"), QStringLiteral("Abbrechen"), 0, 1,
+                                Parent);
+    Fortschritt.setObjectName(QStringLiteral("fmAutomatischeSicherung"));
+    Fortschritt.setWindowTitle(QStringLiteral("Automatische Datensicherung"));
+    Fortschritt.setMinimumDuration(0);
+    try {
+        Datensicherung::AutomatischSichern(SettingsFile, DataFolder, Kennwort, Heute,
+                                           [&](std::int64_t Done, std::int64_t Total) {
+                                               Fortschritt.setMaximum(std::max(1, kib(Total)));
+                                               Fortschritt.setValue(kib(Done));
+                                               QApplication::processEvents();
+                                               return !Fortschritt.wasCanceled();
+                                           });
+    } catch (const Datensicherung::ESicherungsFehler &) {
+        // Kept in the settings and shown at the next start.
+    }
+    Kennwort.fill(QChar(0));
+}
+
+void FehlerDerAutomatischenSicherungMelden(const QString &SettingsFile)
+{
+    const QString Fehler = Datensicherung::NimmFehler(SettingsFile);
+    if (!Fehler.isEmpty())
+        MessageDialog(Fehler, mtWarning, mbOK, 0);
 }

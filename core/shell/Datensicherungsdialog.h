@@ -5,7 +5,9 @@
 
 #include <functional>
 
+class QComboBox;
 class QLabel;
+class QSpinBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -16,7 +18,10 @@ class TfmDatensicherung : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfmDatensicherung(const QString &DataFolder, QWidget *parent = nullptr);
+    // With a settings file the dialog also offers the automatic backup at
+    // program end (stored by "Übernehmen" and by a successful backup).
+    explicit TfmDatensicherung(const QString &DataFolder, const QString &SettingsFile = QString(),
+                               QWidget *parent = nullptr);
 
     // The file written, empty until a backup succeeded.
     QString Datei() const { return FDatei; }
@@ -30,12 +35,19 @@ public:
     // Runs the backup; returns false (after telling the user) when it was
     // refused, failed or cancelled.
     bool Ausfuehren();
+    // Stores the automatic backup's choice.
+    void AutomatikSpeichern();
+    QComboBox *Automatik() const { return FAutomatik; }
+    QSpinBox *Behalten() const { return FBehalten; }
 
 protected:
     void reject() override;
 
 private:
     QString FDataFolder;
+    QString FSettingsFile;
+    QComboBox *FAutomatik = nullptr;
+    QSpinBox *FBehalten = nullptr;
     QString FDatei;
     QLineEdit *FOrdner;
     QLineEdit *FKennwort;
@@ -55,3 +67,11 @@ private:
 using TUmschalten = std::function<void(const std::function<void()> &Schritt)>;
 bool WiederherstellungAusfuehren(QWidget *Parent, const QString &Datei, const QString &DataFolder,
                                  const TUmschalten &MitGeschlossenenDatenbanken);
+
+// At program end: when an automatic backup is due, asks for its password
+// (empty after a warning: unencrypted; Abbrechen skips it this time), shows
+// progress with cancel and writes it. A failure is kept for the next start.
+void AutomatischeSicherungAmEnde(QWidget *Parent, const QString &SettingsFile, const QString &DataFolder);
+
+// At start: shows the failure of the last automatic backup, once.
+void FehlerDerAutomatischenSicherungMelden(const QString &SettingsFile);

@@ -3,11 +3,14 @@
 // exchanges the data folder only after the user confirmed.
 #include "core/ADOConnection.h"
 #include "core/Datensicherung.h"
+#include "core/DatensicherungAutomatik.h"
 #include "core/MessageDialog.h"
 #include "core/SqliteStatement.h"
 #include "core/shell/Datensicherungsdialog.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QSpinBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -131,5 +134,38 @@ TEST_P(WiederherstellungsDialog, ExchangesTheDataFolderOnlyAfterConfirmation)
 
 INSTANTIATE_TEST_SUITE_P(, WiederherstellungsDialog, ::testing::Bool(),
                          [](const auto &Info) { return Info.param ? "bestaetigt" : "abgelehnt"; });
+
+TEST(DatensicherungsAutomatik, TheDialogStoresTheChoiceAndAFailureIsShownOnceAtStart)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Ini = Dir.filePath("Kelo.ini");
+    {
+        TfmDatensicherung Dialog(Dir.filePath("Daten"), Ini);
+        ASSERT_NE(Dialog.Automatik(), nullptr);
+        EXPECT_EQ(Dialog.Automatik()->currentText(), "nie");
+        Dialog.Automatik()->setCurrentIndex(2);
+        Dialog.Behalten()->setValue(4);
+        Dialog.Ordner()->setText(Dir.filePath("Sicherungen"));
+        Dialog.AutomatikSpeichern();
+    }
+    const Datensicherung::TAutoEinstellungen Auto = Datensicherung::LiesAutoEinstellungen(Ini);
+    EXPECT_EQ(Auto.Automatik, Datensicherung::TAutomatik::Woechentlich);
+    EXPECT_EQ(Auto.Behalten, 4);
+    EXPECT_EQ(Auto.Ordner, Dir.filePath("Sicherungen"));
+    {
+        TfmDatensicherung Dialog(Dir.filePath("Daten"), Ini);
+        EXPECT_EQ(Dialog.Automatik()->currentText(), "wöchentlich");
+    }
+
+    // The data folder is missing: the backup at program end fails.
+    EXPECT_THROW(Datensicherung::AutomatischSichern(Ini, Dir.filePath("Daten"), "k", QDate(2026, 3, 14)),
+                 Datensicherung::ESicherungsFehler);
+    TMeldungen Meldungen(mrOk);
+    FehlerDerAutomatischenSicherungMelden(Ini);
+    FehlerDerAutomatischenSicherungMelden(Ini);
+    ASSERT_EQ(Meldungen.Texte.size(), 1);
+    EXPECT_TRUE(Meldungen.Texte.first().contains("14.03.2026 ist fehlgeschlagen"));
+}
 
 } // namespace
