@@ -691,6 +691,9 @@ QString Wiederherstellen(const QString &File, const QString &Kennwort, const QSt
                          const TFortschritt &Fortschritt)
 {
     const QString daten = ordnerOhneSchraegstrich(DataFolder);
+    // A marker left in the data folder by an earlier crash would travel with
+    // the old folder and make it look like an unswapped restore.
+    WiederherstellungAufraeumen(daten);
     const QFileInfo info(daten);
     const QString eltern = info.path();
     // Two restores within one second must not meet in the same folders.

@@ -430,6 +430,68 @@ TEST_F(DatensicherungBase, AKillDuringARestoreLeavesTheOldOrTheNewFolderComplete
     EXPECT_GT(sahA + sahB, 0);
 }
 
+// Every state a crash can leave beside the data folder, laid out by hand, and
+// what the clean-up at the next start makes of it.
+struct TAbsturzFall
+{
+    const char *Name;
+    bool DatenDa;          // the data folder exists (with the old practice)
+    bool DatenNeuMarkiert; // the data folder is the new one, still marked
+    const char *Nachbar;   // the folder a restore left beside it
+    bool NachbarMarkiert;  // it holds the marker of a finished, unswapped restore
+    const char *Erwartet;  // "alt", "neu": what the data folder holds afterwards
+    const char *Bleibt;    // the folder beside it afterwards, or ""
+};
+
+void PrintTo(const TAbsturzFall &Fall, std::ostream *Out) { *Out << Fall.Name; }
+
+class DatensicherungAufraeumen : public ::testing::TestWithParam<TAbsturzFall>
+{
+};
+
+TEST_P(DatensicherungAufraeumen, LeavesOneCompleteDataFolder)
+{
+    const TAbsturzFall &Fall = GetParam();
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Daten = Dir.filePath("Daten");
+    auto Mache = [](const QString &Ordner, const QByteArray &Inhalt, bool Markiert) {
+        WriteFile(Ordner + "/KeloData.db.txt", Inhalt);
+        if (Markiert)
+            WriteFile(Ordner + "/.kelo-wiederherstellung", "");
+    };
+    if (Fall.DatenDa)
+        Mache(Daten, Fall.DatenNeuMarkiert ? "neu" : "alt", Fall.DatenNeuMarkiert);
+    const QString Nachbar = Dir.filePath(QString::fromUtf8(Fall.Nachbar));
+    // A marked neighbour is the new data; an unmarked finished one the old.
+    Mache(Nachbar, Fall.NachbarMarkiert ? "neu" : (QString(Fall.Nachbar).contains("unfertig") ? "halb" : "alt"),
+          Fall.NachbarMarkiert);
+
+    WiederherstellungAufraeumen(Daten + "/");
+    EXPECT_EQ(ReadFile(Daten + "/KeloData.db.txt"), QByteArray(Fall.Erwartet));
+    EXPECT_FALSE(QFileInfo::exists(Daten + "/.kelo-wiederherstellung"));
+    QStringList Erwartet{"Daten"};
+    if (*Fall.Bleibt)
+        Erwartet << QString::fromUtf8(Fall.Bleibt);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), Erwartet);
+    if (*Fall.Bleibt)
+        EXPECT_EQ(ReadFile(Dir.filePath(QString::fromUtf8(Fall.Bleibt)) + "/KeloData.db.txt"), QByteArray("alt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DatensicherungAufraeumen,
+    ::testing::Values(
+        // Killed while writing the parts: the half folder goes.
+        TAbsturzFall{"BeimSchreiben", true, false, "Daten.wiederherstellung-unfertig-1", false, "alt", ""},
+        // Checked and finished but not swapped: the old data stays in use.
+        TAbsturzFall{"VorDemTausch", true, false, "Daten.wiederherstellung-fertig-1", true, "alt", ""},
+        // Swapped, the old folder not yet renamed: it is kept under its name.
+        TAbsturzFall{"NachDemTausch", true, true, "Daten.wiederherstellung-fertig-1", false, "neu",
+                     "Daten.vor-Wiederherstellung-1"},
+        // Without an exchanging rename: between moving the old away and the new in.
+        TAbsturzFall{"ZwischenZweiUmbenennungen", false, false, "Daten.wiederherstellung-fertig-1", true, "neu", ""}),
+    [](const auto &Info) { return std::string(Info.param.Name); });
+
 // ------------------------------------------------------------ rotation
 
 TEST(DatensicherungRotation, KeepsTheNewestBackupsAndNothingElseIsTouched)
