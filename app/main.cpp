@@ -1,8 +1,10 @@
 #include "clinical/Patienten.h"
 #include "core/ADODaten.h"
 #include "core/shell/Anwendung.h"
+#include "core/shell/Datensicherungsdialog.h"
 #include "core/ui/Bilder.h"
 #include "core/DatabaseError.h"
+#include "core/Datensicherung.h"
 #include "core/ErsterStart.h"
 #include "core/KeloOptions.h"
 #include "core/KeloPaths.h"
@@ -59,6 +61,9 @@ int main(int argc, char *argv[])
     if (!datenordner.Problem.isEmpty()) {
         MessageDialog(datenordner.Problem, mtError, mbOK, 0);
     } else {
+        // A restore cut off by a crash is finished or undone first, so that
+        // no empty practice is made where the restored one belongs.
+        Datensicherung::WiederherstellungAufraeumen(datenordner.Ordner);
         try {
             ErsterStart::PrepareDataFolder(datenordner.Ordner,
                                            QDir(KeloPaths::programFolder()).filePath(QStringLiteral("Standarddaten")));
@@ -104,5 +109,9 @@ int main(int argc, char *argv[])
     mainWindow.show();
     willkommen->close();
     SetMessageDialogHandler(previousHandler);
-    return app.exec();
+    FehlerDerAutomatischenSicherungMelden(KeloPaths::settingsFile());
+    const int result = app.exec();
+    if (datenModule.Connected())
+        AutomatischeSicherungAmEnde(nullptr, KeloPaths::settingsFile(), datenordner.Ordner);
+    return result;
 }

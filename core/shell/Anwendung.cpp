@@ -4,6 +4,7 @@
 #include "core/ui/Bilder.h"
 #include "core/ui/ComponentTexts.h"
 #include "core/DatabaseError.h"
+#include "core/shell/Datensicherungsdialog.h"
 #include "core/shell/Info.h"
 #include "core/shell/ProgrammHinweise.h"
 #include "core/shell/Sprachwechsel.h"
@@ -30,6 +31,7 @@
 #include <QTextEdit>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QScopeGuard>
 #include <QLabel>
 #include <QLocale>
@@ -298,6 +300,12 @@ void TfmAnwendung::CreateActions()
                 if (QMdiSubWindow *Current = FMdiArea->currentSubWindow())
                     Current->close();
             });
+    connect(AddAction(QStringLiteral("actDatensicherung"), QStringLiteral("Datensicherung …"),
+                      QStringLiteral("Die Praxisdaten verschlüsselt in eine Datei sichern")),
+            &QAction::triggered, this, &TfmAnwendung::ShowBackup);
+    connect(AddAction(QStringLiteral("actWiederherstellen"), QStringLiteral("Wiederherstellen …"),
+                      QStringLiteral("Die Praxisdaten aus einer Datensicherung wiederherstellen")),
+            &QAction::triggered, this, &TfmAnwendung::ShowRestore);
     connect(AddAction(QStringLiteral("actBeenden"), QStringLiteral("&Beenden"),
                       QStringLiteral("KeloProfessional beenden"), 5),
             &QAction::triggered, this, &QWidget::close);
@@ -389,7 +397,7 @@ void TfmAnwendung::CreateMenus()
     };
     QMenu *Datei = Bar->addMenu(QStringLiteral("&Datei"));
     Datei->setObjectName(QStringLiteral("mnuDatei"));
-    AddAll(Datei, {"actSchliessen", "", "actBeenden"});
+    AddAll(Datei, {"actDatensicherung", "actWiederherstellen", "", "actSchliessen", "", "actBeenden"});
     QMenu *Bearbeiten = Bar->addMenu(QStringLiteral("&Bearbeiten"));
     Bearbeiten->setObjectName(QStringLiteral("mnuBearbeiten"));
     AddAll(Bearbeiten, {"actAusschneiden", "actKopieren", "actEinfuegen", "actLoeschen", "", "actSuchen"});
@@ -657,6 +665,8 @@ void TfmAnwendung::ApplyConnectionState()
     menuBar()->findChild<QMenu *>(QStringLiteral("mnuHilfe"))->setEnabled(On);
     action(QStringLiteral("actKostenarten"))->setEnabled(On && FKostenarten);
     action(QStringLiteral("actOptionen"))->setEnabled(bool(FOptionen));
+    // A restore stays reachable: it is the way back from a broken data folder.
+    action(QStringLiteral("actDatensicherung"))->setEnabled(On);
     for (int Index = 0; Index < ModulAnzahl; ++Index)
         EnableModule(Index);
     UpdateSearchAction();
@@ -740,6 +750,34 @@ void TfmAnwendung::ShowOptions()
         Reconnect(FConnectDBs);
     if (Ergebnis.AnzeigeGeaendert)
         SetDisplaySize(displaySize(), false);
+}
+
+void TfmAnwendung::ShowBackup()
+{
+    if (TADODatenModule *Daten = ADODatenModule()) {
+        TfmDatensicherung Dialog(Daten->DataFolder(), Daten->SettingsFile(), this);
+        Dialog.exec();
+    }
+}
+
+void TfmAnwendung::ShowRestore()
+{
+    TADODatenModule *Daten = ADODatenModule();
+    if (!Daten)
+        return;
+    const QString Datei = QFileDialog::getOpenFileName(this, QStringLiteral("Wiederherstellen"), QString(),
+                                                       QStringLiteral("Datensicherungen (*.kelobak)"));
+    if (Datei.isEmpty())
+        return;
+    WiederherstellungAusfuehren(this, Datei, Daten->DataFolder(), [this, Daten](const std::function<void()> &Schritt) {
+        Reconnect([&] {
+            Daten->ADOCKeloDaten().Close();
+            Daten->ADOCKeloBilder().Close();
+            Daten->ADOCKeloLng().Close();
+            Schritt();
+            return FConnectDBs && FConnectDBs();
+        });
+    });
 }
 
 QString TfmAnwendung::OptionenStartseite() const

@@ -100,6 +100,9 @@ public:
     void RegisterOptions(const QMetaObject *DialogClass, TOptionenDialog Show);
     void ShowCostTypes();
     void ShowOptions();
+    // "Datei › Datensicherung …" and "Datei › Wiederherstellen …".
+    void ShowBackup();
+    void ShowRestore();
     // The page the options dialog opens on: without a connection the
     // "Datenbanken" page, so that the paths can be corrected at once;
     // otherwise empty (the dialog's own choice).

@@ -109,7 +109,9 @@ TEST_P(AnwendungItems, ItemHasCaptionHintAndStartState)
 // need a child window.
 INSTANTIATE_TEST_SUITE_P(
     Anwendung, AnwendungItems,
-    ::testing::Values(TItemCase{"actSchliessen", "&Schließen", false, false},
+    ::testing::Values(TItemCase{"actDatensicherung", "Datensicherung …", true, false},
+                      TItemCase{"actWiederherstellen", "Wiederherstellen …", true, false},
+                      TItemCase{"actSchliessen", "&Schließen", false, false},
                       TItemCase{"actBeenden", "&Beenden", true, true},
                       TItemCase{"actAusschneiden", "&Ausschneiden", false, true},
                       TItemCase{"actKopieren", "&Kopieren", false, true},

@@ -1,0 +1,816 @@
+#include "core/Datensicherung.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <sodium.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#ifndef KELO_PROGRAMMVERSION
+#define KELO_PROGRAMMVERSION "unbekannt"
+#endif
+
+namespace Datensicherung {
+
+const std::uint64_t KennwortOpsLimitStandard = crypto_pwhash_OPSLIMIT_MODERATE;
+const std::uint64_t KennwortMemLimitStandard = crypto_pwhash_MEMLIMIT_MODERATE;
+const std::uint64_t KennwortMemLimitHoechstens = 1024ull * 1024 * 1024;
+const std::uint64_t KennwortOpsLimitMinimum = crypto_pwhash_OPSLIMIT_MIN;
+const std::uint64_t KennwortMemLimitMinimum = crypto_pwhash_MEMLIMIT_MIN;
+
+namespace {
+
+constexpr char Magic[8] = {'K', 'E', 'L', 'O', 'B', 'A', 'K', '\0'};
+constexpr std::uint32_t FormatVersion = 1;
+constexpr std::uint32_t FlagVerschluesselt = 1;
+constexpr int KopfGroesse = 72;
+constexpr int StueckGroesse = 64 * 1024;
+constexpr std::uint32_t ManifestHoechstens = 16 * 1024 * 1024;
+const QString Archivordner = QStringLiteral("Rechnungsarchiv");
+
+static_assert(crypto_pwhash_SALTBYTES == 16);
+static_assert(crypto_secretstream_xchacha20poly1305_HEADERBYTES == 24);
+
+[[noreturn]] void fehler(const QString &text) { throw ESicherungsFehler(text); }
+
+QString meldungVeraendert()
+{
+    return QStringLiteral("Die Datensicherung ist beschädigt oder wurde verändert. Es wurde nichts geändert.");
+}
+QString meldungAbgeschnitten()
+{
+    return QStringLiteral("Die Datensicherung ist unvollständig: die Datei endet vorzeitig. Es wurde nichts geändert.");
+}
+
+void put32(char *p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((v >> (8 * i)) & 0xff);
+}
+void put64(char *p, std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        p[i] = char((v >> (8 * i)) & 0xff);
+}
+std::uint32_t get32(const char *p)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | std::uint8_t(p[i]);
+    return v;
+}
+std::uint64_t get64(const char *p)
+{
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | std::uint8_t(p[i]);
+    return v;
+}
+
+void initSodium()
+{
+    if (sodium_init() < 0)
+        fehler(QStringLiteral("Die Verschlüsselung lässt sich nicht starten."));
+}
+
+// The key, wiped when it goes out of scope.
+struct TSchluessel
+{
+    std::array<unsigned char, crypto_secretstream_xchacha20poly1305_KEYBYTES> Bytes{};
+    ~TSchluessel() { sodium_memzero(Bytes.data(), Bytes.size()); }
+};
+
+// The password's UTF-8 bytes, wiped when they go out of scope.
+struct TKennwortBytes
+{
+    QByteArray Bytes;
+    explicit TKennwortBytes(const QString &kennwort) : Bytes(kennwort.toUtf8()) {}
+    ~TKennwortBytes()
+    {
+        if (!Bytes.isEmpty())
+            sodium_memzero(Bytes.data(), size_t(Bytes.size()));
+    }
+};
+
+void leiteSchluesselAb(const QString &kennwort, const unsigned char *salt, std::uint64_t ops, std::uint64_t mem,
+                       TSchluessel &key)
+{
+    TKennwortBytes pw(kennwort);
+    if (crypto_pwhash(key.Bytes.data(), key.Bytes.size(), pw.Bytes.constData(), size_t(pw.Bytes.size()), salt, ops,
+                      size_t(mem), crypto_pwhash_ALG_ARGON2ID13) != 0)
+        fehler(QStringLiteral("Für die Verschlüsselung steht nicht genug Arbeitsspeicher zur Verfügung."));
+}
+
+void syncFile(QFile &file)
+{
+    file.flush();
+    ::fsync(file.handle());
+}
+
+void syncDir(const QString &path)
+{
+    int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// ---------------------------------------------------------------- writing
+
+class TSchreiber
+{
+public:
+    TSchreiber(QFile &file, const TSicherungsOptionen &o) : FFile(file)
+    {
+        initSodium();
+        FVerschluesselt = !o.Kennwort.isEmpty();
+        char kopf[KopfGroesse] = {};
+        std::memcpy(kopf, Magic, 8);
+        put32(kopf + 8, FormatVersion);
+        put32(kopf + 12, FVerschluesselt ? FlagVerschluesselt : 0);
+        if (FVerschluesselt) {
+            unsigned char salt[crypto_pwhash_SALTBYTES];
+            randombytes_buf(salt, sizeof salt);
+            const std::uint64_t ops = o.OpsLimit ? o.OpsLimit : KennwortOpsLimitStandard;
+            const std::uint64_t mem = o.MemLimit ? o.MemLimit : KennwortMemLimitStandard;
+            std::memcpy(kopf + 16, salt, 16);
+            put64(kopf + 32, ops);
+            put64(kopf + 40, mem);
+            TSchluessel key;
+            leiteSchluesselAb(o.Kennwort, salt, ops, mem, key);
+            crypto_secretstream_xchacha20poly1305_init_push(&FState, reinterpret_cast<unsigned char *>(kopf + 48),
+                                                            key.Bytes.data());
+        }
+        FKopf = QByteArray(kopf, KopfGroesse);
+        schreibe(FKopf);
+        crypto_hash_sha256_init(&FHash);
+        crypto_hash_sha256_update(&FHash, reinterpret_cast<const unsigned char *>(kopf), KopfGroesse);
+    }
+    ~TSchreiber() { sodium_memzero(&FState, sizeof FState); }
+
+    void push(const char *data, qint64 size)
+    {
+        while (size > 0) {
+            const qint64 n = std::min<qint64>(size, StueckGroesse - FPuffer.size());
+            FPuffer.append(data, n);
+            data += n;
+            size -= n;
+            if (FPuffer.size() == StueckGroesse)
+                stueck(false);
+        }
+    }
+
+    void finish()
+    {
+        stueck(true);
+        if (!FVerschluesselt) {
+            unsigned char digest[crypto_hash_sha256_BYTES];
+            crypto_hash_sha256_final(&FHash, digest);
+            satz(QByteArray(reinterpret_cast<const char *>(digest), sizeof digest));
+        }
+    }
+
+private:
+    void schreibe(const QByteArray &bytes)
+    {
+        if (FFile.write(bytes) != bytes.size())
+            fehler(QStringLiteral("Die Datensicherung „%1“ lässt sich nicht schreiben: %2")
+                       .arg(QDir::toNativeSeparators(FFile.fileName()), FFile.errorString()));
+    }
+
+    void satz(const QByteArray &inhalt)
+    {
+        char laenge[4];
+        put32(laenge, std::uint32_t(inhalt.size()));
+        const QByteArray ganz = QByteArray(laenge, 4) + inhalt;
+        schreibe(ganz);
+        if (!FVerschluesselt)
+            crypto_hash_sha256_update(&FHash, reinterpret_cast<const unsigned char *>(ganz.constData()),
+                                      size_t(ganz.size()));
+    }
+
+    void stueck(bool letztes)
+    {
+        if (FVerschluesselt) {
+            QByteArray c(FPuffer.size() + int(crypto_secretstream_xchacha20poly1305_ABYTES), Qt::Uninitialized);
+            const QByteArray ad = FErstes ? FKopf : QByteArray();
+            crypto_secretstream_xchacha20poly1305_push(
+                &FState, reinterpret_cast<unsigned char *>(c.data()), nullptr,
+                reinterpret_cast<const unsigned char *>(FPuffer.constData()), size_t(FPuffer.size()),
+                ad.isEmpty() ? nullptr : reinterpret_cast<const unsigned char *>(ad.constData()), size_t(ad.size()),
+                letztes ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : 0);
+            satz(c);
+        } else if (!FPuffer.isEmpty() || letztes) {
+            satz(FPuffer);
+        }
+        sodium_memzero(FPuffer.data(), size_t(FPuffer.size()));
+        FPuffer.clear();
+        FErstes = false;
+    }
+
+    QFile &FFile;
+    bool FVerschluesselt = false;
+    bool FErstes = true;
+    QByteArray FKopf;
+    QByteArray FPuffer;
+    crypto_secretstream_xchacha20poly1305_state FState{};
+    crypto_hash_sha256_state FHash{};
+};
+
+// ---------------------------------------------------------------- reading
+
+class TLeser
+{
+public:
+    TLeser(const QString &path, const QString &kennwort) : FFile(path)
+    {
+        initSodium();
+        if (!FFile.open(QIODevice::ReadOnly))
+            fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht öffnen: %2")
+                       .arg(QDir::toNativeSeparators(path), FFile.errorString()));
+        FKopf = FFile.read(KopfGroesse);
+        if (FKopf.size() < 12 || std::memcmp(FKopf.constData(), Magic, 8) != 0)
+            fehler(QStringLiteral("Die Datei „%1“ ist keine Datensicherung von KeloProfessional.")
+                       .arg(QDir::toNativeSeparators(path)));
+        if (FKopf.size() < KopfGroesse)
+            fehler(meldungAbgeschnitten());
+        const char *k = FKopf.constData();
+        if (get32(k + 8) != FormatVersion)
+            fehler(QStringLiteral("Die Datensicherung hat ein unbekanntes Format (Version %1); sie wurde vielleicht "
+                                  "mit einer neueren Programmversion geschrieben.")
+                       .arg(get32(k + 8)));
+        const std::uint32_t flags = get32(k + 12);
+        if (flags & ~FlagVerschluesselt)
+            fehler(meldungVeraendert());
+        FVerschluesselt = flags & FlagVerschluesselt;
+        if (!FVerschluesselt) {
+            if (FKopf.mid(16).count('\0') != KopfGroesse - 16)
+                fehler(meldungVeraendert());
+            crypto_hash_sha256_init(&FHash);
+            crypto_hash_sha256_update(&FHash, reinterpret_cast<const unsigned char *>(k), KopfGroesse);
+            return;
+        }
+        if (kennwort.isEmpty())
+            fehler(QStringLiteral("Die Datensicherung ist verschlüsselt. Bitte geben Sie ihr Kennwort ein."));
+        const std::uint64_t ops = get64(k + 32);
+        const std::uint64_t mem = get64(k + 40);
+        if (ops < crypto_pwhash_OPSLIMIT_MIN || ops > crypto_pwhash_OPSLIMIT_SENSITIVE * 4
+            || mem < crypto_pwhash_MEMLIMIT_MIN || mem > KennwortMemLimitHoechstens)
+            fehler(meldungVeraendert());
+        TSchluessel key;
+        leiteSchluesselAb(kennwort, reinterpret_cast<const unsigned char *>(k + 16), ops, mem, key);
+        if (crypto_secretstream_xchacha20poly1305_init_pull(
+                &FState, reinterpret_cast<const unsigned char *>(k + 48), key.Bytes.data())
+            != 0)
+            fehler(meldungFalschesKennwort());
+    }
+    ~TLeser() { sodium_memzero(&FState, sizeof FState); }
+
+    static QString meldungFalschesKennwort()
+    {
+        return QStringLiteral("Die Datensicherung lässt sich mit diesem Kennwort nicht öffnen: das Kennwort ist "
+                              "falsch oder die Datei wurde verändert. Es wurde nichts geändert.");
+    }
+
+    std::int64_t dateiGroesse() const { return FFile.size(); }
+
+    // Exactly `size` bytes of plain text, or an exception.
+    QByteArray lies(qint64 size)
+    {
+        QByteArray out;
+        out.reserve(int(std::min<qint64>(size, StueckGroesse)));
+        while (out.size() < size) {
+            if (FPos == FPuffer.size()) {
+                if (FEnde)
+                    fehler(meldungVeraendert());
+                naechstesStueck();
+                continue;
+            }
+            const qint64 n = std::min<qint64>(size - out.size(), FPuffer.size() - FPos);
+            out.append(FPuffer.constData() + FPos, n);
+            FPos += int(n);
+        }
+        return out;
+    }
+
+    // The stream must end here, with nothing after it.
+    void ende()
+    {
+        while (FPos == FPuffer.size() && !FEnde)
+            naechstesStueck();
+        if (FPos != FPuffer.size())
+            fehler(meldungVeraendert());
+    }
+
+private:
+    QByteArray satz()
+    {
+        const QByteArray laenge = FFile.read(4);
+        if (laenge.size() < 4)
+            fehler(meldungAbgeschnitten());
+        const std::uint32_t n = get32(laenge.constData());
+        if (n > std::uint32_t(StueckGroesse) + crypto_secretstream_xchacha20poly1305_ABYTES)
+            fehler(meldungVeraendert());
+        QByteArray inhalt = FFile.read(n);
+        if (inhalt.size() < qint64(n))
+            fehler(meldungAbgeschnitten());
+        return laenge + inhalt;
+    }
+
+    void naechstesStueck()
+    {
+        sodium_memzero(FPuffer.data(), size_t(FPuffer.size()));
+        FPuffer.clear();
+        FPos = 0;
+        const QByteArray s = satz();
+        if (FVerschluesselt) {
+            const qint64 n = s.size() - 4;
+            if (n < qint64(crypto_secretstream_xchacha20poly1305_ABYTES))
+                fehler(meldungVeraendert());
+            FPuffer.resize(int(n - crypto_secretstream_xchacha20poly1305_ABYTES));
+            unsigned char tag = 0;
+            const QByteArray ad = FErstes ? FKopf : QByteArray();
+            if (crypto_secretstream_xchacha20poly1305_pull(
+                    &FState, reinterpret_cast<unsigned char *>(FPuffer.data()), nullptr, &tag,
+                    reinterpret_cast<const unsigned char *>(s.constData() + 4), size_t(n),
+                    ad.isEmpty() ? nullptr : reinterpret_cast<const unsigned char *>(ad.constData()),
+                    size_t(ad.size()))
+                != 0)
+                fehler(FErstes ? meldungFalschesKennwort() : meldungVeraendert());
+            FErstes = false;
+            if (tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL) {
+                FEnde = true;
+                if (!FFile.atEnd())
+                    fehler(meldungVeraendert());
+            } else if (FFile.atEnd()) {
+                fehler(meldungAbgeschnitten());
+            }
+            return;
+        }
+        // Plain: the record that ends the file is the checksum of all before it.
+        if (FFile.atEnd()) {
+            unsigned char digest[crypto_hash_sha256_BYTES];
+            crypto_hash_sha256_final(&FHash, digest);
+            if (s.size() != 4 + int(sizeof digest) || std::memcmp(s.constData() + 4, digest, sizeof digest) != 0)
+                fehler(meldungVeraendert());
+            FEnde = true;
+            return;
+        }
+        crypto_hash_sha256_update(&FHash, reinterpret_cast<const unsigned char *>(s.constData()), size_t(s.size()));
+        FPuffer = s.mid(4);
+    }
+
+    QFile FFile;
+    QByteArray FKopf;
+    bool FVerschluesselt = false;
+    bool FErstes = true;
+    bool FEnde = false;
+    QByteArray FPuffer;
+    int FPos = 0;
+    crypto_secretstream_xchacha20poly1305_state FState{};
+    crypto_hash_sha256_state FHash{};
+};
+
+// ---------------------------------------------------------------- parts
+
+bool istDatenbank(const QString &name) { return name.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive); }
+
+// A manifest name must stay inside the data folder.
+bool sichererName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(u'/') || name.contains(u'\\') || name.contains(QChar(0)))
+        return false;
+    const QString clean = QDir::cleanPath(name);
+    return clean == name && clean != QStringLiteral("..") && !clean.startsWith(QStringLiteral("../"));
+}
+
+// A consistent copy of a database file, made through SQLite's online backup
+// in one step: the source is read under one read lock, so a writer waits
+// instead of leaving a half-written state in the copy.
+void kopiereDatenbank(const QString &source, const QString &target)
+{
+    sqlite3 *src = nullptr;
+    sqlite3 *dst = nullptr;
+    auto schliessen = [&] {
+        sqlite3_close_v2(src);
+        sqlite3_close_v2(dst);
+    };
+    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &src, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || sqlite3_open_v2(QFile::encodeName(target).constData(), &dst,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+               != SQLITE_OK) {
+        const QString grund = QString::fromUtf8(sqlite3_errmsg(src ? src : dst));
+        schliessen();
+        fehler(QStringLiteral("Die Datenbank „%1“ lässt sich nicht sichern: %2")
+                   .arg(QDir::toNativeSeparators(source), grund));
+    }
+    sqlite3_busy_timeout(src, 5000);
+    // The copy is a temporary file read once right after: no journal and no
+    // waiting for the disk, which the finished backup file gets instead.
+    sqlite3_exec(dst, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
+    int rc = SQLITE_ERROR;
+    if (b) {
+        for (int versuch = 0; versuch < 600; ++versuch) {
+            rc = sqlite3_backup_step(b, -1);
+            if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+                break;
+            sqlite3_sleep(50);
+        }
+        sqlite3_backup_finish(b);
+    }
+    const QString grund = QString::fromUtf8(sqlite3_errstr(rc));
+    schliessen();
+    if (rc != SQLITE_DONE)
+        fehler(QStringLiteral("Die Datenbank „%1“ lässt sich nicht sichern: %2")
+                   .arg(QDir::toNativeSeparators(source), grund));
+}
+
+QString hex(const QByteArray &b) { return QString::fromLatin1(b.toHex()); }
+
+QString zeitstempel() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss")); }
+
+QString ordnerOhneSchraegstrich(const QString &folder)
+{
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+const QString Markierung = QStringLiteral(".kelo-wiederherstellung");
+
+bool entfernen(const QString &path) { return QDir(path).removeRecursively(); }
+
+bool tausche(const QString &a, const QString &b)
+{
+    return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                       RENAME_EXCHANGE)
+           == 0;
+}
+
+bool umbenennen(const QString &a, const QString &b)
+{
+    return ::rename(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) == 0;
+}
+
+} // namespace
+
+ESicherungsFehler::ESicherungsFehler(const QString &Meldung) : std::runtime_error(Meldung.toStdString()), FMeldung(Meldung)
+{
+}
+
+QStringList Bestandteile(const QString &DataFolder)
+{
+    const QDir dir(DataFolder);
+    QStringList teile;
+    for (const QString &name : {QStringLiteral("KeloData.db"), QStringLiteral("KeloPicture.db")})
+        if (QFileInfo(dir.filePath(name)).isFile())
+            teile << name;
+    QDirIterator it(DataFolder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString rel = dir.relativeFilePath(it.filePath());
+        if (rel.startsWith(Archivordner + u'/') || (rel.contains(u'/') && it.fileName() == QStringLiteral("KeloLng.db")))
+            teile << rel;
+    }
+    std::sort(teile.begin(), teile.end(), [](const QString &a, const QString &b) {
+        const bool da = !a.contains(u'/'), db = !b.contains(u'/');
+        if (da != db)
+            return da;
+        return a < b;
+    });
+    return teile;
+}
+
+QString DateiName(const QDateTime &Zeitpunkt)
+{
+    return QStringLiteral("KeloBackup-%1.kelobak").arg(Zeitpunkt.toString(QStringLiteral("yyyy-MM-dd-HHmm")));
+}
+
+QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TSicherungsOptionen &Optionen)
+{
+    const QDir daten(DataFolder);
+    if (!QFileInfo(DataFolder).isDir())
+        fehler(QStringLiteral("Der Datenordner „%1“ existiert nicht.").arg(QDir::toNativeSeparators(DataFolder)));
+    if (!QDir().mkpath(TargetFolder))
+        fehler(QStringLiteral("Der Ordner „%1“ lässt sich nicht anlegen.").arg(QDir::toNativeSeparators(TargetFolder)));
+    const QString ziel = QDir(TargetFolder).filePath(
+        DateiName(Optionen.Zeitpunkt.isValid() ? Optionen.Zeitpunkt : QDateTime::currentDateTime()));
+
+    // Snapshots first: the manifest must know sizes and checksums before the
+    // parts are written after it.
+    QTemporaryDir temp(QDir(TargetFolder).filePath(QStringLiteral(".kelobak-XXXXXX")));
+    if (!temp.isValid())
+        fehler(QStringLiteral("Im Ordner „%1“ lässt sich keine Datei anlegen.").arg(QDir::toNativeSeparators(TargetFolder)));
+    TManifest manifest;
+    manifest.Programmversion = QStringLiteral(KELO_PROGRAMMVERSION);
+    manifest.Erstellt = QDateTime::currentDateTime().toString(Qt::ISODate);
+    QStringList quellen;
+    std::int64_t gesamt = 0;
+    int nr = 0;
+    for (const QString &name : Bestandteile(DataFolder)) {
+        QString quelle = daten.filePath(name);
+        if (istDatenbank(name)) {
+            const QString kopie = temp.filePath(QString::number(nr++));
+            kopiereDatenbank(quelle, kopie);
+            quelle = kopie;
+        }
+        QFile f(quelle);
+        if (!f.open(QIODevice::ReadOnly))
+            fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen: %2")
+                       .arg(QDir::toNativeSeparators(daten.filePath(name)), f.errorString()));
+        crypto_hash_sha256_state h;
+        crypto_hash_sha256_init(&h);
+        std::int64_t groesse = 0;
+        while (!f.atEnd()) {
+            const QByteArray b = f.read(StueckGroesse);
+            if (b.isEmpty())
+                fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen: %2")
+                           .arg(QDir::toNativeSeparators(daten.filePath(name)), f.errorString()));
+            crypto_hash_sha256_update(&h, reinterpret_cast<const unsigned char *>(b.constData()), size_t(b.size()));
+            groesse += b.size();
+        }
+        QByteArray digest(crypto_hash_sha256_BYTES, Qt::Uninitialized);
+        crypto_hash_sha256_final(&h, reinterpret_cast<unsigned char *>(digest.data()));
+        manifest.Teile.append({name, groesse, digest});
+        quellen << quelle;
+        gesamt += groesse;
+    }
+
+    QJsonArray teile;
+    for (const TTeil &t : manifest.Teile)
+        teile.append(QJsonObject{{QStringLiteral("name"), t.Name},
+                                 {QStringLiteral("groesse"), double(t.Groesse)},
+                                 {QStringLiteral("sha256"), hex(t.Sha256)}});
+    const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("programmversion"), manifest.Programmversion},
+                                                      {QStringLiteral("erstellt"), manifest.Erstellt},
+                                                      {QStringLiteral("teile"), teile}})
+                                .toJson(QJsonDocument::Compact);
+
+    const QString zwischen = ziel + QStringLiteral(".unfertig");
+    QFile out(zwischen);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fehler(QStringLiteral("Die Datensicherung „%1“ lässt sich nicht anlegen: %2")
+                   .arg(QDir::toNativeSeparators(ziel), out.errorString()));
+    try {
+        TSchreiber w(out, Optionen);
+        char laenge[4];
+        put32(laenge, std::uint32_t(json.size()));
+        w.push(laenge, 4);
+        w.push(json.constData(), json.size());
+        std::int64_t fertig = 0;
+        for (const QString &quelle : quellen) {
+            QFile f(quelle);
+            if (!f.open(QIODevice::ReadOnly))
+                fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen.").arg(QDir::toNativeSeparators(quelle)));
+            while (!f.atEnd()) {
+                const QByteArray b = f.read(StueckGroesse);
+                if (b.isEmpty())
+                    break;
+                w.push(b.constData(), b.size());
+                fertig += b.size();
+                if (Optionen.Fortschritt && !Optionen.Fortschritt(fertig, gesamt))
+                    fehler(QStringLiteral("Die Datensicherung wurde abgebrochen."));
+            }
+        }
+        w.finish();
+        syncFile(out);
+        out.close();
+        QFile::remove(ziel);
+        if (!umbenennen(zwischen, ziel))
+            fehler(QStringLiteral("Die Datensicherung „%1“ lässt sich nicht anlegen.").arg(QDir::toNativeSeparators(ziel)));
+        syncDir(TargetFolder);
+    } catch (...) {
+        out.close();
+        QFile::remove(zwischen);
+        throw;
+    }
+    return ziel;
+}
+
+namespace {
+
+TManifest liesManifest(TLeser &r)
+{
+    const QByteArray laenge = r.lies(4);
+    const std::uint32_t n = get32(laenge.constData());
+    if (n > ManifestHoechstens)
+        fehler(meldungVeraendert());
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(r.lies(n), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        fehler(meldungVeraendert());
+    TManifest m;
+    const QJsonObject o = doc.object();
+    m.Programmversion = o.value(QStringLiteral("programmversion")).toString();
+    m.Erstellt = o.value(QStringLiteral("erstellt")).toString();
+    for (const QJsonValue &v : o.value(QStringLiteral("teile")).toArray()) {
+        const QJsonObject t = v.toObject();
+        TTeil teil;
+        teil.Name = t.value(QStringLiteral("name")).toString();
+        teil.Groesse = std::int64_t(t.value(QStringLiteral("groesse")).toDouble(-1));
+        teil.Sha256 = QByteArray::fromHex(t.value(QStringLiteral("sha256")).toString().toLatin1());
+        if (!sichererName(teil.Name) || teil.Groesse < 0 || teil.Sha256.size() != crypto_hash_sha256_BYTES)
+            fehler(meldungVeraendert());
+        m.Teile.append(teil);
+    }
+    return m;
+}
+
+// Reads every part, hands its bytes to `schreibe` (may be empty) and checks
+// it against the manifest.
+TManifest liesAlles(TLeser &r, const TFortschritt &fortschritt,
+                    const std::function<void(const TTeil &, const QByteArray *)> &schreibe)
+{
+    TManifest m = liesManifest(r);
+    std::int64_t gesamt = 0, fertig = 0;
+    for (const TTeil &t : m.Teile)
+        gesamt += t.Groesse;
+    for (const TTeil &t : m.Teile) {
+        crypto_hash_sha256_state h;
+        crypto_hash_sha256_init(&h);
+        std::int64_t rest = t.Groesse;
+        while (rest > 0) {
+            const QByteArray b = r.lies(std::min<std::int64_t>(rest, StueckGroesse));
+            crypto_hash_sha256_update(&h, reinterpret_cast<const unsigned char *>(b.constData()), size_t(b.size()));
+            if (schreibe)
+                schreibe(t, &b);
+            rest -= b.size();
+            fertig += b.size();
+            if (fortschritt && !fortschritt(fertig, gesamt))
+                fehler(QStringLiteral("Die Wiederherstellung wurde abgebrochen. Es wurde nichts geändert."));
+        }
+        if (schreibe)
+            schreibe(t, nullptr);
+        unsigned char digest[crypto_hash_sha256_BYTES];
+        crypto_hash_sha256_final(&h, digest);
+        if (std::memcmp(digest, t.Sha256.constData(), sizeof digest) != 0)
+            fehler(QStringLiteral("Die Datensicherung ist beschädigt: „%1“ stimmt nicht mit dem Inhaltsverzeichnis "
+                                  "überein. Es wurde nichts geändert.")
+                       .arg(t.Name));
+    }
+    r.ende();
+    return m;
+}
+
+} // namespace
+
+bool Verschluesselt(const QString &File)
+{
+    QFile f(File);
+    if (!f.open(QIODevice::ReadOnly))
+        fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht öffnen: %2")
+                   .arg(QDir::toNativeSeparators(File), f.errorString()));
+    const QByteArray kopf = f.read(16);
+    if (kopf.size() < 16 || std::memcmp(kopf.constData(), Magic, 8) != 0)
+        fehler(QStringLiteral("Die Datei „%1“ ist keine Datensicherung von KeloProfessional.")
+                   .arg(QDir::toNativeSeparators(File)));
+    return get32(kopf.constData() + 12) & FlagVerschluesselt;
+}
+
+TManifest Pruefen(const QString &File, const QString &Kennwort, const TFortschritt &Fortschritt)
+{
+    TLeser r(File, Kennwort);
+    return liesAlles(r, Fortschritt, {});
+}
+
+QString Wiederherstellen(const QString &File, const QString &Kennwort, const QString &DataFolder,
+                         const TFortschritt &Fortschritt)
+{
+    const QString daten = ordnerOhneSchraegstrich(DataFolder);
+    // A marker left in the data folder by an earlier crash would travel with
+    // the old folder and make it look like an unswapped restore.
+    WiederherstellungAufraeumen(daten);
+    const QFileInfo info(daten);
+    const QString eltern = info.path();
+    // Two restores within one second must not meet in the same folders.
+    QString ts = zeitstempel(), unfertig, fertig, alt;
+    for (int n = 2;; ++n) {
+        unfertig = eltern + u'/' + info.fileName() + QStringLiteral(".wiederherstellung-unfertig-") + ts;
+        fertig = eltern + u'/' + info.fileName() + QStringLiteral(".wiederherstellung-fertig-") + ts;
+        alt = eltern + u'/' + info.fileName() + QStringLiteral(".vor-Wiederherstellung-") + ts;
+        if (!QFileInfo::exists(unfertig) && !QFileInfo::exists(fertig) && !QFileInfo::exists(alt))
+            break;
+        ts = zeitstempel() + u'-' + QString::number(n);
+    }
+
+    if (!QDir().mkpath(unfertig))
+        fehler(QStringLiteral("Neben dem Datenordner „%1“ lässt sich kein Ordner anlegen.")
+                   .arg(QDir::toNativeSeparators(daten)));
+    try {
+        TLeser r(File, Kennwort);
+        QFile *offen = nullptr;
+        QFile datei;
+        liesAlles(r, Fortschritt, [&](const TTeil &t, const QByteArray *b) {
+            if (!offen) {
+                const QString pfad = unfertig + u'/' + t.Name;
+                QDir().mkpath(QFileInfo(pfad).path());
+                datei.setFileName(pfad);
+                if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht schreiben: %2")
+                               .arg(QDir::toNativeSeparators(pfad), datei.errorString()));
+                offen = &datei;
+            }
+            if (b) {
+                if (datei.write(*b) != b->size())
+                    fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht schreiben: %2")
+                               .arg(QDir::toNativeSeparators(datei.fileName()), datei.errorString()));
+            } else {
+                syncFile(datei);
+                datei.close();
+                offen = nullptr;
+            }
+        });
+        if (datei.isOpen())
+            datei.close();
+        QFile marke(unfertig + u'/' + Markierung);
+        if (!marke.open(QIODevice::WriteOnly))
+            fehler(QStringLiteral("Der Ordner „%1“ lässt sich nicht beschreiben.").arg(QDir::toNativeSeparators(unfertig)));
+        syncFile(marke);
+        marke.close();
+        syncDir(unfertig);
+        if (!umbenennen(unfertig, fertig))
+            fehler(QStringLiteral("Der Ordner „%1“ lässt sich nicht umbenennen.").arg(QDir::toNativeSeparators(unfertig)));
+        syncDir(eltern);
+    } catch (...) {
+        entfernen(unfertig);
+        throw;
+    }
+
+    // From here on every moment leaves a complete folder that
+    // WiederherstellungAufraeumen can put in place.
+    if (!QFileInfo::exists(daten)) {
+        if (!umbenennen(fertig, daten))
+            fehler(QStringLiteral("Der Datenordner „%1“ lässt sich nicht anlegen.").arg(QDir::toNativeSeparators(daten)));
+    } else if (tausche(fertig, daten)) {
+        syncDir(eltern);
+        umbenennen(fertig, alt);  // now holds the old data
+    } else {
+        if (!umbenennen(daten, alt)) {
+            entfernen(fertig);
+            fehler(QStringLiteral("Der Datenordner „%1“ lässt sich nicht umbenennen; es wurde nichts geändert.")
+                       .arg(QDir::toNativeSeparators(daten)));
+        }
+        umbenennen(fertig, daten);
+    }
+    syncDir(eltern);
+    QFile::remove(daten + u'/' + Markierung);
+    return QFileInfo::exists(alt) ? alt : QString();
+}
+
+void WiederherstellungAufraeumen(const QString &DataFolder)
+{
+    const QString daten = ordnerOhneSchraegstrich(DataFolder);
+    const QFileInfo info(daten);
+    const QDir eltern(info.path());
+    const QString name = info.fileName();
+    for (const QString &o : eltern.entryList({name + QStringLiteral(".wiederherstellung-unfertig-*")}, QDir::Dirs | QDir::Hidden))
+        entfernen(eltern.filePath(o));
+    for (const QString &o : eltern.entryList({name + QStringLiteral(".wiederherstellung-fertig-*")}, QDir::Dirs | QDir::Hidden)) {
+        const QString pfad = eltern.filePath(o);
+        const QString ts = o.mid(name.size() + QStringLiteral(".wiederherstellung-fertig-").size());
+        if (!QFileInfo::exists(pfad + u'/' + Markierung)) {
+            // Swapped already: this is the old data.
+            umbenennen(pfad, eltern.filePath(name + QStringLiteral(".vor-Wiederherstellung-") + ts));
+        } else if (!QFileInfo::exists(daten)) {
+            umbenennen(pfad, daten);
+        } else {
+            // The swap never happened: the data folder is still the old one.
+            entfernen(pfad);
+        }
+    }
+    QFile::remove(daten + u'/' + Markierung);
+    syncDir(eltern.path());
+}
+
+QStringList Rotieren(const QString &Folder, int Behalten)
+{
+    static const QRegularExpression muster(QStringLiteral("^KeloBackup-\\d{4}-\\d{2}-\\d{2}-\\d{4}\\.kelobak$"));
+    QStringList dateien;
+    for (const QString &f : QDir(Folder).entryList({QStringLiteral("KeloBackup-*.kelobak")}, QDir::Files))
+        if (muster.match(f).hasMatch())
+            dateien << f;
+    std::sort(dateien.begin(), dateien.end());  // the name sorts by date
+    QStringList geloescht;
+    while (dateien.size() > std::max(Behalten, 0)) {
+        const QString pfad = QDir(Folder).filePath(dateien.takeFirst());
+        if (QFile::remove(pfad))
+            geloescht << pfad;
+    }
+    return geloescht;
+}
+
+} // namespace Datensicherung
