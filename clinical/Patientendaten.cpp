@@ -194,26 +194,27 @@ void TfmPatientendaten::BuildPages()
     GLayout->addWidget(rbweiblich);
     GLayout->addStretch();
     static_cast<QFormLayout *>(Anschrift->layout())->addRow(QStringLiteral("Geschlecht:"), Geschlecht);
-    Feld(Anschrift, QStringLiteral("Anrede"), QStringLiteral("Anrede"));
-    AddSearchItem(LoadResourceText(115), Feld(Anschrift, QStringLiteral("Vorname"), QStringLiteral("Vorname")),
-                  tabsPatientendaten, 0);
-    Feld(Anschrift, QStringLiteral("Zweitname"), QStringLiteral("Zweitname"));
-    AddSearchItem(LoadResourceText(64), Feld(Anschrift, QStringLiteral("Nachname"), QStringLiteral("Nachname")),
-                  tabsPatientendaten, 0);
-    AddSearchItem(LoadResourceText(37), Feld(Anschrift, QStringLiteral("Geburtsdatum"), QStringLiteral("Geburtsdatum")),
-                  tabsPatientendaten, 0);
-    AddSearchItem(LoadResourceText(95), Feld(Anschrift, QStringLiteral("Strasse"), QStringLiteral("Straße")),
-                  tabsPatientendaten, 0);
-    AddSearchItem(LoadResourceText(77), Feld(Anschrift, QStringLiteral("Postleitzahl"), QStringLiteral("Postleitzahl")),
-                  tabsPatientendaten, 0);
-    AddSearchItem(LoadResourceText(116), Feld(Anschrift, QStringLiteral("Wohnort"), QStringLiteral("Wohnort")),
-                  tabsPatientendaten, 0);
-    AddSearchItem(LoadResourceText(1), Feld(Anschrift, QStringLiteral("Adresszusatz"), QStringLiteral("Adresszusatz")),
-                  tabsPatientendaten, 0);
-    AddSearchItem(LoadResourceText(14), Feld(Anschrift, QStringLiteral("Bundesland"), QStringLiteral("Bundesland")),
-                  tabsPatientendaten, 0);
-    AddSearchItem(LoadResourceText(44), Feld(Anschrift, QStringLiteral("Land"), QStringLiteral("Land")),
-                  tabsPatientendaten, 0);
+    // The address fields in the order of the page; those with a text number
+    // are offered to the search dialog.
+    struct TAnschriftFeld
+    {
+        const char *Name;
+        const char *Label;
+        int SearchText;  // 0: not searchable
+    };
+    static constexpr TAnschriftFeld AnschriftFelder[] = {
+        {"Anrede", "Anrede", 0},           {"Vorname", "Vorname", 115},
+        {"Zweitname", "Zweitname", 0},     {"Nachname", "Nachname", 64},
+        {"Geburtsdatum", "Geburtsdatum", 37}, {"Strasse", "Straße", 95},
+        {"Postleitzahl", "Postleitzahl", 77}, {"Wohnort", "Wohnort", 116},
+        {"Adresszusatz", "Adresszusatz", 1}, {"Bundesland", "Bundesland", 14},
+        {"Land", "Land", 44},
+    };
+    for (const TAnschriftFeld &F : AnschriftFelder) {
+        TKeloDBEdit *Edit = Feld(Anschrift, QString::fromLatin1(F.Name), QString::fromUtf8(F.Label));
+        if (F.SearchText)
+            AddSearchItem(LoadResourceText(F.SearchText), Edit, tabsPatientendaten, 0);
+    }
 
     QWidget *Kontakt = NewPage(QStringLiteral("pnlKontakt"), QStringLiteral("Kontakt"), 1);
     Feld(Kontakt, QStringLiteral("TelefonPrivat"), QStringLiteral("Telefon privat"));
