@@ -57,7 +57,10 @@ TfmDatensicherung::TfmDatensicherung(const QString &DataFolder, const QString &S
     });
     OrdnerZeile->addWidget(FOrdner, 1);
     OrdnerZeile->addWidget(Waehlen);
-    Form->addRow(QStringLiteral("&Ordner:"), OrdnerZeile);
+    // A row holding a layout gets no buddy of its own; the edit is the one.
+    auto *OrdnerLabel = new QLabel(QStringLiteral("&Ordner:"), this);
+    OrdnerLabel->setBuddy(FOrdner);
+    Form->addRow(OrdnerLabel, OrdnerZeile);
     FKennwort = new QLineEdit(this);
     FKennwort->setObjectName(QStringLiteral("edKennwort"));
     FKennwort->setEchoMode(QLineEdit::Password);
@@ -77,7 +80,7 @@ TfmDatensicherung::TfmDatensicherung(const QString &DataFolder, const QString &S
         FBehalten->setObjectName(QStringLiteral("seBehalten"));
         FBehalten->setRange(1, 999);
         FBehalten->setValue(Auto.Behalten);
-        Form->addRow(QStringLiteral("Sicherungen &behalten:"), FBehalten);
+        Form->addRow(QStringLiteral("Sicherungen be&halten:"), FBehalten);
         if (!Auto.Ordner.isEmpty())
             FOrdner->setText(QDir::toNativeSeparators(Auto.Ordner));
     }

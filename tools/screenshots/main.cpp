@@ -7,6 +7,7 @@
 #include "clinical/Patienten.h"
 #include "core/ADODaten.h"
 #include "core/shell/Anwendung.h"
+#include "core/shell/Datensicherungsdialog.h"
 #include "core/ui/Bilder.h"
 #include "core/ErsterStart.h"
 #include "core/shell/Info.h"
@@ -149,6 +150,10 @@ int main(int argc, char *argv[])
     Info.show();
     Ok &= Save(Info, Target.filePath(QStringLiteral("info.png")));
     Info.close();
+    TfmDatensicherung Sicherung(Data, Settings, &Haupt);
+    Sicherung.show();
+    Ok &= Save(Sicherung, Target.filePath(QStringLiteral("datensicherung.png")));
+    Sicherung.close();
 
     // A long message, shown as the user sees it.
     {
