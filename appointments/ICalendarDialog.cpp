@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -63,10 +64,12 @@ TfmKalenderExportDlg::TfmKalenderExportDlg(QWidget *Parent, const QDate &Von, co
 
     cbDiagnoseUndNotiz = new QCheckBox(QStringLiteral("&Diagnose und Notiz mitgeben"), this);
     cbDiagnoseUndNotiz->setObjectName(QStringLiteral("cbDiagnoseUndNotiz"));
-    cbDiagnoseUndNotiz->setToolTip(
-        QStringLiteral("Ohne dieses Häkchen enthält die Datei nur Zeit und Teilnehmer der Termine."));
     cbDiagnoseUndNotiz->setChecked(false);
     Layout->addWidget(cbDiagnoseUndNotiz);
+    // Said on the dialog itself: a calendar file is often passed on to phones and servers.
+    laHinweis = new QLabel(QStringLiteral("Ohne Häkchen enthält die Datei nur Beginn, Ende und Teilnehmer."), this);
+    laHinweis->setObjectName(QStringLiteral("laHinweis"));
+    Layout->addWidget(laHinweis);
 
     btnBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     btnBox->setObjectName(QStringLiteral("btnBox"));

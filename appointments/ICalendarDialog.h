@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QDialogButtonBox;
+class QLabel;
 class QRadioButton;
 class TADODatenModule;
 
@@ -28,6 +29,7 @@ public:
     QRadioButton *rbZeitraum = nullptr;
     QRadioButton *rbTermin = nullptr;
     QCheckBox *cbDiagnoseUndNotiz = nullptr;
+    QLabel *laHinweis = nullptr;
     QDialogButtonBox *btnBox = nullptr;
 };
 
