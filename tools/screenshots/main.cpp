@@ -34,6 +34,8 @@
 #include <functional>
 #include <memory>
 
+bool SaveKalenderExportShots(const QDir &Target, QWidget *Parent);
+
 namespace {
 
 bool Save(QWidget &Window, const QString &FileName)
@@ -154,6 +156,7 @@ int main(int argc, char *argv[])
     Sicherung.show();
     Ok &= Save(Sicherung, Target.filePath(QStringLiteral("datensicherung.png")));
     Sicherung.close();
+    Ok &= SaveKalenderExportShots(Target, &Haupt);
 
     // A long message, shown as the user sees it.
     {

@@ -1,0 +1,930 @@
+#include "appointments/ICalendar.h"
+
+#include "core/ADOConnection.h"
+#include "core/ADODaten.h"
+#include "core/ADOQuery.h"
+#include "core/DatabaseError.h"
+#include "core/StdRegistry.h"
+#include "framework/base/KeloMessages.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QStringDecoder>
+#include <QUuid>
+
+#include <libical/ical.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <tuple>
+
+namespace {
+
+constexpr int DefaultTerminfarbe = 15780518;
+constexpr int NotizLaenge = 255;
+// More steps than any sensible rule needs to reach the end of a shown
+// period; a rule that needs more (every second for years) is refused rather
+// than cut short without a word.
+constexpr long MaxSchritte = 100000;
+
+const char *const PraxisZone = "Europe/Berlin";
+
+// The current European rules (since 1996). Written out rather than taken
+// from the system's zone files, so that every export carries the same short
+// definition that calendar programs themselves write.
+const char *const PraxisZoneText =
+    "BEGIN:VTIMEZONE\r\n"
+    "TZID:Europe/Berlin\r\n"
+    "X-LIC-LOCATION:Europe/Berlin\r\n"
+    "BEGIN:DAYLIGHT\r\n"
+    "TZNAME:CEST\r\n"
+    "TZOFFSETFROM:+0100\r\n"
+    "TZOFFSETTO:+0200\r\n"
+    "DTSTART:19700329T020000\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\n"
+    "END:DAYLIGHT\r\n"
+    "BEGIN:STANDARD\r\n"
+    "TZNAME:CET\r\n"
+    "TZOFFSETFROM:+0200\r\n"
+    "TZOFFSETTO:+0100\r\n"
+    "DTSTART:19701025T030000\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\n"
+    "END:STANDARD\r\n"
+    "END:VTIMEZONE\r\n";
+
+struct TComponentFree
+{
+    void operator()(icalcomponent *C) const { icalcomponent_free(C); }
+};
+using TComponentPtr = std::unique_ptr<icalcomponent, TComponentFree>;
+
+struct TIteratorFree
+{
+    void operator()(icalrecur_iterator *I) const { icalrecur_iterator_free(I); }
+};
+using TIteratorPtr = std::unique_ptr<icalrecur_iterator, TIteratorFree>;
+
+icalcomponent *PraxisZoneComponent()
+{
+    static icalcomponent *const Component = [] {
+        icalerror_set_errors_are_fatal(0);
+        return icalparser_parse_string(PraxisZoneText);
+    }();
+    return Component;
+}
+
+icaltimezone *PraxisZeitzone()
+{
+    static icaltimezone *const Zone = [] {
+        icaltimezone *Z = icaltimezone_new();
+        icaltimezone_set_component(Z, icalcomponent_new_clone(PraxisZoneComponent()));
+        return Z;
+    }();
+    return Zone;
+}
+
+QString Text(const char *Utf8)
+{
+    return Utf8 ? QString::fromUtf8(Utf8) : QString();
+}
+
+// --- writing ---------------------------------------------------------------------------------
+
+icaltimetype WandZeit(const QDate &Datum, const QTime &Uhrzeit)
+{
+    icaltimetype T = icaltime_null_time();
+    T.year = Datum.year();
+    T.month = Datum.month();
+    T.day = Datum.day();
+    T.hour = Uhrzeit.hour();
+    T.minute = Uhrzeit.minute();
+    T.second = Uhrzeit.second();
+    T.is_date = 0;
+    return T;
+}
+
+icaltimetype Tag(const QDate &Datum)
+{
+    icaltimetype T = icaltime_null_date();
+    T.year = Datum.year();
+    T.month = Datum.month();
+    T.day = Datum.day();
+    T.is_date = 1;
+    return T;
+}
+
+icalproperty *MitPraxisZone(icalproperty *P)
+{
+    icalproperty_add_parameter(P, icalparameter_new_tzid(PraxisZone));
+    return P;
+}
+
+// The practice marks a whole day by an appointment from 00:00 to 23:59 (an
+// imported all-day event is stored so); seconds do not count.
+bool IstGanztaegig(const TEinzelterminData &T)
+{
+    return T.BeginnUhrzeit.isValid() && T.EndUhrzeit.isValid() && T.BeginnUhrzeit == QTime(0, 0)
+           && T.EndUhrzeit.hour() == 23 && T.EndUhrzeit.minute() == 59 && T.EndDatum >= T.BeginnDatum;
+}
+
+QString Zweck(int Flag)
+{
+    static const char *const Namen[] = {"Diagnose", "Therapie", "Rechnung", "Sonstiges"};
+    QStringList Liste;
+    for (int Bit = 0; Bit < 4; ++Bit)
+        if (Flag & (1 << Bit))
+            Liste << QString::fromUtf8(Namen[Bit]);
+    return Liste.join(QLatin1Char(','));
+}
+
+icalcomponent *Ereignis(const TKalenderExport &E, bool DiagnoseUndNotiz, const icaltimetype &Stamp,
+                        const QString &Kennung, bool &BrauchtZone)
+{
+    const TEinzelterminData &T = E.Termin;
+    icalcomponent *Ev = icalcomponent_new_vevent();
+    icalcomponent_add_property(Ev, icalproperty_new_uid(TerminUID(T.EinzelterminID, Kennung).toUtf8().constData()));
+    icalcomponent_add_property(Ev, icalproperty_new_dtstamp(Stamp));
+
+    const QTime Beginn = T.BeginnUhrzeit.isValid() ? T.BeginnUhrzeit : QTime(0, 0);
+    QDate EndDatum = T.EndDatum.isValid() ? T.EndDatum : T.BeginnDatum;
+    QTime Ende = T.EndUhrzeit.isValid() ? T.EndUhrzeit : Beginn;
+    // A stored end before the begin would make the event invalid for every
+    // reader; it leaves as the zero-length appointment the calendar shows.
+    if (QDateTime(EndDatum, Ende, Qt::UTC) < QDateTime(T.BeginnDatum, Beginn, Qt::UTC)) {
+        EndDatum = T.BeginnDatum;
+        Ende = Beginn;
+    }
+    if (IstGanztaegig(T)) {
+        icalcomponent_add_property(Ev, icalproperty_new_dtstart(Tag(T.BeginnDatum)));
+        icalcomponent_add_property(Ev, icalproperty_new_dtend(Tag(EndDatum.addDays(1))));
+    } else {
+        BrauchtZone = true;
+        icalcomponent_add_property(Ev, MitPraxisZone(icalproperty_new_dtstart(WandZeit(T.BeginnDatum, Beginn))));
+        icalcomponent_add_property(Ev, MitPraxisZone(icalproperty_new_dtend(WandZeit(EndDatum, Ende))));
+    }
+
+    const QString Teilnehmer = T.Teilnehmer.isEmpty() ? LoadResourceText(40) : T.Teilnehmer;
+    icalcomponent_add_property(Ev, icalproperty_new_summary(Teilnehmer.toUtf8().constData()));
+    // Shared calendars show a private event as busy time only.
+    icalcomponent_add_property(Ev, icalproperty_new_class(ICAL_CLASS_PRIVATE));
+
+    if (DiagnoseUndNotiz) {
+        QStringList Zeilen;
+        if (!T.Notiz.isEmpty())
+            Zeilen << T.Notiz;
+        for (const QString &Diagnose : E.Diagnosen)
+            if (!Diagnose.isEmpty())
+                Zeilen << QStringLiteral("Diagnose: ") + Diagnose;
+        if (!Zeilen.isEmpty())
+            icalcomponent_add_property(
+                Ev, icalproperty_new_description(Zeilen.join(QLatin1Char('\n')).toUtf8().constData()));
+        const QString Kategorien = Zweck(T.Flag);
+        if (!Kategorien.isEmpty())
+            for (const QString &K : Kategorien.split(QLatin1Char(',')))
+                icalcomponent_add_property(Ev, icalproperty_new_categories(K.toUtf8().constData()));
+    }
+    return Ev;
+}
+
+// --- reading ---------------------------------------------------------------------------------
+
+[[noreturn]] void Refuse(const QString &Meldung)
+{
+    throw EKalenderFehler(Meldung);
+}
+
+QString Bezeichnung(icalcomponent *Ev)
+{
+    const QString Summary = Text(icalcomponent_get_summary(Ev));
+    return Summary.isEmpty() ? QStringLiteral("ohne Titel") : Summary;
+}
+
+// Any complaint the parser wrote into the calendar means a part of it was
+// not understood; taking the rest would store a calendar other than the file's.
+void PruefeFehler(icalcomponent *C)
+{
+    if (icalproperty *P = icalcomponent_get_first_property(C, ICAL_XLICERROR_PROPERTY))
+        Refuse(QStringLiteral("Die Kalenderdatei ist fehlerhaft und wurde nicht eingelesen: Eine Angabe ist nicht "
+                              "lesbar („%1“).")
+                   .arg(Text(icalproperty_get_xlicerror(P)).trimmed()));
+    for (icalcomponent *K = icalcomponent_get_first_component(C, ICAL_ANY_COMPONENT); K;
+         K = icalcomponent_get_next_component(C, ICAL_ANY_COMPONENT))
+        PruefeFehler(K);
+}
+
+// The zone a date-time of the property is meant in: nullptr for a floating
+// time or a date, the UTC zone for a time ending in "Z".
+icaltimezone *ZoneVon(icalproperty *P, const icaltimetype &T, icalcomponent *Kalender, icalcomponent *Ev)
+{
+    if (T.is_date)
+        return nullptr;
+    if (icaltime_is_utc(T))
+        return icaltimezone_get_utc_timezone();
+    icalparameter *Tzid = icalproperty_get_first_parameter(P, ICAL_TZID_PARAMETER);
+    if (!Tzid)
+        return nullptr;
+    const char *Name = icalparameter_get_tzid(Tzid);
+    icaltimezone *Zone = icalcomponent_get_timezone(Kalender, Name);
+    if (!Zone)
+        Zone = icaltimezone_get_builtin_timezone(Name);
+    if (!Zone && QByteArray(Name).contains('/')) {
+        // "/freeassociation.sourceforge.net/Europe/Berlin" and the like: the location is the end.
+        const QList<QByteArray> Teile = QByteArray(Name).split('/');
+        if (Teile.size() >= 2)
+            Zone = icaltimezone_get_builtin_timezone((Teile.at(Teile.size() - 2) + '/' + Teile.last()).constData());
+    }
+    if (!Zone)
+        Refuse(QStringLiteral("Der Termin „%1“ nennt die Zeitzone „%2“, die weder in der Datei beschrieben noch "
+                              "bekannt ist. Die Datei wurde nicht eingelesen.")
+                   .arg(Bezeichnung(Ev), Text(Name)));
+    return Zone;
+}
+
+// Is the zone the practice's own, so that its wall-clock times are taken as written?
+bool IstPraxisZone(icaltimezone *Zone)
+{
+    if (!Zone)
+        return true;  // floating times are read as the practice's local times
+    if (Zone == PraxisZeitzone())
+        return true;
+    const QString Tzid = Text(icaltimezone_get_tzid(Zone));
+    const QString Ort = Text(icaltimezone_get_location(Zone));
+    return Tzid == QLatin1String(PraxisZone) || Tzid.endsWith(QStringLiteral("/Europe/Berlin"))
+           || Ort == QLatin1String(PraxisZone);
+}
+
+struct TZeit
+{
+    icaltimetype Wert = icaltime_null_time();  // as written, in Zone
+    icaltimezone *Zone = nullptr;
+};
+
+TZeit Zeit(icalproperty *P, const icaltimetype &T, icalcomponent *Kalender, icalcomponent *Ev)
+{
+    // The parser takes any digits; a 45th of the 13th month would be moved silently into another year.
+    if (!QDate::isValid(T.year, T.month, T.day) || (!T.is_date && !QTime::isValid(T.hour, T.minute, qMin(T.second, 59))))
+        Refuse(QStringLiteral("Der Termin „%1“ enthält ein ungültiges Datum (%2). Die Datei wurde nicht eingelesen.")
+                   .arg(Bezeichnung(Ev), Text(icalproperty_get_property_name(P))));
+    TZeit Z;
+    Z.Wert = T;
+    Z.Zone = ZoneVon(P, T, Kalender, Ev);
+    Z.Wert.zone = Z.Zone;
+    return Z;
+}
+
+QDateTime Naiv(const icaltimetype &T)
+{
+    return QDateTime(QDate(T.year, T.month, T.day), QTime(T.hour, T.minute, T.second), Qt::UTC);
+}
+
+// The practice's wall-clock time of a moment.
+QDateTime Lokal(const TZeit &Z)
+{
+    if (IstPraxisZone(Z.Zone))
+        return Naiv(Z.Wert);
+    icaltimetype T = Z.Wert;
+    T.zone = Z.Zone;
+    return Naiv(icaltime_convert_to_zone(T, PraxisZeitzone()));
+}
+
+// The identity of one occurrence: the moment it was planned for, as an
+// iCalendar text (in UTC when a zone is known), so that a RECURRENCE-ID and an
+// EXDATE written in another zone still name the same occurrence.
+QString Schluessel(const TZeit &Z)
+{
+    icaltimetype T = Z.Wert;
+    if (T.is_date)
+        return QString::asprintf("%04d%02d%02d", T.year, T.month, T.day);
+    if (!Z.Zone)
+        return QString::asprintf("%04d%02d%02dT%02d%02d%02d", T.year, T.month, T.day, T.hour, T.minute, T.second);
+    T.zone = Z.Zone;
+    T = icaltime_convert_to_zone(T, icaltimezone_get_utc_timezone());
+    return QString::asprintf("%04d%02d%02dT%02d%02d%02dZ", T.year, T.month, T.day, T.hour, T.minute, T.second);
+}
+
+struct TDauer
+{
+    bool Ganztaegig = false;
+    int Tage = 0;      // all-day events
+    qint64 Sekunden = 0;  // timed events
+};
+
+struct TEreignis
+{
+    icalcomponent *Ev = nullptr;
+    QString UID;
+    TZeit Beginn;
+    TDauer Dauer;
+    QString Notiz;
+};
+
+QString NotizVon(icalcomponent *Ev)
+{
+    QString Notiz = Text(icalcomponent_get_summary(Ev)).trimmed();
+    if (Notiz.isEmpty())
+        Notiz = Text(icalcomponent_get_description(Ev)).trimmed();
+    Notiz.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (Notiz.size() > NotizLaenge) {
+        Notiz.truncate(NotizLaenge);
+        if (Notiz.at(Notiz.size() - 1).isHighSurrogate())
+            Notiz.chop(1);
+    }
+    return Notiz;
+}
+
+QString UIDVon(icalcomponent *Ev)
+{
+    const QString Uid = Text(icalcomponent_get_uid(Ev));
+    if (!Uid.isEmpty())
+        return Uid;
+    // An event without UID is known by its content; the same file read again gives the same one.
+    char *Roh = icalcomponent_as_ical_string_r(Ev);
+    const QByteArray Inhalt(Roh);
+    icalmemory_free_buffer(Roh);
+    return QStringLiteral("ohne-UID-")
+           + QString::fromLatin1(QCryptographicHash::hash(Inhalt, QCryptographicHash::Sha1).toHex());
+}
+
+TEreignis Lies(icalcomponent *Ev, icalcomponent *Kalender)
+{
+    TEreignis E;
+    E.Ev = Ev;
+    E.UID = UIDVon(Ev);
+    E.Notiz = NotizVon(Ev);
+    icalproperty *Start = icalcomponent_get_first_property(Ev, ICAL_DTSTART_PROPERTY);
+    if (!Start)
+        Refuse(QStringLiteral("Der Termin „%1“ hat keinen Beginn (DTSTART). Die Datei wurde nicht eingelesen.")
+                   .arg(Bezeichnung(Ev)));
+    const icaltimetype Beginn = icalproperty_get_dtstart(Start);
+    if (icaltime_is_null_time(Beginn) || !icaltime_is_valid_time(Beginn))
+        Refuse(QStringLiteral("Der Beginn des Termins „%1“ ist kein gültiges Datum. Die Datei wurde nicht eingelesen.")
+                   .arg(Bezeichnung(Ev)));
+    E.Beginn = Zeit(Start, Beginn, Kalender, Ev);
+    E.Dauer.Ganztaegig = Beginn.is_date;
+
+    icalproperty *EndP = icalcomponent_get_first_property(Ev, ICAL_DTEND_PROPERTY);
+    icalproperty *DauerP = icalcomponent_get_first_property(Ev, ICAL_DURATION_PROPERTY);
+    const QString EndeFalsch =
+        QStringLiteral("Der Termin „%1“ endet vor seinem Beginn. Die Datei wurde nicht eingelesen.").arg(Bezeichnung(Ev));
+    if (EndP) {
+        const icaltimetype EndeWert = icalproperty_get_dtend(EndP);
+        if (icaltime_is_null_time(EndeWert) || !icaltime_is_valid_time(EndeWert))
+            Refuse(QStringLiteral("Das Ende des Termins „%1“ ist kein gültiges Datum. Die Datei wurde nicht eingelesen.")
+                       .arg(Bezeichnung(Ev)));
+        if (bool(EndeWert.is_date) != bool(Beginn.is_date))
+            Refuse(QStringLiteral("Beginn und Ende des Termins „%1“ sind verschieden angegeben (einmal als Tag, einmal "
+                                  "mit Uhrzeit). Die Datei wurde nicht eingelesen.")
+                       .arg(Bezeichnung(Ev)));
+        const TZeit Ende = Zeit(EndP, EndeWert, Kalender, Ev);
+        if (Beginn.is_date) {
+            E.Dauer.Tage = int(Naiv(Beginn).daysTo(Naiv(EndeWert)));
+            if (E.Dauer.Tage < 0)
+                Refuse(EndeFalsch);
+        } else if (IstPraxisZone(E.Beginn.Zone) && IstPraxisZone(Ende.Zone)) {
+            E.Dauer.Sekunden = Naiv(Beginn).secsTo(Naiv(EndeWert));
+        } else {
+            icaltimetype B = E.Beginn.Wert, N = Ende.Wert;
+            B.zone = IstPraxisZone(E.Beginn.Zone) ? PraxisZeitzone() : E.Beginn.Zone;
+            N.zone = IstPraxisZone(Ende.Zone) ? PraxisZeitzone() : Ende.Zone;
+            E.Dauer.Sekunden = qint64(icaltime_as_timet_with_zone(N, N.zone)) - qint64(icaltime_as_timet_with_zone(B, B.zone));
+        }
+        if (E.Dauer.Sekunden < 0)
+            Refuse(EndeFalsch);
+    } else if (DauerP) {
+        const icaldurationtype D = icalproperty_get_duration(DauerP);
+        if (icaldurationtype_is_bad_duration(D))
+            Refuse(QStringLiteral("Die Dauer des Termins „%1“ ist nicht lesbar. Die Datei wurde nicht eingelesen.")
+                       .arg(Bezeichnung(Ev)));
+        if (D.is_neg)
+            Refuse(EndeFalsch);
+        const qint64 Sekunden = icaldurationtype_as_int(D);
+        if (Beginn.is_date)
+            E.Dauer.Tage = int(Sekunden / 86400);
+        else
+            E.Dauer.Sekunden = Sekunden;
+    } else if (Beginn.is_date) {
+        E.Dauer.Tage = 1;  // a date alone is that one day
+    }
+    // "From Monday to Monday" of a whole day is read as the one day meant.
+    if (E.Dauer.Ganztaegig && E.Dauer.Tage < 1)
+        E.Dauer.Tage = 1;
+    return E;
+}
+
+// One occurrence that starts at Start (in the event's zone).
+TKalenderVorkommen Vorkommen(const TEreignis &E, const TZeit &Start, const QString &Schl)
+{
+    TKalenderVorkommen V;
+    V.UID = E.UID;
+    V.Vorkommen = Schl;
+    V.Notiz = E.Notiz;
+    if (E.Dauer.Ganztaegig) {
+        const QDate Tag(Start.Wert.year, Start.Wert.month, Start.Wert.day);
+        V.Ganztaegig = true;
+        V.BeginnDatum = Tag;
+        V.BeginnUhrzeit = QTime(0, 0);
+        V.EndDatum = Tag.addDays(E.Dauer.Tage - 1);
+        V.EndUhrzeit = QTime(23, 59);
+        return V;
+    }
+    QDateTime Beginn, Ende;
+    if (IstPraxisZone(Start.Zone)) {
+        Beginn = Naiv(Start.Wert);
+        Ende = Beginn.addSecs(E.Dauer.Sekunden);
+    } else {
+        icaltimetype T = Start.Wert;
+        T.zone = Start.Zone;
+        const time_t Sekunde = icaltime_as_timet_with_zone(T, Start.Zone);
+        Beginn = Naiv(icaltime_from_timet_with_zone(Sekunde, 0, PraxisZeitzone()));
+        Ende = Naiv(icaltime_from_timet_with_zone(Sekunde + time_t(E.Dauer.Sekunden), 0, PraxisZeitzone()));
+    }
+    V.BeginnDatum = Beginn.date();
+    V.BeginnUhrzeit = Beginn.time();
+    V.EndDatum = Ende.date();
+    V.EndUhrzeit = Ende.time();
+    return V;
+}
+
+bool Beruehrt(const TKalenderVorkommen &V, const QDate &Von, const QDate &Bis)
+{
+    return V.BeginnDatum <= Bis && V.EndDatum >= Von;
+}
+
+template <typename Getter>
+std::vector<TZeit> Zeiten(icalcomponent *Ev, icalcomponent *Kalender, icalproperty_kind Kind, Getter Get)
+{
+    std::vector<TZeit> Liste;
+    for (icalproperty *P = icalcomponent_get_first_property(Ev, Kind); P;
+         P = icalcomponent_get_next_property(Ev, Kind))
+        Liste.push_back(Zeit(P, Get(P), Kalender, Ev));
+    return Liste;
+}
+
+// The occurrences of a recurring event, each with its key, in order.
+void Erweitere(const TEreignis &E, icalcomponent *Kalender, const QDate &Von, const QDate &Bis,
+               const QSet<QString> &Ersetzt, std::vector<TKalenderVorkommen> &Ergebnis)
+{
+    icalcomponent *Ev = E.Ev;
+    // Excluded occurrences: by their moment, or, written as a day, every occurrence on that day.
+    QSet<QString> Ausgenommen;
+    QSet<QDate> AusgenommeneTage;
+    for (const TZeit &Z : Zeiten(Ev, Kalender, ICAL_EXDATE_PROPERTY, icalproperty_get_exdate)) {
+        if (Z.Wert.is_date && !E.Dauer.Ganztaegig)
+            AusgenommeneTage.insert(QDate(Z.Wert.year, Z.Wert.month, Z.Wert.day));
+        else
+            Ausgenommen.insert(Schluessel(Z));
+    }
+
+    QSet<QString> Gesehen;
+    auto Nimm = [&](const TZeit &Start, qint64 EigeneSekunden, int EigeneTage) {
+        const QString Schl = Schluessel(Start);
+        if (Gesehen.contains(Schl) || Ausgenommen.contains(Schl) || Ersetzt.contains(Schl))
+            return;
+        if (!Start.Wert.is_date && AusgenommeneTage.contains(QDate(Start.Wert.year, Start.Wert.month, Start.Wert.day)))
+            return;
+        Gesehen.insert(Schl);
+        TEreignis Eigen = E;
+        if (EigeneSekunden >= 0)
+            Eigen.Dauer.Sekunden = EigeneSekunden;
+        if (EigeneTage >= 1)
+            Eigen.Dauer.Tage = EigeneTage;
+        TKalenderVorkommen V = Vorkommen(Eigen, Start, Schl);
+        if (Beruehrt(V, Von, Bis))
+            Ergebnis.push_back(V);
+    };
+
+    // The first occurrence is DTSTART itself, whether or not the rule would produce it.
+    Nimm(E.Beginn, -1, -1);
+
+    // The iterator works on the wall-clock times of DTSTART's zone; a day of
+    // margin either side covers any zone's distance from the practice.
+    const QDateTime Ende = QDateTime(Bis.addDays(2), QTime(0, 0), Qt::UTC);
+    const qint64 Spanne = E.Dauer.Ganztaegig ? qint64(E.Dauer.Tage) * 86400 : E.Dauer.Sekunden;
+    for (icalproperty *P = icalcomponent_get_first_property(Ev, ICAL_RRULE_PROPERTY); P;
+         P = icalcomponent_get_next_property(Ev, ICAL_RRULE_PROPERTY)) {
+        const icalrecurrencetype Regel = icalproperty_get_rrule(P);
+        if (Regel.freq == ICAL_NO_RECURRENCE)
+            Refuse(QStringLiteral("Die Wiederholungsregel des Termins „%1“ ist nicht lesbar. Die Datei wurde nicht "
+                                  "eingelesen.")
+                       .arg(Bezeichnung(Ev)));
+        TIteratorPtr It(icalrecur_iterator_new(Regel, E.Beginn.Wert));
+        if (!It)
+            Refuse(QStringLiteral("Die Wiederholungsregel des Termins „%1“ ist nicht lesbar. Die Datei wurde nicht "
+                                  "eingelesen.")
+                       .arg(Bezeichnung(Ev)));
+        // Without a count the iterator may start near the period instead of
+        // walking every occurrence since the first.
+        const QDateTime Anfang = QDateTime(Von.addDays(-2), QTime(0, 0), Qt::UTC).addSecs(-Spanne);
+        if (Regel.count == 0 && Naiv(E.Beginn.Wert) < Anfang) {
+            icaltimetype Ab = E.Beginn.Wert;
+            const QDate Tag = Anfang.date();
+            Ab.year = Tag.year();
+            Ab.month = Tag.month();
+            Ab.day = Tag.day();
+            if (!Ab.is_date)
+                Ab.hour = Ab.minute = Ab.second = 0;
+            icalrecur_iterator_set_start(It.get(), Ab);
+        }
+        long Schritte = 0;
+        for (icaltimetype T = icalrecur_iterator_next(It.get()); !icaltime_is_null_time(T);
+             T = icalrecur_iterator_next(It.get())) {
+            if (++Schritte > MaxSchritte)
+                Refuse(QStringLiteral("Die Wiederholungsregel des Termins „%1“ ergibt zu viele Termine. Die Datei "
+                                      "wurde nicht eingelesen.")
+                           .arg(Bezeichnung(Ev)));
+            if (Naiv(T) > Ende)
+                break;
+            TZeit Start = E.Beginn;
+            Start.Wert = T;
+            Start.Wert.zone = E.Beginn.Zone;
+            Start.Wert.is_date = E.Beginn.Wert.is_date;
+            Nimm(Start, -1, -1);
+        }
+    }
+
+    for (icalproperty *P = icalcomponent_get_first_property(Ev, ICAL_RDATE_PROPERTY); P;
+         P = icalcomponent_get_next_property(Ev, ICAL_RDATE_PROPERTY)) {
+        const icaldatetimeperiodtype R = icalproperty_get_rdate(P);
+        if (!icaltime_is_null_time(R.time)) {
+            Nimm(Zeit(P, R.time, Kalender, Ev), -1, -1);
+            continue;
+        }
+        const TZeit Start = Zeit(P, R.period.start, Kalender, Ev);
+        qint64 Sekunden = 0;
+        if (!icaltime_is_null_time(R.period.end)) {
+            TZeit PEnde = Zeit(P, R.period.end, Kalender, Ev);
+            Sekunden = Lokal(Start).secsTo(Lokal(PEnde));
+        } else {
+            Sekunden = icaldurationtype_as_int(R.period.duration);
+        }
+        if (Sekunden < 0)
+            Refuse(QStringLiteral("Ein Zusatztermin von „%1“ endet vor seinem Beginn. Die Datei wurde nicht eingelesen.")
+                       .arg(Bezeichnung(Ev)));
+        Nimm(Start, Sekunden, -1);
+    }
+}
+
+bool Abgesagt(icalcomponent *Ev)
+{
+    return icalcomponent_get_status(Ev) == ICAL_STATUS_CANCELLED;
+}
+
+void LiesKalender(icalcomponent *Kalender, const QDate &Von, const QDate &Bis, std::vector<TKalenderVorkommen> &Ergebnis)
+{
+    // Occurrences a single event of the same UID replaces (RECURRENCE-ID).
+    std::map<QString, QSet<QString>> Ersetzt;
+    std::vector<TEreignis> Einzelne, Serien;
+    for (icalcomponent *Ev = icalcomponent_get_first_component(Kalender, ICAL_VEVENT_COMPONENT); Ev;
+         Ev = icalcomponent_get_next_component(Kalender, ICAL_VEVENT_COMPONENT)) {
+        TEreignis E = Lies(Ev, Kalender);
+        if (icalproperty *Rid = icalcomponent_get_first_property(Ev, ICAL_RECURRENCEID_PROPERTY)) {
+            const QString Schl = Schluessel(Zeit(Rid, icalproperty_get_recurrenceid(Rid), Kalender, Ev));
+            Ersetzt[E.UID].insert(Schl);
+            if (!Abgesagt(Ev)) {
+                TKalenderVorkommen V = Vorkommen(E, E.Beginn, Schl);
+                if (Beruehrt(V, Von, Bis))
+                    Ergebnis.push_back(V);
+            }
+            continue;
+        }
+        if (Abgesagt(Ev))
+            continue;
+        const bool Serie = icalcomponent_get_first_property(Ev, ICAL_RRULE_PROPERTY)
+                           || icalcomponent_get_first_property(Ev, ICAL_RDATE_PROPERTY);
+        (Serie ? Serien : Einzelne).push_back(E);
+    }
+    for (const TEreignis &E : Einzelne) {
+        TKalenderVorkommen V = Vorkommen(E, E.Beginn, QString());
+        if (Beruehrt(V, Von, Bis))
+            Ergebnis.push_back(V);
+    }
+    for (const TEreignis &E : Serien)
+        Erweitere(E, Kalender, Von, Bis, Ersetzt[E.UID], Ergebnis);
+}
+
+QString ErsteZeile(const QString &T)
+{
+    for (const QString &Z : T.split(QLatin1Char('\n')))
+        if (!Z.trimmed().isEmpty())
+            return Z.trimmed();
+    return QString();
+}
+
+QString LetzteZeile(const QString &T)
+{
+    const QStringList Zeilen = T.split(QLatin1Char('\n'));
+    for (auto It = Zeilen.crbegin(); It != Zeilen.crend(); ++It)
+        if (!It->trimmed().isEmpty())
+            return It->trimmed();
+    return QString();
+}
+
+} // namespace
+
+EKalenderFehler::EKalenderFehler(const QString &Meldung) : std::runtime_error(Meldung.toStdString()), FMeldung(Meldung) {}
+
+QString TerminUID(int EinzelterminID, const QString &Kennung)
+{
+    return QStringLiteral("einzeltermin-%1-%2@keloprofessional").arg(EinzelterminID).arg(Kennung);
+}
+
+QByteArray KalenderText(const std::vector<TKalenderExport> &Termine, bool DiagnoseUndNotiz, const QDateTime &Stamp,
+                        const QString &Kennung)
+{
+    PraxisZoneComponent();  // sets the parser's error mode once
+    TComponentPtr Kalender(icalcomponent_new_vcalendar());
+    icalcomponent_add_property(Kalender.get(), icalproperty_new_prodid("-//KeloProfessional//Terminkalender//DE"));
+    icalcomponent_add_property(Kalender.get(), icalproperty_new_version("2.0"));
+    icalcomponent_add_property(Kalender.get(), icalproperty_new_calscale("GREGORIAN"));
+    icalcomponent_add_property(Kalender.get(), icalproperty_new_method(ICAL_METHOD_PUBLISH));
+
+    const QDateTime Utc = Stamp.toUTC();
+    icaltimetype StampZeit = WandZeit(Utc.date(), Utc.time());
+    StampZeit.zone = icaltimezone_get_utc_timezone();
+
+    bool BrauchtZone = false;
+    std::vector<icalcomponent *> Ereignisse;
+    for (const TKalenderExport &E : Termine)
+        if (E.Termin.BeginnDatum.isValid())
+            Ereignisse.push_back(Ereignis(E, DiagnoseUndNotiz, StampZeit, Kennung, BrauchtZone));
+    if (BrauchtZone)
+        icalcomponent_add_component(Kalender.get(), icalcomponent_new_clone(PraxisZoneComponent()));
+    for (icalcomponent *Ev : Ereignisse)
+        icalcomponent_add_component(Kalender.get(), Ev);
+
+    char *Roh = icalcomponent_as_ical_string_r(Kalender.get());
+    QByteArray Ergebnis(Roh);
+    icalmemory_free_buffer(Roh);
+    return Ergebnis;
+}
+
+std::vector<TKalenderVorkommen> LeseKalender(const QByteArray &Roh, const QDate &Von, const QDate &Bis)
+{
+    PraxisZoneComponent();
+    QStringDecoder Utf8(QStringDecoder::Utf8);
+    QString Inhalt = Utf8.decode(Roh);
+    if (Utf8.hasError())
+        Refuse(QStringLiteral("Die Kalenderdatei ist nicht in UTF-8 geschrieben und wurde nicht eingelesen."));
+    if (Inhalt.startsWith(QChar(0xFEFF)))
+        Inhalt.remove(0, 1);
+    if (ErsteZeile(Inhalt).compare(QStringLiteral("BEGIN:VCALENDAR"), Qt::CaseInsensitive) != 0)
+        Refuse(QStringLiteral("Die Datei ist keine iCalendar-Datei (sie beginnt nicht mit „BEGIN:VCALENDAR“)."));
+    // A file cut off in transfer still parses as far as it goes; only its
+    // closing line shows that nothing is missing.
+    if (LetzteZeile(Inhalt).compare(QStringLiteral("END:VCALENDAR"), Qt::CaseInsensitive) != 0)
+        Refuse(QStringLiteral("Die Kalenderdatei ist unvollständig (das abschließende „END:VCALENDAR“ fehlt) und wurde "
+                              "nicht eingelesen."));
+
+    const QByteArray Text = Inhalt.toUtf8();
+    TComponentPtr Wurzel(icalparser_parse_string(Text.constData()));
+    if (!Wurzel)
+        Refuse(QStringLiteral("Die Kalenderdatei ist nicht lesbar und wurde nicht eingelesen."));
+    std::vector<icalcomponent *> Kalender;
+    const icalcomponent_kind Art = icalcomponent_isa(Wurzel.get());
+    if (Art == ICAL_VCALENDAR_COMPONENT) {
+        Kalender.push_back(Wurzel.get());
+    } else if (Art == ICAL_XROOT_COMPONENT) {
+        for (icalcomponent *K = icalcomponent_get_first_component(Wurzel.get(), ICAL_VCALENDAR_COMPONENT); K;
+             K = icalcomponent_get_next_component(Wurzel.get(), ICAL_VCALENDAR_COMPONENT))
+            Kalender.push_back(K);
+    }
+    if (Kalender.empty())
+        Refuse(QStringLiteral("Die Datei ist keine iCalendar-Datei (sie enthält keinen Kalender)."));
+    PruefeFehler(Wurzel.get());
+
+    std::vector<TKalenderVorkommen> Ergebnis;
+    for (icalcomponent *K : Kalender)
+        LiesKalender(K, Von, Bis, Ergebnis);
+    std::stable_sort(Ergebnis.begin(), Ergebnis.end(), [](const TKalenderVorkommen &A, const TKalenderVorkommen &B) {
+        return std::tie(A.BeginnDatum, A.BeginnUhrzeit) < std::tie(B.BeginnDatum, B.BeginnUhrzeit);
+    });
+    return Ergebnis;
+}
+
+void SpeichereKalenderdatei(const QString &FileName, const QByteArray &Text)
+{
+    QSaveFile Datei(FileName);
+    if (!Datei.open(QIODevice::WriteOnly) || Datei.write(Text) != Text.size() || !Datei.commit())
+        Refuse(QStringLiteral("Die Kalenderdatei „%1“ konnte nicht geschrieben werden: %2")
+                   .arg(QFileInfo(FileName).fileName(), Datei.errorString()));
+}
+
+// --- the practice file -----------------------------------------------------------------------
+
+namespace {
+
+const char *const TermineSpalten =
+    "SELECT Einzeltermine.EinzelterminID, Einzeltermine.PatientenID, Einzeltermine.BeginnDatum, "
+    "Einzeltermine.BeginnUhrzeit, Einzeltermine.EndDatum, Einzeltermine.EndUhrzeit, Einzeltermine.Farbe, "
+    "Einzeltermine.Flag, Einzeltermine.Notiz, Einzeltermine.Referenziert FROM Einzeltermine ";
+// An appointment whose stored end lies before its begin still belongs to the day it begins on.
+const char *const ZeitraumBedingung =
+    "WHERE Einzeltermine.BeginnDatum<=:Bis AND (Einzeltermine.EndDatum>=:Von OR Einzeltermine.BeginnDatum>=:Von) "
+    "ORDER BY Einzeltermine.BeginnDatum, Einzeltermine.BeginnUhrzeit, Einzeltermine.EinzelterminID";
+const char *const TerminBedingung = "WHERE Einzeltermine.EinzelterminID=:EinzelterminID";
+const char *const DiagnosenSql =
+    "SELECT Befragungen.Beschreibung FROM Befragungen WHERE Befragungen.EinzelterminID=:EinzelterminID "
+    "ORDER BY Befragungen.BefragungsID";
+
+// Kept beside the practice's tables, made by the first import or export.
+const char *const TabellenSql =
+    "CREATE TABLE IF NOT EXISTS Kalenderimporte (EinzelterminID INTEGER NOT NULL, UID TEXT NOT NULL, "
+    "Vorkommen TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS Kalenderimporte_UID ON Kalenderimporte (UID, Vorkommen);"
+    "CREATE TABLE IF NOT EXISTS Kalenderkennung (Kennung TEXT NOT NULL);";
+
+const char *const VorhandenSql =
+    "SELECT Kalenderimporte.EinzelterminID FROM Kalenderimporte INNER JOIN Einzeltermine ON "
+    "Einzeltermine.EinzelterminID=Kalenderimporte.EinzelterminID WHERE Kalenderimporte.UID=:UID AND "
+    "Kalenderimporte.Vorkommen=:Vorkommen";
+const char *const VergessenSql = "DELETE FROM Kalenderimporte WHERE Kalenderimporte.UID=:UID AND "
+                                 "Kalenderimporte.Vorkommen=:Vorkommen";
+const char *const TerminEinfuegenSql =
+    "INSERT INTO Einzeltermine (PatientenID, BeginnDatum, BeginnUhrzeit, EndDatum, EndUhrzeit, Farbe, Flag, Notiz, "
+    "Referenziert) VALUES (Null, :BeginnDatum, :BeginnUhrzeit, :EndDatum, :EndUhrzeit, :Farbe, 0, :Notiz, 0)";
+const char *const MerkenSql =
+    "INSERT INTO Kalenderimporte (EinzelterminID, UID, Vorkommen) VALUES (:EinzelterminID, :UID, :Vorkommen)";
+
+TEinzelterminData Zeile(TADOQuery &Q)
+{
+    TEinzelterminData T;
+    T.EinzelterminID = Q.FieldByName(QStringLiteral("EinzelterminID"))->AsInteger();
+    T.PatientenID = Q.FieldByName(QStringLiteral("PatientenID"))->AsInteger();
+    const auto Datum = [&Q](const char *Name) {
+        TField *F = Q.FieldByName(QString::fromLatin1(Name));
+        return F->IsNull() ? QDate() : F->AsDateTime().date();
+    };
+    const auto Uhrzeit = [&Q](const char *Name) {
+        TField *F = Q.FieldByName(QString::fromLatin1(Name));
+        return F->IsNull() ? QTime() : F->AsDateTime().time();
+    };
+    T.BeginnDatum = Datum("BeginnDatum");
+    T.BeginnUhrzeit = Uhrzeit("BeginnUhrzeit");
+    T.EndDatum = Datum("EndDatum");
+    T.EndUhrzeit = Uhrzeit("EndUhrzeit");
+    T.Farbe = Q.FieldByName(QStringLiteral("Farbe"))->AsInteger();
+    T.Flag = Q.FieldByName(QStringLiteral("Flag"))->AsInteger();
+    T.Notiz = Q.FieldByName(QStringLiteral("Notiz"))->AsString();
+    T.Enabled = Q.FieldByName(QStringLiteral("Referenziert"))->AsInteger() == 0;
+    return T;
+}
+
+} // namespace
+
+TKalenderAustausch::TKalenderAustausch(TADODatenModule &Daten) : FDaten(Daten) {}
+
+std::vector<TKalenderExport> TKalenderAustausch::Lade(const QString &Sql,
+                                                      const std::vector<std::pair<QString, QVariant>> &Werte)
+{
+    std::vector<TKalenderExport> Ergebnis;
+    TADOQuery Q(&FDaten.ADOCKeloDaten());
+    Q.SetSQL(Sql);
+    for (const auto &[Name, Wert] : Werte)
+        Q.ParamByName(Name).SetValue(Wert);
+    Q.Open();
+    for (Q.First(); !Q.Eof(); Q.Next()) {
+        TKalenderExport E;
+        E.Termin = Zeile(Q);
+        Ergebnis.push_back(E);
+    }
+    Q.Close();
+
+    TADOQuery Diagnosen(&FDaten.ADOCKeloDaten());
+    Diagnosen.SetSQL(QString::fromUtf8(DiagnosenSql));
+    for (TKalenderExport &E : Ergebnis) {
+        if (E.Termin.PatientenID > 0)
+            E.Termin.Teilnehmer = FDaten.PatientName(E.Termin.PatientenID);
+        Diagnosen.ParamByName("EinzelterminID").SetValue(E.Termin.EinzelterminID);
+        Diagnosen.Open();
+        for (Diagnosen.First(); !Diagnosen.Eof(); Diagnosen.Next())
+            E.Diagnosen << Diagnosen.FieldByName(QStringLiteral("Beschreibung"))->AsString();
+        Diagnosen.Close();
+    }
+    return Ergebnis;
+}
+
+std::vector<TKalenderExport> TKalenderAustausch::Zeitraum(const QDate &Von, const QDate &Bis)
+{
+    return Lade(QString::fromUtf8(TermineSpalten) + QString::fromUtf8(ZeitraumBedingung),
+                {{QStringLiteral("Von"), Von}, {QStringLiteral("Bis"), Bis}});
+}
+
+std::vector<TKalenderExport> TKalenderAustausch::Termin(int EinzelterminID)
+{
+    return Lade(QString::fromUtf8(TermineSpalten) + QString::fromUtf8(TerminBedingung),
+                {{QStringLiteral("EinzelterminID"), EinzelterminID}});
+}
+
+QByteArray TKalenderAustausch::ZeitraumText(const QDate &Von, const QDate &Bis, bool DiagnoseUndNotiz)
+{
+    return KalenderText(Zeitraum(Von, Bis), DiagnoseUndNotiz, QDateTime::currentDateTimeUtc(), KalenderKennung());
+}
+
+QByteArray TKalenderAustausch::TerminText(int EinzelterminID, bool DiagnoseUndNotiz)
+{
+    return KalenderText(Termin(EinzelterminID), DiagnoseUndNotiz, QDateTime::currentDateTimeUtc(), KalenderKennung());
+}
+
+void TKalenderAustausch::ErzeugeTabellen()
+{
+    FDaten.ADOCKeloDaten().ExecuteScript(QString::fromUtf8(TabellenSql));
+}
+
+QString TKalenderAustausch::KalenderKennung()
+{
+    TADOConnection &C = FDaten.ADOCKeloDaten();
+    TSavepoint Schritt(C);
+    ErzeugeTabellen();
+    TADOQuery Q(&C);
+    Q.SetSQL(QStringLiteral("SELECT Kalenderkennung.Kennung FROM Kalenderkennung"));
+    Q.Open();
+    QString Kennung = Q.Eof() ? QString() : Q.FieldByName(QStringLiteral("Kennung"))->AsString();
+    Q.Close();
+    if (Kennung.isEmpty()) {
+        // Random, so that two practices exporting into one calendar never share a UID.
+        Kennung = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        TADOQuery Neu(&C);
+        Neu.SetSQL(QStringLiteral("INSERT INTO Kalenderkennung (Kennung) VALUES (:Kennung)"));
+        Neu.ParamByName("Kennung").SetValue(Kennung);
+        Neu.ExecSQL();
+    }
+    Schritt.Release();
+    return Kennung;
+}
+
+TKalenderImport TKalenderAustausch::Importieren(const QString &FileName, const QDate &Von, const QDate &Bis)
+{
+    QFile Datei(FileName);
+    if (!Datei.open(QIODevice::ReadOnly))
+        Refuse(QStringLiteral("Die Kalenderdatei „%1“ konnte nicht geöffnet werden: %2")
+                   .arg(QFileInfo(FileName).fileName(), Datei.errorString()));
+    return ImportiereText(Datei.readAll(), Von, Bis);
+}
+
+TKalenderImport TKalenderAustausch::ImportiereText(const QByteArray &Text, const QDate &Von, const QDate &Bis)
+{
+    // The whole file is read and checked before the first row is written.
+    const std::vector<TKalenderVorkommen> Liste = LeseKalender(Text, Von, Bis);
+
+    int Farbe = DefaultTerminfarbe;
+    {
+        TStdRegistry Registry(FDaten.SettingsFile());
+        if (Registry.OpenKey(QStringLiteral("Parameter"), false))
+            Farbe = Registry.ReadIntegerDef(QStringLiteral("Terminfarbe"), DefaultTerminfarbe);
+    }
+
+    TKalenderImport Ergebnis;
+    TADOConnection &C = FDaten.ADOCKeloDaten();
+    TSavepoint Alles(C);
+    ErzeugeTabellen();
+    TADOQuery Vorhanden(&C), Vergessen(&C), Einfuegen(&C), Merken(&C);
+    Vorhanden.SetSQL(QString::fromUtf8(VorhandenSql));
+    Vergessen.SetSQL(QString::fromUtf8(VergessenSql));
+    Einfuegen.SetSQL(QString::fromUtf8(TerminEinfuegenSql));
+    Merken.SetSQL(QString::fromUtf8(MerkenSql));
+    for (const TKalenderVorkommen &V : Liste) {
+        Vorhanden.ParamByName("UID").SetValue(V.UID);
+        Vorhanden.ParamByName("Vorkommen").SetValue(V.Vorkommen);
+        Vorhanden.Open();
+        const bool Schon = !Vorhanden.Eof();
+        Vorhanden.Close();
+        if (Schon) {
+            ++Ergebnis.Vorhanden;
+            continue;
+        }
+        // The appointment of an earlier import was deleted since: this import brings it back.
+        Vergessen.ParamByName("UID").SetValue(V.UID);
+        Vergessen.ParamByName("Vorkommen").SetValue(V.Vorkommen);
+        Vergessen.ExecSQL();
+
+        Einfuegen.ParamByName("BeginnDatum").SetValue(V.BeginnDatum);
+        Einfuegen.ParamByName("BeginnUhrzeit").SetValue(V.BeginnUhrzeit);
+        Einfuegen.ParamByName("EndDatum").SetValue(V.EndDatum);
+        Einfuegen.ParamByName("EndUhrzeit").SetValue(V.EndUhrzeit);
+        Einfuegen.ParamByName("Farbe").SetValue(Farbe);
+        Einfuegen.ParamByName("Notiz").SetValue(V.Notiz);
+        Einfuegen.ExecSQL();
+        const int ID = int(Einfuegen.LastInsertId());
+
+        Merken.ParamByName("EinzelterminID").SetValue(ID);
+        Merken.ParamByName("UID").SetValue(V.UID);
+        Merken.ParamByName("Vorkommen").SetValue(V.Vorkommen);
+        Merken.ExecSQL();
+
+        TEinzelterminData T;
+        T.EinzelterminID = ID;
+        T.BeginnDatum = V.BeginnDatum;
+        T.BeginnUhrzeit = V.BeginnUhrzeit;
+        T.EndDatum = V.EndDatum;
+        T.EndUhrzeit = V.EndUhrzeit;
+        T.Farbe = Farbe;
+        T.Notiz = V.Notiz;
+        Ergebnis.Termine.push_back(T);
+    }
+    Alles.Release();
+    return Ergebnis;
+}

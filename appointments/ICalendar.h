@@ -1,0 +1,135 @@
+#pragma once
+
+#include "framework/base/KeloMessages.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <QVariant>
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+class TADODatenModule;
+
+// Appointments as iCalendar files (RFC 5545), read and written through
+// libical, so that the practice's calendar can be seen in other calendar
+// programs and holidays or absences kept elsewhere can be brought in.
+//
+//   TKalenderAustausch Austausch(Daten);
+//   QByteArray Ics = Austausch.ZeitraumText(Von, Bis, /*DiagnoseUndNotiz=*/false);
+//   SpeichereKalenderdatei(Datei, Ics);                    // EKalenderFehler on failure
+//   TKalenderImport Neu = Austausch.Importieren(Datei, Von, Bis);
+//   for (TEinzelterminData &Termin : Neu.Termine) ... broadcast 0x1220 ...
+//
+// What leaves the practice: the time of the appointment and its participant's
+// name, marked CLASS:PRIVATE. The note, the descriptions of the interviews
+// held at the appointment (the diagnosis) and its purpose go out only when
+// the user ticks "Diagnose und Notiz mitgeben": a calendar entry is often
+// synchronised to servers and phones the practice does not control.
+//
+// Times are written as the practice's wall-clock times with TZID
+// Europe/Berlin and a VTIMEZONE of the current European rules. Every common
+// calendar program (Thunderbird, Outlook, Apple, Google) reads that, a reader
+// in another zone still gets the right instant, and the stored time comes
+// back exactly, even one that falls into the hour the clocks skip in spring
+// (converting to UTC would have to move it). An appointment from 00:00 to
+// 23:59 is written as an all-day event, which is how such a day is imported.
+//
+// Importing: the events of a file that touch the given days become
+// appointments without participant; recurring events are expanded to single
+// appointments within those days only. A file that cannot be read whole is
+// refused with a German message and nothing is stored; the stored rows are
+// written in one transaction. Which event and which occurrence an
+// appointment came from is kept in the practice file (table
+// "Kalenderimporte"), so importing the same file again adds nothing twice.
+
+// Refusal of a file, or a file that could not be written: the text is for the user.
+class EKalenderFehler : public std::runtime_error
+{
+public:
+    explicit EKalenderFehler(const QString &Meldung);
+    QString Meldung() const { return FMeldung; }
+
+private:
+    QString FMeldung;
+};
+
+// One appointment as it leaves the practice.
+struct TKalenderExport
+{
+    TEinzelterminData Termin;  // Teilnehmer = the participant's name, empty without one
+    QStringList Diagnosen;     // descriptions of the interviews held at the appointment
+};
+
+// One occurrence read from a file, in the practice's local time.
+struct TKalenderVorkommen
+{
+    QString UID;        // the event's UID (a made-up stable one when the file has none)
+    QString Vorkommen;  // which occurrence of a recurring event: its original start; empty for a single event
+    QDate BeginnDatum;
+    QTime BeginnUhrzeit;
+    QDate EndDatum;
+    QTime EndUhrzeit;
+    QString Notiz;  // the event's summary (its description when it has none), at most 255 characters
+    bool Ganztaegig = false;
+};
+
+// The .ics text of the appointments, UTF-8 with CRLF and folded lines.
+// Stamp is the DTSTAMP (the moment of the export); Kennung makes the UIDs of
+// this practice unique (KalenderKennung).
+QByteArray KalenderText(const std::vector<TKalenderExport> &Termine, bool DiagnoseUndNotiz, const QDateTime &Stamp,
+                        const QString &Kennung);
+// The UID of an appointment: the same for every export of it.
+QString TerminUID(int EinzelterminID, const QString &Kennung);
+
+// Every occurrence of the file's events that touches the days Von … Bis,
+// ordered by begin. Throws EKalenderFehler for a file that is not a whole,
+// readable calendar.
+std::vector<TKalenderVorkommen> LeseKalender(const QByteArray &Text, const QDate &Von, const QDate &Bis);
+
+// Writes the file under a temporary name and renames it, so that a failed or
+// interrupted export never leaves half a file or destroys an older one.
+void SpeichereKalenderdatei(const QString &FileName, const QByteArray &Text);
+
+struct TKalenderImport
+{
+    std::vector<TEinzelterminData> Termine;  // the appointments stored, with their new keys
+    int Vorhanden = 0;  // occurrences skipped because an earlier import stored them already
+};
+
+// The appointments of the practice file as iCalendar, and a file's events
+// into it. All SQL with bound parameters.
+class TKalenderAustausch
+{
+public:
+    explicit TKalenderAustausch(TADODatenModule &Daten);
+
+    // The appointments that touch the days Von … Bis, ordered by begin.
+    std::vector<TKalenderExport> Zeitraum(const QDate &Von, const QDate &Bis);
+    // One appointment; empty when it does not exist.
+    std::vector<TKalenderExport> Termin(int EinzelterminID);
+
+    QByteArray ZeitraumText(const QDate &Von, const QDate &Bis, bool DiagnoseUndNotiz);
+    QByteArray TerminText(int EinzelterminID, bool DiagnoseUndNotiz);
+
+    // The practice's UID part, made once and kept in the practice file.
+    QString KalenderKennung();
+
+    // Reads the file and stores its occurrences within Von … Bis as new
+    // appointments without participant, in the colour "Terminfarbe". Throws
+    // EKalenderFehler (nothing stored) for an unreadable file.
+    TKalenderImport Importieren(const QString &FileName, const QDate &Von, const QDate &Bis);
+    TKalenderImport ImportiereText(const QByteArray &Text, const QDate &Von, const QDate &Bis);
+
+private:
+    std::vector<TKalenderExport> Lade(const QString &Sql, const std::vector<std::pair<QString, QVariant>> &Werte);
+    void ErzeugeTabellen();
+
+    TADODatenModule &FDaten;
+};
