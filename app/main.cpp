@@ -109,9 +109,7 @@ int main(int argc, char *argv[])
     mainWindow.show();
     willkommen->close();
     SetMessageDialogHandler(previousHandler);
-    FehlerDerAutomatischenSicherungMelden(KeloPaths::settingsFile());
-    const int result = app.exec();
-    if (datenModule.Connected())
-        AutomatischeSicherungAmEnde(nullptr, KeloPaths::settingsFile(), datenordner.Ordner);
-    return result;
+    return LaufMitAutomatischerSicherung(
+        KeloPaths::settingsFile(), datenordner.Ordner, [&app] { return app.exec(); },
+        [&datenModule] { return datenModule.Connected(); });
 }
