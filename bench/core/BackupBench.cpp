@@ -7,7 +7,9 @@
 // The key derivation (Argon2id with the standard, moderate limits) comes once
 // before the first byte of every encrypted backup and restore whatever the
 // practice's size; it is measured on its own (KeyDerivation), and
-// Backup/Gesamt/verschluesselt shows the two together.
+// Backup/Gesamt/verschluesselt shows the two together. PlainCopySynced is the
+// copy made as durable as the backup file (synchronised to the disk), which
+// shows how much of the difference is the disk's.
 
 #include "core/ADOConnection.h"
 #include "core/Datensicherung.h"
@@ -22,6 +24,8 @@
 #include <benchmark/benchmark.h>
 
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -108,6 +112,26 @@ void PlainCopy(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * Bytes());
 }
 BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same copy made durable as the backup file is (each file synchronised
+// to the disk once): how much of the backup's time is the disk's.
+void PlainCopySynced(benchmark::State &state)
+{
+    MachePraxis();
+    const QStringList Teile = Datensicherung::Bestandteile(Daten());
+    for (auto _ : state) {
+        QTemporaryDir ziel;
+        QDir().mkpath(ziel.filePath(QStringLiteral("DEU")));
+        for (const QString &Teil : Teile) {
+            QFile::copy(Daten() + u'/' + Teil, ziel.filePath(Teil));
+            QFile f(ziel.filePath(Teil));
+            if (f.open(QIODevice::ReadWrite))
+                ::fsync(f.handle());
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * Bytes());
+}
+BENCHMARK(PlainCopySynced)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void KeyDerivation(benchmark::State &state)
 {
