@@ -1,4 +1,5 @@
 #include "clinical/Patienten.h"
+#include "clinical/Symptomverlauf.h"
 #include "core/ADODaten.h"
 #include "core/shell/Anwendung.h"
 #include "core/shell/Datensicherungsdialog.h"
@@ -99,6 +100,8 @@ int main(int argc, char *argv[])
     catalogTexts.Step = [&katalog](int K) { katalog.RefreshCatalogTexts(K); };
     catalogTexts.After = [&katalog] { katalog.RestartInterruptedCatalogs(); };
     mainWindow.AddLanguagePhase(std::move(catalogTexts));
+    // The symptom history shows the symptoms by the catalog's nodes.
+    TfmSymptomverlauf::SetSymptomkatalog(&katalog.GetKatalog(TCatalogState::csSymptome));
     // The patient window waits for the three catalogs (the main window enables
     // it when they are loaded).
     mainWindow.RegisterModule(TModul::Patienten, &TfmPatienten::staticMetaObject, [](TfmAnwendung &Main) -> QWidget * {

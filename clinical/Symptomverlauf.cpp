@@ -127,7 +127,7 @@ TSymptomverlauf BaueSymptomverlauf(std::vector<TVerlaufBefragung> Befragungen, c
                     continue;
                 }
                 It = Zeile.insert(ID, int(Verlauf.Zeilen.size()));
-                Verlauf.Zeilen.push_back({ID, Node, {}});
+                Verlauf.Zeilen.push_back({ID, Node, {}, Node->text(0)});
             }
             std::vector<int> &Spalten = Verlauf.Zeilen[size_t(*It)].Spalten;
             // A list naming a symptom twice still gives one mark.
@@ -288,6 +288,17 @@ void TfmSymptomverlauf::LoadSymptome(int PatientenID)
     FillGrid();
 }
 
+QTreeWidgetItem *TfmSymptomverlauf::Knoten(int Zeile) const
+{
+    return GSymptomkatalog ? GSymptomkatalog->CatalogNode(FVerlauf.Zeilen[size_t(Zeile)].SymptomID) : nullptr;
+}
+
+QString TfmSymptomverlauf::ZeilenText(int Zeile) const
+{
+    const QTreeWidgetItem *Node = Knoten(Zeile);
+    return Node ? Node->text(0) : FVerlauf.Zeilen[size_t(Zeile)].Text;
+}
+
 int TfmSymptomverlauf::ColCount() const { return FVerlauf.Leer() ? 1 : int(FVerlauf.Befragungen.size()) + 1; }
 
 int TfmSymptomverlauf::RowCount() const { return FVerlauf.Leer() ? 1 : int(FVerlauf.Zeilen.size()) + 1; }
@@ -300,7 +311,7 @@ QString TfmSymptomverlauf::Cells(int Col, int Row) const
         return Col == 0 ? LoadResourceText(96) : FVerlauf.Befragungen[size_t(Col - 1)].Datum.toString(DatumFormat);
     const TVerlaufZeile &Zeile = FVerlauf.Zeilen[size_t(Row - 1)];
     if (Col == 0)
-        return Zeile.Node ? Zeile.Node->text(0) : QString();
+        return ZeilenText(Row - 1);
     return std::binary_search(Zeile.Spalten.begin(), Zeile.Spalten.end(), Col - 1) ? Markierung : QString();
 }
 
@@ -328,10 +339,10 @@ void TfmSymptomverlauf::FillGrid()
         const QIcon *Bild = ViewImage15();
         for (int R = 0; R < Zeilen; ++R) {
             const TVerlaufZeile &Zeile = FVerlauf.Zeilen[size_t(R)];
-            auto *Name = new QTableWidgetItem(Zeile.Node->text(0));
+            auto *Name = new QTableWidgetItem(ZeilenText(R));
             if (Bild)
                 Name->setIcon(*Bild);
-            Name->setToolTip(KnotenPfad(Zeile.Node));
+            Name->setToolTip(KnotenPfad(Knoten(R)));
             Grid->setVerticalHeaderItem(R, Name);
             for (int C : Zeile.Spalten)
                 Grid->setItem(R, C, new QTableWidgetItem(Markierung));
@@ -364,7 +375,7 @@ void TfmSymptomverlauf::ArrangeGrid()
     const QFontMetrics Metrics(Grid->verticalHeader()->font());
     int W = Metrics.horizontalAdvance(LoadResourceText(96)) + 4;
     for (int R = 0; R < Grid->rowCount(); ++R) {
-        const QString Text = FVerlauf.Zeilen[size_t(R)].Node->text(0);
+        const QString Text = ZeilenText(R);
         Grid->verticalHeaderItem(R)->setText(Text);
         W = std::max(W, Metrics.horizontalAdvance(Text));
         Grid->verticalHeader()->resizeSection(R, I + 4);
@@ -430,8 +441,9 @@ void TfmSymptomverlauf::itmTCMDiagnostikClick()
     const auto It = FGridIdx.constFind(FSymptomID);
     if (FSymptomID <= 0 || It == FGridIdx.constEnd() || !DiagnostikOeffnen())
         return;
-    QTreeWidgetItem *Node = FVerlauf.Zeilen[size_t(*It)].Node;
-    DiagnostikOeffnen()(this, Node, KnotenPfad(Node));
+    QTreeWidgetItem *Node = Knoten(*It);
+    if (Node)
+        DiagnostikOeffnen()(this, Node, KnotenPfad(Node));
 }
 
 bool TfmSymptomverlauf::eventFilter(QObject *Watched, QEvent *Event)

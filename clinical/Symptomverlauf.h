@@ -29,13 +29,15 @@ struct TVerlaufBefragung
     std::vector<int> SymptomIDs;
 };
 
-// One symptom row: the catalog node it shows and the interviews (0-based
-// column numbers of the history) whose list holds it.
+// One symptom row: the catalog node it showed when built, its text then,
+// and the interviews (0-based column numbers of the history) whose list
+// holds it.
 struct TVerlaufZeile
 {
     int SymptomID = 0;
     QTreeWidgetItem *Node = nullptr;
     std::vector<int> Spalten;
+    QString Text;
 };
 
 // What the grid shows, without any widget: one column per interview in the
@@ -143,6 +145,11 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    // The catalog node of a row, asked of the catalog each time: a catalog
+    // loaded again has new nodes, and the old ones are gone.
+    QTreeWidgetItem *Knoten(int Zeile) const;
+    // Its current text; the text it had when built when the catalog lost it.
+    QString ZeilenText(int Zeile) const;
     void CreateFixedFont(int Height);
     void ArrangeGrid();
     void FillGrid();

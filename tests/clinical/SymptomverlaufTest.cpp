@@ -288,6 +288,43 @@ TEST_F(SymptomverlaufFensterTest, TheDiagnosisItemIsEnabledOverASymptomNameOnly)
     EXPECT_EQ(F->SymptomRowAt(F->sgSymptomverlauf->horizontalHeader(), QPoint(2, 2)), 0);
 }
 
+// A catalog that holds nothing, as one loaded again without the symptoms.
+class TLeererKatalog : public TCatalogSource
+{
+public:
+    void WaitFor() override {}
+    QTreeWidgetItem *CatalogNode(int) const override { return nullptr; }
+    QTreeWidgetItem *AddNodePath(TTreeIndex *, QTreeWidget *, QTreeWidgetItem *) override { return nullptr; }
+    int Bedeutung(const QTreeWidgetItem *) const override { return 0; }
+};
+
+TEST_F(SymptomverlaufFensterTest, RowsShowTheCatalogsCurrentTextAndSurviveItsReload)
+{
+    befragung(termin(Anna, QDate(2026, 6, 1)), {3});
+    auto F = fenster();
+    F->SetPatient(Anna);
+    QTreeWidgetItem *Knoten = Katalog().CatalogNode(3);
+    const QString Alt = Knoten->text(0);
+    Knoten->setText(0, QStringLiteral("Nachtschweiß, stark"));
+    sende(*F, WM_DATAMESSAGE, MK_NONE, MA_NOTIFY, NC_DISPLAYCHANGED);
+    EXPECT_EQ(F->Cells(0, 1), QStringLiteral("Nachtschweiß, stark"));
+    EXPECT_EQ(F->sgSymptomverlauf->verticalHeaderItem(0)->text(), QStringLiteral("Nachtschweiß, stark"));
+    Knoten->setText(0, Alt);
+
+    // The catalog was loaded again and its old nodes are gone: the row keeps
+    // the text it had, and nothing reaches for the old node.
+    TLeererKatalog Leer;
+    TfmSymptomverlauf::SetSymptomkatalog(&Leer);
+    int Geoeffnet = 0;
+    TfmSymptomverlauf::SetTCMDiagnostikOeffnen([&](QWidget *, QTreeWidgetItem *, const QString &) { ++Geoeffnet; });
+    sende(*F, WM_DATAMESSAGE, MK_NONE, MA_NOTIFY, NC_DISPLAYCHANGED);
+    EXPECT_EQ(F->Cells(0, 1), QStringLiteral("Nachtschweiß"));
+    F->popmnuInformationenPopup(1);
+    F->itmTCMDiagnostik->trigger();
+    EXPECT_EQ(Geoeffnet, 0);
+    TfmSymptomverlauf::SetSymptomkatalog(&Katalog());
+}
+
 // --- messages ---------------------------------------------------------------------------------
 
 struct TNachrichtFall
