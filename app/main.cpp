@@ -1,4 +1,5 @@
 #include "clinical/Patienten.h"
+#include "clinical/Symptomverlauf.h"
 #include "core/ADODaten.h"
 #include "core/shell/Anwendung.h"
 #include "core/shell/Datensicherungsdialog.h"
@@ -99,6 +100,8 @@ int main(int argc, char *argv[])
     catalogTexts.Step = [&katalog](int K) { katalog.RefreshCatalogTexts(K); };
     catalogTexts.After = [&katalog] { katalog.RestartInterruptedCatalogs(); };
     mainWindow.AddLanguagePhase(std::move(catalogTexts));
+    // The symptom history shows the symptoms by the catalog's nodes.
+    TfmSymptomverlauf::SetSymptomkatalog(&katalog.GetKatalog(TCatalogState::csSymptome));
     // The patient window waits for the three catalogs (the main window enables
     // it when they are loaded).
     mainWindow.RegisterModule(TModul::Patienten, &TfmPatienten::staticMetaObject, [](TfmAnwendung &Main) -> QWidget * {
@@ -109,9 +112,7 @@ int main(int argc, char *argv[])
     mainWindow.show();
     willkommen->close();
     SetMessageDialogHandler(previousHandler);
-    FehlerDerAutomatischenSicherungMelden(KeloPaths::settingsFile());
-    const int result = app.exec();
-    if (datenModule.Connected())
-        AutomatischeSicherungAmEnde(nullptr, KeloPaths::settingsFile(), datenordner.Ordner);
-    return result;
+    return LaufMitAutomatischerSicherung(
+        KeloPaths::settingsFile(), datenordner.Ordner, [&app] { return app.exec(); },
+        [&datenModule] { return datenModule.Connected(); });
 }

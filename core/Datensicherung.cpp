@@ -11,10 +11,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <openssl/evp.h>
 #include <sodium.h>
 #include <sqlite3.h>
 
 #include <array>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -39,6 +41,9 @@ constexpr std::uint32_t FormatVersion = 1;
 constexpr std::uint32_t FlagVerschluesselt = 1;
 constexpr int KopfGroesse = 72;
 constexpr int StueckGroesse = 64 * 1024;
+// Files are read and written in blocks of this size: few system calls, and
+// the disk sees long runs instead of one record at a time.
+constexpr int BlockGroesse = 1024 * 1024;
 constexpr std::uint32_t ManifestHoechstens = 16 * 1024 * 1024;
 const QString Archivordner = QStringLiteral("Rechnungsarchiv");
 
@@ -130,8 +135,48 @@ void syncDir(const QString &path)
     }
 }
 
+// ---------------------------------------------------------------- checksums
+
+// SHA-256 through libcrypto, which uses the processor's SHA instructions
+// where it has them: the checksums of every byte were the slowest step of a
+// backup with the portable implementation.
+class TSha256
+{
+public:
+    TSha256() : FKontext(EVP_MD_CTX_new())
+    {
+        if (!FKontext || EVP_DigestInit_ex(FKontext, EVP_sha256(), nullptr) != 1)
+            fehler(QStringLiteral("Die Prüfsummen der Datensicherung lassen sich nicht berechnen."));
+    }
+    ~TSha256() { EVP_MD_CTX_free(FKontext); }
+    TSha256(const TSha256 &) = delete;
+    TSha256 &operator=(const TSha256 &) = delete;
+
+    void update(const void *daten, size_t n)
+    {
+        if (n > 0)
+            EVP_DigestUpdate(FKontext, daten, n);
+    }
+    // The digest; the object is used up.
+    QByteArray final()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int laenge = 0;
+        EVP_DigestFinal_ex(FKontext, digest, &laenge);
+        return QByteArray(reinterpret_cast<const char *>(digest), int(laenge));
+    }
+
+private:
+    EVP_MD_CTX *FKontext;
+};
+
+constexpr int Sha256Groesse = 32;
+
 // ---------------------------------------------------------------- writing
 
+// Encrypts (or frames) the plain stream record by record into one large
+// output block, which goes to the file whenever it is full: no record is
+// copied on its way, and the disk is synchronised once at the very end.
 class TSchreiber
 {
 public:
@@ -156,80 +201,105 @@ public:
             crypto_secretstream_xchacha20poly1305_init_push(&FState, reinterpret_cast<unsigned char *>(kopf + 48),
                                                             key.Bytes.data());
         }
-        FKopf = QByteArray(kopf, KopfGroesse);
-        schreibe(FKopf);
-        crypto_hash_sha256_init(&FHash);
-        crypto_hash_sha256_update(&FHash, reinterpret_cast<const unsigned char *>(kopf), KopfGroesse);
+        std::memcpy(FKopf, kopf, KopfGroesse);
+        FPuffer.resize(StueckGroesse);
+        FAusgabe.reserve(BlockGroesse + StueckGroesse + 64);
+        anhaengen(kopf, KopfGroesse);
     }
-    ~TSchreiber() { sodium_memzero(&FState, sizeof FState); }
+    ~TSchreiber()
+    {
+        sodium_memzero(&FState, sizeof FState);
+        sodium_memzero(FPuffer.data(), FPuffer.size());
+    }
 
     void push(const char *data, qint64 size)
     {
         while (size > 0) {
-            const qint64 n = std::min<qint64>(size, StueckGroesse - FPuffer.size());
-            FPuffer.append(data, n);
+            const qint64 n = std::min<qint64>(size, StueckGroesse - FFuellung);
+            std::memcpy(FPuffer.data() + FFuellung, data, size_t(n));
+            FFuellung += int(n);
             data += n;
             size -= n;
-            if (FPuffer.size() == StueckGroesse)
+            if (FFuellung == StueckGroesse)
                 stueck(false);
         }
     }
 
+    // Ends the stream and writes what is left; the caller synchronises.
     void finish()
     {
         stueck(true);
         if (!FVerschluesselt) {
-            unsigned char digest[crypto_hash_sha256_BYTES];
-            crypto_hash_sha256_final(&FHash, digest);
-            satz(QByteArray(reinterpret_cast<const char *>(digest), sizeof digest));
+            // The checksum record itself is not part of what it sums.
+            const QByteArray digest = FHash.final();
+            char laenge[4];
+            put32(laenge, std::uint32_t(digest.size()));
+            FAusgabe.insert(FAusgabe.end(), laenge, laenge + 4);
+            FAusgabe.insert(FAusgabe.end(), digest.constData(), digest.constData() + digest.size());
         }
+        leeren();
     }
 
 private:
-    void schreibe(const QByteArray &bytes)
+    // Appends to the output block; the plain file's checksum covers every byte.
+    void anhaengen(const char *data, qint64 n)
     {
-        if (FFile.write(bytes) != bytes.size())
-            fehler(QStringLiteral("Die Datensicherung „%1“ lässt sich nicht schreiben: %2")
-                       .arg(QDir::toNativeSeparators(FFile.fileName()), FFile.errorString()));
+        FAusgabe.insert(FAusgabe.end(), data, data + n);
+        if (!FVerschluesselt)
+            FHash.update(data, size_t(n));
     }
 
-    void satz(const QByteArray &inhalt)
+    void leeren()
+    {
+        if (FAusgabe.empty())
+            return;
+        if (FFile.write(FAusgabe.data(), qint64(FAusgabe.size())) != qint64(FAusgabe.size()))
+            fehler(QStringLiteral("Die Datensicherung „%1“ lässt sich nicht schreiben: %2")
+                       .arg(QDir::toNativeSeparators(FFile.fileName()), FFile.errorString()));
+        FAusgabe.clear();
+    }
+
+    void satz(const char *inhalt, qint64 n)
     {
         char laenge[4];
-        put32(laenge, std::uint32_t(inhalt.size()));
-        const QByteArray ganz = QByteArray(laenge, 4) + inhalt;
-        schreibe(ganz);
-        if (!FVerschluesselt)
-            crypto_hash_sha256_update(&FHash, reinterpret_cast<const unsigned char *>(ganz.constData()),
-                                      size_t(ganz.size()));
+        put32(laenge, std::uint32_t(n));
+        anhaengen(laenge, 4);
+        anhaengen(inhalt, n);
+        if (FAusgabe.size() >= size_t(BlockGroesse))
+            leeren();
     }
 
     void stueck(bool letztes)
     {
         if (FVerschluesselt) {
-            QByteArray c(FPuffer.size() + int(crypto_secretstream_xchacha20poly1305_ABYTES), Qt::Uninitialized);
-            const QByteArray ad = FErstes ? FKopf : QByteArray();
+            // The cipher text goes straight into the output block behind its length.
+            const size_t n = size_t(FFuellung) + crypto_secretstream_xchacha20poly1305_ABYTES;
+            const size_t start = FAusgabe.size();
+            FAusgabe.resize(start + 4 + n);
+            put32(FAusgabe.data() + start, std::uint32_t(n));
             crypto_secretstream_xchacha20poly1305_push(
-                &FState, reinterpret_cast<unsigned char *>(c.data()), nullptr,
-                reinterpret_cast<const unsigned char *>(FPuffer.constData()), size_t(FPuffer.size()),
-                ad.isEmpty() ? nullptr : reinterpret_cast<const unsigned char *>(ad.constData()), size_t(ad.size()),
-                letztes ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : 0);
-            satz(c);
-        } else if (!FPuffer.isEmpty() || letztes) {
-            satz(FPuffer);
+                &FState, reinterpret_cast<unsigned char *>(FAusgabe.data() + start + 4), nullptr,
+                FPuffer.data(), size_t(FFuellung), FErstes ? reinterpret_cast<const unsigned char *>(FKopf) : nullptr,
+                FErstes ? size_t(KopfGroesse) : 0, letztes ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : 0);
+            if (FAusgabe.size() >= size_t(BlockGroesse))
+                leeren();
+        } else if (FFuellung > 0 || letztes) {
+            satz(reinterpret_cast<const char *>(FPuffer.data()), FFuellung);
         }
-        sodium_memzero(FPuffer.data(), size_t(FPuffer.size()));
-        FPuffer.clear();
+        sodium_memzero(FPuffer.data(), size_t(FFuellung));
+        FFuellung = 0;
         FErstes = false;
     }
 
     QFile &FFile;
     bool FVerschluesselt = false;
     bool FErstes = true;
-    QByteArray FKopf;
-    QByteArray FPuffer;
+    char FKopf[KopfGroesse] = {};
+    std::vector<unsigned char> FPuffer;
+    int FFuellung = 0;
+    std::vector<char> FAusgabe;
     crypto_secretstream_xchacha20poly1305_state FState{};
-    crypto_hash_sha256_state FHash{};
+    TSha256 FHash;
 };
 
 // ---------------------------------------------------------------- reading
@@ -240,10 +310,13 @@ public:
     TLeser(const QString &path, const QString &kennwort) : FFile(path)
     {
         initSodium();
-        if (!FFile.open(QIODevice::ReadOnly))
+        if (!FFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht öffnen: %2")
                        .arg(QDir::toNativeSeparators(path), FFile.errorString()));
-        FKopf = FFile.read(KopfGroesse);
+        FDateiGroesse = FFile.size();
+        FEingabe.resize(BlockGroesse);
+        FKopf = QByteArray(KopfGroesse, Qt::Uninitialized);
+        FKopf.resize(int(roh(FKopf.data(), KopfGroesse)));
         if (FKopf.size() < 12 || std::memcmp(FKopf.constData(), Magic, 8) != 0)
             fehler(QStringLiteral("Die Datei „%1“ ist keine Datensicherung von KeloProfessional.")
                        .arg(QDir::toNativeSeparators(path)));
@@ -261,8 +334,7 @@ public:
         if (!FVerschluesselt) {
             if (FKopf.mid(16).count('\0') != KopfGroesse - 16)
                 fehler(meldungVeraendert());
-            crypto_hash_sha256_init(&FHash);
-            crypto_hash_sha256_update(&FHash, reinterpret_cast<const unsigned char *>(k), KopfGroesse);
+            FHash.update(k, KopfGroesse);
             return;
         }
         if (kennwort.isEmpty())
@@ -279,7 +351,12 @@ public:
             != 0)
             fehler(meldungFalschesKennwort());
     }
-    ~TLeser() { sodium_memzero(&FState, sizeof FState); }
+    ~TLeser()
+    {
+        sodium_memzero(&FState, sizeof FState);
+        if (!FPuffer.isEmpty())
+            sodium_memzero(FPuffer.data(), size_t(FPuffer.size()));
+    }
 
     static QString meldungFalschesKennwort()
     {
@@ -287,24 +364,30 @@ public:
                               "falsch oder die Datei wurde verändert. Es wurde nichts geändert.");
     }
 
-    std::int64_t dateiGroesse() const { return FFile.size(); }
+    std::int64_t dateiGroesse() const { return FDateiGroesse; }
 
-    // Exactly `size` bytes of plain text, or an exception.
-    QByteArray lies(qint64 size)
+    // Exactly `size` bytes of plain text into `ziel`, or an exception.
+    void liesIn(char *ziel, qint64 size)
     {
-        QByteArray out;
-        out.reserve(int(std::min<qint64>(size, StueckGroesse)));
-        while (out.size() < size) {
+        while (size > 0) {
             if (FPos == FPuffer.size()) {
                 if (FEnde)
                     fehler(meldungVeraendert());
                 naechstesStueck();
                 continue;
             }
-            const qint64 n = std::min<qint64>(size - out.size(), FPuffer.size() - FPos);
-            out.append(FPuffer.constData() + FPos, n);
+            const qint64 n = std::min<qint64>(size, FPuffer.size() - FPos);
+            std::memcpy(ziel, FPuffer.constData() + FPos, size_t(n));
             FPos += int(n);
+            ziel += n;
+            size -= n;
         }
+    }
+
+    QByteArray lies(qint64 size)
+    {
+        QByteArray out(int(size), Qt::Uninitialized);
+        liesIn(out.data(), size);
         return out;
     }
 
@@ -318,64 +401,98 @@ public:
     }
 
 private:
-    QByteArray satz()
+    // Up to n bytes of the file, through a block buffer of our own.
+    qint64 roh(char *ziel, qint64 n)
     {
-        const QByteArray laenge = FFile.read(4);
-        if (laenge.size() < 4)
+        qint64 gelesen = 0;
+        while (gelesen < n) {
+            if (FEingabePos == FEingabeFuellung) {
+                FEingabePos = 0;
+                FEingabeFuellung = FFile.read(FEingabe.data(), qint64(FEingabe.size()));
+                if (FEingabeFuellung <= 0) {
+                    FEingabeFuellung = 0;
+                    break;
+                }
+            }
+            const qint64 k = std::min(n - gelesen, FEingabeFuellung - FEingabePos);
+            std::memcpy(ziel + gelesen, FEingabe.data() + FEingabePos, size_t(k));
+            FEingabePos += k;
+            gelesen += k;
+        }
+        FGelesen += gelesen;
+        return gelesen;
+    }
+
+    bool amEnde() const { return FGelesen >= FDateiGroesse; }
+
+    // The next record into FSatz (without its length), or an exception.
+    void satz()
+    {
+        char laenge[4];
+        if (roh(laenge, 4) < 4)
             fehler(meldungAbgeschnitten());
-        const std::uint32_t n = get32(laenge.constData());
+        const std::uint32_t n = get32(laenge);
         if (n > std::uint32_t(StueckGroesse) + crypto_secretstream_xchacha20poly1305_ABYTES)
             fehler(meldungVeraendert());
-        QByteArray inhalt = FFile.read(n);
-        if (inhalt.size() < qint64(n))
+        FSatz.resize(n);
+        if (roh(FSatz.data(), n) < qint64(n))
             fehler(meldungAbgeschnitten());
-        return laenge + inhalt;
+        FSatzLaenge = get32(laenge);
+        std::memcpy(FLaenge, laenge, 4);
     }
 
     void naechstesStueck()
     {
-        sodium_memzero(FPuffer.data(), size_t(FPuffer.size()));
-        FPuffer.clear();
+        if (!FPuffer.isEmpty())
+            sodium_memzero(FPuffer.data(), size_t(FPuffer.size()));
+        FPuffer.resize(0);
         FPos = 0;
-        const QByteArray s = satz();
+        satz();
+        const qint64 n = qint64(FSatzLaenge);
         if (FVerschluesselt) {
-            const qint64 n = s.size() - 4;
             if (n < qint64(crypto_secretstream_xchacha20poly1305_ABYTES))
                 fehler(meldungVeraendert());
             FPuffer.resize(int(n - crypto_secretstream_xchacha20poly1305_ABYTES));
             unsigned char tag = 0;
-            const QByteArray ad = FErstes ? FKopf : QByteArray();
             if (crypto_secretstream_xchacha20poly1305_pull(
                     &FState, reinterpret_cast<unsigned char *>(FPuffer.data()), nullptr, &tag,
-                    reinterpret_cast<const unsigned char *>(s.constData() + 4), size_t(n),
-                    ad.isEmpty() ? nullptr : reinterpret_cast<const unsigned char *>(ad.constData()),
-                    size_t(ad.size()))
+                    reinterpret_cast<const unsigned char *>(FSatz.data()), size_t(n),
+                    FErstes ? reinterpret_cast<const unsigned char *>(FKopf.constData()) : nullptr,
+                    FErstes ? size_t(FKopf.size()) : 0)
                 != 0)
                 fehler(FErstes ? meldungFalschesKennwort() : meldungVeraendert());
             FErstes = false;
             if (tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL) {
                 FEnde = true;
-                if (!FFile.atEnd())
+                if (!amEnde())
                     fehler(meldungVeraendert());
-            } else if (FFile.atEnd()) {
+            } else if (amEnde()) {
                 fehler(meldungAbgeschnitten());
             }
             return;
         }
         // Plain: the record that ends the file is the checksum of all before it.
-        if (FFile.atEnd()) {
-            unsigned char digest[crypto_hash_sha256_BYTES];
-            crypto_hash_sha256_final(&FHash, digest);
-            if (s.size() != 4 + int(sizeof digest) || std::memcmp(s.constData() + 4, digest, sizeof digest) != 0)
+        if (amEnde()) {
+            const QByteArray digest = FHash.final();
+            if (n != Sha256Groesse || std::memcmp(FSatz.data(), digest.constData(), Sha256Groesse) != 0)
                 fehler(meldungVeraendert());
             FEnde = true;
             return;
         }
-        crypto_hash_sha256_update(&FHash, reinterpret_cast<const unsigned char *>(s.constData()), size_t(s.size()));
-        FPuffer = s.mid(4);
+        FHash.update(FLaenge, 4);
+        FHash.update(FSatz.data(), size_t(n));
+        FPuffer = QByteArray(FSatz.data(), int(n));
     }
 
     QFile FFile;
+    std::int64_t FDateiGroesse = 0;
+    std::int64_t FGelesen = 0;
+    std::vector<char> FEingabe;
+    qint64 FEingabePos = 0;
+    qint64 FEingabeFuellung = 0;
+    std::vector<char> FSatz;
+    std::uint32_t FSatzLaenge = 0;
+    char FLaenge[4] = {};
     QByteArray FKopf;
     bool FVerschluesselt = false;
     bool FErstes = true;
@@ -383,7 +500,7 @@ private:
     QByteArray FPuffer;
     int FPos = 0;
     crypto_secretstream_xchacha20poly1305_state FState{};
-    crypto_hash_sha256_state FHash{};
+    TSha256 FHash;
 };
 
 // ---------------------------------------------------------------- parts
@@ -472,6 +589,27 @@ ESicherungsFehler::ESicherungsFehler(const QString &Meldung) : std::runtime_erro
 {
 }
 
+void KennwortVergessen(QString &Kennwort)
+{
+    if (!Kennwort.isEmpty() && Kennwort.isDetached()) {
+        sodium_memzero(Kennwort.data(), size_t(Kennwort.size()) * sizeof(QChar));
+        // Emptied in place: the wiped buffer stays with the string until it goes.
+        Kennwort.resize(0);
+        return;
+    }
+    Kennwort.clear();
+}
+
+void SchluesselAbleiten(const QString &Kennwort, std::uint64_t OpsLimit, std::uint64_t MemLimit)
+{
+    initSodium();
+    unsigned char salt[crypto_pwhash_SALTBYTES];
+    randombytes_buf(salt, sizeof salt);
+    TSchluessel key;
+    leiteSchluesselAb(Kennwort, salt, OpsLimit ? OpsLimit : KennwortOpsLimitStandard,
+                      MemLimit ? MemLimit : KennwortMemLimitStandard, key);
+}
+
 QStringList Bestandteile(const QString &DataFolder)
 {
     const QDir dir(DataFolder);
@@ -521,6 +659,7 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
     QStringList quellen;
     std::int64_t gesamt = 0;
     int nr = 0;
+    std::vector<char> block(BlockGroesse);
     for (const QString &name : Bestandteile(DataFolder)) {
         QString quelle = daten.filePath(name);
         if (istDatenbank(name)) {
@@ -529,22 +668,24 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
             quelle = kopie;
         }
         QFile f(quelle);
-        if (!f.open(QIODevice::ReadOnly))
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen: %2")
                        .arg(QDir::toNativeSeparators(daten.filePath(name)), f.errorString()));
-        crypto_hash_sha256_state h;
-        crypto_hash_sha256_init(&h);
+        // The snapshot was just written and is still in memory: this pass
+        // costs the checksum and hardly any reading.
+        TSha256 h;
         std::int64_t groesse = 0;
-        while (!f.atEnd()) {
-            const QByteArray b = f.read(StueckGroesse);
-            if (b.isEmpty())
+        for (;;) {
+            const qint64 n = f.read(block.data(), qint64(block.size()));
+            if (n < 0)
                 fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen: %2")
                            .arg(QDir::toNativeSeparators(daten.filePath(name)), f.errorString()));
-            crypto_hash_sha256_update(&h, reinterpret_cast<const unsigned char *>(b.constData()), size_t(b.size()));
-            groesse += b.size();
+            if (n == 0)
+                break;
+            h.update(block.data(), size_t(n));
+            groesse += n;
         }
-        QByteArray digest(crypto_hash_sha256_BYTES, Qt::Uninitialized);
-        crypto_hash_sha256_final(&h, reinterpret_cast<unsigned char *>(digest.data()));
+        const QByteArray digest = h.final();
         manifest.Teile.append({name, groesse, digest});
         quellen << quelle;
         gesamt += groesse;
@@ -574,14 +715,16 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
         std::int64_t fertig = 0;
         for (const QString &quelle : quellen) {
             QFile f(quelle);
-            if (!f.open(QIODevice::ReadOnly))
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
                 fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen.").arg(QDir::toNativeSeparators(quelle)));
-            while (!f.atEnd()) {
-                const QByteArray b = f.read(StueckGroesse);
-                if (b.isEmpty())
+            for (;;) {
+                const qint64 n = f.read(block.data(), qint64(block.size()));
+                if (n < 0)
+                    fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen.").arg(QDir::toNativeSeparators(quelle)));
+                if (n == 0)
                     break;
-                w.push(b.constData(), b.size());
-                fertig += b.size();
+                w.push(block.data(), n);
+                fertig += n;
                 if (Optionen.Fortschritt && !Optionen.Fortschritt(fertig, gesamt))
                     fehler(QStringLiteral("Die Datensicherung wurde abgebrochen."));
             }
@@ -623,7 +766,7 @@ TManifest liesManifest(TLeser &r)
         teil.Name = t.value(QStringLiteral("name")).toString();
         teil.Groesse = std::int64_t(t.value(QStringLiteral("groesse")).toDouble(-1));
         teil.Sha256 = QByteArray::fromHex(t.value(QStringLiteral("sha256")).toString().toLatin1());
-        if (!sichererName(teil.Name) || teil.Groesse < 0 || teil.Sha256.size() != crypto_hash_sha256_BYTES)
+        if (!sichererName(teil.Name) || teil.Groesse < 0 || teil.Sha256.size() != Sha256Groesse)
             fehler(meldungVeraendert());
         m.Teile.append(teil);
     }
@@ -639,25 +782,25 @@ TManifest liesAlles(TLeser &r, const TFortschritt &fortschritt,
     std::int64_t gesamt = 0, fertig = 0;
     for (const TTeil &t : m.Teile)
         gesamt += t.Groesse;
+    QByteArray b(StueckGroesse, Qt::Uninitialized);
     for (const TTeil &t : m.Teile) {
-        crypto_hash_sha256_state h;
-        crypto_hash_sha256_init(&h);
+        TSha256 h;
         std::int64_t rest = t.Groesse;
         while (rest > 0) {
-            const QByteArray b = r.lies(std::min<std::int64_t>(rest, StueckGroesse));
-            crypto_hash_sha256_update(&h, reinterpret_cast<const unsigned char *>(b.constData()), size_t(b.size()));
+            const int n = int(std::min<std::int64_t>(rest, StueckGroesse));
+            b.resize(n);
+            r.liesIn(b.data(), n);
+            h.update(b.constData(), size_t(n));
             if (schreibe)
                 schreibe(t, &b);
-            rest -= b.size();
-            fertig += b.size();
+            rest -= n;
+            fertig += n;
             if (fortschritt && !fortschritt(fertig, gesamt))
                 fehler(QStringLiteral("Die Wiederherstellung wurde abgebrochen. Es wurde nichts geändert."));
         }
         if (schreibe)
             schreibe(t, nullptr);
-        unsigned char digest[crypto_hash_sha256_BYTES];
-        crypto_hash_sha256_final(&h, digest);
-        if (std::memcmp(digest, t.Sha256.constData(), sizeof digest) != 0)
+        if (h.final() != t.Sha256)
             fehler(QStringLiteral("Die Datensicherung ist beschädigt: „%1“ stimmt nicht mit dem Inhaltsverzeichnis "
                                   "überein. Es wurde nichts geändert.")
                        .arg(t.Name));

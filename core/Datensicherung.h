@@ -74,6 +74,16 @@ extern const std::uint64_t KennwortMemLimitHoechstens;
 extern const std::uint64_t KennwortOpsLimitMinimum;
 extern const std::uint64_t KennwortMemLimitMinimum;
 
+// Derives a key from the password as every encrypted backup and restore
+// does once (0: the standard limits) and forgets it again: the fixed cost
+// that comes before the first byte, for measurements.
+void SchluesselAbleiten(const QString &Kennwort, std::uint64_t OpsLimit = 0, std::uint64_t MemLimit = 0);
+
+// Overwrites the characters of a password held in Kennwort and empties it.
+// A text still shared with another copy (an edit field's) is only let go:
+// writing to it would copy it first and wipe only the copy.
+void KennwortVergessen(QString &Kennwort);
+
 // Return false to cancel. Done and Total count bytes of the plain stream.
 using TFortschritt = std::function<bool(std::int64_t Done, std::int64_t Total)>;
 

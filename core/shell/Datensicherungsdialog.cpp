@@ -28,6 +28,31 @@ namespace {
 // The progress bar counts in KiB so that large practices fit an int.
 int kib(std::int64_t bytes) { return int(bytes / 1024); }
 
+// Wipes a password we hold on every way out of a scope.
+struct TKennwortWaechter
+{
+    QString &Kennwort;
+    ~TKennwortWaechter() { Datensicherung::KennwortVergessen(Kennwort); }
+};
+
+// Asks for a password in a dialog of our own rather than QInputDialog's
+// static helper: the field lets go of the text as soon as it is read, so
+// that ours is the only copy and can be wiped. False for Abbrechen.
+bool KennwortAbfragen(QWidget *Parent, const QString &Titel, const QString &Frage, QString &Kennwort)
+{
+    QInputDialog Dialog(Parent);
+    Dialog.setObjectName(QStringLiteral("dlgKennwort"));
+    Dialog.setWindowTitle(Titel);
+    Dialog.setLabelText(Frage);
+    Dialog.setInputMode(QInputDialog::TextInput);
+    Dialog.setTextEchoMode(QLineEdit::Password);
+    const bool Ok = Dialog.exec() == QDialog::Accepted;
+    if (Ok)
+        Kennwort = Dialog.textValue();
+    Dialog.setTextValue(QString());
+    return Ok;
+}
+
 } // namespace
 
 TfmDatensicherung::TfmDatensicherung(const QString &DataFolder, const QString &SettingsFile, QWidget *parent)
@@ -147,6 +172,7 @@ bool TfmDatensicherung::Ausfuehren()
         return false;
     Datensicherung::TSicherungsOptionen Optionen;
     Optionen.Kennwort = FKennwort->text();
+    TKennwortWaechter Waechter{Optionen.Kennwort};
     FAbgebrochen = false;
     Optionen.Fortschritt = [this](std::int64_t Done, std::int64_t Total) {
         FFortschritt->setMaximum(std::max(1, kib(Total)));
@@ -164,7 +190,7 @@ bool TfmDatensicherung::Ausfuehren()
         Fehler = E.Meldung();
     }
     QApplication::restoreOverrideCursor();
-    Optionen.Kennwort.fill(QChar(0));
+    Datensicherung::KennwortVergessen(Optionen.Kennwort);
     FLaeuft = false;
     FSichern->setEnabled(true);
     if (!Fehler.isEmpty()) {
@@ -172,6 +198,9 @@ bool TfmDatensicherung::Ausfuehren()
         MessageDialog(Fehler, mtError, mbOK, 0);
         return false;
     }
+    // Written: the fields need not keep the password any longer.
+    FKennwort->clear();
+    FWiederholung->clear();
     AutomatikSpeichern();
     MessageDialog(QStringLiteral("Die Datensicherung wurde geschrieben:\n%1").arg(QDir::toNativeSeparators(FDatei)),
                   mtInformation, mbOK, 0);
@@ -182,15 +211,12 @@ bool WiederherstellungAusfuehren(QWidget *Parent, const QString &Datei, const QS
                                  const TUmschalten &MitGeschlossenenDatenbanken)
 {
     QString Kennwort;
+    TKennwortWaechter Waechter{Kennwort};
     try {
-        if (Datensicherung::Verschluesselt(Datei)) {
-            bool Ok = false;
-            Kennwort = QInputDialog::getText(Parent, QStringLiteral("Wiederherstellen"),
-                                             QStringLiteral("Kennwort der Datensicherung:"), QLineEdit::Password,
-                                             QString(), &Ok);
-            if (!Ok)
-                return false;
-        }
+        if (Datensicherung::Verschluesselt(Datei)
+            && !KennwortAbfragen(Parent, QStringLiteral("Wiederherstellen"), QStringLiteral("Kennwort der Datensicherung:"),
+                                 Kennwort))
+            return false;
         QProgressDialog Fortschritt(QStringLiteral("Die Datensicherung wird geprüft …"), QStringLiteral("Abbrechen"),
                                     0, 1, Parent);
         Fortschritt.setObjectName(QStringLiteral("fmWiederherstellenFortschritt"));
@@ -222,11 +248,11 @@ bool WiederherstellungAusfuehren(QWidget *Parent, const QString &Datei, const QS
                 Fehler = std::current_exception();
             }
         });
-        Kennwort.fill(QChar(0));
+        Datensicherung::KennwortVergessen(Kennwort);
         if (Fehler)
             std::rethrow_exception(Fehler);
     } catch (const Datensicherung::ESicherungsFehler &E) {
-        Kennwort.fill(QChar(0));
+        Datensicherung::KennwortVergessen(Kennwort);
         MessageDialog(E.Meldung(), mtError, mbOK, 0);
         return false;
     }
@@ -239,11 +265,10 @@ void AutomatischeSicherungAmEnde(QWidget *Parent, const QString &SettingsFile, c
     const QDate Heute = QDate::currentDate();
     if (!Datensicherung::AutomatischFaellig(Datensicherung::LiesAutoEinstellungen(SettingsFile), Heute))
         return;
-    bool Ok = false;
-    QString Kennwort = QInputDialog::getText(Parent, QStringLiteral("Automatische Datensicherung"),
-                                             QStringLiteral("Kennwort für die Datensicherung:"), QLineEdit::Password,
-                                             QString(), &Ok);
-    if (!Ok)
+    QString Kennwort;
+    TKennwortWaechter Waechter{Kennwort};
+    if (!KennwortAbfragen(Parent, QStringLiteral("Automatische Datensicherung"),
+                          QStringLiteral("Kennwort für die Datensicherung:"), Kennwort))
         return;
     if (Kennwort.isEmpty()
         && MessageDialog(QStringLiteral("Ohne Kennwort wird die Datensicherung unverschlüsselt geschrieben: Wer die "
@@ -268,7 +293,6 @@ void AutomatischeSicherungAmEnde(QWidget *Parent, const QString &SettingsFile, c
     } catch (const Datensicherung::ESicherungsFehler &) {
         // Kept in the settings and shown at the next start.
     }
-    Kennwort.fill(QChar(0));
 }
 
 void FehlerDerAutomatischenSicherungMelden(const QString &SettingsFile)
@@ -276,4 +300,15 @@ void FehlerDerAutomatischenSicherungMelden(const QString &SettingsFile)
     const QString Fehler = Datensicherung::NimmFehler(SettingsFile);
     if (!Fehler.isEmpty())
         MessageDialog(Fehler, mtWarning, mbOK, 0);
+}
+
+int LaufMitAutomatischerSicherung(const QString &SettingsFile, const QString &DataFolder,
+                                  const std::function<int()> &Lauf, const std::function<bool()> &Verbunden)
+{
+    FehlerDerAutomatischenSicherungMelden(SettingsFile);
+    const int Ergebnis = Lauf();
+    // Without databases there is nothing consistent to save.
+    if (!Verbunden || Verbunden())
+        AutomatischeSicherungAmEnde(nullptr, SettingsFile, DataFolder);
+    return Ergebnis;
 }

@@ -75,3 +75,10 @@ void AutomatischeSicherungAmEnde(QWidget *Parent, const QString &SettingsFile, c
 
 // At start: shows the failure of the last automatic backup, once.
 void FehlerDerAutomatischenSicherungMelden(const QString &SettingsFile);
+
+// The program's run with the automatic backup around it, as main() runs it:
+// the failure of the last automatic backup is shown first, then Lauf runs
+// (the event loop); afterwards, while Verbunden says the databases are
+// connected, the automatic backup runs when it is due. Returns Lauf's result.
+int LaufMitAutomatischerSicherung(const QString &SettingsFile, const QString &DataFolder,
+                                  const std::function<int()> &Lauf, const std::function<bool()> &Verbunden);

@@ -84,6 +84,8 @@ bool SavePatientWindow(const QDir &Target, const QString &DataFolder)
     return Ok;
 }
 
+bool SaveSymptomverlauf(const QDir &Target, const QString &DataFolder);
+
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -100,7 +102,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (argc == 3)
-        return SavePatientWindow(Target, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+        return SavePatientWindow(Target, QString::fromLocal8Bit(argv[2]))
+                       && SaveSymptomverlauf(Target, QString::fromLocal8Bit(argv[2]))
+                   ? 0
+                   : 1;
     QTemporaryDir Work;
     const QString Settings = Work.filePath(QStringLiteral("KeloProfessional.ini"));
     const QString Data = Work.filePath(QStringLiteral("Daten")) + QLatin1Char('/');

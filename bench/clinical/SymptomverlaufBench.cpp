@@ -1,0 +1,118 @@
+// The symptom history of a patient with 60 interviews over 40 distinct
+// symptoms of the delivered catalog: read, built and painted. Budget: 50 ms.
+
+#include "clinical/Symptomverlauf.h"
+#include "core/ADODaten.h"
+#include "core/ADOQuery.h"
+#include "core/ErsterStart.h"
+#include "knowledge/Catalog.h"
+#include "knowledge/CatalogIDList.h"
+#include "knowledge/Katalog.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct TPraxis
+{
+    QTemporaryDir Dir;
+    std::unique_ptr<TADODatenModule> Daten;
+    std::unique_ptr<TfmKatalog> Katalog;
+    int PatientenID = 0;
+};
+
+TPraxis *Praxis = nullptr;
+
+void Exec(const QString &Sql, const QVariantList &Werte)
+{
+    TADOQuery Q(&Praxis->Daten->ADOCKeloDaten());
+    Q.SetSQL(Sql);
+    for (int I = 0; I < Werte.size(); ++I)
+        Q.Parameters()[I].SetValue(Werte[I]);
+    Q.ExecSQL();
+}
+
+QVariant Wert(const QString &Sql)
+{
+    TADOQuery Q(&Praxis->Daten->ADOCKeloDaten());
+    Q.SetSQL(Sql);
+    Q.Open();
+    return Q.Fields(0)->Value();
+}
+
+void MachePraxis()
+{
+    if (Praxis)
+        return;
+    Praxis = new TPraxis;
+    const QString Ordner = Praxis->Dir.filePath(QStringLiteral("Daten")) + u'/';
+    ErsterStart::PrepareDataFolder(Ordner, QStringLiteral(KELO_STANDARDDATEN_DIR));
+    Praxis->Daten = std::make_unique<TADODatenModule>(Praxis->Dir.filePath(QStringLiteral("Kelo.ini")), Ordner);
+    Praxis->Katalog = std::make_unique<TfmKatalog>(Praxis->Daten.get());
+    Praxis->Katalog->LoadCatalogs();
+    TCatalog &Symptome = Praxis->Katalog->GetKatalog(TCatalogState::csSymptome);
+    Symptome.WaitFor();
+    TfmSymptomverlauf::SetSymptomkatalog(&Symptome);
+
+    // 40 symptoms that are items of the catalog.
+    std::vector<int> IDs;
+    TADOQuery Q(&Praxis->Daten->ADOCKeloDaten());
+    Q.SetSQL(QStringLiteral("SELECT SymptomgliederungsID FROM Symptomgliederung ORDER BY 1"));
+    Q.Open();
+    for (Q.First(); !Q.Eof() && IDs.size() < 40; Q.Next()) {
+        const int ID = Q.Fields(0)->AsInteger();
+        if (const TCatalogNodeData *R = CatalogNodeData(Symptome.CatalogNode(ID)); R && R->IsItem)
+            IDs.push_back(ID);
+    }
+    Exec(QStringLiteral("INSERT INTO Patienten (Nachname, Vorname) VALUES (:N, :V)"),
+         {QStringLiteral("Messung"), QStringLiteral("Eva")});
+    Praxis->PatientenID = Wert(QStringLiteral("SELECT Max(PatientenID) FROM Patienten")).toInt();
+    // Each interview names 8 of them, moving on by 3, so every one recurs.
+    for (int B = 0; B < 60; ++B) {
+        Exec(QStringLiteral("INSERT INTO Einzeltermine (PatientenID, BeginnDatum, Flag) VALUES (:P, :D, 1)"),
+             {Praxis->PatientenID, QDate(2024, 1, 1).addDays(7 * B)});
+        const int Termin = Wert(QStringLiteral("SELECT Max(EinzelterminID) FROM Einzeltermine")).toInt();
+        std::vector<int> Liste;
+        for (int K = 0; K < 8; ++K)
+            Liste.push_back(IDs[size_t((3 * B + K) % int(IDs.size()))]);
+        Exec(QStringLiteral("INSERT INTO Befragungen (EinzelterminID, SymptomIDList) VALUES (:T, :L)"),
+             {Termin, FormatCatalogIDList(Liste)});
+    }
+}
+
+void Symptomverlauf(benchmark::State &State)
+{
+    MachePraxis();
+    TfmSymptomverlauf Fenster(nullptr);
+    Fenster.resize(900, 600);
+    Fenster.show();
+    for (auto _ : State) {
+        Fenster.LoadSymptome(Praxis->PatientenID);
+        benchmark::DoNotOptimize(Fenster.grab());
+    }
+    State.counters["Zeilen"] = Fenster.RowCount() - 1;
+    State.counters["Spalten"] = Fenster.ColCount() - 1;
+    Fenster.close();
+}
+BENCHMARK(Symptomverlauf)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication Application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    TfmSymptomverlauf::SetSymptomkatalog(nullptr);
+    delete Praxis;
+    return 0;
+}
