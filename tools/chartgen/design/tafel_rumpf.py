@@ -184,9 +184,10 @@ def rumpf_vorne():
     t.point('KS 1', P(5, ics(4, 5)), R)
     t.point('Le 14', P(4, ics(6, 4)), R)
     t.point('Gb 24', P(4, ics(7, 4)), R)
-    t.point('Le 12', P(2.5, PUBIS + 10), R)
+    t.point('Le 12', P(2.5, PUBIS), R)
+    t.point('NP 7', P(4, navel(-3)), R)
     t.point('Le 13', P(5.7, navel(1.8)), R)
-    t.point('Ex-CA 1', P(3, navel(-4)), R)
+    t.point('EX-CA 1', P(3, navel(-4)), R)
     t.point('Ma 9', (448, 118), R)
     t.point('Ma 10', (444, 150), R)
     t.point('Di 18', (-48 + 400 - 12, 116), L)
@@ -313,10 +314,11 @@ def rumpf_hinten():
     for n, v in lg.items():
         t.point('LG %d' % n, (400, gap_below(v)), R)
     t.point('LG 2', (400, 862), R)
+    t.point('NP 4', (468, 887), R)
     t.point('LG 1', (400, 918), R)
-    t.point('Ex-B 5', (400, gap_below('L3')), R)
-    t.point('Ex-B 8', (400, gap_below('L5')), R)
-    t.point('Ex-B 9', (400, 840), R)
+    t.point('EX-B 5', (400, gap_below('L3')), R)
+    t.point('EX-B 8', (400, gap_below('L5')), R)
+    t.point('EX-B 9', (400, 840), R)
     inner = {11: 'T1', 12: 'T2', 13: 'T3', 14: 'T4', 15: 'T5', 16: 'T6', 17: 'T7', 18: 'T9', 19: 'T10', 20: 'T11', 21: 'T12',
              22: 'L1', 23: 'L2', 24: 'L3', 25: 'L4', 26: 'L5', 27: 'S1', 28: 'S2', 29: 'S3', 30: 'S4'}
     for n, v in inner.items():
@@ -325,16 +327,16 @@ def rumpf_hinten():
         t.point('Bl %d' % n, (400 - 24, gap_below('S%d' % s)), L)
     t.point('Bl 35', (400 - 0.5 * CUN, 900), L)
     t.point('Bl 36', (400 - 3.3 * CUN, 1012), L)
-    t.point('Ex-B 1', (400 - 0.5 * CUN, gap_below('C7')), L)
-    t.point('Ex-B 2', (400 - 0.5 * CUN, gap_below('T8')), L)
-    t.point('Ex-B 3', (400 - 1.5 * CUN, gap_below('T8')), L)
+    t.point('EX-B 1', (400 - 0.5 * CUN, gap_below('C7')), L)
+    t.point('EX-B 2', (400 - 0.5 * CUN, gap_below('T8')), L)
+    t.point('EX-B 3', (400 - 1.5 * CUN, gap_below('T8')), L)
     outer = {41: 'T2', 42: 'T3', 43: 'T4', 44: 'T5', 45: 'T6', 46: 'T7', 47: 'T9', 48: 'T10', 49: 'T11', 50: 'T12', 51: 'L1', 52: 'L2',
              53: 'S2', 54: 'S4'}
     for n, v in outer.items():
         t.point('Bl %d' % n, (400 + 3 * CUN, gap_below(v)), R)
-    t.point('Ex-B 4', (400 + 3.5 * CUN, gap_below('L1') + 4), R)
-    t.point('Ex-B 6', (400 + 3 * CUN, gap_below('L4')), R)
-    t.point('Ex-B 7', (400 + 3.5 * CUN + 4, gap_below('L4') + 14), R)
+    t.point('EX-B 4', (400 + 3.5 * CUN, gap_below('L1') + 4), R)
+    t.point('EX-B 6', (400 + 3 * CUN, gap_below('L4')), R)
+    t.point('EX-B 7', (400 + 3.5 * CUN + 4, gap_below('L4') + 14), R)
     t.point('Gb 25', (400 + 5.6 * CUN, 575), R)
     t.point('Gb 30', (536, 912), R)
     # shoulder girdle on the patient's left (viewer's left in this view)
