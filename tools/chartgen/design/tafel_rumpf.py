@@ -1,6 +1,7 @@
 """Trunk charts: front, back and side."""
 from zeichnung import *
 from tafel import Tafel
+from tafel_arm import small_hand
 
 CUN = 34
 MID = 400
@@ -26,10 +27,21 @@ def front_trunk_polygon():
     return half + mirror(half[::-1])[1:-1] if False else half + mirror(half)[::-1][1:-1]
 
 
+WRIST = (707, 912)
+
+
 def arm_right():
-    centre = [(652, 195), (678, 290), (686, 420), (690, 580), (698, 760), (706, 900), (712, 980), (714, 1050)]
-    widths = [40, 40, 35, 29, 31, 21, 27, 20]
-    return tube(centre, widths, cap=0.9)
+    # ends a little below the wrist, under the top of the palm
+    centre = [(652, 195), (678, 290), (686, 420), (690, 580), (698, 760), (706, 900), (707, 930)]
+    widths = [40, 40, 35, 29, 31, 21, 21]
+    return tube(centre, widths, cap=0)
+
+
+def hand_right():
+    """The hand of the hanging arm, palm forward and thumb outwards: the hand of the arm charts, scaled to the
+    wrist of this figure (the same hand seen from behind keeps its thumb outwards too)."""
+    scale = 0.55   # the thin arms of this figure carry a hand a little wider than their wrist
+    return [[(WRIST[0] + (x - 400) * scale, WRIST[1] + y * scale) for x, y in piece] for piece in small_hand(-1, 0)]
 
 
 def rumpf_vorne():
@@ -39,7 +51,8 @@ def rumpf_vorne():
     chin = [(300, -10), (318, 40), (352, 82), (400, 96), (448, 82), (482, 40), (500, -10), (400, -30)]
     arm_r = arm_right()
     arm_l = mirror(arm_r)
-    t.figure([neck, trunk, chin], front=[arm_r, arm_l])
+    hands = hand_right() + [mirror(piece) for piece in hand_right()]
+    t.figure([neck, trunk, chin] + hands, front=[arm_r, arm_l])
     t.muscle_base([neck, trunk, arm_r, arm_l])
     h = t.haut
     # skin relief
@@ -213,7 +226,8 @@ def rumpf_hinten():
     neck = tube([(400, -20), (400, 120), (400, 196)], [58, 56, 66], cap=0)
     arm_r = arm_right()
     arm_l = mirror(arm_r)
-    t.figure([neck, trunk], front=[arm_r, arm_l])
+    hands = hand_right() + [mirror(piece) for piece in hand_right()]
+    t.figure([neck, trunk] + hands, front=[arm_r, arm_l])
     t.muscle_base([arm_r, arm_l])
     h = t.haut
     h.piece('Haar', [(300, -10), (310, 30), (340, 58), (400, 66), (460, 58), (490, 30), (500, -10)],
