@@ -8,15 +8,23 @@ MALL = 1000         # tip of the malleoli
 PAT_TOP, PAT_BOT = 506, 566
 
 
-def leg_front_pieces(side=1):
-    """Right leg from the front (lateral side on the viewer's left when side=1)."""
+def leg_front_pieces(side=1, toes=False):
+    """Right leg from the front (lateral side on the viewer's left when side=1); with `toes` the foot is seen
+    from the front, the dorsum widening to the five toes (the view from behind shows the heel only)."""
     X = lambda x: 400 + side * (x - 400)
     centre = [(400, -40), (400, 60), (402, 250), (402, 450), (400, KNEE), (402, 680), (404, 850), (404, MALL), (404, 1040)]
     widths = [(140, 120), (132, 112), (112, 100), (86, 84), (70, 66), (74, 62), (52, 46), (38, 34), (40, 36)]
     widths = [(w[0], w[1]) if side == 1 else (w[1], w[0]) for w in widths]
     leg = tube(centre, widths, cap=0)
-    foot = [(X(360), 1000), (X(450), 1000), (X(470), 1060), (X(470), 1110), (X(330), 1110), (X(340), 1050)]
-    return [leg, foot]
+    if not toes:
+        foot = [(X(360), 1000), (X(450), 1000), (X(470), 1060), (X(470), 1110), (X(330), 1110), (X(340), 1050)]
+        return [leg, foot]
+    foot = [(X(358), 996), (X(452), 996), (X(476), 1036), (X(490), 1068), (X(318), 1068), (X(332), 1036)]
+    toes_ = []
+    # big toe on the medial side (the viewer's right), the little toe lateral
+    for x, length, w in ((470, 34, 14), (438, 30, 10.5), (408, 27, 9.5), (380, 24, 9), (352, 20, 8)):
+        toes_.append(tube([(X(x), 1058), (X(x - (x - 410) * 0.06), 1060 + length)], [w, w * 0.9], cap=0.95))
+    return [leg, foot] + toes_
 
 
 def leg_side_pieces(anterior_right):
@@ -49,6 +57,8 @@ def leg_muscles_front(m, X):
 
 def leg_bones_front(k, X):
     k.piece('Becken', [(X(290), -40), (X(520), -40), (X(540), 20), (X(480), 60), (X(380), 40), (X(300), 30)], BONE_FILL, BONE_STROKE, 1.2, opacity=0.8)
+    # the neck joins the head in its socket to the shaft below the greater trochanter
+    k.piece('Oberschenkelhals', [(X(366), 50), (X(432), 44), (X(446), 78), (X(384), 100)], BONE_FILL, BONE_STROKE, 1.2)
     k.piece('Oberschenkelkopf', [(X(450), 30), (X(480), 40), (X(470), 80), (X(430), 90), (X(420), 60)], BONE_FILL, BONE_STROKE, 1.2)
     k.piece('Oberschenkelknochen', bone((X(360), 60), (X(400), KNEE - 16), 20, 2.2, 3.2), BONE_FILL, BONE_STROKE, 1.4)
     k.piece('Kniescheibe', [(X(380), PAT_TOP), (X(420), PAT_TOP), (X(426), 540), (X(400), PAT_BOT), (X(374), 540)], ['radial', '0:#FFFBF2', '1:#E2D6BC'], BONE_STROKE, 1.2)
@@ -59,7 +69,7 @@ def leg_bones_front(k, X):
 
 def bein_vorne():
     t = Tafel(11, 'Bein von vorne')
-    pieces = leg_front_pieces()
+    pieces = leg_front_pieces(toes=True)
     t.figure(pieces)
     t.muscle_base(pieces[:1])
     X = lambda x: x

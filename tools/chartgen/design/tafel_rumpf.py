@@ -44,6 +44,16 @@ def hand_right():
     return [[(WRIST[0] + (x - 400) * scale, WRIST[1] + y * scale) for x, y in piece] for piece in small_hand(-1, 0)]
 
 
+def add_hands(t, box):
+    """Both hands over the ends of the arms, one outline each and the narrow shading of the arms (under the
+    broad shading of the trunk these small shapes would turn dark)."""
+    hands = hand_right() + [mirror(piece) for piece in hand_right()]
+    t.body.extend(hands)
+    t.haut.union('Haende', hands, SKIN, SKIN_STROKE, 1.6, box=box, shade=SKIN_SHADE_NARROW)
+    for layer in (t.muskeln, t.knochen, t.organe):
+        layer.union('Umriss.Haende', hands, FAINT_FILL, FAINT_STROKE, 1.2, box=box)
+
+
 def rumpf_vorne():
     t = Tafel(4, 'Rumpf von vorne')
     trunk = front_trunk_polygon()
@@ -51,8 +61,9 @@ def rumpf_vorne():
     chin = [(300, -10), (318, 40), (352, 82), (400, 96), (448, 82), (482, 40), (500, -10), (400, -30)]
     arm_r = arm_right()
     arm_l = mirror(arm_r)
-    hands = hand_right() + [mirror(piece) for piece in hand_right()]
-    t.figure([neck, trunk, chin] + hands, front=[arm_r, arm_l])
+    box = bbox([p for piece in (neck, trunk, chin, arm_r, arm_l) for p in piece])
+    t.figure([neck, trunk, chin], box=box, front=[arm_r, arm_l])
+    add_hands(t, box)
     t.muscle_base([neck, trunk, arm_r, arm_l])
     h = t.haut
     # skin relief
@@ -226,8 +237,9 @@ def rumpf_hinten():
     neck = tube([(400, -20), (400, 120), (400, 196)], [58, 56, 66], cap=0)
     arm_r = arm_right()
     arm_l = mirror(arm_r)
-    hands = hand_right() + [mirror(piece) for piece in hand_right()]
-    t.figure([neck, trunk] + hands, front=[arm_r, arm_l])
+    box = bbox([p for piece in (neck, trunk, arm_r, arm_l) for p in piece])
+    t.figure([neck, trunk], box=box, front=[arm_r, arm_l])
+    add_hands(t, box)
     t.muscle_base([arm_r, arm_l])
     h = t.haut
     h.piece('Haar', [(300, -10), (310, 30), (340, 58), (400, 66), (460, 58), (490, 30), (500, -10)],
