@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DataSet.h"
+#include "framework/base/CatalogNodeData.h"
 #include "framework/KeloComCtrls.h"
 #include "framework/KeloVarAVLTree.h"
 
@@ -22,19 +23,6 @@ class TDataSet;
 class TField;
 class TTreeReader;
 struct TCatalogRow;
-
-// One catalog entry, shared by every tree that shows it. The catalog's own
-// index owns it; copies in selection, diagnosis and research trees only
-// borrow it, so those trees must be gone before the catalog is reloaded.
-struct TCatalogNodeData
-{
-    int ID = 0;
-    int ParentID = 0;
-    bool IsItem = false;
-    int Bedeutung = 0;
-    QString IDList;  // null when the row had none
-    int Reihenfolge = 0;
-};
 
 // The node class of every catalog tree and of the copies made from it. It
 // draws its image with the relevance overlay over it (both kept as image

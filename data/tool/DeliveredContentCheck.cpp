@@ -5,6 +5,7 @@
 #include "data/tool/ChartLayerCheck.h"
 #include "data/tool/HelpContextCheck.h"
 #include "data/tool/PageLinkCheck.h"
+#include "data/tool/SymptomLinkCheck.h"
 
 void TDeliveredContentCheck::checkSources() const
 {
@@ -15,6 +16,7 @@ void TDeliveredContentCheck::checkSources() const
     TPageLinkCheck links(FDataDir, names);
     links.run(QStringLiteral("TCM-Theorie"));
     links.run(QStringLiteral("Kelo-Hilfe"));
+    TSymptomLinkCheck(FDataDir).run();
 }
 
 void TDeliveredContentCheck::checkBuilt(TADOConnection &data, TADOConnection &pictures) const

@@ -7,7 +7,8 @@ class TADOConnection;
 // The checks of the delivered content beyond single rows, run by the data
 // build when the content is there: every catalog point on some chart, every
 // chart with four equal layers, every help context of the windows in the help
-// outline, every link of the theory and help pages resolving. Each failure
+// outline, every link of the theory and help pages resolving, enough symptom
+// links for every term to be found by the diagnosis ranking. Each failure
 // names the file and the line.
 //
 //   TDeliveredContentCheck check(dataDir, picturesDir);

@@ -6,6 +6,7 @@
 #include "tests/data/DatabaseRows.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "tests/support/CaseNames.h"
@@ -161,8 +162,16 @@ TEST_F(BuiltDatabases, SymptomCatalogHasTheMinimumContent)
 {
     const int symptoms = count("SELECT count(*) FROM Symptomgliederung WHERE Symptom");
     const int links = count("SELECT count(*) FROM SymptomTCMBegriffe");
-    EXPECT_GE(symptoms, 800);
-    EXPECT_GE(links, 3 * symptoms);
+    EXPECT_GE(symptoms, 2000);
+    EXPECT_GE(links, 4 * symptoms);
+    // Every term can reach the top of the ranking: five symptoms at least,
+    // eight for a pattern of one organ, so that it outnumbers the generic
+    // pattern beside it.
+    EXPECT_EQ(count("SELECT count(*) FROM TCMBegriffsgliederung g WHERE g.TCMBegriff AND (SELECT count(*) FROM SymptomTCMBegriffe l "
+                    "WHERE l.TCMBegriffsID = g.TCMBegriffsgliederungsID) < "
+                    "CASE WHEN g.ParentID IN (14, 18, 23, 27, 30, 39, 47, 55, 63, 70) THEN 8 ELSE 5 END"),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM Symptomgliederung WHERE Symptom AND TCMIDList IS NULL"), 0);
     EXPECT_GE(count("SELECT count(*) FROM Symptomgliederung WHERE Westlich"), 60);
     EXPECT_EQ(count("SELECT count(*) FROM Symptomgliederung s JOIN L.Symptomgliederungsangaben a USING (SymptomgliederungsID) "
                     "WHERE coalesce(a.Text, '') = ''"),
@@ -178,6 +187,109 @@ TEST_F(BuiltDatabases, PointCatalogHasTheChannelsAndExtraPoints)
     EXPECT_EQ(count("SELECT count(*) FROM Akupunkturpunkte WHERE Punkt AND ParentID BETWEEN 1 AND 14"), 361);
     EXPECT_GE(count("SELECT count(*) FROM Akupunkturpunkte WHERE Punkt AND ParentID > 14"), 40);
 }
+
+// The extra points follow the WHO scheme of 2008, one code range per body
+// region; the points outside the WHO list follow as NP 1, NP 2, ...
+struct TExtraRegion
+{
+    const char *prefix;
+    int points;
+};
+
+void PrintTo(const TExtraRegion &region, std::ostream *os) { *os << region.prefix; }
+
+class ExtraPointRegion : public BuiltDatabases, public ::testing::WithParamInterface<TExtraRegion>
+{
+protected:
+    static QStringList extraCodes()
+    {
+        QStringList codes;
+        for (const QVariantList &row : queryRows(*data, onBoth("SELECT a.Kodierung FROM Akupunkturpunkte p JOIN L.Akupunkturpunktangaben a "
+                                                               "USING (PunktID) WHERE p.Punkt AND p.ParentID = 15")))
+            codes << row[0].toString();
+        return codes;
+    }
+};
+
+TEST_P(ExtraPointRegion, HoldsItsNumberedPointsEachOnce)
+{
+    const TExtraRegion &region = GetParam();
+    const QString prefix = QString::fromLatin1(region.prefix) + QLatin1Char(' ');
+    const QStringList codes = extraCodes();
+    for (int n = 1; n <= region.points; ++n)
+        EXPECT_EQ(codes.count(prefix + QString::number(n)), 1) << (prefix + QString::number(n)).toStdString();
+    EXPECT_EQ(codes.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix) + QStringLiteral("\\d+$"))).size(),
+              region.points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Who2008, ExtraPointRegion,
+                         ::testing::Values(TExtraRegion{"EX-HN", 15}, TExtraRegion{"EX-CA", 1}, TExtraRegion{"EX-B", 9},
+                                           TExtraRegion{"EX-UE", 11}, TExtraRegion{"EX-LE", 12}),
+                         [](const ::testing::TestParamInfo<TExtraRegion> &info) { return std::string(info.param.prefix).substr(3); });
+
+TEST_F(BuiltDatabases, EveryExtraPointIsOfTheWhoSchemeOrMarkedAsOutsideIt)
+{
+    int outside = 0;
+    for (const QVariantList &row : queryRows(*data, onBoth("SELECT a.Kodierung, a.Qualifikation FROM Akupunkturpunkte p JOIN "
+                                                           "L.Akupunkturpunktangaben a USING (PunktID) WHERE p.Punkt AND p.ParentID = 15"))) {
+        const QString code = row[0].toString();
+        if (code.startsWith(QStringLiteral("NP "))) {
+            ++outside;
+            EXPECT_TRUE(row[1].toString().contains(QStringLiteral("au\u00DFerhalb der WHO-Liste"))) << code.toStdString();
+        } else {
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^EX-(HN|CA|B|UE|LE) \\d+$")).match(code).hasMatch()) << code.toStdString();
+        }
+    }
+    EXPECT_GE(outside, 7);
+}
+
+// Where the WHO writes a name or places a point differently from the German
+// tradition, the WHO form leads and the other stays in the text.
+struct TWhoPoint
+{
+    const char *code;
+    const char *field;     // Name: starts with the WHO spelling; Lage: WHO location first
+    const char *expected;
+    const char *kept;      // the other reading or location, kept in the text
+};
+
+void PrintTo(const TWhoPoint &point, std::ostream *os) { *os << point.code << ' ' << point.field; }
+
+class WhoPoint : public BuiltDatabases, public ::testing::WithParamInterface<TWhoPoint>
+{
+};
+
+TEST_P(WhoPoint, LeadsWithTheWhoFormAndKeepsTheOther)
+{
+    const TWhoPoint &point = GetParam();
+    QString name, location, note;
+    for (const QVariantList &row : queryRows(*lng, "SELECT Kodierung, Name, Lage, Erlaeuterung FROM Akupunkturpunktangaben"))
+        if (row[0].toString() == QString::fromUtf8(point.code)) {
+            name = row[1].toString();
+            location = row[2].toString();
+            note = row[3].toString();
+        }
+    const QString expected = QString::fromUtf8(point.expected);
+    const QString kept = QString::fromUtf8(point.kept);
+    if (QByteArray(point.field) == "Name") {
+        EXPECT_TRUE(name.startsWith(expected)) << name.toStdString();
+        EXPECT_TRUE(note.contains(kept)) << note.toStdString();
+    } else {
+        EXPECT_TRUE(location.contains(expected)) << location.toStdString();
+        EXPECT_LT(location.indexOf(expected), location.indexOf(kept)) << location.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Who2008, WhoPoint,
+    ::testing::Values(TWhoPoint{"Bl 61", "Name", "Pucan", "Pushen"}, TWhoPoint{"3E 18", "Name", "Qimai", "Chimai"},
+                      TWhoPoint{"KG 17", "Name", "Danzhong", "Shanzhong"},
+                      TWhoPoint{"MP 11", "Lage", "oberen Drittel zu den unteren zwei Dritteln der Linie", "6 cun oberhalb von MP 10"},
+                      TWhoPoint{"Le 12", "Lage", "auf H\u00F6he des Oberrands der Symphyse", "Unterrands der Symphyse"},
+                      TWhoPoint{"LG 26", "Lage", "in der Mitte der Philtrumlinie", "oberen Drittel"}),
+    [](const ::testing::TestParamInfo<TWhoPoint> &info) {
+        return KeloTest::NameOfText(std::string(info.param.code) + " " + info.param.field, info.index);
+    });
 
 TEST_F(BuiltDatabases, EveryPointCarriesItsTexts)
 {
@@ -296,8 +408,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCountCase{"RootBranchPairs", false, "SELECT count(*) FROM TCMBegriffsrelationen", 80},
         // every term proposes at least four points
         TCountCase{"CombinationPoints", false, "SELECT count(*) FROM TCMBegriffsbehandlungspunkte", 4 * 150},
-        TCountCase{"SelectableSymptoms", false, "SELECT count(*) FROM Symptomgliederung WHERE Symptom", 800},
-        TCountCase{"SymptomLinks", false, "SELECT count(*) FROM SymptomTCMBegriffe", 3 * 800},
+        TCountCase{"SelectableSymptoms", false, "SELECT count(*) FROM Symptomgliederung WHERE Symptom", 2000},
+        TCountCase{"SymptomLinks", false, "SELECT count(*) FROM SymptomTCMBegriffe", 4 * 2000},
         TCountCase{"WesternPictures", false, "SELECT count(*) FROM Symptomgliederung WHERE Westlich", 60},
         TCountCase{"ChannelPoints", false, "SELECT count(*) FROM Akupunkturpunkte WHERE Punkt AND ParentID BETWEEN 1 AND 14", 361},
         TCountCase{"ExtraPoints", false, "SELECT count(*) FROM Akupunkturpunkte WHERE Punkt AND ParentID > 14", 40},

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(DataBuildTool, BuildsAndReportsTheOutputFolder)
 {
-    TReferenceData::minimal().writeTo(dir.filePath("data"));
+    TReferenceData::complete().writeTo(dir.filePath("data"));
     const TRun run = runTool({dir.filePath("data"), dir.filePath("out")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(dir.filePath("out")));
@@ -41,7 +41,7 @@ TEST_F(DataBuildTool, BuildsAndReportsTheOutputFolder)
 
 TEST_F(DataBuildTool, RefusedDataGiveExitCodeOneAndTheMessage)
 {
-    TReferenceData files = TReferenceData::minimal();
+    TReferenceData files = TReferenceData::complete();
     files.replace("tcm/TCMBegriffsrelationen.tsv", "\tHerz-Feuer", "\tHerzfeuer");
     files.writeTo(dir.filePath("data"));
     const TRun run = runTool({dir.filePath("data"), dir.filePath("out")});
@@ -61,7 +61,7 @@ TEST_F(DataBuildTool, WrongCallShowsTheUsage)
 
 TEST_F(DataBuildTool, MissingPictureFolderIsRefused)
 {
-    TReferenceData::minimal().writeTo(dir.filePath("data"));
+    TReferenceData::complete().writeTo(dir.filePath("data"));
     const TRun run = runTool({"--pictures", dir.filePath("keine"), dir.filePath("data"), dir.filePath("out")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Bilderordner"))) << run.err.toStdString();

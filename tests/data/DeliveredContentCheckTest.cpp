@@ -11,6 +11,7 @@
 #include "data/tool/DataBuilder.h"
 #include "data/tool/HelpContextCheck.h"
 #include "data/tool/PageLinkCheck.h"
+#include "data/tool/SymptomLinkCheck.h"
 #include "tests/data/ReferenceDataFixture.h"
 
 #include <QDir>
@@ -240,6 +241,88 @@ INSTANTIATE_TEST_SUITE_P(
         TLinkCase{"AnotherScheme", "<a href=\"http://example.com/\">x</a>", "Der Verweis \u201Ehttp://example.com/\u201C f\u00FChrt nicht zu einer Seite"},
         TLinkCase{"SecondLinkOfTheLineCounts", "<a href=\"#oben\">a</a> <a href=\"punkt:Xy%201\">b</a>", "Der Verweis \u201Epunkt:Xy%201\u201C"}),
     [](const ::testing::TestParamInfo<TLinkCase> &info) { return std::string(info.param.name); });
+
+// Ten symptoms, each linked to the two organ patterns of the fixture and to
+// the generic terms Yang-Mangel and Qi-Mangel; Leere-Kälte gets the first
+// `otherLinks` of them and Nieren-Yang-Mangel only the first `organLinks`.
+// The last `unlinked` symptoms lose all their links, and `oneLinkSymptoms`
+// more symptoms with one link each pull the average down.
+struct TSymptomLinkCase
+{
+    const char *name;
+    int organLinks;
+    int otherLinks;
+    int unlinked;
+    int oneLinkSymptoms;
+    const char *where;   // start of the refusal; empty: accepted
+    const char *reason;
+};
+
+void PrintTo(const TSymptomLinkCase &c, std::ostream *os) { *os << c.name; }
+
+TReferenceData withSymptomLinks(const TSymptomLinkCase &c)
+{
+    TReferenceData files = TReferenceData::minimal();
+    files.append("tcm/TCMBegriffsgliederung.tsv", "2\t\t0\t0\tAcht Leitkriterien\t\t");
+    files.append("tcm/TCMBegriffsgliederung.tsv", "120\t2\t1\t0\tLeere-K\u00E4lte\t\t");
+    files.append("tcm/TCMBegriffsgliederung.tsv", "121\t2\t1\t0\tYang-Mangel\t\t");
+    files.append("tcm/TCMBegriffsgliederung.tsv", "122\t2\t1\t0\tQi-Mangel\t\t");
+    QByteArray symptoms("SymptomgliederungsID\tParentID\tSymptom\tBedeutung\tWestlich\tText\n1\t\t0\t0\t0\tAllgemeinsymptome\n");
+    QByteArray links("SymptomgliederungsID\tBegriff\n");
+    const int last = 11 + c.oneLinkSymptoms;
+    for (int symptom = 2; symptom <= last; ++symptom) {
+        symptoms += QStringLiteral("%1\t1\t1\t0\t0\tSymptom %1\n").arg(symptom).toUtf8();
+        const auto link = [&](const char *term) { links += QStringLiteral("%1\t%2\n").arg(symptom).arg(QString::fromUtf8(term)).toUtf8(); };
+        if (symptom > 11) {
+            link("Qi-Mangel");
+            continue;
+        }
+        if (symptom > 11 - c.unlinked)
+            continue;
+        if (symptom < 2 + c.organLinks)
+            link("Nieren-Yang-Mangel");
+        link("Herz-Feuer");
+        if (symptom < 2 + c.otherLinks)
+            link("Leere-K\u00E4lte");
+        link("Yang-Mangel");
+        link("Qi-Mangel");
+    }
+    files.set("symptoms/Symptomgliederung.tsv", symptoms);
+    files.set("symptoms/SymptomTCMBegriffe.tsv", links);
+    return files;
+}
+
+class SymptomLinks : public ContentCheck, public ::testing::WithParamInterface<TSymptomLinkCase>
+{
+};
+
+TEST_P(SymptomLinks, MeetTheMinimumsOrAreRefusedWithTheLine)
+{
+    const TSymptomLinkCase &c = GetParam();
+    write(withSymptomLinks(c));
+    const QString message = refusal([&] { TSymptomLinkCheck(dataDir).run(); });
+    if (!*c.where) {
+        EXPECT_EQ(message, QString());
+        return;
+    }
+    EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.where))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromUtf8(c.reason))) << message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Minimums, SymptomLinks,
+    ::testing::Values(
+        TSymptomLinkCase{"AllMinimumsMet", 8, 5, 0, 0, "", ""},
+        TSymptomLinkCase{"OrganPatternWithSeven", 7, 5, 0, 0, "tcm/TCMBegriffsgliederung.tsv:13:",
+                         "\u201ENieren-Yang-Mangel\u201C hat 7 Symptome in symptoms/SymptomTCMBegriffe.tsv; verlangt sind mindestens 8 f\u00FCr ein Organsyndrom"},
+        TSymptomLinkCase{"OtherTermWithFour", 8, 4, 0, 0, "tcm/TCMBegriffsgliederung.tsv:16:",
+                         "\u201ELeere-K\u00E4lte\u201C hat 4 Symptome in symptoms/SymptomTCMBegriffe.tsv; verlangt sind mindestens 5."},
+        TSymptomLinkCase{"SymptomLeadingNowhere", 8, 5, 1, 0, "symptoms/Symptomgliederung.tsv:12:",
+                         "Das Symptom 11 \u201ESymptom 11\u201C f\u00FChrt zu keinem TCM-Begriff"},
+        TSymptomLinkCase{"AverageBelowFour", 8, 5, 0, 3, "symptoms/SymptomTCMBegriffe.tsv: ",
+                         "Die 13 Symptome haben zusammen nur 46 Zuordnungen zu TCM-Begriffen, im Mittel 3.54; verlangt sind im Mittel mindestens 4."},
+        TSymptomLinkCase{"AverageOfExactlyFour", 8, 5, 0, 1, "", ""}),
+    [](const ::testing::TestParamInfo<TSymptomLinkCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ContentCheck, TheBuildRunsTheChecksWhenAskedTo)
 {

@@ -60,6 +60,21 @@ TReferenceData TReferenceData::minimal()
     return data;
 }
 
+TReferenceData TReferenceData::complete()
+{
+    TReferenceData data = minimal();
+    data.append("tcm/TCMBegriffsgliederung.tsv", "2\t\t0\t0\tAcht Leitkriterien\t\t");
+    const char *generic[] = {"Leere-K\u00E4lte", "Yang-Mangel", "Qi-Mangel"};
+    for (int i = 0; i < 3; ++i)
+        data.append("tcm/TCMBegriffsgliederung.tsv", QStringLiteral("%1\t2\t1\t0\t%2\t\t").arg(120 + i).arg(QString::fromUtf8(generic[i])));
+    for (int symptom = 4; symptom <= 11; ++symptom) {
+        data.append("symptoms/Symptomgliederung.tsv", QStringLiteral("%1\t1\t1\t0\t0\tSymptom %1").arg(symptom));
+        for (const char *term : {"Nieren-Yang-Mangel", "Herz-Feuer", "Leere-K\u00E4lte", "Yang-Mangel", "Qi-Mangel"})
+            data.append("symptoms/SymptomTCMBegriffe.tsv", QStringLiteral("%1\t%2").arg(symptom).arg(QString::fromUtf8(term)));
+    }
+    return data;
+}
+
 void TReferenceData::replace(const QString &file, const QString &from, const QString &to)
 {
     QByteArray &content = FFiles.at(file);

@@ -16,6 +16,10 @@ class TReferenceData
 {
 public:
     static TReferenceData minimal();
+    // The minimal set grown to pass the checks of the delivered content as a
+    // whole (enough symptom links for every term), as the command-line tool
+    // runs them on every build.
+    static TReferenceData complete();
 
     // Replaces the first occurrence of `from` in a file (which must contain it).
     void replace(const QString &file, const QString &from, const QString &to);

@@ -122,6 +122,7 @@ def arm_innen():
     wr = lambda c: WR - c * C
     t.point('Lu 1', (540, 60), 0)
     t.point('Lu 2', (520, 22), 0)
+    t.point('NP 3', (512, 80), 0)
     t.point('Lu 3', (364, AX + 3 * C), L)
     t.point('Lu 4', (366, AX + 4 * C), L)
     t.point('Lu 5', (380, ELB), L)
@@ -148,7 +149,7 @@ def arm_innen():
     t.point('He 7', (434, WR), R)
     t.point('He 8', (428, WR + 104), R)
     t.point('He 9', (432, WR + 210), R)
-    t.point('Ex-OE 2', (384, wr(4)), L)
+    t.point('EX-UE 2', (384, wr(4)), L)
     return t
 
 
@@ -183,14 +184,14 @@ def arm_aussen():
     t.point('3E 12', (406, (ELB - 2 * C + 180) / 2), 330)
     t.point('3E 13', (414, 180), R)
     t.point('3E 14', (432, 62), 330)
-    t.point('Ex-OE 1', (402, ELB + 8), 20)
+    t.point('EX-UE 1', (402, ELB + 8), 20)
     t.point('Dü 5', (362, WR), L)
     t.point('Dü 6', (372, wr(1)), L)
     t.point('Dü 7', (366, wr(5)), L)
     t.point('Dü 8', (378, ELB - 2), L)
     t.point('Dü 9', (326, 124), L)
     t.point('Dü 10', (338, 44), L)
-    t.point('Ex-OE 3', (424, WR), 30)
+    t.point('EX-UE 3', (424, WR), 30)
     return t
 
 
@@ -318,8 +319,8 @@ def hand_innen():
     t.point('He 4', (514, WRIST + 1.5 * HC), R)
     t.point('He 8', (480, 680), 20)
     t.point('He 9', (516, 300), R)
-    t.point('Ex-OE 10', (376, 380), 0)
-    t.point('Ex-OE 11', (284, 214), 240)
+    t.point('EX-UE 10', (376, 380), 0)
+    t.point('EX-UE 11', (284, 214), 240)
     return t
 
 
@@ -333,7 +334,7 @@ def hand_ruecken():
     t.point('Di 3', (X(248), 620), R)
     t.point('Di 4', (X(262), 700), R)
     t.point('Di 5', (X(262), WRIST), R)
-    t.point('Ex-OE 3', (X(320), WRIST - 4), 60)
+    t.point('EX-UE 3', (X(320), WRIST - 4), 60)
     t.point('3E 4', (X(410), WRIST + 2), 90)
     t.point('3E 3', (X(496), 650), L)
     t.point('3E 2', (X(492), 586), L)
@@ -344,10 +345,10 @@ def hand_ruecken():
     t.point('Dü 4', (X(562), 810), L)
     t.point('Dü 5', (X(548), WRIST), L)
     t.point('Dü 6', (X(530), WRIST + HC), L)
-    t.point('Ex-OE 4', (X(374), 372), 0)
-    t.point('Ex-OE 5', (X(192), 612), 300)
-    t.point('Ex-OE 6', (X(540), 470), L)
-    t.point('Ex-OE 7', (X(330), 760), 300)
-    t.point('Ex-OE 8', (X(336), 620), 270)
-    t.point('Ex-OE 9', (X(410), 575), 270)
+    t.point('EX-UE 4', (X(374), 372), 0)
+    t.point('EX-UE 5', (X(192), 612), 300)
+    t.point('EX-UE 6', (X(540), 470), L)
+    t.point('EX-UE 7', (X(330), 760), 300)
+    t.point('EX-UE 8', (X(336), 620), 270)
+    t.point('EX-UE 9', (X(410), 575), 270)
     return t

@@ -8,15 +8,23 @@ MALL = 1000         # tip of the malleoli
 PAT_TOP, PAT_BOT = 506, 566
 
 
-def leg_front_pieces(side=1):
-    """Right leg from the front (lateral side on the viewer's left when side=1)."""
+def leg_front_pieces(side=1, toes=False):
+    """Right leg from the front (lateral side on the viewer's left when side=1); with `toes` the foot is seen
+    from the front, the dorsum widening to the five toes (the view from behind shows the heel only)."""
     X = lambda x: 400 + side * (x - 400)
     centre = [(400, -40), (400, 60), (402, 250), (402, 450), (400, KNEE), (402, 680), (404, 850), (404, MALL), (404, 1040)]
     widths = [(140, 120), (132, 112), (112, 100), (86, 84), (70, 66), (74, 62), (52, 46), (38, 34), (40, 36)]
     widths = [(w[0], w[1]) if side == 1 else (w[1], w[0]) for w in widths]
     leg = tube(centre, widths, cap=0)
-    foot = [(X(360), 1000), (X(450), 1000), (X(470), 1060), (X(470), 1110), (X(330), 1110), (X(340), 1050)]
-    return [leg, foot]
+    if not toes:
+        foot = [(X(360), 1000), (X(450), 1000), (X(470), 1060), (X(470), 1110), (X(330), 1110), (X(340), 1050)]
+        return [leg, foot]
+    foot = [(X(358), 996), (X(452), 996), (X(476), 1036), (X(490), 1068), (X(318), 1068), (X(332), 1036)]
+    toes_ = []
+    # big toe on the medial side (the viewer's right), the little toe lateral
+    for x, length, w in ((470, 34, 14), (438, 30, 10.5), (408, 27, 9.5), (380, 24, 9), (352, 20, 8)):
+        toes_.append(tube([(X(x), 1058), (X(x - (x - 410) * 0.06), 1060 + length)], [w, w * 0.9], cap=0.95))
+    return [leg, foot] + toes_
 
 
 def leg_side_pieces(anterior_right):
@@ -49,6 +57,8 @@ def leg_muscles_front(m, X):
 
 def leg_bones_front(k, X):
     k.piece('Becken', [(X(290), -40), (X(520), -40), (X(540), 20), (X(480), 60), (X(380), 40), (X(300), 30)], BONE_FILL, BONE_STROKE, 1.2, opacity=0.8)
+    # the neck joins the head in its socket to the shaft below the greater trochanter
+    k.piece('Oberschenkelhals', [(X(366), 50), (X(432), 44), (X(446), 78), (X(384), 100)], BONE_FILL, BONE_STROKE, 1.2)
     k.piece('Oberschenkelkopf', [(X(450), 30), (X(480), 40), (X(470), 80), (X(430), 90), (X(420), 60)], BONE_FILL, BONE_STROKE, 1.2)
     k.piece('Oberschenkelknochen', bone((X(360), 60), (X(400), KNEE - 16), 20, 2.2, 3.2), BONE_FILL, BONE_STROKE, 1.4)
     k.piece('Kniescheibe', [(X(380), PAT_TOP), (X(420), PAT_TOP), (X(426), 540), (X(400), PAT_BOT), (X(374), 540)], ['radial', '0:#FFFBF2', '1:#E2D6BC'], BONE_STROKE, 1.2)
@@ -59,7 +69,7 @@ def leg_bones_front(k, X):
 
 def bein_vorne():
     t = Tafel(11, 'Bein von vorne')
-    pieces = leg_front_pieces()
+    pieces = leg_front_pieces(toes=True)
     t.figure(pieces)
     t.muscle_base(pieces[:1])
     X = lambda x: x
@@ -86,15 +96,15 @@ def bein_vorne():
     t.point('Ma 32', add(pat, mul(unit(sub(asis, pat)), 6 * C)), L)
     t.point('Ma 33', add(pat, mul(unit(sub(asis, pat)), 3 * C)), L)
     t.point('Ma 34', add(pat, mul(unit(sub(asis, pat)), 2 * C)), L)
-    t.point('Ex-UE 1', (378 + 1.5 * C, PAT_TOP - 2 * C + 2), 300)
-    t.point('Ex-UE 2', (400, PAT_TOP - 4), 270)
+    t.point('EX-LE 1', (378 + 1.5 * C, PAT_TOP - 2 * C + 2), 300)
+    t.point('EX-LE 2', (400, PAT_TOP - 4), 270)
     t.point('MP 10', (448, PAT_TOP - 2 * C), R)
-    t.point('Ex-UE 3', (450, PAT_TOP - 3 * C), R)
+    t.point('EX-LE 3', (450, PAT_TOP - 3 * C), R)
     t.point('Ma 35', (382, 588), L)
-    t.point('Ex-UE 4', (420, 588), R)
+    t.point('EX-LE 4', (420, 588), R)
     ma35 = (382, 588)
     t.point('Ma 36', (378, 588 + 3 * C), L)
-    t.point('Ex-UE 7', (378, 588 + 5 * C), L)
+    t.point('EX-LE 7', (378, 588 + 5 * C), L)
     t.point('Ma 37', (376, 588 + 6 * C), L)
     t.point('Ma 38', (374, 588 + 8 * C), L)
     t.point('Ma 39', (374, 588 + 9 * C), L)
@@ -223,11 +233,12 @@ def bein_innen():
     t.point('Le 12', (X(480), 34), L)
     t.point('Le 11', (X(470), 20 + 2 * C + 14), L)
     t.point('Le 10', (X(464), 20 + 3 * C + 14), R)
-    t.point('MP 11', (X(456), 300), L)
+    # on the line from the medial end of the patella base to MP 12, a third of the way down from MP 12
+    t.point('MP 11', (X(489), 20 + (PAT_TOP - 20) / 3), L)
     t.point('Le 9', (X(410), KNEE - 110), R)
     t.point('MP 10', (X(470), PAT_TOP - 2 * C), L)
-    t.point('Ex-UE 3', (X(470), PAT_TOP - 3 * C), L)
-    t.point('Ex-UE 5', (X(484), 590), L)
+    t.point('EX-LE 3', (X(470), PAT_TOP - 3 * C), L)
+    t.point('EX-LE 5', (X(484), 590), L)
     t.point('Le 8', (X(352), KNEE - 4), R)
     t.point('Ni 10', (X(336), KNEE + 4), R)
     t.point('MP 9', (X(440), 610), L)
@@ -251,10 +262,10 @@ def bein_aussen():
     t.point('Gb 32', (412, KNEE - 5 * C), L)
     t.point('Gb 33', (430, KNEE - 30), L)
     t.point('Gb 34', (446, 630), L)
-    t.point('Ex-UE 6', (444, 630 + 1.5 * C), L)
+    t.point('EX-LE 6', (444, 630 + 1.5 * C), L)
     t.point('Ma 35', (494, 588), R)
     t.point('Ma 36', (482, 588 + 3 * C), R)
-    t.point('Ex-UE 7', (480, 588 + 5 * C), R)
+    t.point('EX-LE 7', (480, 588 + 5 * C), R)
     t.point('Ma 37', (478, 588 + 6 * C), R)
     t.point('Ma 38', (474, 588 + 8 * C), R)
     t.point('Ma 39', (470, 588 + 9 * C), R)

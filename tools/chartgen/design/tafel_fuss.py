@@ -99,7 +99,7 @@ def fuss_oben_innen():
     t.point('Gb 42', (X(486), Y(272)), 0)
     t.point('Ma 44', (X(404), Y(208)), 0)
     t.point('Le 2', (X(350), Y(196)), 180)
-    t.point('Ex-UE 10', (X(450), Y(232)), 0)
+    t.point('EX-LE 10', (X(450), Y(232)), 0)
     t.point('Gb 43', (X(494), Y(248)), 0)
     t.point('Le 1', (X(338), Y(60)), 180)
     t.point('Ma 45', (X(392), Y(52)), 0)
@@ -113,6 +113,7 @@ def fuss_oben_innen():
     t.point('Ni 2', (XS(420), YS(350)), 90)
     t.point('Ni 6', (XS(522), YS(268)), 60)
     t.point('Ni 3', (XS(566), YS(222)), 0)
+    t.point('EX-LE 8', (XS(526), YS(228)), 90)
     t.point('Ni 4', (XS(580), YS(262)), 0)
     t.point('Ni 5', (XS(574), YS(300)), 0)
     return t
@@ -156,6 +157,7 @@ def fuss_aussen_sohle():
 
     L, R = 180, 0
     t.point('Bl 60', (XS(566), YS(232)), 180)
+    t.point('EX-LE 9', (XS(526), YS(230)), 270)
     t.point('Bl 61', (XS(580), YS(330)), 180)
     t.point('Bl 62', (XS(522), YS(280)), 200)
     t.point('Bl 63', (XS(466), YS(330)), 90)
@@ -165,6 +167,6 @@ def fuss_aussen_sohle():
     t.point('Bl 67', (XS(108), YS(364)), 270)
     t.point('Gb 40', (XS(478), YS(250)), 270)
     t.point('Ni 1', (X(400), Y(276)), 0)
-    t.point('Ex-UE 11', (X(380), Y(66)), 0)
-    t.point('Ex-UE 12', (X(318), Y(46)), 270)
+    t.point('EX-LE 11', (X(380), Y(66)), 0)
+    t.point('EX-LE 12', (X(318), Y(46)), 270)
     return t

@@ -1,6 +1,7 @@
 """Trunk charts: front, back and side."""
 from zeichnung import *
 from tafel import Tafel
+from tafel_arm import small_hand
 
 CUN = 34
 MID = 400
@@ -26,10 +27,31 @@ def front_trunk_polygon():
     return half + mirror(half[::-1])[1:-1] if False else half + mirror(half)[::-1][1:-1]
 
 
+WRIST = (707, 912)
+
+
 def arm_right():
-    centre = [(652, 195), (678, 290), (686, 420), (690, 580), (698, 760), (706, 900), (712, 980), (714, 1050)]
-    widths = [40, 40, 35, 29, 31, 21, 27, 20]
-    return tube(centre, widths, cap=0.9)
+    # ends a little below the wrist, under the top of the palm
+    centre = [(652, 195), (678, 290), (686, 420), (690, 580), (698, 760), (706, 900), (707, 930)]
+    widths = [40, 40, 35, 29, 31, 21, 21]
+    return tube(centre, widths, cap=0)
+
+
+def hand_right():
+    """The hand of the hanging arm, palm forward and thumb outwards: the hand of the arm charts, scaled to the
+    wrist of this figure (the same hand seen from behind keeps its thumb outwards too)."""
+    scale = 0.55   # the thin arms of this figure carry a hand a little wider than their wrist
+    return [[(WRIST[0] + (x - 400) * scale, WRIST[1] + y * scale) for x, y in piece] for piece in small_hand(-1, 0)]
+
+
+def add_hands(t, box):
+    """Both hands over the ends of the arms, one outline each and the narrow shading of the arms (under the
+    broad shading of the trunk these small shapes would turn dark)."""
+    hands = hand_right() + [mirror(piece) for piece in hand_right()]
+    t.body.extend(hands)
+    t.haut.union('Haende', hands, SKIN, SKIN_STROKE, 1.6, box=box, shade=SKIN_SHADE_NARROW)
+    for layer in (t.muskeln, t.knochen, t.organe):
+        layer.union('Umriss.Haende', hands, FAINT_FILL, FAINT_STROKE, 1.2, box=box)
 
 
 def rumpf_vorne():
@@ -39,7 +61,9 @@ def rumpf_vorne():
     chin = [(300, -10), (318, 40), (352, 82), (400, 96), (448, 82), (482, 40), (500, -10), (400, -30)]
     arm_r = arm_right()
     arm_l = mirror(arm_r)
-    t.figure([neck, trunk, chin], front=[arm_r, arm_l])
+    box = bbox([p for piece in (neck, trunk, chin, arm_r, arm_l) for p in piece])
+    t.figure([neck, trunk, chin], box=box, front=[arm_r, arm_l])
+    add_hands(t, box)
     t.muscle_base([neck, trunk, arm_r, arm_l])
     h = t.haut
     # skin relief
@@ -184,9 +208,10 @@ def rumpf_vorne():
     t.point('KS 1', P(5, ics(4, 5)), R)
     t.point('Le 14', P(4, ics(6, 4)), R)
     t.point('Gb 24', P(4, ics(7, 4)), R)
-    t.point('Le 12', P(2.5, PUBIS + 10), R)
+    t.point('Le 12', P(2.5, PUBIS), R)
+    t.point('NP 7', P(4, navel(-3)), R)
     t.point('Le 13', P(5.7, navel(1.8)), R)
-    t.point('Ex-CA 1', P(3, navel(-4)), R)
+    t.point('EX-CA 1', P(3, navel(-4)), R)
     t.point('Ma 9', (448, 118), R)
     t.point('Ma 10', (444, 150), R)
     t.point('Di 18', (-48 + 400 - 12, 116), L)
@@ -212,7 +237,9 @@ def rumpf_hinten():
     neck = tube([(400, -20), (400, 120), (400, 196)], [58, 56, 66], cap=0)
     arm_r = arm_right()
     arm_l = mirror(arm_r)
-    t.figure([neck, trunk], front=[arm_r, arm_l])
+    box = bbox([p for piece in (neck, trunk, arm_r, arm_l) for p in piece])
+    t.figure([neck, trunk], box=box, front=[arm_r, arm_l])
+    add_hands(t, box)
     t.muscle_base([arm_r, arm_l])
     h = t.haut
     h.piece('Haar', [(300, -10), (310, 30), (340, 58), (400, 66), (460, 58), (490, 30), (500, -10)],
@@ -313,10 +340,11 @@ def rumpf_hinten():
     for n, v in lg.items():
         t.point('LG %d' % n, (400, gap_below(v)), R)
     t.point('LG 2', (400, 862), R)
+    t.point('NP 4', (468, 887), R)
     t.point('LG 1', (400, 918), R)
-    t.point('Ex-B 5', (400, gap_below('L3')), R)
-    t.point('Ex-B 8', (400, gap_below('L5')), R)
-    t.point('Ex-B 9', (400, 840), R)
+    t.point('EX-B 5', (400, gap_below('L3')), R)
+    t.point('EX-B 8', (400, gap_below('L5')), R)
+    t.point('EX-B 9', (400, 840), R)
     inner = {11: 'T1', 12: 'T2', 13: 'T3', 14: 'T4', 15: 'T5', 16: 'T6', 17: 'T7', 18: 'T9', 19: 'T10', 20: 'T11', 21: 'T12',
              22: 'L1', 23: 'L2', 24: 'L3', 25: 'L4', 26: 'L5', 27: 'S1', 28: 'S2', 29: 'S3', 30: 'S4'}
     for n, v in inner.items():
@@ -325,16 +353,16 @@ def rumpf_hinten():
         t.point('Bl %d' % n, (400 - 24, gap_below('S%d' % s)), L)
     t.point('Bl 35', (400 - 0.5 * CUN, 900), L)
     t.point('Bl 36', (400 - 3.3 * CUN, 1012), L)
-    t.point('Ex-B 1', (400 - 0.5 * CUN, gap_below('C7')), L)
-    t.point('Ex-B 2', (400 - 0.5 * CUN, gap_below('T8')), L)
-    t.point('Ex-B 3', (400 - 1.5 * CUN, gap_below('T8')), L)
+    t.point('EX-B 1', (400 - 0.5 * CUN, gap_below('C7')), L)
+    t.point('EX-B 2', (400 - 0.5 * CUN, gap_below('T8')), L)
+    t.point('EX-B 3', (400 - 1.5 * CUN, gap_below('T8')), L)
     outer = {41: 'T2', 42: 'T3', 43: 'T4', 44: 'T5', 45: 'T6', 46: 'T7', 47: 'T9', 48: 'T10', 49: 'T11', 50: 'T12', 51: 'L1', 52: 'L2',
              53: 'S2', 54: 'S4'}
     for n, v in outer.items():
         t.point('Bl %d' % n, (400 + 3 * CUN, gap_below(v)), R)
-    t.point('Ex-B 4', (400 + 3.5 * CUN, gap_below('L1') + 4), R)
-    t.point('Ex-B 6', (400 + 3 * CUN, gap_below('L4')), R)
-    t.point('Ex-B 7', (400 + 3.5 * CUN + 4, gap_below('L4') + 14), R)
+    t.point('EX-B 4', (400 + 3.5 * CUN, gap_below('L1') + 4), R)
+    t.point('EX-B 6', (400 + 3 * CUN, gap_below('L4')), R)
+    t.point('EX-B 7', (400 + 3.5 * CUN + 4, gap_below('L4') + 14), R)
     t.point('Gb 25', (400 + 5.6 * CUN, 575), R)
     t.point('Gb 30', (536, 912), R)
     # shoulder girdle on the patient's left (viewer's left in this view)
