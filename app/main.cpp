@@ -1,4 +1,5 @@
 #include "clinical/Patienten.h"
+#include "clinical/TCMDiagnostik.h"
 #include "core/ADODaten.h"
 #include "core/shell/Anwendung.h"
 #include "core/shell/Datensicherungsdialog.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QDir>
 #include <QLibraryInfo>
@@ -106,6 +108,10 @@ int main(int argc, char *argv[])
         Main.mdiArea()->addSubWindow(Window)->show();
         return Window;
     });
+    // The free diagnosis opens from every symptom tree and from the view menu.
+    TfmTCMDiagnostik::Register();
+    if (QMenu *Ansicht = mainWindow.findChild<QMenu *>(QStringLiteral("mnuAnsicht")))
+        TfmTCMDiagnostik::AddMenuItem(*Ansicht, &mainWindow);
     mainWindow.show();
     willkommen->close();
     SetMessageDialogHandler(previousHandler);

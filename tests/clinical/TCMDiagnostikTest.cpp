@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QTabBar>
 #include <QToolButton>
 #include <QLabel>
@@ -62,9 +63,13 @@ protected:
     ~DiagnosisControls() override
     {
         RegisterCatalogWindow(MK_TCMDIAGNOSTIKDATA, nullptr);
+        // A window takes its own menus (windows too) with it: delete by guarded pointers.
+        QList<QPointer<TfmTCMDiagnostik>> Windows;
         for (QWidget *Window : QApplication::topLevelWidgets())
-            if (qobject_cast<TfmTCMDiagnostik *>(Window))
-                delete Window;
+            if (auto *Diagnostik = qobject_cast<TfmTCMDiagnostik *>(Window))
+                Windows << Diagnostik;
+        for (const QPointer<TfmTCMDiagnostik> &Window : Windows)
+            delete Window.data();
     }
 
     TCatalog &Symptome() { return Katalog.GetKatalog(TCatalogState::csSymptome); }
