@@ -8,6 +8,7 @@
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/Katalog.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/ModalDialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -569,6 +570,29 @@ TEST_F(DiagnosisControls, AListWithoutItsDatabaseSaysSoOnceAndStaysEmpty)
     EXPECT_EQ(List.topLevelItemCount(), 0);
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("nicht verbunden"))) << Messages[0].toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DiagnosisControls, TheCatalogChoiceRebuildsTreeAndListAndIsClearedAfterwards)
+{
+    auto *Window = new TfmTCMDiagnostik(&Host);
+    Window->AddSymptom(Symptom("Nachtschweiß"));
+    QTreeWidgetItem *Second = Symptom("Schwäche der Lenden und Knie");
+    const QList<int> IDs = {CatalogRecord(Symptom("Nachtschweiß"))->ID, CatalogRecord(Second)->ID};
+    KeloTest::AnswerNextModal([&](QWidget *Modal) {
+        Katalog.MoveNode(Second, nInclude);
+        static_cast<QDialog *>(Modal)->accept();
+    });
+    EXPECT_EQ(Window->tbtnLKSymptomKatalogClick(), int(QDialog::Accepted));
+    for (const int ID : IDs)
+        EXPECT_NE(Window->Idx().GetTreeNode(ID), nullptr) << ID;
+    TRankingDatabase Reference(Copy.Folder() + QStringLiteral("/KeloData.db"));
+    EXPECT_EQ(RowIDs(*Window->lvTCMDiagnostik()), RankedIDs(Reference.Rank(IDs)));
+    EXPECT_TRUE(Katalog.GetSelection(TCatalogState::csSymptome).IsEmpty());
+    delete Window;
 }
 
 } // namespace
