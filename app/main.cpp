@@ -1,5 +1,6 @@
 #include "clinical/Patienten.h"
 #include "clinical/Symptomverlauf.h"
+#include "clinical/TCMDiagnostik.h"
 #include "core/ADODaten.h"
 #include "core/shell/Anwendung.h"
 #include "core/shell/Datensicherungsdialog.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QDir>
 #include <QLibraryInfo>
@@ -109,6 +111,10 @@ int main(int argc, char *argv[])
         Main.mdiArea()->addSubWindow(Window)->show();
         return Window;
     });
+    // The free diagnosis opens from every symptom tree and from the view menu.
+    TfmTCMDiagnostik::Register();
+    if (QMenu *Ansicht = mainWindow.findChild<QMenu *>(QStringLiteral("mnuAnsicht")))
+        TfmTCMDiagnostik::AddMenuItem(*Ansicht, &mainWindow);
     mainWindow.show();
     willkommen->close();
     SetMessageDialogHandler(previousHandler);

@@ -14,6 +14,10 @@
 //   PatientenDlg.h        TfmPatientenDlg ("Patient"): the modal chooser
 //   Briefdatenquelle.h    the data source of a letter (UTF-16, TAB, CR LF) and the
 //                         patient letter and serial letters that write it
+//   TCMDiagnostik.h       TfmTCMDiagnostik ("TCM-Diagnostik"): the free diagnosis
+//                         of symptoms dragged in or picked from the catalog; the
+//                         ranking itself is framework/base/TCMRanking.h, the list
+//                         and the trees framework/KeloTCMControls.h
 //   report/               the band-report layer for printed sheets
 //
 // The main window registers the module window (app/main.cpp):
@@ -46,3 +50,4 @@
 #include "clinical/Patienten.h"
 #include "clinical/Patientendaten.h"
 #include "clinical/Patientenvorlage.h"
+#include "clinical/TCMDiagnostik.h"

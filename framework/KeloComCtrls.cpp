@@ -598,6 +598,7 @@ void TAVLTreeView::PopupAt(const QPoint &Pos, bool ShowMenu)
 {
     FActiveNode = itemAt(Pos);
     FActiveID = IsEntry(FActiveNode) ? ItemDataKey(FActiveNode).value_or(0) : 0;
+    DoPopup();
     if (OnPopup)
         OnPopup(this);
     if (ShowMenu && !FPopupMenu->isEmpty())
@@ -694,6 +695,7 @@ void TAVLListView::PopupAt(const QPoint &Pos, bool ShowMenu)
 {
     FActiveItem = itemAt(Pos);
     FActiveID = ItemDataKey(FActiveItem).value_or(0);
+    DoPopup();
     if (OnPopup)
         OnPopup(this);
     if (ShowMenu && !FPopupMenu->isEmpty())

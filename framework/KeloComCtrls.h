@@ -287,6 +287,9 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent *Event) override;
+    // Runs when the node under the mouse is known, before OnPopup: the
+    // catalog controls enable their menu items here.
+    virtual void DoPopup() {}
 
 private:
     int FActiveID = 0;
@@ -321,6 +324,8 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent *Event) override;
+    // As in the tree: the item under the mouse is known, OnPopup follows.
+    virtual void DoPopup() {}
 
 private:
     int FActiveID = 0;

@@ -1,6 +1,7 @@
 #include "knowledge/Katalog.h"
 
 #include "core/ADODaten.h"
+#include "framework/KeloTCMControls.h"
 #include "core/ui/Bilder.h"
 #include "core/ui/ComponentTexts.h"
 #include "framework/KeloForms.h"
@@ -69,8 +70,47 @@ QToolBar *ExpandBar(QWidget *Parent, const QString &Name, const QString &Caption
 
 } // namespace
 
+// The catalogs as the catalog controls and the diagnosis ranking see them:
+// records and texts through the catalogs' indexes, which wait for the loads.
+class TKatalogControlsSource : public TCatalogControlsSource, public TRankingCatalogs
+{
+public:
+    explicit TKatalogControlsSource(TfmKatalog &Katalog, TADODatenModule *Daten) : FKatalog(Katalog), FDaten(Daten) {}
+
+    const TRankingCatalogs &RankingCatalogs() override { return *this; }
+    TCatalogSource *SymptomCatalog() override { return &FKatalog.GetKatalog(TCatalogState::csSymptome); }
+    TADOConnection *PracticeConnection() override { return FDaten ? &FDaten->ADOCKeloDaten() : nullptr; }
+
+    const TCatalogNodeData *Term(int ID) const override { return CatalogNodeData(Node(TCatalogState::csTCMDiagnosen, ID)); }
+    QString TermText(int ID) const override
+    {
+        const QTreeWidgetItem *Found = Node(TCatalogState::csTCMDiagnosen, ID);
+        return Found ? Found->text(0) : QString();
+    }
+    const TCatalogNodeData *Symptom(int ID) const override { return CatalogNodeData(Node(TCatalogState::csSymptome, ID)); }
+
+private:
+    QTreeWidgetItem *Node(TCatalogState State, int ID) const
+    {
+        return FKatalog.GetKatalog(State).TreeIndex().GetTreeNode(ID);
+    }
+
+    TfmKatalog &FKatalog;
+    TADODatenModule *FDaten;
+};
+
+namespace {
+TfmKatalog *GKatalog = nullptr;
+}
+
+TfmKatalog *TfmKatalog::Instance() { return GKatalog; }
+
 TfmKatalog::TfmKatalog(TADODatenModule *Daten, QWidget *Parent) : QDialog(Parent)
 {
+    GKatalog = this;
+    FDaten = Daten;
+    FControlsSource = std::make_unique<TKatalogControlsSource>(*this, Daten);
+    SetCatalogControlsSource(FControlsSource.get());
     setObjectName(QStringLiteral("fmKatalog"));
     setWindowTitle(QStringLiteral("Katalog"));
     setProperty("HelpContext", HelpContext);
@@ -183,6 +223,10 @@ TfmKatalog::TfmKatalog(TADODatenModule *Daten, QWidget *Parent) : QDialog(Parent
 
 TfmKatalog::~TfmKatalog()
 {
+    if (CatalogControlsSource() == FControlsSource.get())
+        SetCatalogControlsSource(nullptr);
+    if (GKatalog == this)
+        GKatalog = nullptr;
     for (TPair &P : FPairs)
         P.Catalog->Terminate();
     for (TPair &P : FPairs)

@@ -17,6 +17,7 @@ class QToolBar;
 class TADODatenModule;
 class TAVLTreeView;
 class TExpandTreeViewButton;
+class TKatalogControlsSource;
 
 // Names a catalog.
 enum class TCatalogState { csTCMDiagnosen, csSymptome, csAkupunkturpunkte };
@@ -43,6 +44,9 @@ public:
     explicit TfmKatalog(TADODatenModule *Daten, QWidget *Parent = nullptr);
     // Stops the three loads and waits for them before anything is freed.
     ~TfmKatalog() override;
+
+    // The catalog window of the running program (the one created last), or nullptr.
+    static TfmKatalog *Instance();
 
     TCatalog &GetKatalog(TCatalogState State) const;
     TTreeIndex &GetSelection(TCatalogState State) const;
@@ -100,6 +104,9 @@ private:
     void CatalogTerminate(TCatalogState State);
 
     mutable std::array<TPair, CatalogStateCount> FPairs;
+    TADODatenModule *FDaten = nullptr;
+    // What the catalog controls of every window read through (installed while the window lives).
+    std::unique_ptr<TKatalogControlsSource> FControlsSource;
     TCatalogState FActiveState = TCatalogState::csTCMDiagnosen;
     bool FStarted = false;
     TTreeViewSelector *FSelector = nullptr;

@@ -154,22 +154,29 @@ TDiagnostikItemData *TTCMRanking::AddItem(int ID, int Relevance)
     return Added;
 }
 
+std::vector<int> IndicatedTermIDs(const QString &IDList)
+{
+    std::vector<int> IDs;
+    qsizetype Start = 0;
+    for (qsizetype i = 0; i < IDList.size(); ++i) {
+        if (IDList[i] != QChar(0x000D))
+            continue;
+        bool Ok = false;
+        const int ID = QStringView(IDList).mid(Start, i - Start).toInt(&Ok, 10);
+        // A damaged piece costs only itself, never the rest of the list.
+        if (Ok)
+            IDs.push_back(ID);
+        Start = i + 1;
+    }
+    return IDs;
+}
+
 void TTCMRanking::AddSymptom(const TCatalogNodeData *Symptom)
 {
     if (!Symptom || !Symptom->IsItem || Symptom->IDList.isEmpty())
         return;
-    const QString &List = Symptom->IDList;
-    qsizetype Start = 0;
-    for (qsizetype i = 0; i < List.size(); ++i) {
-        if (List[i] != QChar(0x000D))
-            continue;
-        bool Ok = false;
-        const int ID = QStringView(List).mid(Start, i - Start).toInt(&Ok, 10);
-        // A damaged piece costs only itself, never the rest of the list.
-        if (Ok)
-            AddItem(ID, Symptom->Bedeutung);
-        Start = i + 1;
-    }
+    for (const int ID : IndicatedTermIDs(Symptom->IDList))
+        AddItem(ID, Symptom->Bedeutung);
 }
 
 void TTCMRanking::AddSymptomID(int SymptomID)

@@ -55,6 +55,11 @@ inline constexpr bool HasFunktionskreis(TFunktionskreise Set, TFunktionskreis Kr
 // direct parent of a term names its organ.
 int FunktionskreisOfGroup(int GroupID);
 
+// The term IDs a symptom's list names, in order: every run of characters
+// that a U+000D ends (what follows the last U+000D is ignored); a piece that
+// is no decimal number is skipped.
+std::vector<int> IndicatedTermIDs(const QString &IDList);
+
 // What the ranking needs of the two catalogs. Records are borrowed: they
 // must outlive the ranking's items.
 class TRankingCatalogs

@@ -318,8 +318,9 @@ TEST(TCMRanking, TheComparisonIsAConsistentThreeWayComparison)
                 const int BA = Ranking.Compare(*Ranking.Item(b), *Ranking.Item(a));
                 EXPECT_EQ(AB > 0, BA < 0) << OrderName(Order) << " " << a << " " << b;
                 EXPECT_EQ(AB == 0, a == b) << OrderName(Order) << " " << a << " " << b;
-                if (a < b)
+                if (a < b) {
                     EXPECT_LT(AB, 0) << "sorted list out of order by " << OrderName(Order);
+                }
             }
     }
 }

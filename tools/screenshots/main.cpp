@@ -48,6 +48,8 @@ bool Save(QWidget &Window, const QString &FileName)
 
 } // namespace
 
+bool SaveTCMDiagnostik(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);
+
 // The patient window of the main window on a practice's data folder (a demo
 // practice), once per page.
 bool SavePatientWindow(const QDir &Target, const QString &DataFolder)
@@ -162,6 +164,7 @@ int main(int argc, char *argv[])
     Ok &= Save(Sicherung, Target.filePath(QStringLiteral("datensicherung.png")));
     Sicherung.close();
     Ok &= SaveKalenderExportShots(Target, &Haupt);
+    Ok &= SaveTCMDiagnostik(Target, Daten, &Haupt);
 
     // A long message, shown as the user sees it.
     {

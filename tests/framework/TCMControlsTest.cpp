@@ -1,0 +1,163 @@
+#include "framework/KeloTCMControls.h"
+
+#include "framework/KeloItemData.h"
+#include "tests/support/CaseNames.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// --- the overlay after a relevance change -------------------------------------------
+
+struct OverlayCase
+{
+    const char *Name;
+    int Old;
+    int Bedeutung;
+    int Expected;
+};
+
+void PrintTo(const OverlayCase &Case, std::ostream *Out) { *Out << Case.Name; }
+
+class RelevanceOverlayKeepsTheChoice : public ::testing::TestWithParam<OverlayCase>
+{
+};
+
+TEST_P(RelevanceOverlayKeepsTheChoice, AndShowsTheNewRelevance)
+{
+    EXPECT_EQ(RelevanceOverlay(GetParam().Old, GetParam().Bedeutung), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Overlay, RelevanceOverlayKeepsTheChoice,
+    ::testing::Values(OverlayCase{"not chosen important to very important", -1, 1, 1},
+                      OverlayCase{"not chosen very important to important", 1, 0, -1},
+                      OverlayCase{"chosen important to very important", 0, 1, 2},
+                      OverlayCase{"chosen very important to important", 2, 0, 0},
+                      OverlayCase{"not chosen stays important", -1, 0, -1},
+                      OverlayCase{"chosen stays very important", 2, 1, 2}),
+    KeloTest::PrintedName());
+
+// --- point trees ----------------------------------------------------------------------
+
+struct PointNode
+{
+    const char *Text;
+    int Reihenfolge;
+};
+
+struct PointOrderCase
+{
+    const char *Name;
+    std::vector<PointNode> Nodes;
+    std::vector<std::string> Expected;
+};
+
+void PrintTo(const PointOrderCase &Case, std::ostream *Out) { *Out << Case.Name; }
+
+class PointTreeOrder : public ::testing::TestWithParam<PointOrderCase>
+{
+};
+
+TEST_P(PointTreeOrder, FollowsReihenfolgeThenTextIgnoringCase)
+{
+    TAkupunkturTree Tree;
+    std::deque<TCatalogNodeData> Records;
+    auto *Channel = new QTreeWidgetItem(QStringList{QStringLiteral("Lunge")});
+    Tree.addTopLevelItem(Channel);
+    for (const PointNode &Point : GetParam().Nodes) {
+        Records.push_back(TCatalogNodeData{});
+        Records.back().ID = int(Records.size());
+        Records.back().Reihenfolge = Point.Reihenfolge;
+        auto *Node = new QTreeWidgetItem(QStringList{QString::fromUtf8(Point.Text)});
+        SetItemData(Node, &Records.back());
+        Channel->addChild(Node);
+    }
+    Channel->setExpanded(true);
+    Tree.SortNodes();
+    std::vector<std::string> Order;
+    for (int i = 0; i < Channel->childCount(); ++i)
+        Order.push_back(Channel->child(i)->text(0).toStdString());
+    EXPECT_EQ(Order, GetParam().Expected);
+    EXPECT_TRUE(Channel->isExpanded()) << "sorting keeps what was open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, PointTreeOrder,
+    ::testing::Values(
+        PointOrderCase{"channel order before text", {{"Lu 11", 11}, {"Lu 1", 1}, {"Lu 2", 2}}, {"Lu 1", "Lu 2", "Lu 11"}},
+        PointOrderCase{"equal order by text ignoring case",
+                       {{"b-Punkt", 0}, {"A-Punkt", 0}, {"a-Punkt2", 0}},
+                       {"A-Punkt", "a-Punkt2", "b-Punkt"}},
+        PointOrderCase{"order wins over text", {{"Zeta", 1}, {"alpha", 2}}, {"Zeta", "alpha"}}),
+    KeloTest::PrintedName());
+
+// --- symptom trees --------------------------------------------------------------------
+
+TEST(SymptomTree, NodeTextIsThePathFromTheRoot)
+{
+    TSymptomTree Tree;
+    EXPECT_EQ(Tree.IndexBase(), 14);
+    auto *Root = new QTreeWidgetItem(QStringList{QStringLiteral("Allgemeinsymptome")});
+    auto *Group = new QTreeWidgetItem(QStringList{QStringLiteral("Schwitzen")});
+    auto *Leaf = new QTreeWidgetItem(QStringList{QStringLiteral("Nachtschweiß")});
+    Tree.addTopLevelItem(Root);
+    Root->addChild(Group);
+    Group->addChild(Leaf);
+    EXPECT_EQ(Tree.NodeText(Leaf), QStringLiteral("Allgemeinsymptome\\Schwitzen\\Nachtschweiß"));
+    EXPECT_EQ(Tree.NodeText(Root), QStringLiteral("Allgemeinsymptome"));
+    EXPECT_EQ(Tree.NodeText(nullptr), QString());
+}
+
+TEST(SymptomTree, ItsMenuHoldsTheDiagnosisAndTheTwoRelevances)
+{
+    TSymptomTree Tree;
+    QStringList Captions;
+    for (QAction *Action : Tree.MenuHandles())
+        Captions << Action->text();
+    EXPECT_EQ(Captions, (QStringList{"TCM-&Diagnostik", "", "&wichtig", "&sehr wichtig"}));
+    EXPECT_TRUE(Tree.WichtigAction()->isCheckable());
+    EXPECT_TRUE(Tree.SehrWichtigAction()->isCheckable());
+}
+
+TEST(TCMTree, ItsMenuHoldsTheThreeTCMCommands)
+{
+    TTCMTree Tree;
+    QStringList Captions;
+    for (QAction *Action : Tree.MenuHandles())
+        Captions << Action->text();
+    EXPECT_EQ(Captions, (QStringList{"Punkt&recherche", "", "&Akupunkturtafeln", "TCM-&Informationen"}));
+    TAkupunkturTree Points;
+    Captions.clear();
+    for (QAction *Action : Points.MenuHandles())
+        Captions << Action->text();
+    EXPECT_EQ(Captions, (QStringList{"&Akupunkturtafeln", "Punkt&informationen"}));
+}
+
+// --- organ panels ---------------------------------------------------------------------
+
+TEST(OrganPanels, ShowTheColourOfListedOrgansOnly)
+{
+    TOrganPanels Panels;
+    Panels.Paint(FunktionskreisBit(fkHerz) | FunktionskreisBit(fkGallenblase));
+    for (int k = 0; k < FunktionskreisCount; ++k) {
+        const auto Kreis = TFunktionskreis(k);
+        const QPalette Colours = Panels.Panel(Kreis)->palette();
+        const bool Listed = Kreis == fkHerz || Kreis == fkGallenblase;
+        EXPECT_EQ(Panels.Shown(Kreis), Listed) << k;
+        EXPECT_EQ(Colours.color(QPalette::Window) == TOrganPanels::Colour(Kreis), Listed) << k;
+        EXPECT_EQ(Colours.color(QPalette::WindowText), Listed ? QColor(Qt::black) : QColor(Qt::gray)) << k;
+    }
+    EXPECT_EQ(TOrganPanels::Colour(fkHerz), QColor(0xFF, 0x53, 0x53));
+    EXPECT_EQ(TOrganPanels::Colour(fkGallenblase), QColor(0x00, 0xA2, 0x51));
+    EXPECT_EQ(Panels.Panel(fkDuenndarm)->text(), QStringLiteral("Dü"));
+    EXPECT_EQ(Panels.Panel(fkGallenblase)->objectName(), QStringLiteral("pnlGallenblase"));
+}
+
+} // namespace
