@@ -1,3 +1,4 @@
+#include "appointments/Terminplanung.h"
 #include "clinical/Patienten.h"
 #include "core/ADODaten.h"
 #include "core/shell/Anwendung.h"
@@ -106,6 +107,12 @@ int main(int argc, char *argv[])
         Main.mdiArea()->addSubWindow(Window)->show();
         return Window;
     });
+    mainWindow.RegisterModule(TModul::Terminkalender, &TfmTerminplanung::staticMetaObject,
+                              [](TfmAnwendung &Main) -> QWidget * {
+                                  auto *Window = new TfmTerminplanung;
+                                  Main.mdiArea()->addSubWindow(Window)->show();
+                                  return Window;
+                              });
     mainWindow.show();
     willkommen->close();
     SetMessageDialogHandler(previousHandler);

@@ -118,6 +118,7 @@ TfmTerminassistent::TfmTerminassistent(QWidget *Owner, const QString &DesignCapt
         return true;
     };
     BuildControls();
+    AddSearchItem(LoadResourceText(26), pnlEinzeltermin);
     SetFarbe(Terminfarbe(SettingsFile()));
     ShowRow();
 }

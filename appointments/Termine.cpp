@@ -143,6 +143,8 @@ void TfmTermine::Build()
                              &TfmTermine::itmRechnungswesenClick);
     for (QAction *A : {itmTerminassistent, itmDiagnose, itmTherapie, itmRechnungswesen})
         A->setVisible(false);
+    // Calendar files (iCalendar) add their items after this separator.
+    popmnuTerminuebersicht->addSeparator()->setObjectName(QStringLiteral("sepKalenderdateienMenue"));
     // The shortcuts act on what the menu would offer at this moment.
     connect(popmnuTerminuebersicht, &QMenu::aboutToShow, this, &TfmTermine::popmnuTerminuebersichtPopup);
     connect(sgTerminuebersicht, &QWidget::customContextMenuRequested, this,

@@ -48,6 +48,7 @@ bool Save(QWidget &Window, const QString &FileName)
 
 // The patient window of the main window on a practice's data folder (a demo
 // practice), once per page.
+bool SaveTerminShots(const QDir &Target, const QString &DataFolder);
 bool SavePatientWindow(const QDir &Target, const QString &DataFolder)
 {
     QTemporaryDir Work;
@@ -98,7 +99,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (argc == 3)
-        return SavePatientWindow(Target, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+        return SavePatientWindow(Target, QString::fromLocal8Bit(argv[2])) &
+                       SaveTerminShots(Target, QString::fromLocal8Bit(argv[2]))
+                   ? 0
+                   : 1;
     QTemporaryDir Work;
     const QString Settings = Work.filePath(QStringLiteral("KeloProfessional.ini"));
     const QString Data = Work.filePath(QStringLiteral("Daten")) + QLatin1Char('/');
