@@ -221,8 +221,12 @@ void TfmTerminassistent::BuildControls()
     shpEinzelterminfarbe->setFixedSize(40, 18);
     shpEinzelterminfarbe->setAutoFillBackground(true);
     Grid->addWidget(shpEinzelterminfarbe, 2, 1, Qt::AlignLeft);
+    // Alt+F reaches the colour square; Space or Enter there chooses the colour.
+    shpEinzelterminfarbe->setFocusPolicy(Qt::StrongFocus);
+    shpEinzelterminfarbe->installEventFilter(this);
+    Farbe->setBuddy(shpEinzelterminfarbe);
 
-    Label("laBetreff", QStringLiteral("Be&treff:"), nullptr, 3);
+    QLabel *Betreff = Label("laBetreff", QStringLiteral("Be&treff:"), nullptr, 3);
     auto *Flags = new QWidget(pnlEinzeltermin);
     auto *FlagRow = new QGridLayout(Flags);
     FlagRow->setContentsMargins(0, 0, 0, 0);
@@ -238,6 +242,7 @@ void TfmTerminassistent::BuildControls()
     cbTherapie = Flag("cbTherapie", QStringLiteral("&Therapie"), QStringLiteral("Termin betrifft eine Therapie"), 2, 1);
     cbRechnung = Flag("cbRechnung", QStringLiteral("&Rechnung"), QStringLiteral("Termin betrifft eine Rechnung"), 4, 2);
     cbSonstiges = Flag("cbSonstiges", QStringLiteral("&Sonstiges"), QStringLiteral("Termin betriff Sonstiges"), 8, 3);
+    Betreff->setBuddy(cbDiagnose);
     Grid->addWidget(Flags, 3, 1, 1, 2);
 
     Teilnehmer = new QLineEdit(pnlEinzeltermin);
@@ -714,6 +719,23 @@ void TfmTerminassistent::DoNotify(TMessage &Message)
 {
     if (Message.LParam == NC_DISPLAYCHANGED && BilderModule())
         laAnzahl->setMinimumWidth(int(std::ceil(26 * BilderModule()->Magnification())));
+}
+
+bool TfmTerminassistent::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == shpEinzelterminfarbe) {
+        const bool Taste = Event->type() == QEvent::KeyPress &&
+                           (static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Space ||
+                            static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Return ||
+                            static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Enter);
+        const bool Klick = Event->type() == QEvent::MouseButtonRelease &&
+                           static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton;
+        if (Taste || Klick) {
+            laEinzelterminfarbeClick();
+            return true;
+        }
+    }
+    return TDockForm::eventFilter(Watched, Event);
 }
 
 void TfmTerminassistent::closeEvent(QCloseEvent *Event)

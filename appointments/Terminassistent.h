@@ -101,6 +101,7 @@ protected:
     void DoChanged(TMessage &Message) override;
     void DoNotify(TMessage &Message) override;
     void closeEvent(QCloseEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
     void Reload(int KeepID);
     void ShowRow();

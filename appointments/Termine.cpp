@@ -78,8 +78,8 @@ void TfmTermine::Build()
     tbtnWord = Tool("tbtnWord", QStringLiteral("Brief"), QStringLiteral("Mit MS Word veröffentlichen"), &TfmTermine::tbtnWordClick);
     tbtnemail = Tool("tbtnemail", QStringLiteral("E-Mail"), QStringLiteral("Mit e-mail veröffentlichen"), &TfmTermine::tbtnemailClick);
     if (TBilderModule *Bilder = BilderModule()) {
-        tbtnWord->setIcon(Bilder->ActionImages().Icon(7));
-        tbtnemail->setIcon(Bilder->ActionImages().Icon(8));
+        tbtnWord->setIcon(Bilder->ActionImages().Icon(11));
+        tbtnemail->setIcon(Bilder->ActionImages().Icon(12));
     }
     // Calendar files (import and export of iCalendar) join the tool bar and
     // the pop-up menu after this separator.

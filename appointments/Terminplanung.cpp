@@ -118,10 +118,11 @@ void TfmTerminplanung::tbtnBMTerminplanungClick()
 
 void TfmTerminplanung::ShowBookmarkState()
 {
-    // The button shows whether the calendar's date is bookmarked.
+    // The button shows whether the calendar's date is bookmarked: a click
+    // then takes the bookmark away.
     const bool Gesetzt = bmtsBMTerminkalender->Index(DatumsSchluessel(mcTerminkalender->selectedDate())) >= 0;
     if (TBilderModule *Bilder = BilderModule())
-        tbtnBMTerminplanung->setIcon(Bilder->ViewStateImages().Icon(Gesetzt ? 1 : 0));
+        tbtnBMTerminplanung->setIcon(Bilder->ActionImages().Icon(Gesetzt ? 14 : 13));
     tbtnBMTerminplanung->setCheckable(true);
     tbtnBMTerminplanung->setChecked(Gesetzt);
 }

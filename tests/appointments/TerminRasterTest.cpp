@@ -186,6 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"9:00", "10:00"}, {"10:00", "11:00"}},
                   {{0, 1, 1}, {0, 1, 1}},
                   {{60, 108, 157, 180}, {60, 180, 157, 252}}},
+        // A neighbour that only touches does not narrow the box below it.
+        TLaneCase{"TouchingNeighbourDoesNotNarrow",
+                  {{"9:00", "10:00"}, {"9:00", "10:00"}, {"10:00", "11:00"}},
+                  {{0, 2, 1}, {1, 2, 1}, {0, 2, 2}},
+                  {{60, 108, 107, 180}, {110, 108, 157, 180}, {60, 180, 157, 252}}},
         // The late one has no neighbour to the right and spans both lanes.
         TLaneCase{"FreeLanesToTheRightAreSpanned",
                   {{"9:00", "10:00"}, {"9:00", "9:30"}, {"11:00", "12:00"}},
