@@ -1,3 +1,4 @@
+#include "appointments/Terminplanung.h"
 #include "clinical/Patienten.h"
 #include "clinical/Symptomverlauf.h"
 #include "clinical/TCMDiagnostik.h"
@@ -115,6 +116,12 @@ int main(int argc, char *argv[])
     TfmTCMDiagnostik::Register();
     if (QMenu *Ansicht = mainWindow.findChild<QMenu *>(QStringLiteral("mnuAnsicht")))
         TfmTCMDiagnostik::AddMenuItem(*Ansicht, &mainWindow);
+    mainWindow.RegisterModule(TModul::Terminkalender, &TfmTerminplanung::staticMetaObject,
+                              [](TfmAnwendung &Main) -> QWidget * {
+                                  auto *Window = new TfmTerminplanung;
+                                  Main.mdiArea()->addSubWindow(Window)->show();
+                                  return Window;
+                              });
     mainWindow.show();
     willkommen->close();
     SetMessageDialogHandler(previousHandler);

@@ -52,6 +52,7 @@ bool SaveTCMDiagnostik(const QDir &Target, TADODatenModule &Daten, QWidget *Owne
 
 // The patient window of the main window on a practice's data folder (a demo
 // practice), once per page.
+bool SaveTerminShots(const QDir &Target, const QString &DataFolder);
 bool SavePatientWindow(const QDir &Target, const QString &DataFolder)
 {
     QTemporaryDir Work;
@@ -106,6 +107,8 @@ int main(int argc, char *argv[])
     if (argc == 3)
         return SavePatientWindow(Target, QString::fromLocal8Bit(argv[2]))
                        && SaveSymptomverlauf(Target, QString::fromLocal8Bit(argv[2]))
+        return SavePatientWindow(Target, QString::fromLocal8Bit(argv[2])) &
+                       SaveTerminShots(Target, QString::fromLocal8Bit(argv[2]))
                    ? 0
                    : 1;
     QTemporaryDir Work;

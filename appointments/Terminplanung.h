@@ -1,0 +1,48 @@
+#pragma once
+
+#include "framework/KeloForms.h"
+
+#include <QDate>
+
+class QAction;
+class QCalendarWidget;
+class TBMTabSet;
+class TfmTermine;
+
+// The appointment calendar, a module window of the main window: a month
+// calendar with week numbers and date bookmarks on the left, the docked
+// appointment window on the right. Every change of date reaches the docked
+// window as the show-date message (0x0102).
+class TfmTerminplanung : public THostForm
+{
+    Q_OBJECT
+public:
+    explicit TfmTerminplanung(QWidget *Owner = nullptr, const QString &SettingsFile = QString());
+    ~TfmTerminplanung() override;
+
+    TfmTermine *Termine() const { return FDockForms; }
+    QCalendarWidget *Kalender() const { return mcTerminkalender; }
+    TBMTabSet *Lesezeichen() const { return bmtsBMTerminkalender; }
+    QAction *LesezeichenAction() const { return tbtnBMTerminplanung; }
+
+    void mcTerminkalenderClick();
+    void tbtnBMTerminplanungClick();
+    void bmtsBMTerminkalenderChange(int Index);
+
+    // The bookmark key of a date: its day number in the practice files.
+    static int DatumsSchluessel(const QDate &Date);
+    static QDate SchluesselDatum(int Key);
+
+protected:
+    void DoNotify(TMessage &Message) override;
+    void DoShowObject(TMessage &Message) override;
+
+private:
+    void ShowBookmarkState();
+
+    TfmTermine *FDockForms = nullptr;
+    QCalendarWidget *mcTerminkalender = nullptr;
+    QAction *tbtnBMTerminplanung = nullptr;
+    TBMTabSet *bmtsBMTerminkalender = nullptr;
+    THostPageControl *Terminkalender = nullptr;
+};
