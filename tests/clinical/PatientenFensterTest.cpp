@@ -473,9 +473,11 @@ TEST_P(PatientenTerminTest, AChangedAppointmentMovesBetweenThePagesWithItsRecord
     QTreeWidgetItem *Root = W.SeitenTree(1)->topLevelItem(0);
     ASSERT_NE(Root, nullptr);
     EXPECT_EQ(Root->childCount(), Fall.Diagnosen ? 2 : 1);
-    if (Fall.Diagnosen) {
+    if (Fall.Diagnosen && Root->childCount() == 2) {
         EXPECT_EQ(Root->child(0), W.TreeData(1).EinzelterminIdx.value(Neu));
-        EXPECT_EQ(W.TreeData(1).IDIdx.value(Frage)->parent(), Root->child(0));
+        QTreeWidgetItem *FrageNode = W.TreeData(1).IDIdx.value(Frage);
+        ASSERT_NE(FrageNode, nullptr);
+        EXPECT_EQ(FrageNode->parent(), Root->child(0));
         EXPECT_EQ(Root->child(0)->text(0), QStringLiteral("05.03.2026, 14:00 - 14:30"));
     }
     EXPECT_TRUE(W.TreeData(1).EinzelterminIdx.contains(Termin));
