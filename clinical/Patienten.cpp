@@ -8,9 +8,14 @@
 #include "core/DatenHelfer.h"
 #include "core/ui/Bilder.h"
 #include "framework/BMTabSet.h"
+#include "search/SearchDialog.h"
+#include "search/SearchDialogForm.h"
+#include "search/SearchEngine.h"
 
+#include <QDate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QToolButton>
 #include <QTabWidget>
@@ -21,6 +26,28 @@
 namespace {
 
 constexpr int IDRole = Qt::UserRole + 1;
+constexpr int DateRole = Qt::UserRole + 3;  // appointment nodes: the begin date
+constexpr int ShownImageRole = Qt::UserRole + 4;  // the patient image the node shows
+
+const QMetaObject *&TerminplanungKlasse()
+{
+    static const QMetaObject *Klasse = nullptr;
+    return Klasse;
+}
+
+const QMetaObject *&RechnungswesenKlasse()
+{
+    static const QMetaObject *Klasse = nullptr;
+    return Klasse;
+}
+
+bool Within(const QTreeWidgetItem *Node, const QTreeWidgetItem *Ancestor)
+{
+    for (; Node; Node = Node->parent())
+        if (Node == Ancestor)
+            return true;
+    return false;
+}
 
 int ItemID(const QTreeWidgetItem *Node)
 {
@@ -63,7 +90,19 @@ TfmPatienten::TfmPatienten(QWidget *Owner, const QString &SettingsFile)
         Seite.Panel->layout()->addWidget(Data.Tree);
         connect(Data.Tree, &QTreeWidget::itemClicked, this, [this, K] { PageClicked(K + 1); });
         connect(Data.Tree, &QTreeWidget::itemActivated, this, [this, K] { PageClicked(K + 1); });
+        Data.Tree->viewport()->installEventFilter(this);
+        auto *PageData = new TPageData;
+        PageData->ControlList.Add(Seite.Tab);
+        PageData->TreeView = Data.Tree;
+        AddPageData(K + 1, PageData);
     }
+    // The billing windows of both pages are searched over their page's tree
+    // until they dock here themselves.
+    AddTreeRegion(LoadResourceText(23), 1);
+    AddTreeRegion(LoadResourceText(22), 1);
+    AddTreeRegion(LoadResourceText(111), 2);
+    AddTreeRegion(LoadResourceText(109), 2);
+    BuildContextMenus();
 
     auto *Leiste = new QWidget(this);
     Leiste->setObjectName(QStringLiteral("pnlBMPatienten"));
@@ -135,20 +174,122 @@ TfmPatienten::TfmPatienten(QWidget *Owner, const QString &SettingsFile)
     FinishCreation();
 }
 
-TfmPatienten::~TfmPatienten() = default;
+TfmPatienten::~TfmPatienten()
+{
+    for (TTreeData &Page : FTreeData)
+        if (Page.Tree)
+            Page.Tree->viewport()->removeEventFilter(this);
+}
 
-QIcon TfmPatienten::IconFor(int Index, int ID, int IDTyp) const
+void TfmPatienten::SetModulKlassen(const QMetaObject *Terminplanung, const QMetaObject *Rechnungswesen)
+{
+    TerminplanungKlasse() = Terminplanung;
+    RechnungswesenKlasse() = Rechnungswesen;
+}
+
+void TfmPatienten::BuildContextMenus()
+{
+    popmnuPatienten = new QMenu(this);
+    popmnuPatienten->setObjectName(QStringLiteral("popmnuPatienten"));
+    itmPatientenTerminplanung = popmnuPatienten->addAction(QStringLiteral("&Terminkalender"));
+    itmPatientenTerminplanung->setObjectName(QStringLiteral("itmPatientenTerminplanung"));
+    itmPatientenRechnungswesen = popmnuPatienten->addAction(QStringLiteral("&Rechnungswesen"));
+    itmPatientenRechnungswesen->setObjectName(QStringLiteral("itmPatientenRechnungswesen"));
+    connect(popmnuPatienten, &QMenu::aboutToShow, this, [this] {
+        itmPatientenTerminplanung->setEnabled(TerminplanungKlasse() != nullptr);
+        itmPatientenRechnungswesen->setEnabled(RechnungswesenKlasse() && NodeID(trvPatienten->currentItem()) > 0);
+    });
+    connect(itmPatientenTerminplanung, &QAction::triggered, this, [this] {
+        QDate Heute = QDate::currentDate();
+        OpenModul(TerminplanungKlasse(), MakeWParam(MK_TAG, MA_SHOW), RecordParam(&Heute));
+    });
+    connect(itmPatientenRechnungswesen, &QAction::triggered, this, [this] {
+        if (const int ID = NodeID(trvPatienten->currentItem()); ID > 0)
+            OpenModul(RechnungswesenKlasse(), MakeWParam(MK_PATIENT, MA_SHOW), ID);
+    });
+    trvPatienten->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(trvPatienten, &QWidget::customContextMenuRequested, this, [this](const QPoint &At) {
+        popmnuPatienten->popup(trvPatienten->viewport()->mapToGlobal(At));
+    });
+
+    popmnuDiagnosenTherapien = new QMenu(this);
+    popmnuDiagnosenTherapien->setObjectName(QStringLiteral("popmnuDiagnosenTherapien"));
+    itmDiagnosenTherapienTerminplanung = popmnuDiagnosenTherapien->addAction(QStringLiteral("&Terminkalender"));
+    itmDiagnosenTherapienTerminplanung->setObjectName(QStringLiteral("itmDiagnosenTherapienTerminplanung"));
+    itmDiagnosenTherapienRechnungswesen = popmnuDiagnosenTherapien->addAction(QStringLiteral("&Rechnungswesen"));
+    itmDiagnosenTherapienRechnungswesen->setObjectName(QStringLiteral("itmDiagnosenTherapienRechnungswesen"));
+    connect(popmnuDiagnosenTherapien, &QMenu::aboutToShow, this, [this] {
+        const int L = FSelectedNode ? Level(FSelectedNode) : -1;
+        itmDiagnosenTherapienTerminplanung->setEnabled(TerminplanungKlasse() && (L == 0 || L == 1));
+        itmDiagnosenTherapienRechnungswesen->setEnabled(RechnungswesenKlasse() && L == 0);
+    });
+    connect(itmDiagnosenTherapienTerminplanung, &QAction::triggered, this, [this] {
+        if (!FSelectedNode || Level(FSelectedNode) > 1)
+            return;
+        QDate Tag = Level(FSelectedNode) == 1 ? FSelectedNode->data(0, DateRole).toDate() : QDate();
+        if (!Tag.isValid())
+            Tag = QDate::currentDate();
+        OpenModul(TerminplanungKlasse(), MakeWParam(MK_TAG, MA_SHOW), RecordParam(&Tag));
+    });
+    connect(itmDiagnosenTherapienRechnungswesen, &QAction::triggered, this, [this] {
+        if (FSelectedNode && Level(FSelectedNode) == 0)
+            OpenModul(RechnungswesenKlasse(), MakeWParam(MK_PATIENT, MA_SHOW), ItemID(FSelectedNode));
+    });
+    for (TTreeData &Page : FTreeData) {
+        Page.Tree->setContextMenuPolicy(Qt::CustomContextMenu);
+        QTreeWidget *Tree = Page.Tree;
+        connect(Tree, &QWidget::customContextMenuRequested, this, [this, Tree](const QPoint &At) {
+            popmnuDiagnosenTherapien->popup(Tree->viewport()->mapToGlobal(At));
+        });
+    }
+}
+
+void TfmPatienten::OpenModul(const QMetaObject *Klasse, WPARAM WParam, LPARAM LParam)
+{
+    if (!Klasse || !OpenModule(Klasse))
+        return;
+    for (TKeloForm *Form : FrameworkForms())
+        if (Form->metaObject() == Klasse) {
+            SendMessage(Form, WM_DATAMESSAGE, WParam, LParam);
+            return;
+        }
+}
+
+bool TfmPatienten::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::MouseButtonPress)
+        for (TTreeData &Page : FTreeData)
+            if (Page.Tree && Watched == Page.Tree->viewport()) {
+                const auto *Press = static_cast<QMouseEvent *>(Event);
+                if (Press->button() == Qt::RightButton)
+                    FSelectedNode = Page.Tree->itemAt(Press->position().toPoint());
+            }
+    return TfmPatientenvorlage::eventFilter(Watched, Event);
+}
+
+void TfmPatienten::SetImage(QTreeWidgetItem *Node, int Index, int ID, int IDTyp)
 {
     TBilderModule *Bilder = BilderModule();
-    return Bilder ? Bilder->PatientImages().Icon(Bilder->PatientImageIndex(Index, ID, IDTyp)) : QIcon();
+    const int Shown = Bilder ? Bilder->PatientImageIndex(Index, ID, IDTyp) : -1;
+    Node->setIcon(0, Bilder ? Bilder->PatientImages().Icon(Shown) : QIcon());
+    Node->setData(0, ShownImageRole, Shown);
+}
+
+int TfmPatienten::ShownImage(const QTreeWidgetItem *Node)
+{
+    const QVariant Image = Node ? Node->data(0, ShownImageRole) : QVariant();
+    return Image.isValid() ? Image.toInt() : -1;
 }
 
 void TfmPatienten::PatientCountChanged()
 {
     const bool Patients = trvPatienten->topLevelItemCount() > 0;
     for (int K = 0; K < 2; ++K)
-        if (FTreeData[K].Tab)
+        if (FTreeData[K].Tab) {
+            if (!Patients)
+                RedockPage(K + 1);
             pgcForm->setTabVisible(pgcForm->indexOf(FTreeData[K].Tab), Patients);
+        }
 }
 
 void TfmPatienten::PatientClicked()
@@ -179,7 +320,48 @@ void TfmPatienten::ApplyAppointmentIcon(int Seite, QTreeWidgetItem *Node)
     if (TADODatenModule *Daten = ADODatenModule(); Daten && Daten->ADOCKeloDaten().Connected())
         Referenziert = Daten->EinzelterminReferenziert(ID);
     const bool HatEintrag = (Referenziert >> (Seite - 1)) & 1;
-    Node->setIcon(0, IconFor(5 + (HatEintrag ? 1 : 0), ID, 3));
+    SetImage(Node, 5 + (HatEintrag ? 1 : 0), ID, 3);
+}
+
+void TfmPatienten::ApplyEntryIcon(int Seite, QTreeWidgetItem *Node, bool Beschrieben)
+{
+    SetImage(Node, Beschrieben ? 1 : 0, ItemID(Node), Seite);
+}
+
+void TfmPatienten::ApplyRootIcon(int Seite)
+{
+    QTreeWidget *Tree = FTreeData[Seite - 1].Tree;
+    if (QTreeWidgetItem *Root = Tree->topLevelItemCount() ? Tree->topLevelItem(0) : nullptr)
+        SetImage(Root, NodeImage(PatientNode(ItemID(Root))), ItemID(Root), 4);
+}
+
+QTreeWidgetItem *TfmPatienten::AddAppointment(int Seite, QTreeWidgetItem *Root, const TTerminZeile &Termin)
+{
+    auto *Node = new QTreeWidgetItem(QStringList(Termin.Text));
+    Node->setData(0, IDRole, Termin.EinzelterminID);
+    Node->setData(0, DateRole, Termin.Datum);
+    SetImage(Node, 5 + (Termin.Referenziert ? 1 : 0), Termin.EinzelterminID, 3);
+    // By date; an appointment joins the others of its day behind them.
+    int At = Root->childCount();
+    while (At > 0 && Root->child(At - 1)->data(0, DateRole).toDate() > Termin.Datum)
+        --At;
+    Root->insertChild(At, Node);
+    FTreeData[Seite - 1].EinzelterminIdx.insert(Termin.EinzelterminID, Node);
+    return Node;
+}
+
+QTreeWidgetItem *TfmPatienten::AddEntry(int Seite, QTreeWidgetItem *TerminNode, int ID, const QString &Beschreibung)
+{
+    auto *Node = new QTreeWidgetItem(QStringList(Beschreibung.isEmpty() ? LoadResourceText(40) : Beschreibung));
+    Node->setData(0, IDRole, ID);
+    // In the order of creation.
+    int At = TerminNode->childCount();
+    while (At > 0 && ItemID(TerminNode->child(At - 1)) > ID)
+        --At;
+    TerminNode->insertChild(At, Node);
+    ApplyEntryIcon(Seite, Node, !Beschreibung.isEmpty());
+    FTreeData[Seite - 1].IDIdx.insert(ID, Node);
+    return Node;
 }
 
 void TfmPatienten::RebuildPage(int Seite)
@@ -188,6 +370,8 @@ void TfmPatienten::RebuildPage(int Seite)
     QTreeWidgetItem *PatientNode = this->PatientNode(FPatientenID);
     Data.IDIdx.clear();
     Data.EinzelterminIdx.clear();
+    if (FSelectedNode && FSelectedNode->treeWidget() == Data.Tree)
+        FSelectedNode = nullptr;
     {
         const QSignalBlocker Blocker(Data.Tree);
         Data.Tree->clear();
@@ -197,21 +381,12 @@ void TfmPatienten::RebuildPage(int Seite)
     const QSignalBlocker Blocker(Data.Tree);
     auto *Root = new QTreeWidgetItem(Data.Tree, QStringList(PatientNode->text(0)));
     Root->setData(0, IDRole, FPatientenID);
-    Root->setIcon(0, PatientNode->icon(0));
+    ApplyRootIcon(Seite);
     for (const TTerminZeile &Termin : FAbfragen->Termine(FPatientenID, Seite)) {
-        auto *TNode = new QTreeWidgetItem(Root, QStringList(Termin.Text));
-        TNode->setData(0, IDRole, Termin.EinzelterminID);
-        TNode->setIcon(0, IconFor(5 + (Termin.Referenziert ? 1 : 0), Termin.EinzelterminID, 3));
-        Data.EinzelterminIdx.insert(Termin.EinzelterminID, TNode);
-        for (const TEintragZeile &Eintrag : Termin.Eintraege) {
-            if (Data.IDIdx.contains(Eintrag.ID))
-                continue;
-            const QString Text = Eintrag.Beschreibung.isEmpty() ? LoadResourceText(40) : Eintrag.Beschreibung;
-            auto *ENode = new QTreeWidgetItem(TNode, QStringList(Text));
-            ENode->setData(0, IDRole, Eintrag.ID);
-            ENode->setIcon(0, IconFor(Eintrag.Beschreibung.isEmpty() ? 0 : 1, Eintrag.ID, Seite));
-            Data.IDIdx.insert(Eintrag.ID, ENode);
-        }
+        QTreeWidgetItem *TNode = AddAppointment(Seite, Root, Termin);
+        for (const TEintragZeile &Eintrag : Termin.Eintraege)
+            if (!Data.IDIdx.contains(Eintrag.ID))
+                AddEntry(Seite, TNode, Eintrag.ID, Eintrag.Beschreibung);
     }
     // The interviews or treatments of every appointment are in view at once.
     Root->setExpanded(true);
@@ -240,6 +415,198 @@ void TfmPatienten::PageClicked(int Seite)
     SendHost(MakeWParam(Data.EintragKey, MA_SHOW), Data.ID);
 }
 
+void TfmPatienten::RemoveNode(int Seite, QTreeWidgetItem *Node)
+{
+    TTreeData &Data = FTreeData[Seite - 1];
+    // Bottom-up: the children first, the last one first.
+    for (int I = Node->childCount() - 1; I >= 0; --I)
+        RemoveNode(Seite, Node->child(I));
+    switch (Level(Node)) {
+    case 1: Data.EinzelterminIdx.remove(ItemID(Node)); break;
+    case 2: Data.IDIdx.remove(ItemID(Node)); break;
+    default: break;
+    }
+    if (FSelectedNode == Node)
+        FSelectedNode = nullptr;
+    const QSignalBlocker Blocker(Data.Tree);
+    delete Node;
+}
+
+void TfmPatienten::AppointmentChanged(const TEinzelterminData &Data)
+{
+    // The stored row decides: a sender may pass only the ids.
+    TTerminZeile Termin;
+    if (!FAbfragen->Termin(Data.EinzelterminID, 1, Termin)) {
+        AppointmentDeleted(Data.EinzelterminID);
+        return;
+    }
+    for (int K = 1; K <= 2; ++K) {
+        TTreeData &Page = FTreeData[K - 1];
+        QTreeWidgetItem *Node = Page.EinzelterminIdx.value(Termin.EinzelterminID);
+        QTreeWidgetItem *Root = Page.Tree->topLevelItemCount() ? Page.Tree->topLevelItem(0) : nullptr;
+        const bool AufSeite = (Termin.Flag >> (K - 1)) & 1 && Root && ItemID(Root) == Termin.PatientenID;
+        if (Node && AufSeite) {
+            const QSignalBlocker Blocker(Page.Tree);
+            const bool Current = Page.Tree->currentItem() == Node;
+            Node->setText(0, Termin.Text);
+            Node->setData(0, DateRole, Termin.Datum);
+            ApplyAppointmentIcon(K, Node);
+            // A new date may move it among the others.
+            const int At = Root->indexOfChild(Node);
+            const bool Ordered =
+                (At == 0 || Root->child(At - 1)->data(0, DateRole).toDate() <= Termin.Datum) &&
+                (At == Root->childCount() - 1 || Root->child(At + 1)->data(0, DateRole).toDate() >= Termin.Datum);
+            if (!Ordered) {
+                const bool Expanded = Node->isExpanded();
+                Root->removeChild(Node);
+                int To = Root->childCount();
+                while (To > 0 && Root->child(To - 1)->data(0, DateRole).toDate() > Termin.Datum)
+                    --To;
+                Root->insertChild(To, Node);
+                Node->setExpanded(Expanded);
+                if (Current)
+                    Page.Tree->setCurrentItem(Node);
+            }
+        } else if (Node) {
+            const bool Current = Within(Page.Tree->currentItem(), Node);
+            RemoveNode(K, Node);
+            if (Current)
+                PageClicked(K);
+        } else if (AufSeite) {
+            const QSignalBlocker Blocker(Page.Tree);
+            QTreeWidgetItem *TNode = AddAppointment(K, Root, Termin);
+            ApplyAppointmentIcon(K, TNode);
+            for (const TEintragZeile &Eintrag : FAbfragen->Eintraege(Termin.EinzelterminID, K))
+                if (!Page.IDIdx.contains(Eintrag.ID))
+                    AddEntry(K, TNode, Eintrag.ID, Eintrag.Beschreibung);
+            TNode->setExpanded(true);
+            Page.Tree->scrollToItem(TNode);
+        }
+    }
+}
+
+void TfmPatienten::AppointmentDeleted(int EinzelterminID)
+{
+    for (int K = 1; K <= 2; ++K)
+        if (QTreeWidgetItem *Node = FTreeData[K - 1].EinzelterminIdx.value(EinzelterminID)) {
+            const bool Current = Within(FTreeData[K - 1].Tree->currentItem(), Node);
+            RemoveNode(K, Node);
+            if (Current)
+                PageClicked(K);
+        }
+}
+
+void TfmPatienten::RefreshEntry(int Seite, int ID, bool Select)
+{
+    TTreeData &Data = FTreeData[Seite - 1];
+    int TerminID = 0;
+    QString Beschreibung;
+    if (!FAbfragen->Eintrag(ID, Seite, TerminID, Beschreibung))
+        return;
+    QTreeWidgetItem *Node = Data.IDIdx.value(ID);
+    if (Node) {
+        Node->setText(0, Beschreibung.isEmpty() ? LoadResourceText(40) : Beschreibung);
+        ApplyEntryIcon(Seite, Node, !Beschreibung.isEmpty());
+        return;
+    }
+    QTreeWidgetItem *TNode = Data.EinzelterminIdx.value(TerminID);
+    if (!TNode)
+        return;
+    {
+        const QSignalBlocker Blocker(Data.Tree);
+        Node = AddEntry(Seite, TNode, ID, Beschreibung);
+        ApplyAppointmentIcon(Seite, TNode);
+        TNode->setExpanded(true);
+    }
+    Data.Tree->scrollToItem(Node);
+    if (Select) {
+        {
+            const QSignalBlocker Blocker(Data.Tree);
+            Data.Tree->setCurrentItem(Node);
+        }
+        PageClicked(Seite);
+    }
+}
+
+void TfmPatienten::EntryDeleted(int Seite, int ID)
+{
+    TTreeData &Data = FTreeData[Seite - 1];
+    QTreeWidgetItem *Node = Data.IDIdx.value(ID);
+    if (!Node)
+        return;
+    QTreeWidgetItem *TNode = Node->parent();
+    const bool Current = Data.Tree->currentItem() == Node;
+    RemoveNode(Seite, Node);
+    if (TNode)
+        ApplyAppointmentIcon(Seite, TNode);
+    if (Current)
+        PageClicked(Seite);
+}
+
+void TfmPatienten::ShowEntry(int Seite, int ID)
+{
+    TTreeData &Data = FTreeData[Seite - 1];
+    if (!Data.IDIdx.contains(ID)) {
+        // A record of another patient: that patient is shown first.
+        int TerminID = 0;
+        QString Beschreibung;
+        if (!FAbfragen->Eintrag(ID, Seite, TerminID, Beschreibung))
+            return;
+        const int Patient = FAbfragen->EinzelterminPatient(TerminID);
+        if (Patient <= 0 || Patient == FPatientenID || !SelectPatient(Patient))
+            return;
+    }
+    if (QTreeWidgetItem *Node = Data.IDIdx.value(ID)) {
+        {
+            const QSignalBlocker Blocker(Data.Tree);
+            Data.Tree->setCurrentItem(Node);
+        }
+        Data.Tree->scrollToItem(Node);
+        pgcForm->setCurrentWidget(Data.Tab);
+        PageClicked(Seite);
+    }
+}
+
+void TfmPatienten::BillingItemChanged(const TRechnungspositionsData *Data)
+{
+    if (!Data) {
+        RefreshAllIcons();
+        return;
+    }
+    // The record the item is billed for: the first reference that is set.
+    if (Data->BefragungsID > 0) {
+        RefreshEntry(1, Data->BefragungsID, false);
+    } else if (Data->BehandlungsID > 0) {
+        RefreshEntry(2, Data->BehandlungsID, false);
+    } else if (Data->EinzelterminID > 0) {
+        for (int K = 1; K <= 2; ++K)
+            if (QTreeWidgetItem *Node = FTreeData[K - 1].EinzelterminIdx.value(Data->EinzelterminID))
+                ApplyAppointmentIcon(K, Node);
+    } else if (Data->PatientenID > 0) {
+        for (int K = 1; K <= 2; ++K) {
+            QTreeWidget *Tree = FTreeData[K - 1].Tree;
+            if (Tree->topLevelItemCount() && ItemID(Tree->topLevelItem(0)) == Data->PatientenID)
+                ApplyRootIcon(K);
+        }
+    }
+}
+
+void TfmPatienten::RefreshAllIcons()
+{
+    for (int K = 1; K <= 2; ++K) {
+        TTreeData &Page = FTreeData[K - 1];
+        ApplyRootIcon(K);
+        for (auto It = Page.EinzelterminIdx.cbegin(); It != Page.EinzelterminIdx.cend(); ++It)
+            ApplyAppointmentIcon(K, It.value());
+        for (auto It = Page.IDIdx.cbegin(); It != Page.IDIdx.cend(); ++It) {
+            int TerminID = 0;
+            QString Beschreibung;
+            if (FAbfragen->Eintrag(It.key(), K, TerminID, Beschreibung))
+                ApplyEntryIcon(K, It.value(), !Beschreibung.isEmpty());
+        }
+    }
+}
+
 void TfmPatienten::ShowAppointment(int Seite, int EinzelterminID)
 {
     const int Patient = FAbfragen->EinzelterminPatient(EinzelterminID);
@@ -249,7 +616,10 @@ void TfmPatienten::ShowAppointment(int Seite, int EinzelterminID)
         SelectPatient(Patient);
     TTreeData &Data = FTreeData[Seite - 1];
     if (QTreeWidgetItem *Node = Data.EinzelterminIdx.value(EinzelterminID)) {
-        Data.Tree->setCurrentItem(Node);
+        if (Data.Tree->currentItem() != Node) {
+            const QSignalBlocker Blocker(Data.Tree);
+            Data.Tree->setCurrentItem(Node);
+        }
         pgcForm->setCurrentWidget(Data.Tab);
         PageClicked(Seite);
     }
@@ -293,27 +663,28 @@ void TfmPatienten::DoShowObject(TMessage &Message)
     switch (MessageKey(Message.WParam)) {
     case MK_DIAGNOSETERMIN: ShowAppointment(1, ID); break;
     case MK_THERAPIETERMIN: ShowAppointment(2, ID); break;
-    case MK_BEFRAGUNG:
-    case MK_BEHANDLUNG: {
-        const int Seite = MessageKey(Message.WParam) == MK_BEFRAGUNG ? 1 : 2;
-        TTreeData &Data = FTreeData[Seite - 1];
-        if (QTreeWidgetItem *Node = Data.IDIdx.value(ID)) {
-            Data.Tree->setCurrentItem(Node);
-            pgcForm->setCurrentWidget(Data.Tab);
-            PageClicked(Seite);
-        }
-        break;
-    }
+    case MK_BEFRAGUNG: ShowEntry(1, ID); break;
+    case MK_BEHANDLUNG: ShowEntry(2, ID); break;
     case MK_PATIENTENDATA:
-        if (auto *Data = ParamRecord<TPatientenData>(Message.LParam); Data && Data->PatientenID == FPatientenID)
-            for (TTreeData &Page : FTreeData)
-                if (Page.Tree->topLevelItemCount())
-                    Page.Tree->topLevelItem(0)->setText(0, JoinNames(Data->Nachname, Data->Vorname));
-        if (auto *Data = ParamRecord<TPatientenData>(Message.LParam))
+        if (auto *Data = ParamRecord<TPatientenData>(Message.LParam)) {
+            UpdateRoots(*Data);
             if (const int Tab = bmtsBMPatienten->Index(Data->PatientenID); Tab >= 0)
                 bmtsBMPatienten->SetText(Tab, JoinNames(Data->Nachname, Data->Vorname));
+        }
         break;
     default: break;
+    }
+}
+
+void TfmPatienten::UpdateRoots(const TPatientenData &Data)
+{
+    for (int K = 1; K <= 2; ++K) {
+        QTreeWidget *Tree = FTreeData[K - 1].Tree;
+        if (QTreeWidgetItem *Root = Tree->topLevelItemCount() ? Tree->topLevelItem(0) : nullptr;
+            Root && ItemID(Root) == Data.PatientenID) {
+            Root->setText(0, JoinNames(Data.Nachname, Data.Vorname));
+            SetImage(Root, Data.ImageIndex, Data.PatientenID, 4);
+        }
     }
 }
 
@@ -334,40 +705,28 @@ void TfmPatienten::DoChanged(TMessage &Message)
     switch (MessageKey(Message.WParam)) {
     case MK_PATIENTENDATA:
         if (auto *Data = ParamRecord<TPatientenData>(Message.LParam)) {
-            if (Data->PatientenID == FPatientenID)
-                for (TTreeData &Page : FTreeData)
-                    if (Page.Tree->topLevelItemCount())
-                        Page.Tree->topLevelItem(0)->setText(0, JoinNames(Data->Nachname, Data->Vorname));
+            UpdateRoots(*Data);
             if (const int Tab = bmtsBMPatienten->Index(Data->PatientenID); Tab >= 0)
                 bmtsBMPatienten->SetText(Tab, JoinNames(Data->Nachname, Data->Vorname));
         }
         break;
     case MK_EINZELTERMINDATA:
-        // An appointment of the shown patient: its page membership (Flag) may
-        // have changed, so both pages are read again for this patient only.
-        if (auto *Data = ParamRecord<TEinzelterminData>(Message.LParam); Data && Data->PatientenID == FPatientenID)
-            for (int K = 1; K <= 2; ++K) {
-                RebuildPage(K);
-            }
+        if (auto *Data = ParamRecord<TEinzelterminData>(Message.LParam))
+            AppointmentChanged(*Data);
         break;
     case MK_BEFRAGUNGSDATA:
-    case MK_BEHANDLUNGSDATA: {
-        const int Seite = MessageKey(Message.WParam) == MK_BEFRAGUNGSDATA ? 1 : 2;
-        const int Termin = Seite == 1 ? ParamRecord<TBefragungsData>(Message.LParam)->EinzelterminID
-                                      : ParamRecord<TBehandlungsData>(Message.LParam)->EinzelterminID;
-        if (FTreeData[Seite - 1].EinzelterminIdx.contains(Termin)) {
-            RebuildPage(Seite);
-        }
+        if (auto *Data = ParamRecord<TBefragungsData>(Message.LParam))
+            RefreshEntry(1, Data->BefragungsID, true);
         break;
-    }
-    case MK_RECHNUNGSPOSITIONSDATA:
+    case MK_BEHANDLUNGSDATA:
+        if (auto *Data = ParamRecord<TBehandlungsData>(Message.LParam))
+            RefreshEntry(2, Data->BehandlungsID, true);
+        break;
+    case MK_RECHNUNGSPOSITIONSDATA: BillingItemChanged(ParamRecord<TRechnungspositionsData>(Message.LParam)); break;
     case MK_RECHNUNGSDATA:
-        // Billed icons follow the billing items.
-        for (int K = 1; K <= 2; ++K) {
-            TTreeData &Page = FTreeData[K - 1];
-            for (auto It = Page.EinzelterminIdx.cbegin(); It != Page.EinzelterminIdx.cend(); ++It)
-                ApplyAppointmentIcon(K, It.value());
-        }
+        // Billed icons of the shown patient follow the invoice.
+        if (auto *Data = ParamRecord<TRechnungsData>(Message.LParam); !Data || Data->PatientenID == FPatientenID)
+            RefreshAllIcons();
         break;
     default: break;
     }
@@ -383,8 +742,17 @@ void TfmPatienten::DoDeleted(TMessage &Message)
     switch (MessageKey(Message.WParam)) {
     case MK_PATIENTENDATA: PatientClicked(); break;
     case MK_EINZELTERMINDATA:
+        if (auto *Data = ParamRecord<TEinzelterminData>(Message.LParam))
+            AppointmentDeleted(Data->EinzelterminID);
+        break;
     case MK_BEFRAGUNGSDATA:
+        if (auto *Data = ParamRecord<TBefragungsData>(Message.LParam))
+            EntryDeleted(1, Data->BefragungsID);
+        break;
     case MK_BEHANDLUNGSDATA:
+        if (auto *Data = ParamRecord<TBehandlungsData>(Message.LParam))
+            EntryDeleted(2, Data->BehandlungsID);
+        break;
     case MK_RECHNUNGSPOSITIONSDATA:
     case MK_RECHNUNGSDATA: DoChanged(Message); break;
     default: break;

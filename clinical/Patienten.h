@@ -1,11 +1,13 @@
 #pragma once
 
 #include "clinical/Patientenvorlage.h"
+#include "framework/base/KeloMessages.h"
 
 #include <QHash>
 
 class QAction;
 class QMenu;
+struct TTerminZeile;
 class QToolButton;
 class TBMTabSet;
 
@@ -46,6 +48,17 @@ public:
     QString SerienbriefDaten(const QString &Hauptdokument);
     QMenu *Serienbriefe() const { return popmnuSerienbriefe; }
 
+    // The module windows the context menus open: the appointment calendar and
+    // the accounting. A module that is not part of the program (nullptr)
+    // keeps its menu items in place but disabled.
+    static void SetModulKlassen(const QMetaObject *Terminplanung, const QMetaObject *Rechnungswesen);
+    QMenu *PatientenMenu() const { return popmnuPatienten; }
+    QMenu *DiagnosenTherapienMenu() const { return popmnuDiagnosenTherapien; }
+    // The patient image a page-tree node shows, -1 without the image module.
+    static int ShownImage(const QTreeWidgetItem *Node);
+    // The page-tree node under the mouse at the last right-button press.
+    QTreeWidgetItem *SelectedNode() const { return FSelectedNode; }
+
 protected:
     void PatientClicked() override;
     void PatientCountChanged() override;
@@ -53,15 +66,44 @@ protected:
     void DoInserted(TMessage &Message) override;
     void DoChanged(TMessage &Message) override;
     void DoDeleted(TMessage &Message) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void PageClicked(int Seite);
     void ShowAppointment(int Seite, int EinzelterminID);
-    QIcon IconFor(int Index, int ID, int IDTyp) const;
+    // The icon rule: the patient image for Index, or its billed variant.
+    static void SetImage(QTreeWidgetItem *Node, int Index, int ID, int IDTyp);
     void ApplyAppointmentIcon(int Seite, QTreeWidgetItem *Node);
+    void ApplyEntryIcon(int Seite, QTreeWidgetItem *Node, bool Beschrieben);
+    void ApplyRootIcon(int Seite);
+    QTreeWidgetItem *AddAppointment(int Seite, QTreeWidgetItem *Root, const TTerminZeile &Termin);
+    QTreeWidgetItem *AddEntry(int Seite, QTreeWidgetItem *TerminNode, int ID, const QString &Beschreibung);
+    // Removes the node with its subtree and their index entries.
+    void RemoveNode(int Seite, QTreeWidgetItem *Node);
+    void AppointmentChanged(const TEinzelterminData &Data);
+    void AppointmentDeleted(int EinzelterminID);
+    // Reads an interview (page 1) or treatment (page 2) again, adding it under
+    // its appointment when it is not shown yet; Select shows it.
+    void RefreshEntry(int Seite, int ID, bool Select);
+    void EntryDeleted(int Seite, int ID);
+    void ShowEntry(int Seite, int ID);
+    void BillingItemChanged(const TRechnungspositionsData *Data);
+    void RefreshAllIcons();
+    void UpdateRoots(const TPatientenData &Data);
+    void BuildContextMenus();
+    // Opens the module and tells it what to show; nothing when the module is
+    // not part of the program.
+    void OpenModul(const QMetaObject *Klasse, WPARAM WParam, LPARAM LParam);
 
     TTreeData FTreeData[2];
     TBMTabSet *bmtsBMPatienten = nullptr;
     QAction *tbtnBMPatienten = nullptr;
     QMenu *popmnuSerienbriefe = nullptr;
+    QMenu *popmnuPatienten = nullptr;
+    QMenu *popmnuDiagnosenTherapien = nullptr;
+    QAction *itmPatientenTerminplanung = nullptr;
+    QAction *itmPatientenRechnungswesen = nullptr;
+    QAction *itmDiagnosenTherapienTerminplanung = nullptr;
+    QAction *itmDiagnosenTherapienRechnungswesen = nullptr;
+    QTreeWidgetItem *FSelectedNode = nullptr;
 };

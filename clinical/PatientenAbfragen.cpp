@@ -44,6 +44,25 @@ const char *const BehandlungenSql =
 const char *const EinzelterminSql =
     "SELECT Einzeltermine.PatientenID FROM Einzeltermine WHERE Einzeltermine.EinzelterminID=:EinzelterminID";
 
+const char *const TerminSql =
+    "SELECT Einzeltermine.EinzelterminID, Einzeltermine.PatientenID, Einzeltermine.BeginnUhrzeit, "
+    "Einzeltermine.BeginnDatum, Einzeltermine.EndUhrzeit, Einzeltermine.EndDatum, Einzeltermine.Flag, "
+    "Einzeltermine.Referenziert FROM Einzeltermine WHERE Einzeltermine.EinzelterminID=:EinzelterminID";
+const char *const BefragungSql =
+    "SELECT Befragungen.EinzelterminID, Befragungen.Beschreibung FROM Befragungen "
+    "WHERE Befragungen.BefragungsID=:ID";
+const char *const BehandlungSql =
+    "SELECT Behandlungen.EinzelterminID, Behandlungen.Beschreibung FROM Behandlungen "
+    "WHERE Behandlungen.BehandlungsID=:ID";
+
+QString TerminText(TADOQuery &Q)
+{
+    return Terminzeitraum(Q.FieldByName(QStringLiteral("BeginnDatum"))->AsDateTime().date(),
+                          Q.FieldByName(QStringLiteral("BeginnUhrzeit"))->AsDateTime().time(),
+                          Q.FieldByName(QStringLiteral("EndDatum"))->AsDateTime().date(),
+                          Q.FieldByName(QStringLiteral("EndUhrzeit"))->AsDateTime().time());
+}
+
 std::unique_ptr<TADOQuery> NeueAbfrage(TADOConnection *Connection, const char *Sql)
 {
     auto Query = std::make_unique<TADOQuery>(Connection);
@@ -92,7 +111,10 @@ TPatientenAbfragen::TPatientenAbfragen(TADOConnection *Connection)
       FTherapien(NeueAbfrage(Connection, TherapienSql)),
       FBefragungen(NeueAbfrage(Connection, BefragungenSql)),
       FBehandlungen(NeueAbfrage(Connection, BehandlungenSql)),
-      FEinzeltermin(NeueAbfrage(Connection, EinzelterminSql))
+      FEinzeltermin(NeueAbfrage(Connection, EinzelterminSql)),
+      FTermin(NeueAbfrage(Connection, TerminSql)),
+      FBefragung(NeueAbfrage(Connection, BefragungSql)),
+      FBehandlung(NeueAbfrage(Connection, BehandlungSql))
 {
 }
 
@@ -150,10 +172,10 @@ std::vector<TTerminZeile> TPatientenAbfragen::Termine(int PatientenID, int Seite
     for (Q.First(); !Q.Eof(); Q.Next()) {
         TTerminZeile Zeile;
         Zeile.EinzelterminID = Q.FieldByName(QStringLiteral("EinzelterminID"))->AsInteger();
-        Zeile.Text = Terminzeitraum(Q.FieldByName(QStringLiteral("BeginnDatum"))->AsDateTime().date(),
-                                    Q.FieldByName(QStringLiteral("BeginnUhrzeit"))->AsDateTime().time(),
-                                    Q.FieldByName(QStringLiteral("EndDatum"))->AsDateTime().date(),
-                                    Q.FieldByName(QStringLiteral("EndUhrzeit"))->AsDateTime().time());
+        Zeile.PatientenID = PatientenID;
+        Zeile.Flag = 1 << (Seite - 1);
+        Zeile.Text = TerminText(Q);
+        Zeile.Datum = Q.FieldByName(QStringLiteral("BeginnDatum"))->AsDateTime().date();
         Zeile.Referenziert = Q.FieldByName(QStringLiteral("Idx"))->AsInteger() != 0;
         Result.push_back(Zeile);
     }
@@ -172,6 +194,42 @@ int TPatientenAbfragen::EinzelterminPatient(int EinzelterminID)
     const int Result = FEinzeltermin->Eof() ? 0 : FEinzeltermin->FieldByName(QStringLiteral("PatientenID"))->AsInteger();
     FEinzeltermin->Close();
     return Result;
+}
+
+bool TPatientenAbfragen::Termin(int EinzelterminID, int Seite, TTerminZeile &Zeile)
+{
+    if (!Verbunden())
+        return false;
+    FTermin->ParamByName("EinzelterminID").SetValue(EinzelterminID);
+    FTermin->Open();
+    const bool Found = !FTermin->Eof();
+    if (Found) {
+        Zeile = TTerminZeile();
+        Zeile.EinzelterminID = EinzelterminID;
+        Zeile.PatientenID = FTermin->FieldByName(QStringLiteral("PatientenID"))->AsInteger();
+        Zeile.Flag = FTermin->FieldByName(QStringLiteral("Flag"))->AsInteger();
+        Zeile.Text = TerminText(*FTermin);
+        Zeile.Datum = FTermin->FieldByName(QStringLiteral("BeginnDatum"))->AsDateTime().date();
+        Zeile.Referenziert = (FTermin->FieldByName(QStringLiteral("Referenziert"))->AsInteger() >> (Seite - 1)) & 1;
+    }
+    FTermin->Close();
+    return Found;
+}
+
+bool TPatientenAbfragen::Eintrag(int ID, int Seite, int &EinzelterminID, QString &Beschreibung)
+{
+    if (!Verbunden())
+        return false;
+    TADOQuery &Q = Seite == 1 ? *FBefragung : *FBehandlung;
+    Q.ParamByName("ID").SetValue(ID);
+    Q.Open();
+    const bool Found = !Q.Eof();
+    if (Found) {
+        EinzelterminID = Q.FieldByName(QStringLiteral("EinzelterminID"))->AsInteger();
+        Beschreibung = Q.FieldByName(QStringLiteral("Beschreibung"))->AsString();
+    }
+    Q.Close();
+    return Found;
 }
 
 QString PatientendatenSql()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -28,7 +29,10 @@ struct TEintragZeile
 struct TTerminZeile
 {
     int EinzelterminID = 0;
-    QString Text;  // the appointment period
+    int PatientenID = 0;
+    int Flag = 0;     // bit 0 diagnosis page, bit 1 therapy page
+    QString Text;     // the appointment period
+    QDate Datum;      // the begin date: what the calendar opens on
     bool Referenziert = false;  // has an interview (diagnosis page) or a treatment (therapy page)
     std::vector<TEintragZeile> Eintraege;
 };
@@ -63,9 +67,16 @@ public:
     std::vector<TEintragZeile> Eintraege(int EinzelterminID, int Seite);
     // 0 when the appointment does not exist.
     int EinzelterminPatient(int EinzelterminID);
+    // One appointment with its page flags (the entries not read); false when
+    // it does not exist.
+    bool Termin(int EinzelterminID, int Seite, TTerminZeile &Zeile);
+    // The appointment of an interview (page 1) or treatment (page 2), and its
+    // description; false when the record does not exist.
+    bool Eintrag(int ID, int Seite, int &EinzelterminID, QString &Beschreibung);
 
 private:
-    std::unique_ptr<TADOQuery> FPatienten, FDiagnosen, FTherapien, FBefragungen, FBehandlungen, FEinzeltermin;
+    std::unique_ptr<TADOQuery> FPatienten, FDiagnosen, FTherapien, FBefragungen, FBehandlungen, FEinzeltermin, FTermin, FBefragung,
+        FBehandlung;
 };
 
 // All patients with every column, for the record window.

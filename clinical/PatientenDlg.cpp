@@ -5,6 +5,7 @@
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
 #include "core/MessageDialog.h"
+#include "core/ui/Bilder.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -13,12 +14,28 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+std::function<bool(int)> &Hilfe()
+{
+    static std::function<bool(int)> Show;
+    return Show;
+}
+
+} // namespace
+
+void TfmPatientenDlg::SetHilfe(std::function<bool(int Context)> ShowHelp)
+{
+    Hilfe() = std::move(ShowHelp);
+}
+
 TfmPatientenDlg::TfmPatientenDlg(QWidget *Owner) : TfmPatientenvorlage(Owner, QStringLiteral("Patient"))
 {
     setObjectName(QStringLiteral("fmPatientenDlg"));
     setWindowTitle(QStringLiteral("Patient"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     auto *Buttons = new QWidget(this);
+    pnlButtons = Buttons;
     Buttons->setObjectName(QStringLiteral("pnlButtons"));
     Buttons->setFixedHeight(30);
     auto *Row = new QHBoxLayout(Buttons);
@@ -39,10 +56,8 @@ TfmPatientenDlg::TfmPatientenDlg(QWidget *Owner) : TfmPatientenvorlage(Owner, QS
     layout()->addWidget(Buttons);
     connect(btnOk, &QPushButton::clicked, this, [this] { Done(mrOk); });
     connect(btnAbbrechen, &QPushButton::clicked, this, [this] { Done(mrCancel); });
-    connect(btnHilfe, &QPushButton::clicked, this, [this] {
-        MessageDialog(QStringLiteral("Wählen Sie im Baum einen Patienten und bestätigen Sie mit „Ok“."), mtInformation,
-                      mbOK, 0);
-    });
+    connect(btnHilfe, &QPushButton::clicked, this, &TfmPatientenDlg::btnHilfeClick);
+    ApplyImages();
     FinishCreation();
 }
 
@@ -88,4 +103,34 @@ void TfmPatientenDlg::closeEvent(QCloseEvent *Event)
         return;
     }
     TfmPatientenvorlage::closeEvent(Event);
+}
+
+void TfmPatientenDlg::btnHilfeClick()
+{
+    if (HelpContext() > 0 && Hilfe() && Hilfe()(HelpContext()))
+        return;
+    MessageDialog(QStringLiteral("Wählen Sie im Baum einen Patienten und bestätigen Sie mit „Ok“."), mtInformation, mbOK,
+                  0);
+}
+
+void TfmPatientenDlg::ApplyImages()
+{
+    TBilderModule *Bilder = BilderModule();
+    auto Scaled = [Bilder](int Size) { return Bilder ? Bilder->Scaled(Size) : Size; };
+    pnlButtons->setFixedHeight(Scaled(30));
+    auto *Row = static_cast<QHBoxLayout *>(pnlButtons->layout());
+    // The buttons keep to the right, the help button 2 pixels from the edge.
+    Row->setContentsMargins(0, (Scaled(30) - Scaled(22)) / 2, Scaled(2), 0);
+    Row->setSpacing(Scaled(6));
+    for (QPushButton *Button : {btnOk, btnAbbrechen, btnHilfe})
+        Button->setFixedSize(Scaled(75), Scaled(22));
+    // The three buttons and their gaps fill the button panel's design width.
+    pnlButtons->setMinimumWidth(Scaled(249));
+}
+
+void TfmPatientenDlg::DoNotify(TMessage &Message)
+{
+    TfmPatientenvorlage::DoNotify(Message);
+    if (MessageKey(Message.WParam) == MK_NONE && Message.LParam == NC_DISPLAYCHANGED)
+        ApplyImages();
 }

@@ -2,6 +2,8 @@
 
 #include "clinical/Patientenvorlage.h"
 
+#include <functional>
+
 class QEventLoop;
 class QPushButton;
 
@@ -21,14 +23,26 @@ public:
     // Closes a running chooser with this result.
     void Done(int Result);
 
+    // The help context "&Hilfe" opens; the program installs the help pages
+    // (without them the button explains the chooser in a message).
+    int HelpContext() const { return property("HelpContext").toInt(); }
+    void SetHelpContext(int Context) { setProperty("HelpContext", Context); }
+    static void SetHilfe(std::function<bool(int Context)> ShowHelp);
+    // Sizes of the button row at the image module's magnification.
+    void ApplyImages();
+
     QPushButton *btnOk = nullptr;
     QPushButton *btnAbbrechen = nullptr;
     QPushButton *btnHilfe = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
+    void DoNotify(TMessage &Message) override;
 
 private:
+    void btnHilfeClick();
+
+    QWidget *pnlButtons = nullptr;
     QEventLoop *FLoop = nullptr;
     int FResult = 0;
 };

@@ -1,16 +1,25 @@
 #include "clinical/Patientendaten.h"
 
 #include "clinical/Briefdatenquelle.h"
+#include "clinical/Datenauskunft.h"
 #include "clinical/PatientenAbfragen.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
 #include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
+#include "core/DatenHelfer.h"
+#include "core/ui/Bilder.h"
+#include "core/ui/OptionControls.h"
 #include "framework/KeloDBCtrls.h"
 #include "framework/KeloMail.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,6 +73,9 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
                        &TfmPatientendaten::tbtnWordClick);
     tbtnemail = AddTool(QStringLiteral("tbtnemail"), QStringLiteral("E-Mail"),
                         QStringLiteral("Mit e-mail veröffentlichen"), &TfmPatientendaten::tbtnemailClick);
+    tbtnDatenauskunft = AddTool(QStringLiteral("tbtnDatenauskunft"), QStringLiteral("Auskunft"),
+                                QStringLiteral("Datenauskunft nach Art. 15 DSGVO als PDF und JSON speichern"),
+                                &TfmPatientendaten::tbtnDatenauskunftClick);
     dcbPatientendaten->addSeparator();
     auto Move = [this](void (TDataSet::*Step)()) {
         return [this, Step] {
@@ -144,7 +156,52 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
     for (TKeloDBMemo *Memo : FMemos)
         Memo->SetDataSet(FPatienten.get());
     RowShown();
+    ApplyImages();
     FinishCreation();
+}
+
+void TfmPatientendaten::ApplyImages()
+{
+    TBilderModule *Bilder = BilderModule();
+    if (!Bilder)
+        return;
+    Bilder->SetComponents(this, 8);
+    laRecordCount->setMinimumWidth(qRound(26 * Bilder->Magnification()));
+}
+
+void TfmPatientendaten::UpdateCaption()
+{
+    if (!FPatienten)
+        return;
+    if (!Floating()) {
+        if (!BaseCaption().isEmpty() && windowTitle() != BaseCaption())
+            RestoreCaption();
+        return;
+    }
+    QString Name;
+    if (FPatienten->Active() && !FPatienten->IsEmpty())
+        Name = JoinNames(FPatienten->FieldByName(QStringLiteral("Nachname"))->AsString(),
+                         FPatienten->FieldByName(QStringLiteral("Vorname"))->AsString());
+    setWindowTitle(JoinNames(BaseCaption(), Name, QStringLiteral(": ")));
+}
+
+void TfmPatientendaten::DoFloated()
+{
+    UpdateCaption();
+}
+
+bool TfmPatientendaten::event(QEvent *Event)
+{
+    // Docked back, the page tab shows the plain caption again.
+    if (Event->type() == QEvent::ParentChange)
+        UpdateCaption();
+    return TDockForm::event(Event);
+}
+
+void TfmPatientendaten::DoNotify(TMessage &Message)
+{
+    if (MessageKey(Message.WParam) == MK_NONE && Message.LParam == NC_DISPLAYCHANGED)
+        ApplyImages();
 }
 
 TfmPatientendaten::~TfmPatientendaten()
@@ -162,12 +219,32 @@ TfmPatientendaten::~TfmPatientendaten()
         Memo->SetDataSet(nullptr);
 }
 
-TKeloDBEdit *TfmPatientendaten::Feld(QWidget *Page, const QString &Name, const QString &Label, const QString &Column)
+TKeloDBEdit *TfmPatientendaten::Feld(QWidget *Page, const QString &Name, const QString &Label, const QString &Column,
+                                     const char *OptionKey)
 {
     auto *Edit = new TKeloDBEdit(Page);
     Edit->setObjectName(Name);
     Edit->SetDataField(Column.isEmpty() ? Name : Column);
-    static_cast<QFormLayout *>(Page->layout())->addRow(Label + QLatin1Char(':'), Edit);
+    QWidget *Control = Edit;
+    if (OptionKey) {
+        // A pick list: free text, with the lines of the option to choose from.
+        auto *Auswahl = new QComboBox(Page);
+        Auswahl->setObjectName(QStringLiteral("cmb") + Name);
+        Auswahl->setEditable(true);
+        Auswahl->setInsertPolicy(QComboBox::NoInsert);
+        Auswahl->setLineEdit(Edit);
+        if (TdmKeloOptions *Optionen = dmKeloOptions())
+            ReadOption(*Optionen, Auswahl, QString::fromLatin1(OptionKey));
+        connect(Auswahl, &QComboBox::activated, this, [Edit] {
+            // A chosen line counts as typed.
+            Edit->setModified(true);
+            Edit->DataLink().Modified();
+            Edit->DataLink().UpdateRecord();
+        });
+        FPickLists << Auswahl;
+        Control = Auswahl;
+    }
+    static_cast<QFormLayout *>(Page->layout())->addRow(Label + QLatin1Char(':'), Control);
     FEdits << Edit;
     return Edit;
 }
@@ -200,20 +277,23 @@ void TfmPatientendaten::BuildPages()
     {
         const char *Name;
         const char *Label;
-        int SearchText;  // 0: not searchable
+        int SearchText;         // 0: not searchable
+        const char *OptionKey;  // a pick list's lines, or none
     };
     static constexpr TAnschriftFeld AnschriftFelder[] = {
-        {"Anrede", "Anrede", 0},           {"Vorname", "Vorname", 115},
-        {"Zweitname", "Zweitname", 0},     {"Nachname", "Nachname", 64},
-        {"Geburtsdatum", "Geburtsdatum", 37}, {"Strasse", "Straße", 95},
-        {"Postleitzahl", "Postleitzahl", 77}, {"Wohnort", "Wohnort", 116},
-        {"Adresszusatz", "Adresszusatz", 1}, {"Bundesland", "Bundesland", 14},
-        {"Land", "Land", 44},
+        {"Anrede", "Anrede", 0, "PatientendatenAnrede"}, {"Vorname", "Vorname", 115, nullptr},
+        {"Zweitname", "Zweitname", 0, nullptr},         {"Nachname", "Nachname", 64, nullptr},
+        {"Geburtsdatum", "Geburtsdatum", 37, nullptr},  {"Strasse", "Straße", 95, nullptr},
+        {"Postleitzahl", "Postleitzahl", 77, nullptr},  {"Wohnort", "Wohnort", 116, nullptr},
+        {"Adresszusatz", "Adresszusatz", 1, nullptr},   {"Bundesland", "Bundesland", 14, nullptr},
+        {"Land", "Land", 44, nullptr},
     };
     for (const TAnschriftFeld &F : AnschriftFelder) {
-        TKeloDBEdit *Edit = Feld(Anschrift, QString::fromLatin1(F.Name), QString::fromUtf8(F.Label));
+        TKeloDBEdit *Edit = Feld(Anschrift, QString::fromLatin1(F.Name), QString::fromUtf8(F.Label), QString(), F.OptionKey);
         if (F.SearchText)
             AddSearchItem(LoadResourceText(F.SearchText), Edit, tabsPatientendaten, 0);
+        if (qstrcmp(F.Name, "Geburtsdatum") == 0)
+            AddGeburtsdatumPicker(Anschrift, Edit);
     }
 
     QWidget *Kontakt = NewPage(QStringLiteral("pnlKontakt"), QStringLiteral("Kontakt"), 1);
@@ -226,13 +306,15 @@ void TfmPatientendaten::BuildPages()
     Feld(Kontakt, QStringLiteral("Briefanrede"), QStringLiteral("Briefanrede"));
 
     QWidget *Kasse = NewPage(QStringLiteral("pnlKrankenkasse"), QStringLiteral("Krankenkasse"), 2);
-    Feld(Kasse, QStringLiteral("Krankenkasse"), QStringLiteral("Krankenkasse"));
+    Feld(Kasse, QStringLiteral("Krankenkasse"), QStringLiteral("Krankenkasse"), QString(), "Krankenkasse");
     Feld(Kasse, QStringLiteral("Versicherungsgruppe"), QStringLiteral("Versicherungsgruppe"),
-         QStringLiteral("KrankenkasseVersGruppe"));
+         QStringLiteral("KrankenkasseVersGruppe"), "Versicherungsgruppe");
     Feld(Kasse, QStringLiteral("Versicherungsnummer"), QStringLiteral("Versicherungsnummer"),
          QStringLiteral("KrankenkasseVersNr"));
-    Feld(Kasse, QStringLiteral("KrankenkasseTextfeld1"), QStringLiteral("Textfeld 1"));
-    Feld(Kasse, QStringLiteral("KrankenkasseTextfeld2"), QStringLiteral("Textfeld 2"));
+    Feld(Kasse, QStringLiteral("KrankenkasseTextfeld1"), QStringLiteral("Textfeld 1"), QString(),
+         "PatientendatenKrankenkasseTextfeld1");
+    Feld(Kasse, QStringLiteral("KrankenkasseTextfeld2"), QStringLiteral("Textfeld 2"), QString(),
+         "PatientendatenKrankenkasseTextfeld2");
     auto *KNotizen = new TKeloDBMemo(Kasse);
     KNotizen->setObjectName(QStringLiteral("KrankenkasseNotizen"));
     KNotizen->SetDataField(QStringLiteral("KrankenkasseNotizen"));
@@ -241,13 +323,66 @@ void TfmPatientendaten::BuildPages()
     Feld(Kasse, QStringLiteral("Abrechnungsfaktor"), QStringLiteral("Abrechnungsfaktor"));
 
     QWidget *Sonstiges = NewPage(QStringLiteral("pnlSonstiges"), QStringLiteral("Sonstiges"), 3);
+    static constexpr const char *SonstigesOptionen[] = {
+        "PatientendatenSonstigesTextfeld1", "PatientendatenSonstigesTextfeld2", "PatientendatenSonstigesTextfeld3",
+        "PatientendatenSonstigesTextfeld4"};
     for (int I = 1; I <= 4; ++I)
-        Feld(Sonstiges, QStringLiteral("SonstigesTextfeld%1").arg(I), QStringLiteral("Textfeld %1").arg(I));
+        Feld(Sonstiges, QStringLiteral("SonstigesTextfeld%1").arg(I), QStringLiteral("Textfeld %1").arg(I), QString(),
+             SonstigesOptionen[I - 1]);
     auto *SNotizen = new TKeloDBMemo(Sonstiges);
     SNotizen->setObjectName(QStringLiteral("SonstigesNotizen"));
     SNotizen->SetDataField(QStringLiteral("SonstigesNotizen"));
     static_cast<QFormLayout *>(Sonstiges->layout())->addRow(QStringLiteral("Notizen:"), SNotizen);
     FMemos << SNotizen;
+}
+
+void TfmPatientendaten::AddGeburtsdatumPicker(QWidget *Page, TKeloDBEdit *Edit)
+{
+    // The edit and the picker share the row of the field.
+    auto *Layout = static_cast<QFormLayout *>(Page->layout());
+    const int Row = Layout->rowCount() - 1;
+    auto *Zeile = new QWidget(Page);
+    auto *ZeileLayout = new QHBoxLayout(Zeile);
+    ZeileLayout->setContentsMargins(0, 0, 0, 0);
+    Layout->removeWidget(Edit);
+    Edit->setParent(Zeile);
+    ZeileLayout->addWidget(Edit, 1);
+    dtpGeburtsdatum = new QDateEdit(Zeile);
+    dtpGeburtsdatum->setObjectName(QStringLiteral("dtpGeburtsdatum"));
+    dtpGeburtsdatum->setCalendarPopup(true);
+    dtpGeburtsdatum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dtpGeburtsdatum->setMinimumDate(QDate(1800, 1, 1));
+    ZeileLayout->addWidget(dtpGeburtsdatum);
+    Layout->setWidget(Row, QFormLayout::FieldRole, Zeile);
+    connect(dtpGeburtsdatum, &QDateEdit::dateChanged, this, &TfmPatientendaten::dtpGeburtsdatumChange);
+}
+
+void TfmPatientendaten::dtpGeburtsdatumChange(const QDate &Datum)
+{
+    if (Locked(dtpGeburtsdatum) || !FPatienten->Active() || FPatienten->IsEmpty())
+        return;
+    if (FPatienten->State() == TDataSetState::dsBrowse) {
+        try {
+            FPatienten->Edit();
+        } catch (const EAbort &) {
+            return;
+        }
+    }
+    // The date part only: a birth date has no time.
+    FPatienten->FieldByName(QStringLiteral("Geburtsdatum"))->SetAsDateTime(QDateTime(Datum, QTime(0, 0)));
+}
+
+void TfmPatientendaten::ShowGeburtsdatum()
+{
+    if (!dtpGeburtsdatum)
+        return;
+    TField *Feld = FPatienten->Active() && !FPatienten->IsEmpty() ? FPatienten->FieldByName(QStringLiteral("Geburtsdatum"))
+                                                                 : nullptr;
+    const QDate Datum = Feld && !Feld->IsNull() ? Feld->AsDateTime().date() : QDate::currentDate();
+    Lock(dtpGeburtsdatum);
+    dtpGeburtsdatum->setDate(Datum);
+    dtpGeburtsdatum->setEnabled(Feld != nullptr);
+    Unlock(dtpGeburtsdatum);
 }
 
 void TfmPatientendaten::ZeigePatient(int ID)
@@ -381,12 +516,16 @@ void TfmPatientendaten::RowShown()
     rbweiblich->setEnabled(Row);
     Unlock(rbmaennlich);
     Unlock(rbweiblich);
+    ShowGeburtsdatum();
     UpdateStatus();
+    UpdateCaption();
 }
 
 void TfmPatientendaten::FieldChanged()
 {
     UpdateStatus();
+    UpdateCaption();
+    ShowGeburtsdatum();
     if (!FPatienten->Active() || FPatienten->State() == TDataSetState::dsBrowse)
         return;
     // The trees show the name and gender icon while the user types.
@@ -400,10 +539,13 @@ void TfmPatientendaten::UpdateStatus()
     const bool Row = FPatienten->Active() && !FPatienten->IsEmpty();
     tbtnemail->setEnabled(Row && !FPatienten->FieldByName(QStringLiteral("emailAdresse"))->AsString().isEmpty());
     tbtnWord->setEnabled(Row);
+    tbtnDatenauskunft->setEnabled(Row);
     laRecordCount->setText(FPatienten->Active() ? QString::number(FPatienten->RecordCount()) : QString());
     laHint->setText(GermanState(*FPatienten));
     for (TKeloDBEdit *Edit : FEdits)
         Edit->setEnabled(FPatienten->Active());
+    for (QComboBox *Auswahl : FPickLists)
+        Auswahl->setEnabled(FPatienten->Active());
 }
 
 void TfmPatientendaten::HostShowPatient()
@@ -485,4 +627,43 @@ void TfmPatientendaten::tbtnemailClick()
     if (TADODatenModule *Daten = ADODatenModule())
         Daten->MergeFields({FPatienten.get()}, {1}, Vorlage, {}, Text);
     ShellMailTo(Betreff, Text, FPatienten->FieldByName(QStringLiteral("emailAdresse"))->AsString());
+}
+
+void TfmPatientendaten::tbtnDatenauskunftClick()
+{
+    if (!FPatienten->Active() || FPatienten->IsEmpty())
+        return;
+    const QString Ordner = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Ordner für die Datenauskunft wählen"), QDir::homePath());
+    if (!Ordner.isEmpty())
+        Datenauskunft(Ordner);
+}
+
+bool TfmPatientendaten::Datenauskunft(const QString &Ordner)
+{
+    if (!FPatienten->Active() || FPatienten->IsEmpty())
+        return false;
+    // What is typed belongs to the answer; a refused save ends here.
+    if (FPatienten->State() != TDataSetState::dsBrowse && !Speichern())
+        return false;
+    TADODatenModule *Daten = ADODatenModule();
+    TDatenauskunft Auskunft(FPatienten->Connection(), Daten ? &Daten->ADOCKeloLng() : nullptr);
+    const int ID = FPatienten->FieldByName(QStringLiteral("PatientenID"))->AsInteger();
+    try {
+        if (!Auskunft.Lesen(ID)) {
+            MessageDialog(QStringLiteral("Der Patient ist nicht mehr gespeichert; es gibt keine Daten zum Ausgeben."),
+                          mtError, mbOK, 0);
+            return false;
+        }
+        const QStringList Dateien = Auskunft.Speichern(Ordner);
+        MessageDialog(QStringLiteral("Die Datenauskunft für %1 wurde gespeichert:\n%2")
+                          .arg(Auskunft.Name(), QDir::toNativeSeparators(Dateien.join(QLatin1Char('\n')))),
+                      mtInformation, mbOK, 0);
+        return true;
+    } catch (const std::exception &Fehler) {
+        MessageDialog(QStringLiteral("Die Datenauskunft konnte nicht gespeichert werden.\n%1")
+                          .arg(QString::fromUtf8(Fehler.what())),
+                      mtError, mbOK, 0);
+        return false;
+    }
 }

@@ -6,6 +6,8 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
+class QDateEdit;
 class QLabel;
 class QRadioButton;
 class QTabWidget;
@@ -38,26 +40,45 @@ public:
     // main document; its path, empty after a message when it cannot.
     QString SchreibeBriefdaten(const QString &Hauptdokument);
 
+    // Writes the data-access export of the shown patient (PDF and JSON) into
+    // the folder, after storing pending edits; says in a message what was
+    // written or why not. Whether the files were written.
+    bool Datenauskunft(const QString &Ordner);
+
     QAction *tbtnWord = nullptr;
     QAction *tbtnemail = nullptr;
+    QAction *tbtnDatenauskunft = nullptr;
+    QLabel *RecordCountLabel() const { return laRecordCount; }
 
 protected:
     void DoShowObject(TMessage &Message) override;
     void DoNewObject(TMessage &Message) override;
     void DoDeleted(TMessage &Message) override;
     void DoChanged(TMessage &Message) override;
+    void DoNotify(TMessage &Message) override;
+    void DoFloated() override;
+    bool event(QEvent *Event) override;
 
 private:
     void BuildPages();
-    TKeloDBEdit *Feld(QWidget *Page, const QString &Name, const QString &Label, const QString &Column = QString());
+    TKeloDBEdit *Feld(QWidget *Page, const QString &Name, const QString &Label, const QString &Column = QString(),
+                      const char *OptionKey = nullptr);
+    void AddGeburtsdatumPicker(QWidget *Page, TKeloDBEdit *Edit);
+    void dtpGeburtsdatumChange(const QDate &Datum);
+    void ShowGeburtsdatum();
     void FillPatientenData(WPARAM Param);
     void Broadcast();
     void RowShown();
     void FieldChanged();
     void UpdateStatus();
     void HostShowPatient();
+    // Sizes and pictures of the current display size.
+    void ApplyImages();
+    // Floating, the caption names the patient shown.
+    void UpdateCaption();
     void tbtnWordClick();
     void tbtnemailClick();
+    void tbtnDatenauskunftClick();
 
     std::unique_ptr<TADOQuery> FPatienten;
     int FPatientenID = 0;
@@ -72,4 +93,6 @@ private:
     QRadioButton *rbweiblich = nullptr;
     QList<TKeloDBEdit *> FEdits;
     QList<TKeloDBMemo *> FMemos;
+    QList<QComboBox *> FPickLists;
+    QDateEdit *dtpGeburtsdatum = nullptr;
 };

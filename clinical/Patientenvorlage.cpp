@@ -4,8 +4,12 @@
 #include "core/ADODaten.h"
 #include "core/DatenHelfer.h"
 #include "core/ui/Bilder.h"
+#include "search/SearchDialog.h"
+#include "search/SearchDialogForm.h"
+#include "search/SearchEngine.h"
 #include "search/SrchTrvEdit.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QKeyEvent>
 #include <QSplitter>
@@ -18,6 +22,7 @@
 namespace {
 
 constexpr int IDRole = Qt::UserRole + 1;
+constexpr int ImageRole = Qt::UserRole + 2;
 
 } // namespace
 
@@ -46,10 +51,99 @@ TfmPatientenvorlage::TfmPatientenvorlage(QWidget *Owner, const QString &DesignCa
     connect(trvPatienten, &QTreeWidget::currentItemChanged, this, [this] { trvPatientenClick(); });
 
     FPatientendaten = new TfmPatientendaten(this, Seite.Host, Seite.Panel);
+
+    FSearchEngine = new TSearchEngine(this);
+    FSearchEngine->setObjectName(QStringLiteral("SearchEngine"));
+    FSearchEngine->SetMessageBOF(LoadResourceText(84));
+    FSearchEngine->SetMessageEOF(LoadResourceText(85));
+    // A letter group or patient the search stops at is shown in the record
+    // window as a click would show it (0 for a group: no patient).
+    FSearchEngine->SetOnSelectObject([this](const TSearchItem &) {
+        if (pgcForm->currentIndex() == 0)
+            SendHost(MakeWParam(MK_PATIENT, MA_SHOW), NodeID(trvPatienten->currentItem()));
+    });
+    FSuchdialog = new TSearchDialog(this);
+    FSuchdialog->SetSearchEngine(FSearchEngine);
+    FSuchdialog->SetRegistryKey(QStringLiteral("Suchbegriffe\\Patienten"));
+    auto *Seite0 = new TPageData;
+    Seite0->ControlList.Add(Seite.Tab);
+    Seite0->TreeView = trvPatienten;
+    AddPageData(0, Seite0);
+    TSearchRegion *Region = AddTreeRegion(LoadResourceText(75), 0);
+    for (const TFormSearchItem &Item : FPatientendaten->SearchItems())
+        FSuchdialog->AddSearchField(Region, Item.Caption, Item.Control);
+    WatchDockForm(FPatientendaten, 0);
+    SetSearchDialog(FSuchdialog);
     LoadPatients();
 }
 
-TfmPatientenvorlage::~TfmPatientenvorlage() = default;
+TfmPatientenvorlage::~TfmPatientenvorlage()
+{
+    // The host frees its dock forms after this part of the window is gone.
+    for (auto It = FDockSeiten.cbegin(); It != FDockSeiten.cend(); ++It) {
+        It.key()->removeEventFilter(this);
+        disconnect(It.key(), nullptr, this, nullptr);
+    }
+    FDockSeiten.clear();
+    ClearData();
+}
+
+void TfmPatientenvorlage::AddPageData(int Key, TPageData *PageData)
+{
+    AddData(Key, PageData);
+}
+
+TfmPatientenvorlage::TPageData *TfmPatientenvorlage::GetPageData(int Key) const
+{
+    return static_cast<TPageData *>(GetData(Key));
+}
+
+void TfmPatientenvorlage::FreePageData(void *Data)
+{
+    delete static_cast<TPageData *>(Data);
+}
+
+TSearchRegion *TfmPatientenvorlage::AddTreeRegion(const QString &Caption, int Seite)
+{
+    TPageData *Data = GetPageData(Seite);
+    TSearchRegion *Region = FSuchdialog->AddSearchRegion(Caption, Data->TreeView, &Data->ControlList);
+    FSuchdialog->AddSearchField(Region, LoadResourceText(112), Data->TreeView);
+    return Region;
+}
+
+void TfmPatientenvorlage::WatchDockForm(TDockForm *Form, int Seite)
+{
+    FDockSeiten.insert(Form, Seite);
+    Form->installEventFilter(this);
+    connect(Form, &QObject::destroyed, this, [this, Form] { FDockSeiten.remove(Form); });
+    if (Form->Floating())
+        if (TPageData *Data = GetPageData(Seite); Data && Data->ControlList.IndexOf(Form) < 0)
+            Data->ControlList.Add(Form);
+}
+
+void TfmPatientenvorlage::RedockPage(int Seite)
+{
+    for (auto It = FDockSeiten.cbegin(); It != FDockSeiten.cend(); ++It)
+        if (It.value() == Seite && It.key()->Floating())
+            It.key()->ManualDock();
+}
+
+bool TfmPatientenvorlage::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::ParentChange)
+        if (auto *Form = qobject_cast<TDockForm *>(Watched); Form && FDockSeiten.contains(Form))
+            if (TPageData *Data = GetPageData(FDockSeiten.value(Form))) {
+                // Torn off: the search walks it with its page; docked back:
+                // the tab sheet already holds it.
+                const int At = Data->ControlList.IndexOf(Form);
+                if (Form->Floating() && At < 0)
+                    Data->ControlList.Add(Form);
+                else if (!Form->Floating() && At >= 0)
+                    Data->ControlList.Remove(Form);
+                FSearchEngine->Reset();
+            }
+    return THostForm::eventFilter(Watched, Event);
+}
 
 TfmPatientenvorlage::TSeite TfmPatientenvorlage::AddSeite(const QString &TabName, const QString &Caption,
                                                           const QString &HostName)
@@ -88,6 +182,12 @@ void TfmPatientenvorlage::SetNodeID(QTreeWidgetItem *Node, int ID)
     Node->setData(0, IDRole, ID);
 }
 
+int TfmPatientenvorlage::NodeImage(const QTreeWidgetItem *Node)
+{
+    const QVariant Image = Node ? Node->data(0, ImageRole) : QVariant();
+    return Image.isValid() ? Image.toInt() : 2;
+}
+
 QIcon TfmPatientenvorlage::PatientIcon(int Index) const
 {
     TBilderModule *Bilder = BilderModule();
@@ -124,6 +224,7 @@ void TfmPatientenvorlage::LoadPatients()
         auto *Node = new QTreeWidgetItem(Parent, QStringList(JoinNames(Zeile.Nachname, Zeile.Vorname)));
         SetNodeID(Node, Zeile.PatientenID);
         Node->setIcon(0, PatientIcon(PatientenBild(Zeile.Geschlecht)));
+        Node->setData(0, ImageRole, PatientenBild(Zeile.Geschlecht));
         FIdx.insert(Zeile.PatientenID, Node);
         FRows.insert(Node, Zeile);
     }
@@ -142,6 +243,7 @@ void TfmPatientenvorlage::LoadPatients()
 
 void TfmPatientenvorlage::RefreshData()
 {
+    FSearchEngine->Reset();
     LoadPatients();
 }
 
@@ -215,6 +317,7 @@ void TfmPatientenvorlage::PlacePatient(int ID, const QString &Vorname, const QSt
     FRows.insert(Node, Zeile);
     Node->setText(0, JoinNames(Nachname, Vorname));
     Node->setIcon(0, PatientIcon(Image));
+    Node->setData(0, ImageRole, Image);
     SortGroup(NewParent);
     if (Current)
         trvPatienten->setCurrentItem(Current);

@@ -2,6 +2,7 @@
 
 #include "clinical/PatientenAbfragen.h"
 #include "framework/KeloForms.h"
+#include "search/ControlList.h"
 
 #include <QHash>
 
@@ -11,6 +12,9 @@ class QSplitter;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TSearchDialog;
+class TSearchEngine;
+class TSearchRegion;
 class TSrchAVLTrvEdit;
 class TfmPatientendaten;
 
@@ -35,7 +39,22 @@ public:
     void LoadPatients();
     // Selects the patient's node as a click would; false for an unknown id.
     bool SelectPatient(int ID);
+    // Reloads the patients and starts the search afresh.
     void RefreshData() override;
+
+    // What the search knows of one page: the page's tab sheet followed by the
+    // windows of that page that float (the search walks them as one region),
+    // and the page's navigation tree. Page 0 is "&Patienten".
+    struct TPageData
+    {
+        TControlList ControlList;
+        QTreeWidget *TreeView = nullptr;
+    };
+    // Takes the page data over; it is freed with the window.
+    void AddPageData(int Key, TPageData *PageData);
+    TPageData *GetPageData(int Key) const;
+    TSearchDialog *Suchdialog() const { return FSuchdialog; }
+    TSearchEngine *SearchEngine() const { return FSearchEngine; }
 
 protected:
     // The page of a navigation tree with its dock host: a splitter with the
@@ -50,6 +69,8 @@ protected:
     // The patient's id of a node, 0 for a letter group.
     static int NodeID(const QTreeWidgetItem *Node);
     static void SetNodeID(QTreeWidgetItem *Node, int ID);
+    // The base image of a patient node (Geschlecht + 3, 2 when unknown).
+    static int NodeImage(const QTreeWidgetItem *Node);
     QIcon PatientIcon(int Index) const;
     virtual void PatientClicked();
     void SendHost(WPARAM WParam, LPARAM LParam);
@@ -65,12 +86,24 @@ protected:
     void RemovePatient(int ID);
     virtual void PatientCountChanged() {}
 
+    void FreePageData(void *Data) override;
+    // A window docked on page Seite: while it floats it belongs to the page's
+    // control list, so that the search still walks it.
+    void WatchDockForm(TDockForm *Form, int Seite);
+    // Docks every floating window of the page back into its own host.
+    void RedockPage(int Seite);
+    // A search region over a page tree with the tree as field "Übersicht".
+    TSearchRegion *AddTreeRegion(const QString &Caption, int Seite);
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
     std::unique_ptr<TPatientenAbfragen> FAbfragen;
     QTabWidget *pgcForm = nullptr;
     QTreeWidget *trvPatienten = nullptr;
     TSrchAVLTrvEdit *FSuche = nullptr;
     TfmPatientendaten *FPatientendaten = nullptr;
     int FPatientenID = 0;
+    TSearchEngine *FSearchEngine = nullptr;
+    TSearchDialog *FSuchdialog = nullptr;
 
 private:
     QTreeWidgetItem *Group(const QString &Letter);
@@ -80,4 +113,5 @@ private:
     QHash<int, QTreeWidgetItem *> FIdx;
     QHash<QString, QTreeWidgetItem *> FParentIdx;
     QHash<QTreeWidgetItem *, TPatientenZeile> FRows;
+    QHash<TDockForm *, int> FDockSeiten;
 };

@@ -3,6 +3,7 @@
 #include "core/KeloOptions.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -49,4 +50,20 @@ void ReadOption(TdmKeloOptions &Options, QRadioButton *Dest, const QVariant &Key
     QString text;
     if (Dest && Options.OptionText(Key, text))
         Dest->setChecked(text.trimmed().toInt() != 0);
+}
+
+void ReadOption(TdmKeloOptions &Options, QComboBox *Dest, const QVariant &Key)
+{
+    QString text;
+    if (!Dest || !Options.OptionText(Key, text))
+        return;
+    QStringList lines;
+    Options.ReadOption(lines, Key);
+    const QString shown = Dest->currentText();
+    Dest->clear();
+    Dest->addItems(lines);
+    if (Dest->isEditable()) {
+        Dest->setCurrentIndex(-1);
+        Dest->setEditText(shown);
+    }
 }

@@ -3,6 +3,7 @@
 #include <QVariant>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
@@ -19,3 +20,6 @@ void ReadOption(TdmKeloOptions &Options, QPlainTextEdit *Dest, const QVariant &K
 void ReadOption(TdmKeloOptions &Options, QTextEdit *Dest, const QVariant &Key);
 void ReadOption(TdmKeloOptions &Options, QCheckBox *Dest, const QVariant &Key);
 void ReadOption(TdmKeloOptions &Options, QRadioButton *Dest, const QVariant &Key);
+// A pick list: the lines of the value become the items (an editable box keeps
+// the text it shows).
+void ReadOption(TdmKeloOptions &Options, QComboBox *Dest, const QVariant &Key);

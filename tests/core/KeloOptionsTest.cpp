@@ -5,6 +5,7 @@
 #include "core/MessageDialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -236,6 +237,21 @@ TEST_F(KeloOptionsTest, ReadOptionFillsEachKindOfDestination)
     QStringList lines{QStringLiteral("bleibt")};
     options->ReadOption(lines, -1);
     EXPECT_EQ(lines, QStringList{QStringLiteral("bleibt")});
+}
+
+TEST_F(KeloOptionsTest, APickListGetsTheLinesAndKeepsTheTextShown)
+{
+    ASSERT_TRUE(options->SetOption(AnredeID, QStringList{QStringLiteral("Frau"), QStringLiteral("Herr")}));
+    QComboBox pick;
+    pick.setEditable(true);
+    pick.setEditText(QStringLiteral("Frau Dr."));
+    ReadOption(*options, &pick, QStringLiteral("PatientendatenAnrede"));
+    ASSERT_EQ(pick.count(), 2);
+    EXPECT_EQ(pick.itemText(0), QStringLiteral("Frau"));
+    EXPECT_EQ(pick.itemText(1), QStringLiteral("Herr"));
+    EXPECT_EQ(pick.currentText(), QStringLiteral("Frau Dr.")) << "free text stays";
+    ReadOption(*options, &pick, QStringLiteral("GibtEsNicht"));
+    EXPECT_EQ(pick.count(), 2) << "a missing option leaves the list";
 }
 
 TEST_F(KeloOptionsTest, PicturesAreFoundByTheirStoredPath)

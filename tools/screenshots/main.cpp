@@ -49,6 +49,7 @@ bool Save(QWidget &Window, const QString &FileName)
 } // namespace
 
 bool SaveTCMDiagnostik(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);
+bool SavePatientRecordAndChooser(const QDir &Target, TfmPatienten &Window);
 
 // The patient window of the main window on a practice's data folder (a demo
 // practice), once per page.
@@ -83,6 +84,7 @@ bool SavePatientWindow(const QDir &Target, const QString &DataFolder)
         QApplication::processEvents();
         Ok &= Save(Haupt, Target.filePath(QString::fromLatin1(Names[Page])));
     }
+    Ok &= SavePatientRecordAndChooser(Target, *Patienten);
     Haupt.close();
     return Ok;
 }

@@ -1,0 +1,272 @@
+// The data-access export of one patient: every table that refers to a
+// patient is covered, and the written files hold the patient's rows and no
+// one else's.
+
+#include "clinical/Datenauskunft.h"
+#include "clinical/Patienten.h"
+#include "clinical/Patientendaten.h"
+#include "core/KeloSchema.h"
+#include "tests/core/DatenModulFixture.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+// The tables of the practice database that hold a patient's data, found by
+// walking the reference columns: Patienten, then every table with a column
+// named like the key of a table already found, until nothing is added.
+QSet<QString> PatientenTabellenDesSchemas()
+{
+    using namespace KeloSchema;
+    QSet<QString> Gefunden{QStringLiteral("Patienten")};
+    QSet<QString> Schluessel{QStringLiteral("PatientenID")};
+    for (bool Neu = true; Neu;) {
+        Neu = false;
+        for (const TTableDef &Table : tables(TDatabaseKind::Data)) {
+            if (Gefunden.contains(Table.name))
+                continue;
+            bool Verweist = false;
+            for (const TColumnDef &Column : Table.columns)
+                Verweist |= Column.type != TColumnType::AutoNumber && Schluessel.contains(Column.name);
+            if (!Verweist)
+                continue;
+            Gefunden.insert(Table.name);
+            for (const TColumnDef &Column : Table.columns)
+                if (Column.type == TColumnType::AutoNumber)
+                    Schluessel.insert(Column.name);
+            Neu = true;
+        }
+    }
+    return Gefunden;
+}
+
+TEST(DatenauskunftSchemaTest, EveryTableReferringToAPatientIsPartOfTheExport)
+{
+    QSet<QString> Export;
+    for (const TDatenauskunft::TTabelle &Tabelle : TDatenauskunft::Tabellen()) {
+        Export.insert(Tabelle.Name);
+        EXPECT_FALSE(Tabelle.Titel.isEmpty()) << Tabelle.Name.toStdString();
+        EXPECT_NE(TDatenauskunft::Bedingung(Tabelle.Name), QStringLiteral("0=1")) << Tabelle.Name.toStdString();
+    }
+    const QSet<QString> Schema = PatientenTabellenDesSchemas();
+    for (const QString &Name : Schema)
+        EXPECT_TRUE(Export.contains(Name)) << Name.toStdString()
+                                           << " refers to a patient but is missing from the data-access export";
+    for (const QString &Name : Export)
+        EXPECT_TRUE(Schema.contains(Name)) << Name.toStdString() << " is exported but refers to no patient";
+    // The walk itself finds the patient's records, not the catalogs.
+    EXPECT_TRUE(Schema.contains(QStringLiteral("Behandlungspunkte")));
+    EXPECT_TRUE(Schema.contains(QStringLiteral("Rechnungspositionen")));
+    EXPECT_FALSE(Schema.contains(QStringLiteral("Akupunkturpunkte")));
+}
+
+// Anna with a complete history, Bernd with records of his own that must not
+// appear in Anna's export.
+class DatenauskunftTest : public DatenModulFixture
+{
+protected:
+    void SetUp() override
+    {
+        DatenModulFixture::SetUp();
+        openModule();
+        Anna = neu(QStringLiteral("INSERT INTO Patienten (Nachname, Vorname, Geschlecht, Strasse, Geburtsdatum) "
+                                  "VALUES ('Meier', 'Anna', 1, 'Öschweg 7', :G)"),
+                   {QDateTime(QDate(1968, 5, 4), QTime(0, 0))}, QStringLiteral("Patienten"), QStringLiteral("PatientenID"));
+        Bernd = neu(QStringLiteral("INSERT INTO Patienten (Nachname, Vorname) VALUES ('Schulz', 'Bernd')"), {},
+                    QStringLiteral("Patienten"), QStringLiteral("PatientenID"));
+        for (const int P : {Anna, Bernd}) {
+            const QString Wer = P == Anna ? QStringLiteral("Anna") : QStringLiteral("Bernd");
+            const int Termin = neu(QStringLiteral("INSERT INTO Einzeltermine (PatientenID, BeginnDatum, BeginnUhrzeit, "
+                                                  "EndDatum, EndUhrzeit, Flag) VALUES (:P, :BD, :BU, :BD2, :EU, 3)"),
+                                   {P, QDateTime(QDate(2026, 3, 12), QTime(0, 0)), QDateTime(QDate(1899, 12, 30), QTime(9, 0)),
+                                    QDateTime(QDate(2026, 3, 12), QTime(0, 0)), QDateTime(QDate(1899, 12, 30), QTime(9, 30))},
+                                   QStringLiteral("Einzeltermine"), QStringLiteral("EinzelterminID"));
+            const int Befragung =
+                neu(QStringLiteral("INSERT INTO Befragungen (EinzelterminID, Beschreibung, SymptomIDList) VALUES (:T, :B, :S)"),
+                    {Termin, QStringLiteral("Kopfschmerz ") + Wer, QStringLiteral("12\r34\r")},
+                    QStringLiteral("Befragungen"), QStringLiteral("BefragungsID"));
+            execData(QStringLiteral("INSERT INTO Befragungsbefunde (BefragungsID, RubrikID, Befund) VALUES (:B, 3, :T)"),
+                     {Befragung, QStringLiteral("Zunge blass ") + Wer});
+            const int Behandlung =
+                neu(QStringLiteral("INSERT INTO Behandlungen (EinzelterminID, Beschreibung) VALUES (:T, :B)"),
+                    {Termin, QStringLiteral("Akupunktur ") + Wer}, QStringLiteral("Behandlungen"),
+                    QStringLiteral("BehandlungsID"));
+            execData(QStringLiteral("INSERT INTO Behandlungsinformationen (BehandlungsID, RubrikID, Information) "
+                                    "VALUES (:B, 1, :I)"),
+                     {Behandlung, QStringLiteral("Nadeln 20 Minuten ") + Wer});
+            for (const int Punkt : {36, 41})
+                execData(QStringLiteral("INSERT INTO Behandlungspunkte (BehandlungsID, PunktID, Status) VALUES (:B, :P, 1)"),
+                         {Behandlung, Punkt});
+            const int Rechnung = neu(QStringLiteral("INSERT INTO Rechnungen (PatientenID, Rechnungsnummer, Betrag) "
+                                                    "VALUES (:P, :N, 90)"),
+                                     {P, P == Anna ? QStringLiteral("R-1") : QStringLiteral("R-2")},
+                                     QStringLiteral("Rechnungen"), QStringLiteral("RechnungsID"));
+            // One item for the interview only, one for the patient only, one
+            // tied to the invoice only: each is the patient's.
+            execData(QStringLiteral("INSERT INTO Rechnungspositionen (BefragungsID, Beschreibung, Betrag) VALUES (:B, :T, 30)"),
+                     {Befragung, QStringLiteral("Anamnese ") + Wer});
+            execData(QStringLiteral("INSERT INTO Rechnungspositionen (PatientenID, Beschreibung, Betrag) VALUES (:P, :T, 30)"),
+                     {P, QStringLiteral("Beratung ") + Wer});
+            execData(QStringLiteral("INSERT INTO Rechnungspositionen (RechnungsID, Beschreibung, Betrag) VALUES (:R, :T, 30)"),
+                     {Rechnung, QStringLiteral("Kräuter ") + Wer});
+            execData(QStringLiteral("INSERT INTO Patientenauswahlen (Auswahl, PatientenID) VALUES (1, :P)"), {P});
+        }
+        // The catalog names one of the two symptoms and one point.
+        TADOQuery Sprache(&module->ADOCKeloLng());
+        Sprache.SetSQL(QStringLiteral("INSERT INTO Symptomgliederungsangaben (SymptomgliederungsID, Text) VALUES (12, "
+                                      "'Kopfschmerz seitlich')"));
+        Sprache.ExecSQL();
+        Sprache.SetSQL(QStringLiteral("INSERT INTO Akupunkturpunktangaben (PunktID, Kodierung, Name) VALUES (36, 'Ma 36', "
+                                      "'Zusanli')"));
+        Sprache.ExecSQL();
+    }
+
+    int neu(const QString &Sql, const QVariantList &Werte, const QString &Tabelle, const QString &Schluessel)
+    {
+        execData(Sql, Werte);
+        return scalarData(QStringLiteral("SELECT Max(%1) FROM %2").arg(Schluessel, Tabelle)).toInt();
+    }
+
+    QJsonObject gelesen(int Patient)
+    {
+        TDatenauskunft Auskunft(&module->ADOCKeloDaten(), &module->ADOCKeloLng());
+        EXPECT_TRUE(Auskunft.Lesen(Patient));
+        return Auskunft.Json().object();
+    }
+
+    int Anna = 0;
+    int Bernd = 0;
+};
+
+struct TTabellenFall
+{
+    const char *Tabelle;
+    int Zeilen;
+    const char *Spalte;      // a column whose texts tell whose row it is
+};
+
+void PrintTo(const TTabellenFall &Fall, std::ostream *Out)
+{
+    *Out << Fall.Tabelle;
+}
+
+class DatenauskunftTabellenTest : public DatenauskunftTest, public ::testing::WithParamInterface<TTabellenFall>
+{
+};
+
+TEST_P(DatenauskunftTabellenTest, HoldsEveryRowOfThePatientAndNoneOfAnother)
+{
+    const QJsonObject Json = gelesen(Anna);
+    const QJsonArray Zeilen = Json.value(QStringLiteral("Tabellen")).toObject().value(QString::fromLatin1(GetParam().Tabelle)).toArray();
+    EXPECT_EQ(Zeilen.size(), GetParam().Zeilen);
+    if (!*GetParam().Spalte)
+        return;
+    for (const QJsonValue &Zeile : Zeilen) {
+        const QString Text = Zeile.toObject().value(QString::fromLatin1(GetParam().Spalte)).toString();
+        EXPECT_FALSE(Text.contains(QStringLiteral("Bernd"))) << Text.toStdString();
+        EXPECT_TRUE(Text.contains(QStringLiteral("Anna"))) << Text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Datenauskunft, DatenauskunftTabellenTest,
+                         ::testing::Values(TTabellenFall{"Patienten", 1, "Vorname"},
+                                           TTabellenFall{"Patientenauswahlen", 1, ""},
+                                           TTabellenFall{"Einzeltermine", 1, ""},
+                                           TTabellenFall{"Befragungen", 1, "Beschreibung"},
+                                           TTabellenFall{"Befragungsbefunde", 1, "Befund"},
+                                           TTabellenFall{"Behandlungen", 1, "Beschreibung"},
+                                           TTabellenFall{"Behandlungsinformationen", 1, "Information"},
+                                           TTabellenFall{"Behandlungspunkte", 2, ""},
+                                           TTabellenFall{"Rechnungspositionen", 3, "Beschreibung"},
+                                           TTabellenFall{"Rechnungen", 1, ""}),
+                         [](const ::testing::TestParamInfo<TTabellenFall> &Info) {
+                             return std::string(Info.param.Tabelle);
+                         });
+
+TEST_F(DatenauskunftTest, NamesTheSymptomsAndPointsTheCatalogKnows)
+{
+    const QJsonObject Tabellen = gelesen(Anna).value(QStringLiteral("Tabellen")).toObject();
+    const QJsonObject Befragung = Tabellen.value(QStringLiteral("Befragungen")).toArray().at(0).toObject();
+    EXPECT_EQ(Befragung.value(QStringLiteral("Symptome")).toString(), QStringLiteral("Kopfschmerz seitlich; #34"));
+    const QJsonArray Punkte = Tabellen.value(QStringLiteral("Behandlungspunkte")).toArray();
+    ASSERT_EQ(Punkte.size(), 2);
+    EXPECT_EQ(Punkte.at(0).toObject().value(QStringLiteral("Punkt")).toString(), QStringLiteral("Ma 36 Zusanli"));
+    EXPECT_EQ(Punkte.at(1).toObject().value(QStringLiteral("Punkt")).toString(), QStringLiteral("#41"));
+    // Dates and times as the standard writes them.
+    const QJsonObject Patient = Tabellen.value(QStringLiteral("Patienten")).toArray().at(0).toObject();
+    EXPECT_EQ(Patient.value(QStringLiteral("Geburtsdatum")).toString(), QStringLiteral("1968-05-04"));
+    EXPECT_EQ(Patient.value(QStringLiteral("Strasse")).toString(), QStringLiteral("Öschweg 7"));
+    const QJsonObject Termin = Tabellen.value(QStringLiteral("Einzeltermine")).toArray().at(0).toObject();
+    EXPECT_EQ(Termin.value(QStringLiteral("BeginnUhrzeit")).toString(), QStringLiteral("09:00:00"));
+    EXPECT_TRUE(Patient.value(QStringLiteral("Zweitname")).isNull());
+}
+
+TEST_F(DatenauskunftTest, AnUnknownPatientHasNoExport)
+{
+    TDatenauskunft Auskunft(&module->ADOCKeloDaten(), nullptr);
+    EXPECT_FALSE(Auskunft.Lesen(Bernd + 100));
+    EXPECT_FALSE(Auskunft.Lesen(0));
+}
+
+QString PdfText(const QString &Datei)
+{
+    QProcess Process;
+    Process.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), Datei, QStringLiteral("-")});
+    Process.waitForFinished();
+    return QString::fromUtf8(Process.readAllStandardOutput());
+}
+
+TEST_F(DatenauskunftTest, TheRecordWindowWritesThePdfAndTheJsonIntoTheChosenFolder)
+{
+    TfmPatienten Window(nullptr, dir.filePath(QStringLiteral("Lesezeichen.ini")));
+    ASSERT_TRUE(Window.SelectPatient(Anna));
+    const QString Ordner = dir.filePath(QStringLiteral("Auskunft"));
+    ASSERT_TRUE(QDir().mkpath(Ordner));
+    messages.clear();
+    ASSERT_TRUE(Window.GetPatientendaten()->Datenauskunft(Ordner));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Die Datenauskunft für Meier, Anna wurde gespeichert")));
+    const QStringList Dateien = QDir(Ordner).entryList(QDir::Files, QDir::Name);
+    const QString Tag = QDate::currentDate().toString(Qt::ISODate);
+    ASSERT_EQ(Dateien, (QStringList{QStringLiteral("Datenauskunft Meier Anna %1.json").arg(Tag),
+                                    QStringLiteral("Datenauskunft Meier Anna %1.pdf").arg(Tag)}));
+
+    QFile Json(QDir(Ordner).filePath(Dateien.at(0)));
+    ASSERT_TRUE(Json.open(QIODevice::ReadOnly));
+    const QJsonObject Inhalt = QJsonDocument::fromJson(Json.readAll()).object();
+    EXPECT_EQ(Inhalt.value(QStringLiteral("Datenauskunft")).toObject().value(QStringLiteral("PatientenID")).toInt(), Anna);
+    EXPECT_EQ(Inhalt.value(QStringLiteral("Tabellen")).toObject().keys().size(), int(TDatenauskunft::Tabellen().size()));
+
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString Text = PdfText(QDir(Ordner).filePath(Dateien.at(1)));
+    for (const QString &Erwartet :
+         {QStringLiteral("Datenauskunft nach Art. 15 DSGVO"), QStringLiteral("Patient: Meier, Anna"),
+          QStringLiteral("Befragungen mit Symptomen (1)"), QStringLiteral("Kopfschmerz Anna"),
+          QStringLiteral("Kopfschmerz seitlich"), QStringLiteral("Behandelte Punkte (2)"), QStringLiteral("Ma 36 Zusanli"),
+          QStringLiteral("Abrechnungspositionen (3)"), QStringLiteral("Kräuter Anna"), QStringLiteral("12.03.2026")})
+        EXPECT_TRUE(Text.contains(Erwartet)) << Erwartet.toStdString();
+    EXPECT_FALSE(Text.contains(QStringLiteral("Bernd")));
+}
+
+TEST_F(DatenauskunftTest, AMissingFolderIsToldAndNothingIsWritten)
+{
+    TfmPatienten Window(nullptr, dir.filePath(QStringLiteral("Lesezeichen.ini")));
+    ASSERT_TRUE(Window.SelectPatient(Anna));
+    messages.clear();
+    EXPECT_FALSE(Window.GetPatientendaten()->Datenauskunft(dir.filePath(QStringLiteral("gibt es nicht"))));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("existiert nicht"))) << messages.first().toStdString();
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("gibt es nicht"))).exists());
+}
+
+} // namespace

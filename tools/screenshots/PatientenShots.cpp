@@ -1,0 +1,48 @@
+// The patient record's four tabs and the patient chooser, on the practice the
+// patient window shows.
+
+#include "clinical/Patienten.h"
+#include "clinical/PatientenDlg.h"
+#include "clinical/Patientendaten.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <QTextStream>
+
+namespace {
+
+bool SaveShot(QWidget &Window, const QString &FileName)
+{
+    QApplication::processEvents();
+    const bool Saved = Window.grab().save(FileName);
+    QTextStream(stdout) << (Saved ? "geschrieben: " : "FEHLER: ") << FileName << Qt::endl;
+    return Saved;
+}
+
+} // namespace
+
+bool SavePatientRecordAndChooser(const QDir &Target, TfmPatienten &Window)
+{
+    bool Ok = true;
+    Window.Seiten()->setCurrentIndex(0);
+    TfmPatientendaten *Daten = Window.GetPatientendaten();
+    auto *Tabs = Daten->findChild<QTabWidget *>(QStringLiteral("tabsPatientendaten"));
+    if (!Tabs)
+        return false;
+    const char *Names[] = {"patientendaten-anschrift.png", "patientendaten-kontakt.png",
+                           "patientendaten-krankenkasse.png", "patientendaten-sonstiges.png"};
+    for (int Tab = 0; Tab < 4; ++Tab) {
+        Tabs->setCurrentIndex(Tab);
+        Ok &= SaveShot(*Daten, Target.filePath(QString::fromLatin1(Names[Tab])));
+    }
+    Tabs->setCurrentIndex(0);
+
+    TfmPatientenDlg Dlg;
+    Dlg.SelectPatient(Window.PatientenID());
+    Dlg.resize(900, 560);
+    Dlg.show();
+    Ok &= SaveShot(Dlg, Target.filePath(QStringLiteral("patient-auswahl.png")));
+    Dlg.hide();
+    return Ok;
+}
