@@ -1,10 +1,12 @@
 #include "appointments/Terminplanung.h"
 #include "clinical/Patienten.h"
+#include "clinical/PatientenDlg.h"
 #include "clinical/Symptomverlauf.h"
 #include "clinical/TCMDiagnostik.h"
 #include "core/ADODaten.h"
 #include "core/shell/Anwendung.h"
 #include "core/shell/Datensicherungsdialog.h"
+#include "framework/KeloTCMControls.h"
 #include "core/ui/Bilder.h"
 #include "core/DatabaseError.h"
 #include "core/Datensicherung.h"
@@ -122,6 +124,15 @@ int main(int argc, char *argv[])
                                   Main.mdiArea()->addSubWindow(Window)->show();
                                   return Window;
                               });
+    // The patient trees' menus lead to the calendar; accounting joins when it exists.
+    TfmPatienten::SetModulKlassen(&TfmTerminplanung::staticMetaObject, nullptr);
+    TfmPatientenDlg::SetHilfe([&mainWindow](int Context) { return mainWindow.ShowContextHelp(Context); });
+    // A symptom row of the history opens the free diagnosis for that symptom.
+    TfmSymptomverlauf::SetTCMDiagnostikOeffnen(
+        [](QWidget *Owner, QTreeWidgetItem *Node, const QString &Context) {
+            TTCMDiagnostikData Data{Node, Context};
+            OpenCatalogWindow(Owner, MK_TCMDIAGNOSTIKDATA, RecordParam(&Data));
+        });
     mainWindow.show();
     willkommen->close();
     SetMessageDialogHandler(previousHandler);

@@ -1,5 +1,7 @@
 #include "appointments/Termine.h"
 
+#include "appointments/ICalendarDialog.h"
+
 #include "appointments/TerminAbfragen.h"
 #include "appointments/Terminassistent.h"
 #include "clinical/Briefdatenquelle.h"
@@ -84,6 +86,14 @@ void TfmTermine::Build()
     // Calendar files (import and export of iCalendar) join the tool bar and
     // the pop-up menu after this separator.
     hcbTermine->addSeparator()->setObjectName(QStringLiteral("sepKalenderdateien"));
+    tbtnKalenderExport = Tool("tbtnKalenderExport", QStringLiteral("Exportieren"),
+                              QStringLiteral("Termine als Kalenderdatei (iCalendar) speichern"),
+                              &TfmTermine::tbtnKalenderExportClick);
+    tbtnKalenderImport = Tool("tbtnKalenderImport", QStringLiteral("Importieren"),
+                              QStringLiteral("Termine aus einer Kalenderdatei (iCalendar) übernehmen"),
+                              &TfmTermine::tbtnKalenderImportClick);
+    tbtnKalenderExport->setEnabled(true);
+    tbtnKalenderImport->setEnabled(true);
     laHint = new QLabel(hcbTermine);
     laHint->setObjectName(QStringLiteral("laHint"));
     laHint->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -145,6 +155,8 @@ void TfmTermine::Build()
         A->setVisible(false);
     // Calendar files (iCalendar) add their items after this separator.
     popmnuTerminuebersicht->addSeparator()->setObjectName(QStringLiteral("sepKalenderdateienMenue"));
+    popmnuTerminuebersicht->addAction(tbtnKalenderExport);
+    popmnuTerminuebersicht->addAction(tbtnKalenderImport);
     // The shortcuts act on what the menu would offer at this moment.
     connect(popmnuTerminuebersicht, &QMenu::aboutToShow, this, &TfmTermine::popmnuTerminuebersichtPopup);
     connect(sgTerminuebersicht, &QWidget::customContextMenuRequested, this,
@@ -507,6 +519,30 @@ void TfmTermine::itmLoeschenClick()
     }
     FParam = 0x1210;
     Broadcast(FParam, &FEinzelterminData, true);
+}
+
+void TfmTermine::tbtnKalenderExportClick()
+{
+    TADODatenModule *Daten = ADODatenModule();
+    if (!Daten || !FActiveObjects)
+        return;
+    // The selected appointment is offered as the single one to export.
+    const PTerminData Sel = FActiveObjects == FDVObjects.get() ? FDVObjects->SelectedData() : nullptr;
+    KalenderExportieren(this, *Daten, FActiveObjects->FirstDate(), FActiveObjects->LastDate(),
+                        Sel ? Sel->EinzelterminID : 0);
+}
+
+void TfmTermine::tbtnKalenderImportClick()
+{
+    TADODatenModule *Daten = ADODatenModule();
+    if (!Daten || !FActiveObjects)
+        return;
+    for (TEinzelterminData &Termin :
+         KalenderImportieren(this, *Daten, FActiveObjects->FirstDate(), FActiveObjects->LastDate())) {
+        FEinzelterminData = Termin;
+        FParam = 0x1220;
+        Broadcast(FParam, &FEinzelterminData, true);
+    }
 }
 
 void TfmTermine::itmTerminassistentClick()

@@ -62,12 +62,16 @@ public:
     void itmRechnungswesenClick();
     void tbtnWordClick();
     void tbtnemailClick();
+    void tbtnKalenderExportClick();
+    void tbtnKalenderImportClick();
 
     TTimerGrid *sgTerminuebersicht = nullptr;
     QTabBar *tabsAnsicht = nullptr;
     QToolBar *hcbTermine = nullptr;
     QAction *tbtnWord = nullptr;
     QAction *tbtnemail = nullptr;
+    QAction *tbtnKalenderExport = nullptr;
+    QAction *tbtnKalenderImport = nullptr;
     QLabel *laHint = nullptr;
     QWidget *pnlTermine = nullptr;
     QMenu *popmnuTerminuebersicht = nullptr;

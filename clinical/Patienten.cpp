@@ -1,6 +1,7 @@
 #include "clinical/Patienten.h"
 
 #include "clinical/Briefdatenquelle.h"
+#include "clinical/Symptomverlauf.h"
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
@@ -91,6 +92,12 @@ TfmPatienten::TfmPatienten(QWidget *Owner, const QString &SettingsFile)
         connect(Data.Tree, &QTreeWidget::itemClicked, this, [this, K] { PageClicked(K + 1); });
         connect(Data.Tree, &QTreeWidget::itemActivated, this, [this, K] { PageClicked(K + 1); });
         Data.Tree->viewport()->installEventFilter(this);
+        if (K == 0) {
+            // The symptom history docks on the diagnosis page; it missed the
+            // first patient announcement, which came before the page existed.
+            auto *Verlauf = new TfmSymptomverlauf(this, Data.Host, Seite.Panel);
+            Verlauf->SetPatient(FPatientenID);
+        }
         auto *PageData = new TPageData;
         PageData->ControlList.Add(Seite.Tab);
         PageData->TreeView = Data.Tree;

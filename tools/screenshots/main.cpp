@@ -107,12 +107,13 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (argc == 3)
-        return SavePatientWindow(Target, QString::fromLocal8Bit(argv[2]))
-                       && SaveSymptomverlauf(Target, QString::fromLocal8Bit(argv[2]))
-        return SavePatientWindow(Target, QString::fromLocal8Bit(argv[2])) &
-                       SaveTerminShots(Target, QString::fromLocal8Bit(argv[2]))
-                   ? 0
-                   : 1;
+    {
+        const QString Praxis = QString::fromLocal8Bit(argv[2]);
+        bool Ok = SavePatientWindow(Target, Praxis);
+        Ok &= SaveSymptomverlauf(Target, Praxis);
+        Ok &= SaveTerminShots(Target, Praxis);
+        return Ok ? 0 : 1;
+    }
     QTemporaryDir Work;
     const QString Settings = Work.filePath(QStringLiteral("KeloProfessional.ini"));
     const QString Data = Work.filePath(QStringLiteral("Daten")) + QLatin1Char('/');
