@@ -2,6 +2,7 @@
 #include "core/ADODaten.h"
 #include "core/shell/Anwendung.h"
 #include "core/shell/Datensicherungsdialog.h"
+#include "core/shell/Optionen.h"
 #include "core/ui/Bilder.h"
 #include "core/DatabaseError.h"
 #include "core/Datensicherung.h"
@@ -105,6 +106,18 @@ int main(int argc, char *argv[])
         auto *Window = new TfmPatienten;
         Main.mdiArea()->addSubWindow(Window)->show();
         return Window;
+    });
+    // "Extras › Optionen": the page window stores every change at once; the
+    // main window reconnects or resizes by the two flags.
+    mainWindow.RegisterOptions(&TfmOptionenDlg::staticMetaObject, [](QWidget *Parent) {
+        TfmOptionenDlg Dialog(Parent);
+        Dialog.OnHelp = [Parent](int Context) {
+            if (auto *Main = qobject_cast<TfmAnwendung *>(Parent))
+                Main->ShowContextHelp(Context);
+        };
+        Dialog.ShowModal();
+        Dialog.close();
+        return TOptionenErgebnis{Dialog.ConnectionChanged(), Dialog.ComponentSizeChanged()};
     });
     mainWindow.show();
     willkommen->close();

@@ -46,6 +46,8 @@ bool Save(QWidget &Window, const QString &FileName)
 
 } // namespace
 
+bool SaveOptionsWindow(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);
+
 // The patient window of the main window on a practice's data folder (a demo
 // practice), once per page.
 bool SavePatientWindow(const QDir &Target, const QString &DataFolder)
@@ -154,6 +156,7 @@ int main(int argc, char *argv[])
     Sicherung.show();
     Ok &= Save(Sicherung, Target.filePath(QStringLiteral("datensicherung.png")));
     Sicherung.close();
+    Ok &= SaveOptionsWindow(Target, Daten, &Haupt);
 
     // A long message, shown as the user sees it.
     {
