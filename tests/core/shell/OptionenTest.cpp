@@ -750,3 +750,18 @@ TEST_F(Optionen, SearchingForAPageSelectsItsNodeAndShowsThePage)
     EXPECT_EQ(W.PageWindow()->OptionsgliederungsID(), 22);
     EXPECT_NE(Control<QLineEdit>(QStringLiteral("PraxisTelefon")), nullptr);
 }
+
+// A path typed but not yet left is stored under its own page when another
+// built-in page is chosen.
+TEST_F(Optionen, APathStillInItsEditIsStoredWhenTheOtherBuiltInPageIsChosen)
+{
+    Connect();
+    const QString Copy = SecondCopy(QStringLiteral("KeloData.db"));
+    TfmOptionen &W = Open();
+    ASSERT_TRUE(W.SelectNode(DatenbankenKey));
+    Control<QLineEdit>(QStringLiteral("KeloData_db"))->setText(QDir::toNativeSeparators(Copy));
+    ASSERT_TRUE(W.SelectNode(TippsKey));
+    EXPECT_EQ(StoredSetting(QStringLiteral("Voreinstellungen\\Datenbanken"), QStringLiteral("KeloData.db")), Copy);
+    EXPECT_TRUE(W.ConnectionChanged());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+}
