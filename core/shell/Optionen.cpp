@@ -299,10 +299,7 @@ void TfmOptionen::NodeChosen(QTreeWidgetItem *Node)
     if (!Record)
         return;
     tbtnBMOptionen->setEnabled(true);
-    {
-        const QSignalBlocker Blocker(bmtsBMOptionen);
-        bmtsBMOptionen->setCurrentIndex(bmtsBMOptionen->Index(Record->Key));
-    }
+    bmtsBMOptionen->SetTabIndex(bmtsBMOptionen->Index(Record->Key));
     tbtnBMOptionen->setText(bmtsBMOptionen->Index(Record->Key) >= 0 ? QStringLiteral("\u2212") : QStringLiteral("+"));
     if (Record->Kind == OptionNodeDatabasePage) {
         WindowMessage(WM_HOSTMESSAGE, WPARAM(Record->Kind | MA_SHOW), Record->Key);
@@ -469,9 +466,7 @@ void TfmOptionen::ToggleBookmark()
     if (bmtsBMOptionen->Index(Record->Key) >= 0) {
         bmtsBMOptionen->DeleteKey(Record->Key);
     } else {
-        const int Index = bmtsBMOptionen->AddKey(Record->Key);
-        if (Index >= 0)
-            bmtsBMOptionen->setCurrentIndex(Index);
+        bmtsBMOptionen->SetTabIndex(bmtsBMOptionen->AddKey(Record->Key));
     }
     tbtnBMOptionen->setText(bmtsBMOptionen->Index(Record->Key) >= 0 ? QStringLiteral("\u2212") : QStringLiteral("+"));
 }

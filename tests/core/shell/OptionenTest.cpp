@@ -11,6 +11,7 @@
 #include "core/shell/Anwendung.h"
 #include "core/shell/KeloOptionen.h"
 #include "core/shell/Optionen.h"
+#include "framework/BMTabSet.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"
@@ -764,4 +765,25 @@ TEST_F(Optionen, APathStillInItsEditIsStoredWhenTheOtherBuiltInPageIsChosen)
     EXPECT_EQ(StoredSetting(QStringLiteral("Voreinstellungen\\Datenbanken"), QStringLiteral("KeloData.db")), Copy);
     EXPECT_TRUE(W.ConnectionChanged());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(Optionen, ABookmarkedPageIsShownFirstTheNextTime)
+{
+    Connect();
+    {
+        TfmOptionen &W = Open();
+        ASSERT_TRUE(W.SelectNode(22));
+        W.tbtnBMOptionen->click();
+        ASSERT_EQ(W.bmtsBMOptionen->count(), 1);
+        EXPECT_EQ(W.bmtsBMOptionen->Text(0), QStringLiteral("Kontakt"));
+        EXPECT_EQ(W.bmtsBMOptionen->TabIndex(), 0);
+        ASSERT_TRUE(W.SelectNode(1));
+        EXPECT_EQ(W.bmtsBMOptionen->TabIndex(), -1) << "no tab for a page without bookmark";
+        Window.reset();
+    }
+    TfmOptionen &Again = Open();
+    ASSERT_EQ(Again.bmtsBMOptionen->count(), 1);
+    EXPECT_EQ(Again.PageWindow()->OptionsgliederungsID(), 22);
+    ASSERT_NE(Again.trvOptionen->currentItem(), nullptr);
+    EXPECT_EQ(Again.trvOptionen->currentItem()->text(0), QStringLiteral("Kontakt"));
 }
