@@ -7,6 +7,7 @@
 #include "core/shell/Anwendung.h"
 #include "core/shell/Datensicherungsdialog.h"
 #include "framework/KeloTCMControls.h"
+#include "core/shell/Optionen.h"
 #include "core/ui/Bilder.h"
 #include "core/DatabaseError.h"
 #include "core/Datensicherung.h"
@@ -133,6 +134,18 @@ int main(int argc, char *argv[])
             TTCMDiagnostikData Data{Node, Context};
             OpenCatalogWindow(Owner, MK_TCMDIAGNOSTIKDATA, RecordParam(&Data));
         });
+    // "Extras › Optionen": the page window stores every change at once; the
+    // main window reconnects or resizes by the two flags.
+    mainWindow.RegisterOptions(&TfmOptionenDlg::staticMetaObject, [](QWidget *Parent) {
+        TfmOptionenDlg Dialog(Parent);
+        Dialog.OnHelp = [Parent](int Context) {
+            if (auto *Main = qobject_cast<TfmAnwendung *>(Parent))
+                Main->ShowContextHelp(Context);
+        };
+        Dialog.ShowModal();
+        Dialog.close();
+        return TOptionenErgebnis{Dialog.ConnectionChanged(), Dialog.ComponentSizeChanged()};
+    });
     mainWindow.show();
     willkommen->close();
     SetMessageDialogHandler(previousHandler);

@@ -154,6 +154,19 @@ int TBMTabSet::TabIndex() const
     return FNoSelection ? -1 : currentIndex();
 }
 
+void TBMTabSet::SetTabIndex(int Index)
+{
+    if (Index < 0 || Index >= count()) {
+        FNoSelection = true;
+    } else {
+        FUpdating = true;
+        setCurrentIndex(Index);
+        FUpdating = false;
+        FNoSelection = false;
+    }
+    update();
+}
+
 void TBMTabSet::StoreNewKey(int Key)
 {
     if (FRegistryKey.isEmpty())

@@ -57,6 +57,9 @@ public:
     void SetText(int Index, const QString &Value);
     // The selected tab, -1 when none is.
     int TabIndex() const;
+    // Selects a tab, or none with -1, without telling TabSelected: the
+    // window that calls it has chosen already.
+    void SetTabIndex(int Index);
 
 signals:
     // A tab was chosen, by the user or by SetTabs.

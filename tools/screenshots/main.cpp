@@ -50,6 +50,7 @@ bool Save(QWidget &Window, const QString &FileName)
 
 bool SaveTCMDiagnostik(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);
 bool SavePatientRecordAndChooser(const QDir &Target, TfmPatienten &Window);
+bool SaveOptionsWindow(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);
 
 // The patient window of the main window on a practice's data folder (a demo
 // practice), once per page.
@@ -171,6 +172,7 @@ int main(int argc, char *argv[])
     Sicherung.close();
     Ok &= SaveKalenderExportShots(Target, &Haupt);
     Ok &= SaveTCMDiagnostik(Target, Daten, &Haupt);
+    Ok &= SaveOptionsWindow(Target, Daten, &Haupt);
 
     // A long message, shown as the user sees it.
     {
