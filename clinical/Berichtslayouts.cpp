@@ -85,7 +85,7 @@ void TdmBerichte::AddConnections()
                             const TBerichtEintrag &E = List[size_t(I)];
                             const TBerichtKnoten *Node = SymptomKatalog().Node(E.ID);
                             Row.setInteger(QStringLiteral("LevelCol") + N, E.Level);
-                            Row.setImage(QStringLiteral("BitmapCol") + N, NodeImage(Node, E.Gewaehlt));
+                            Row.setImage(QStringLiteral("BitmapCol") + N, NodeImage(Node, true));
                             Row.setString(QStringLiteral("SymptomCol") + N, Node ? Node->Text : QString());
                         } else {
                             Row.setInteger(QStringLiteral("LevelCol") + N, 0);

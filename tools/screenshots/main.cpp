@@ -82,6 +82,8 @@ bool SavePatientWindow(const QDir &Target, const QString &DataFolder)
     return Ok;
 }
 
+bool SaveBerichte(const QDir &Target, const QString &DataFolder);  // BerichteShots.cpp
+
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -98,7 +100,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (argc == 3)
-        return SavePatientWindow(Target, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+        return SavePatientWindow(Target, QString::fromLocal8Bit(argv[2])) && SaveBerichte(Target, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     QTemporaryDir Work;
     const QString Settings = Work.filePath(QStringLiteral("KeloProfessional.ini"));
     const QString Data = Work.filePath(QStringLiteral("Daten")) + QLatin1Char('/');
