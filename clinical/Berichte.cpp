@@ -1,17 +1,24 @@
 #include "clinical/Berichte.h"
 
+#include "clinical/report/ReportError.h"
 #include "clinical/report/ReportExecution.h"
+#include "clinical/report/ReportOutput.h"
 #include "clinical/report/ReportFormat.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/DatenHelfer.h"
 #include "core/Field.h"
+#include "core/KeloDateTime.h"
 #include "core/KeloOptions.h"
+#include "core/MessageDialog.h"
 #include "core/ui/Bilder.h"
 #include "framework/base/KeloMessages.h"
 #include "knowledge/CatalogIDList.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QPainter>
 
 namespace {
@@ -150,7 +157,9 @@ TdmBerichte::TdmBerichte(TADODatenModule &Daten, TdmKeloOptions *Options, QObjec
     : QObject(parent), FDaten(Daten), FOptions(Options), FTermin(std::make_unique<TTermin>()),
       FRechnung(std::make_unique<TRechnungsdaten>())
 {
-    FAusgabe = [this](const TReportProject &Project) { TReportExecution::execute(Project, FParentWidget); };
+    FAusgabe = [this](const TReportProject &Project) { return TReportExecution::execute(Project, FParentWidget); };
+    const QDir DataFolder(FDaten.DataFolder());
+    FArchivordner = QDir::cleanPath(DataFolder.absoluteFilePath(QStringLiteral("../Archiv")));
     AddConnections();
     BuildProject();
 }
@@ -211,15 +220,51 @@ bool TdmBerichte::Select(TReport Report)
 
 void TdmBerichte::Run()
 {
-    if (FAusgabe)
-        FAusgabe(FProject);
+    FLetzteArchivdatei.clear();
+    const bool Sent = FAusgabe && FAusgabe(FProject);
+    if (!Sent || (FParams.Report != TReport::rRechnung && FParams.Report != TReport::rMahnung))
+        return;
+    // What was sent is the practice's proof: it is archived as well, and a
+    // failure to do so is said, never swallowed.
+    try {
+        if (const auto Document = FProject.render())
+            FLetzteArchivdatei = Archivieren(*Document, FArchivordner, FRechnung->Rechnungsnummer, FRechnung->Jahr,
+                                             FParams.Report == TReport::rMahnung ? FParams.Mahnstufe : 0);
+    } catch (const EReportError &Error) {
+        MessageDialog(QStringLiteral("Das Dokument wurde ausgegeben, aber nicht im Archiv abgelegt:\n%1")
+                          .arg(QString::fromStdString(Error.what())),
+                      mtWarning, mbOK, 0);
+    }
+}
+
+QString TdmBerichte::Archivieren(const TReportDocument &Document, const QString &Folder, const QString &Rechnungsnummer,
+                                 int Jahr, int Mahnstufe)
+{
+    // Characters a file name cannot carry become "-"; an empty number still gets a name.
+    QString Name = Rechnungsnummer.trimmed();
+    Name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]")), QStringLiteral("-"));
+    if (Name.isEmpty() || Name.startsWith(QLatin1Char('.')))
+        Name.prepend(QStringLiteral("Rechnung"));
+    if (Mahnstufe > 0)
+        Name += QStringLiteral("-Mahnung%1").arg(Mahnstufe);
+    const QDir Target(QDir(Folder).filePath(QStringLiteral("Rechnungen/%1").arg(Jahr)));
+    if (!Target.mkpath(QStringLiteral(".")))
+        throw EReportError(QStringLiteral("Der Archivordner „%1“ kann nicht angelegt werden.").arg(Target.path()));
+    QString File = Target.filePath(Name + QStringLiteral(".pdf"));
+    for (int Suffix = 2; QFileInfo::exists(File); ++Suffix)
+        File = Target.filePath(QStringLiteral("%1-%2.pdf").arg(Name).arg(Suffix));
+    TReportPdfExport::save(Document, File, TReportPdfFormat::ArchivePdfA1b);
+    return File;
 }
 
 std::optional<TReportDocument> TdmBerichte::Render(const std::function<void(TdmBerichte &)> &Operation)
 {
     std::optional<TReportDocument> Document;
     TAusgabe Previous = std::move(FAusgabe);
-    FAusgabe = [&Document](const TReportProject &Project) { Document = Project.render(); };
+    FAusgabe = [&Document](const TReportProject &Project) {
+        Document = Project.render();
+        return Document.has_value();
+    };
     try {
         Operation(*this);
     } catch (...) {
@@ -416,6 +461,9 @@ bool TdmBerichte::LoadInvoice(int RechnungsID)
     auto &V = R.Values;
     V.insert(QStringLiteral("RechnungsID"), QString::number(RechnungsID));
     V.insert(QStringLiteral("Rechnungsnummer"), Text(*Query, "Rechnungsnummer"));
+    R.Rechnungsnummer = Text(*Query, "Rechnungsnummer");
+    const QDate Rechnungsdatum = DateTime(*Query, "Rechnungsdatum").date();
+    R.Jahr = Rechnungsdatum.isValid() ? Rechnungsdatum.year() : KeloDateTime::Today().year();
     for (const char *Name : {"Rechnungsdatum", "DatumErsteMahnung", "DatumZweiteMahnung", "DatumDritteMahnung"})
         V.insert(S(Name), ReportFormat::date(DateTime(*Query, Name).date()));
     // The stored sums of the invoice are printed; only their sum and the rest

@@ -95,14 +95,28 @@ public:
 
     // Where a prepared report goes; by default the engine's output dialog
     // (preview at 100 %, printer with copies, collation and duplex, or a PDF
-    // file). Tests and tools render the project themselves.
-    using TAusgabe = std::function<void(const TReportProject &Project)>;
+    // file). Tests and tools render the project themselves. True when the
+    // report was sent somewhere.
+    using TAusgabe = std::function<bool(const TReportProject &Project)>;
     void SetAusgabe(TAusgabe Ausgabe) { FAusgabe = std::move(Ausgabe); }
     void SetParentWidget(QWidget *Parent) { FParentWidget = Parent; }
 
     // Runs a print operation and returns the laid-out document instead of
     // showing the output dialog; nothing when the operation printed nothing.
     std::optional<TReportDocument> Render(const std::function<void(TdmBerichte &)> &Operation);
+
+    // Every invoice and reminder that was sent somewhere is also kept as
+    // PDF/A-1b in <folder>/Rechnungen/<year>/<number>[-Mahnung<n>].pdf, by
+    // default in "Archiv" beside the data folder. An archived file is never
+    // overwritten: a further print gets the next free suffix (-2, -3 …).
+    void SetArchivordner(const QString &Folder) { FArchivordner = Folder; }
+    QString Archivordner() const { return FArchivordner; }
+    // The archive file written by the last print ("" when none).
+    QString LetzteArchivdatei() const { return FLetzteArchivdatei; }
+    // Writes the document into the archive under the next free name; returns
+    // the file. Throws EReportError.
+    static QString Archivieren(const TReportDocument &Document, const QString &Folder, const QString &Rechnungsnummer,
+                               int Jahr, int Mahnstufe);
 
     TReportProject &Project() { return FProject; }
     const TParams &Params() const { return FParams; }
@@ -142,6 +156,8 @@ private:
     TParams FParams;
     TAusgabe FAusgabe;
     QWidget *FParentWidget = nullptr;
+    QString FArchivordner;
+    QString FLetzteArchivdatei;
     std::optional<TBerichtKatalog> FSymptomKatalog;
     std::optional<TBerichtKatalog> FPunktKatalog;
     TKnotenbild FKnotenbild;
@@ -157,6 +173,8 @@ private:
         QHash<QString, QString> Values;  // RvCCRechnung and RvCCMahnung
         int RechnungsID = 0;
         int PatientenID = 0;
+        QString Rechnungsnummer;
+        int Jahr = 0;
         QDate Mahndaten[3];
         std::vector<TRechnungsgruppe> Gruppen;
         std::vector<QHash<QString, QVariant>> Kostenarten;  // per group

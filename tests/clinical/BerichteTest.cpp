@@ -5,7 +5,10 @@
 #include "tests/clinical/ReportTestSupport.h"
 #include "tests/core/DatenModulFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -262,6 +265,7 @@ TEST_F(BerichteFixture, InvoiceGroupsPositionsPerCostTypeWithSubtotalsToTheCent)
             Rates << ViewRows(Project, QStringLiteral("RvCCRechnungsMWStZwischensummen"),
                               {QStringLiteral("MwSt"), QStringLiteral("Nettobetrag"), QStringLiteral("MwStBetrag")});
         }
+        return false;
     });
     Berichte.ExecuteRechnung(ID);
 
@@ -340,6 +344,7 @@ TEST_P(ReminderLevel, PrintsTheTitleAndTextOfItsLevelWithItsDueDate)
     QStringList Texts;
     Berichte.SetAusgabe([&](const TReportProject &Project) {
         Texts = ViewRows(Project, QStringLiteral("RvCCMahnung"), {QStringLiteral("Mahnungstext")});
+        return false;
     });
     Berichte.ExecuteMahnung(ID, GetParam().Stufe);
     EXPECT_EQ(Texts, QStringList{QString::fromUtf8(GetParam().Text)});
@@ -384,10 +389,62 @@ TEST_F(BerichteFixture, UnknownInvoicePrintsNothing)
 {
     TdmBerichte Berichte(*module, Options.get());
     int Runs = 0;
-    Berichte.SetAusgabe([&](const TReportProject &) { ++Runs; });
+    Berichte.SetAusgabe([&](const TReportProject &) {
+        ++Runs;
+        return false;
+    });
     Berichte.ExecuteRechnung(4711);
     Berichte.ExecuteMahnung(4711, 1);
     EXPECT_EQ(Runs, 0);
+}
+
+// --- archive ---------------------------------------------------------------------------------
+
+TEST_F(BerichteFixture, SentInvoicesAndRemindersAreArchivedAndNeverOverwritten)
+{
+    const int ID = Invoice();
+    TdmBerichte Berichte(*module, Options.get());
+    Berichte.SetParams();
+    EXPECT_EQ(Berichte.Archivordner(), QDir::cleanPath(dir.filePath(QStringLiteral("Archiv"))));
+    const QString Jahr = dir.filePath(QStringLiteral("Archiv/Rechnungen/2026/"));
+
+    Berichte.Render([&](TdmBerichte &B) { B.ExecuteRechnung(ID); });
+    EXPECT_EQ(Berichte.LetzteArchivdatei(), Jahr + QStringLiteral("2026-0815.pdf"));
+    QFile First(Jahr + QStringLiteral("2026-0815.pdf"));
+    ASSERT_TRUE(First.open(QIODevice::ReadOnly));
+    const QByteArray FirstBytes = First.readAll();
+    First.close();
+    EXPECT_TRUE(FirstBytes.contains("pdfaid:part"));
+
+    // The invoice changed and is printed again: both versions stay.
+    execData(QStringLiteral("UPDATE Rechnungen SET Anzahlung = 60 WHERE RechnungsID = :R"), {ID});
+    Berichte.Render([&](TdmBerichte &B) { B.ExecuteRechnung(ID); });
+    EXPECT_EQ(Berichte.LetzteArchivdatei(), Jahr + QStringLiteral("2026-0815-2.pdf"));
+    ASSERT_TRUE(First.open(QIODevice::ReadOnly));
+    EXPECT_EQ(First.readAll(), FirstBytes);
+
+    Berichte.Render([&](TdmBerichte &B) { B.ExecuteMahnung(ID, 2); });
+    EXPECT_EQ(Berichte.LetzteArchivdatei(), Jahr + QStringLiteral("2026-0815-Mahnung2.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(Jahr + QStringLiteral("2026-0815-Mahnung2.pdf")));
+
+    // A report that was not sent is not archived.
+    Berichte.SetAusgabe([](const TReportProject &) { return false; });
+    Berichte.ExecuteRechnung(ID);
+    EXPECT_TRUE(Berichte.LetzteArchivdatei().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Jahr + QStringLiteral("2026-0815-3.pdf")));
+}
+
+TEST(BerichteArchivTest, InvoiceNumbersBecomeSafeFileNames)
+{
+    QTemporaryDir Dir;
+    TReportDocument Document(QStringLiteral("Rechnung"), QPageSize(QPageSize::A4), QPageLayout::Portrait);
+    Document.addPage();
+    EXPECT_EQ(TdmBerichte::Archivieren(Document, Dir.path(), QStringLiteral("2026/17"), 2026, 0),
+              Dir.filePath(QStringLiteral("Rechnungen/2026/2026-17.pdf")));
+    EXPECT_EQ(TdmBerichte::Archivieren(Document, Dir.path(), QStringLiteral("../x"), 2026, 3),
+              Dir.filePath(QStringLiteral("Rechnungen/2026/Rechnung..-x-Mahnung3.pdf")));
+    EXPECT_EQ(TdmBerichte::Archivieren(Document, Dir.path(), QString(), 2025, 0),
+              Dir.filePath(QStringLiteral("Rechnungen/2025/Rechnung.pdf")));
 }
 
 // --- PDF -------------------------------------------------------------------------------------
@@ -482,6 +539,7 @@ TEST_F(SheetFixture, InterviewSheetListsSymptomsInTwoColumnsAndTheFindings)
         Befunde = ViewRows(Project, QStringLiteral("RvCCBefragungsbefunde"), {QStringLiteral("Rubrik"), QStringLiteral("Befund")});
         Kopf = ViewRows(Project, QStringLiteral("RvQCBefragung"),
                         {QStringLiteral("Anrede"), QStringLiteral("Name"), QStringLiteral("Ort"), QStringLiteral("Termin")});
+        return false;
     });
     Berichte.ExecuteDiagnose(Befragung);
     EXPECT_EQ(Kopf, QStringList{"Frau | Bäumer, Käthe | 79100 Freiburg | 12.03.2026, 09:00 - 09:30"});
@@ -531,6 +589,7 @@ TEST_F(SheetFixture, TherapySheetListsPointsUnderTheirMeridianWithStatusAndInfor
                            QStringLiteral("BehandlungspunktCol2")});
         Infos = ViewRows(Project, QStringLiteral("RvCCBehandlungsinformationen"),
                          {QStringLiteral("Rubrik"), QStringLiteral("Information")});
+        return false;
     });
     Berichte.ExecuteTherapie(Behandlung);
     // The rows come by point: Lu 7, Lu 9 (each inserted directly after
@@ -565,6 +624,7 @@ TEST_F(BerichteFixture, ResearchPrintsTheQueryAndTheChosenFieldsOfEachPoint)
             Points << ViewRows(Project, QStringLiteral("RvCCAkupunkturpunktangaben"),
                                {QStringLiteral("Bezeichnung"), QStringLiteral("Angabe")});
         }
+        return false;
     });
     Berichte.ExecuteRecherche(Gitter, Baum);
     EXPECT_EQ(Query, QStringList{"Husten\noder Kopfschmerz"});
