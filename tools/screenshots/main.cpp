@@ -91,6 +91,7 @@ bool SavePatientWindow(const QDir &Target, const QString &DataFolder)
 }
 
 bool SaveSymptomverlauf(const QDir &Target, const QString &DataFolder);
+bool SaveBerichte(const QDir &Target, const QString &DataFolder);  // BerichteShots.cpp
 
 int main(int argc, char *argv[])
 {
@@ -113,6 +114,7 @@ int main(int argc, char *argv[])
         bool Ok = SavePatientWindow(Target, Praxis);
         Ok &= SaveSymptomverlauf(Target, Praxis);
         Ok &= SaveTerminShots(Target, Praxis);
+        Ok &= SaveBerichte(Target, Praxis);
         return Ok ? 0 : 1;
     }
     QTemporaryDir Work;

@@ -1,0 +1,644 @@
+#include "clinical/Berichte.h"
+
+#include "clinical/report/ReportError.h"
+#include "clinical/report/ReportExecution.h"
+#include "clinical/report/ReportOutput.h"
+#include "clinical/report/ReportFormat.h"
+#include "core/ADODaten.h"
+#include "core/ADOQuery.h"
+#include "core/DatenHelfer.h"
+#include "core/Field.h"
+#include "core/KeloDateTime.h"
+#include "core/KeloOptions.h"
+#include "core/MessageDialog.h"
+#include "core/ui/Bilder.h"
+#include "framework/base/KeloMessages.h"
+#include "knowledge/CatalogIDList.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QPainter>
+
+namespace {
+
+QString S(const char *Text)
+{
+    return QString::fromUtf8(Text);
+}
+
+QImage BlankImage()
+{
+    QImage Image(16, 16, QImage::Format_ARGB32);
+    Image.fill(Qt::transparent);
+    return Image;
+}
+
+// The name of a person or place: parts joined with Separator, empty ones left out.
+QString Joined(const QStringList &Parts, const QString &Separator)
+{
+    QStringList Present;
+    for (const QString &Part : Parts)
+        if (!Part.trimmed().isEmpty())
+            Present << Part.trimmed();
+    return Present.join(Separator);
+}
+
+// A read-only query of the module's own on a connection, its parameters bound.
+std::unique_ptr<TADOQuery> OpenQuery(TADOConnection &Connection, const QString &Sql,
+                                     const std::vector<std::pair<QString, QVariant>> &Params = {})
+{
+    auto Query = std::make_unique<TADOQuery>(&Connection);
+    Query->SetSQL(Sql);
+    for (const auto &[Name, Value] : Params)
+        Query->ParamByName(Name).SetValue(Value);
+    Query->Open();
+    return Query;
+}
+
+QString Text(const TADOQuery &Query, const char *Name)
+{
+    const TField *F = Query.FindField(S(Name));
+    return F ? F->AsString() : QString();
+}
+
+// A date or time column as a date and time; invalid when empty.
+QDateTime DateTime(const TADOQuery &Query, const char *Name)
+{
+    const TField *F = Query.FindField(S(Name));
+    return F && !F->IsNull() ? F->AsDateTime() : QDateTime();
+}
+
+QVariant Value(const TADOQuery &Query, const char *Name)
+{
+    const TField *F = Query.FindField(S(Name));
+    return F ? F->Value() : QVariant();
+}
+
+// --- SQL texts of the module --------------------------------------------------------------
+
+const char *const BefragungSql =
+    "SELECT Patienten.Anrede, Patienten.Vorname, Patienten.Nachname, Patienten.Strasse, Patienten.Postleitzahl, "
+    "Patienten.Wohnort, Patienten.Land, Einzeltermine.BeginnDatum, Einzeltermine.BeginnUhrzeit, "
+    "Einzeltermine.EndDatum, Einzeltermine.EndUhrzeit, Befragungen.* FROM (Patienten INNER JOIN Einzeltermine ON "
+    "Patienten.PatientenID = Einzeltermine.PatientenID) INNER JOIN Befragungen ON Einzeltermine.EinzelterminID = "
+    "Befragungen.EinzelterminID WHERE Befragungen.BefragungsID=:BefragungsID";
+const char *const BehandlungSql =
+    "SELECT Patienten.Anrede, Patienten.Vorname, Patienten.Nachname, Patienten.Strasse, Patienten.Postleitzahl, "
+    "Patienten.Wohnort, Patienten.Land, Einzeltermine.BeginnDatum, Einzeltermine.BeginnUhrzeit, "
+    "Einzeltermine.EndDatum, Einzeltermine.EndUhrzeit, Behandlungen.* FROM (Patienten INNER JOIN Einzeltermine ON "
+    "Patienten.PatientenID = Einzeltermine.PatientenID) INNER JOIN Behandlungen ON Einzeltermine.EinzelterminID = "
+    "Behandlungen.EinzelterminID WHERE Behandlungen.BehandlungsID=:BehandlungsID";
+const char *const BefragungsbefundeSql =
+    "SELECT Befragungsbefunde.RubrikID, Befragungsbefunde.Befund FROM Befragungsbefunde "
+    "WHERE Befragungsbefunde.BefragungsID=:BefragungsID";
+const char *const BefundangabenSql = "SELECT Befunde.RubrikID, Befunde.Rubrik FROM Befunde";
+const char *const BehandlungsinformationenSql =
+    "SELECT Behandlungsinformationen.RubrikID, Behandlungsinformationen.Information FROM Behandlungsinformationen "
+    "WHERE Behandlungsinformationen.BehandlungsID=:BehandlungsID";
+const char *const InformationsangabenSql = "SELECT Informationen.RubrikID, Informationen.Rubrik FROM Informationen";
+const char *const BehandlungspunkteSql =
+    "SELECT * FROM Behandlungspunkte WHERE Behandlungspunkte.BehandlungsID=:BehandlungsID";
+const char *const AkupunkturpunktangabenSql =
+    "SELECT Akupunkturpunktangaben.PunktID, Akupunkturpunktangaben.Name, Akupunkturpunktangaben.Lage, "
+    "Akupunkturpunktangaben.Indikation, Akupunkturpunktangaben.Funktion, Akupunkturpunktangaben.Qualifikation, "
+    "Akupunkturpunktangaben.Erlaeuterung, Akupunkturpunktangaben.Nadelung FROM Akupunkturpunktangaben";
+const char *const AkupunkturpunkteSql = "SELECT Akupunkturpunkte.PunktID, Akupunkturpunkte.Notiz FROM Akupunkturpunkte";
+const char *const RechnungSql =
+    "SELECT Rechnungen.RechnungsID, Rechnungen.Rechnungsnummer, Rechnungen.Rechnungsdatum, "
+    "Rechnungen.DatumErsteMahnung, Rechnungen.DatumZweiteMahnung, Rechnungen.DatumDritteMahnung, Rechnungen.Betrag, "
+    "Rechnungen.MwSt, Rechnungen.Anzahlung, Patienten.PatientenID, Patienten.Anrede, Patienten.Vorname, "
+    "Patienten.Zweitname, Patienten.Nachname, Patienten.Geburtsdatum, Patienten.Strasse, Patienten.Postleitzahl, "
+    "Patienten.Wohnort, Patienten.Adresszusatz, Patienten.Bundesland, Patienten.Land, Patienten.KrankenkasseNotizen "
+    "FROM Patienten INNER JOIN Rechnungen ON Patienten.PatientenID=Rechnungen.PatientenID "
+    "WHERE Rechnungen.RechnungsID=:RechnungsID";
+const char *const KostenartenSql =
+    "SELECT Kostenartengliederung.KostenartengliederungsID, Kostenartengliederung.Text AS Kategorie, "
+    "Kostenartenkategorien.Datum, Kostenartenkategorien.Verweisbezeichner, "
+    "Kostenartenkategorien.Beschreibungsbezeichner, Kostenartenkategorien.Faktorbezeichner, "
+    "Kostenartenkategorien.Einheiten, Kostenartenkategorien.MwSt FROM Kostenartengliederung INNER JOIN "
+    "Kostenartenkategorien ON Kostenartengliederung.KategorieID = Kostenartenkategorien.KategorieID "
+    "WHERE Kostenartengliederung.KostenartengliederungsID=:KostenartengliederungsID "
+    "ORDER BY Kostenartengliederung.KostenartengliederungsID";
+const char *const BerichtstexteSql = "SELECT Texte.* FROM Texte WHERE Texte.ResourceType = 1";
+
+// The point fields a research may print, in print order, and the database
+// each comes from.
+const char *const PunktangabenFelder[] = {"Name", "Lage", "Indikation", "Funktion", "Qualifikation", "Erlaeuterung",
+                                          "Nadelung", "Notiz"};
+
+// The address lines when the language database defines no format of its own.
+const char *const StandardAdressformat = "<Anrede>\n<Vorname> <Zweitname> <Nachname>\n<Adresszusatz>\n<Strasse>\n"
+                                         "<Postleitzahl> <Wohnort>\n<Land>";
+
+} // namespace
+
+QString ReportLayoutName(TReport Report)
+{
+    switch (Report) {
+    case TReport::rAkupunkturtafel:
+        return QStringLiteral("Akupunkturtafel");
+    case TReport::rDiagnose:
+        return QStringLiteral("Diagnose");
+    case TReport::rTherapie:
+        return QStringLiteral("Therapie");
+    case TReport::rRecherche:
+        return QStringLiteral("Recherche");
+    case TReport::rRechnung:
+        return QStringLiteral("Rechnung");
+    case TReport::rMahnung:
+        return QStringLiteral("Mahnung");
+    }
+    return QString();
+}
+
+TdmBerichte::TdmBerichte(TADODatenModule &Daten, TdmKeloOptions *Options, QObject *parent)
+    : QObject(parent), FDaten(Daten), FOptions(Options), FTermin(std::make_unique<TTermin>()),
+      FRechnung(std::make_unique<TRechnungsdaten>())
+{
+    FAusgabe = [this](const TReportProject &Project) { return TReportExecution::execute(Project, FParentWidget); };
+    const QDir DataFolder(FDaten.DataFolder());
+    FArchivordner = QDir::cleanPath(DataFolder.absoluteFilePath(QStringLiteral("../Archiv")));
+    AddConnections();
+    BuildProject();
+}
+
+TdmBerichte::~TdmBerichte() = default;
+
+QStringList TdmBerichte::ConnectionNames()
+{
+    return {QStringLiteral("RvCCAkupunkturtafel"), QStringLiteral("RvCCSymptome"),
+            QStringLiteral("RvCCBefragungsbefunde"), QStringLiteral("RvCCBehandlungspunkte"),
+            QStringLiteral("RvCCBehandlungsinformationen"), QStringLiteral("RvCCVerknuepfung"),
+            QStringLiteral("RvCCAkupunkturpunkte"), QStringLiteral("RvCCAkupunkturpunktangaben"),
+            QStringLiteral("RvCCBriefbogen"), QStringLiteral("RvCCRechnung"),
+            QStringLiteral("RvCCRechnungskostenarten"), QStringLiteral("RvCCRechnungspositionen"),
+            QStringLiteral("RvCCRechnungsMWStZwischensummen"), QStringLiteral("RvCCMahnung"),
+            QStringLiteral("RvQCBefragung"), QStringLiteral("RvQCBehandlung")};
+}
+
+void TdmBerichte::SetSymptomKatalog(const TBerichtKatalog &Katalog)
+{
+    FSymptomKatalog = Katalog;
+}
+
+void TdmBerichte::SetPunktKatalog(const TBerichtKatalog &Katalog)
+{
+    FPunktKatalog = Katalog;
+}
+
+void TdmBerichte::SetBilder(TKnotenbild Knotenbild, TStatusbild Statusbild)
+{
+    FKnotenbild = std::move(Knotenbild);
+    FStatusbild = std::move(Statusbild);
+}
+
+// --- captions ------------------------------------------------------------------------------
+
+void TdmBerichte::SetParams()
+{
+    if (!FDaten.ADOCKeloLng().Connected())
+        return;
+    auto Texte = OpenQuery(FDaten.ADOCKeloLng(), S(BerichtstexteSql));
+    for (Texte->First(); !Texte->Eof(); Texte->Next()) {
+        QString Value = Text(*Texte, "Text");
+        if (!Value.isEmpty())
+            Value[0] = Value.at(0).toUpper();
+        FProject.setParameter(Text(*Texte, "ResourceIdent"), Value);
+    }
+}
+
+// --- running -------------------------------------------------------------------------------
+
+bool TdmBerichte::Select(TReport Report)
+{
+    FParams = TParams();
+    FParams.Report = Report;
+    return FProject.selectReport(ReportLayoutName(Report));
+}
+
+void TdmBerichte::Run()
+{
+    FLetzteArchivdatei.clear();
+    const bool Sent = FAusgabe && FAusgabe(FProject);
+    if (!Sent || (FParams.Report != TReport::rRechnung && FParams.Report != TReport::rMahnung))
+        return;
+    // What was sent is the practice's proof: it is archived as well, and a
+    // failure to do so is said, never swallowed.
+    try {
+        if (const auto Document = FProject.render())
+            FLetzteArchivdatei = Archivieren(*Document, FArchivordner, FRechnung->Rechnungsnummer, FRechnung->Jahr,
+                                             FParams.Report == TReport::rMahnung ? FParams.Mahnstufe : 0);
+    } catch (const EReportError &Error) {
+        MessageDialog(QStringLiteral("Das Dokument wurde ausgegeben, aber nicht im Archiv abgelegt:\n%1")
+                          .arg(QString::fromStdString(Error.what())),
+                      mtWarning, mbOK, 0);
+    }
+}
+
+QString TdmBerichte::Archivieren(const TReportDocument &Document, const QString &Folder, const QString &Rechnungsnummer,
+                                 int Jahr, int Mahnstufe)
+{
+    // Characters a file name cannot carry become "-"; an empty number still gets a name.
+    QString Name = Rechnungsnummer.trimmed();
+    Name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]")), QStringLiteral("-"));
+    if (Name.isEmpty() || Name.startsWith(QLatin1Char('.')))
+        Name.prepend(QStringLiteral("Rechnung"));
+    if (Mahnstufe > 0)
+        Name += QStringLiteral("-Mahnung%1").arg(Mahnstufe);
+    const QDir Target(QDir(Folder).filePath(QStringLiteral("Rechnungen/%1").arg(Jahr)));
+    if (!Target.mkpath(QStringLiteral(".")))
+        throw EReportError(QStringLiteral("Der Archivordner „%1“ kann nicht angelegt werden.").arg(Target.path()));
+    QString File = Target.filePath(Name + QStringLiteral(".pdf"));
+    for (int Suffix = 2; QFileInfo::exists(File); ++Suffix)
+        File = Target.filePath(QStringLiteral("%1-%2.pdf").arg(Name).arg(Suffix));
+    TReportPdfExport::save(Document, File, TReportPdfFormat::ArchivePdfA1b);
+    return File;
+}
+
+std::optional<TReportDocument> TdmBerichte::Render(const std::function<void(TdmBerichte &)> &Operation)
+{
+    std::optional<TReportDocument> Document;
+    TAusgabe Previous = std::move(FAusgabe);
+    FAusgabe = [&Document](const TReportProject &Project) {
+        Document = Project.render();
+        return Document.has_value();
+    };
+    try {
+        Operation(*this);
+    } catch (...) {
+        FAusgabe = std::move(Previous);
+        throw;
+    }
+    FAusgabe = std::move(Previous);
+    return Document;
+}
+
+void TdmBerichte::ExecuteAkupunkturtafel(const QImage &Picture)
+{
+    if (!Select(TReport::rAkupunkturtafel))
+        return;
+    FParams.Picture = Picture;
+    Run();
+    FParams.Picture = QImage();
+}
+
+bool TdmBerichte::LoadTermin(const QString &Sql, const QString &Param, int ID, bool Diagnose)
+{
+    FTermin->Values.clear();
+    auto Query = OpenQuery(FDaten.ADOCKeloDaten(), Sql, {{Param, ID}});
+    if (Query->IsEmpty())
+        return false;
+    for (const char *Name : {"Anrede", "Vorname", "Nachname", "Strasse", "Postleitzahl", "Wohnort", "Land",
+                             "Beschreibung"})
+        FTermin->Values.insert(S(Name), Text(*Query, Name));
+    FTermin->Values.insert(QStringLiteral("Name"), Joined({Text(*Query, "Nachname"), Text(*Query, "Vorname")},
+                                                          QStringLiteral(", ")));
+    FTermin->Values.insert(QStringLiteral("Ort"), Joined({Text(*Query, "Postleitzahl"), Text(*Query, "Wohnort")},
+                                                         QStringLiteral(" ")));
+    const QDateTime Beginn = DateTime(*Query, "BeginnDatum");
+    const QDateTime BeginnZeit = DateTime(*Query, "BeginnUhrzeit");
+    const QDateTime Ende = DateTime(*Query, "EndDatum");
+    const QDateTime EndZeit = DateTime(*Query, "EndUhrzeit");
+    FTermin->Values.insert(QStringLiteral("Termin"),
+                           Terminzeitraum(Beginn.date(), BeginnZeit.time(), Ende.date(), EndZeit.time()));
+    if (Diagnose) {
+        const std::vector<int> IDs = ParseCatalogIDList(Value(*Query, "SymptomIDList"));
+        FParams.SymptomList = SymptomListe(SymptomKatalog(), IDs);
+    }
+    return true;
+}
+
+void TdmBerichte::ExecuteDiagnose(int BefragungsID)
+{
+    if (!Select(TReport::rDiagnose))
+        return;
+    FParams.BefragungsID = BefragungsID;
+    LoadTermin(S(BefragungSql), QStringLiteral("BefragungsID"), BefragungsID, true);
+    const TZweispaltig Spalten = ZweispaltigTeilen(FParams.SymptomList, SymptomKatalog());
+    FParams.SymptomColMax = Spalten.Rows;
+    FParams.SymptomSplit = Spalten.Split;
+    FParams.SymptomCounter = 0;
+
+    QHash<int, QString> Rubriken;
+    auto Angaben = OpenQuery(FDaten.ADOCKeloLng(), S(BefundangabenSql));
+    for (Angaben->First(); !Angaben->Eof(); Angaben->Next())
+        Rubriken.insert(Value(*Angaben, "RubrikID").toInt(), Text(*Angaben, "Rubrik"));
+    FRubriken.clear();
+    auto Befunde = OpenQuery(FDaten.ADOCKeloDaten(), S(BefragungsbefundeSql), {{QStringLiteral("BefragungsID"), BefragungsID}});
+    for (Befunde->First(); !Befunde->Eof(); Befunde->Next())
+        FRubriken.emplace_back(Rubriken.value(Value(*Befunde, "RubrikID").toInt()), Text(*Befunde, "Befund"));
+    Run();
+    FRubriken.clear();
+    FParams.SymptomList.clear();
+}
+
+void TdmBerichte::ExecuteTherapie(int BehandlungsID)
+{
+    if (!Select(TReport::rTherapie))
+        return;
+    FParams.BehandlungsID = BehandlungsID;
+    LoadTermin(S(BehandlungSql), QStringLiteral("BehandlungsID"), BehandlungsID, false);
+    std::vector<TBehandlungspunkt> Punkte;
+    auto Query = OpenQuery(FDaten.ADOCKeloDaten(), S(BehandlungspunkteSql), {{QStringLiteral("BehandlungsID"), BehandlungsID}});
+    for (Query->First(); !Query->Eof(); Query->Next())
+        Punkte.push_back({Value(*Query, "PunktID").toInt(), Value(*Query, "Status")});
+    FParams.PunktList = PunktListe(PunktKatalog(), Punkte);
+    const TZweispaltig Spalten = ZweispaltigTeilen(FParams.PunktList, PunktKatalog());
+    FParams.PunktColMax = Spalten.Rows;
+    FParams.PunktSplit = Spalten.Split;
+    FParams.PunktCounter = 0;
+
+    QHash<int, QString> Rubriken;
+    auto Angaben = OpenQuery(FDaten.ADOCKeloLng(), S(InformationsangabenSql));
+    for (Angaben->First(); !Angaben->Eof(); Angaben->Next())
+        Rubriken.insert(Value(*Angaben, "RubrikID").toInt(), Text(*Angaben, "Rubrik"));
+    FRubriken.clear();
+    auto Infos = OpenQuery(FDaten.ADOCKeloDaten(), S(BehandlungsinformationenSql),
+                           {{QStringLiteral("BehandlungsID"), BehandlungsID}});
+    for (Infos->First(); !Infos->Eof(); Infos->Next())
+        FRubriken.emplace_back(Rubriken.value(Value(*Infos, "RubrikID").toInt()), Text(*Infos, "Information"));
+    Run();
+    FRubriken.clear();
+    FParams.PunktList.clear();
+}
+
+void TdmBerichte::ExecuteRecherche(const TRechercheGitter &StringGrid, const std::vector<TRechercheKnoten> &AkupunkturTree)
+{
+    if (!Select(TReport::rRecherche))
+        return;
+    FParams.StringGrid = StringGrid;
+    FParams.TreeView = AkupunkturTree;
+    FParams.TreeNode = 0;
+    for (const char *Feld : PunktangabenFelder)
+        if (FOptions && FOptions->Option(S(Feld), 0).toInt() == 1)
+            FParams.FieldList << S(Feld);
+
+    FPunktangaben.clear();
+    auto Angaben = OpenQuery(FDaten.ADOCKeloLng(), S(AkupunkturpunktangabenSql));
+    for (Angaben->First(); !Angaben->Eof(); Angaben->Next()) {
+        auto &Fields = FPunktangaben[Value(*Angaben, "PunktID").toInt()];
+        for (const char *Feld : PunktangabenFelder)
+            if (Angaben->FindField(S(Feld)))
+                Fields.insert(S(Feld), Text(*Angaben, Feld));
+    }
+    auto Punkte = OpenQuery(FDaten.ADOCKeloDaten(), S(AkupunkturpunkteSql));
+    for (Punkte->First(); !Punkte->Eof(); Punkte->Next())
+        FPunktangaben[Value(*Punkte, "PunktID").toInt()].insert(QStringLiteral("Notiz"), Text(*Punkte, "Notiz"));
+    Run();
+    FPunktangaben.clear();
+    FParams.FieldList.clear();
+}
+
+// --- invoice and reminder ------------------------------------------------------------------
+
+QStringList TdmBerichte::OptionLines(const QString &Name)
+{
+    QStringList Lines;
+    if (FOptions)
+        FOptions->ReadOption(Lines, Name);
+    return Lines;
+}
+
+void TdmBerichte::FieldCallback(QString &Value, const QString &Ident) const
+{
+    if (Ident != LoadResourceText(35))
+        return;
+    const int Stufe = FParams.Mahnstufe;
+    if (Stufe >= 1 && Stufe <= 3)
+        Value = ReportFormat::date(FRechnung->Mahndaten[Stufe - 1]);
+}
+
+// Each line merged over the practice's other options, the patient and the
+// invoice; the merged lines joined with line breaks.
+QString TdmBerichte::MergeLines(const QStringList &Lines, bool WithOptions)
+{
+    TADOQuery *Sonstiges = FDaten.Query(QStringLiteral("Sonstiges"));
+    TADOQuery *Patient = FDaten.Query(QStringLiteral("Patient"));
+    TADOQuery *Rechnung = FDaten.Query(QStringLiteral("Rechnung"));
+    Patient->Close();
+    Patient->ParamByName("PatientenID").SetValue(FRechnung->PatientenID);
+    Rechnung->Close();
+    Rechnung->ParamByName("RechnungsID").SetValue(FRechnung->RechnungsID);
+    std::vector<TDataSet *> DataSets;
+    std::vector<int> Modes;
+    if (WithOptions) {
+        DataSets = {Sonstiges, Patient, Rechnung};
+        Modes = {0, 1, 1};
+    } else {
+        DataSets = {Patient};
+        Modes = {1};
+    }
+    QStringList Merged;
+    const auto Callback = [this](QString &Value, const QString &Ident) { FieldCallback(Value, Ident); };
+    for (const QString &Line : Lines) {
+        QString Result = Line;
+        FDaten.MergeFields(DataSets, Modes, Line, Callback, Result);
+        // An address line whose fields are all empty is left out.
+        if (!WithOptions && Result.trimmed().isEmpty())
+            continue;
+        Merged << Result;
+    }
+    Sonstiges->Close();
+    Patient->Close();
+    Rechnung->Close();
+    return Merged.join(QLatin1Char('\n'));
+}
+
+bool TdmBerichte::LoadInvoice(int RechnungsID)
+{
+    TRechnungsdaten &R = *FRechnung;
+    R = TRechnungsdaten();
+    auto Query = OpenQuery(FDaten.ADOCKeloDaten(), S(RechnungSql), {{QStringLiteral("RechnungsID"), RechnungsID}});
+    if (Query->IsEmpty())
+        return false;
+    R.RechnungsID = RechnungsID;
+    R.PatientenID = Value(*Query, "PatientenID").toInt();
+    R.Mahndaten[0] = DateTime(*Query, "DatumErsteMahnung").date();
+    R.Mahndaten[1] = DateTime(*Query, "DatumZweiteMahnung").date();
+    R.Mahndaten[2] = DateTime(*Query, "DatumDritteMahnung").date();
+    auto &V = R.Values;
+    V.insert(QStringLiteral("RechnungsID"), QString::number(RechnungsID));
+    V.insert(QStringLiteral("Rechnungsnummer"), Text(*Query, "Rechnungsnummer"));
+    R.Rechnungsnummer = Text(*Query, "Rechnungsnummer");
+    const QDate Rechnungsdatum = DateTime(*Query, "Rechnungsdatum").date();
+    R.Jahr = Rechnungsdatum.isValid() ? Rechnungsdatum.year() : KeloDateTime::Today().year();
+    for (const char *Name : {"Rechnungsdatum", "DatumErsteMahnung", "DatumZweiteMahnung", "DatumDritteMahnung"})
+        V.insert(S(Name), ReportFormat::date(DateTime(*Query, Name).date()));
+    // The stored sums of the invoice are printed; only their sum and the rest
+    // are worked out, in cents.
+    const qint64 Betrag = Cent::FromAmount(Value(*Query, "Betrag").toDouble());
+    const qint64 MwSt = Cent::FromAmount(Value(*Query, "MwSt").toDouble());
+    const qint64 Anzahlung = Cent::FromAmount(Value(*Query, "Anzahlung").toDouble());
+    V.insert(QStringLiteral("Betrag"), ReportFormat::money(Cent::ToAmount(Betrag)));
+    V.insert(QStringLiteral("MwSt"), ReportFormat::money(Cent::ToAmount(MwSt)));
+    V.insert(QStringLiteral("Gesamtbetrag"), ReportFormat::money(Cent::ToAmount(Betrag + MwSt)));
+    V.insert(QStringLiteral("Anzahlung"), ReportFormat::money(Cent::ToAmount(Anzahlung)));
+    V.insert(QStringLiteral("Restbetrag"), ReportFormat::money(Cent::ToAmount(Betrag + MwSt - Anzahlung)));
+    V.insert(QStringLiteral("Patientenname"),
+             Joined({Text(*Query, "Vorname"), Text(*Query, "Zweitname"), Text(*Query, "Nachname")}, QStringLiteral(" ")));
+    V.insert(QStringLiteral("Geburtsdatum"), ReportFormat::date(DateTime(*Query, "Geburtsdatum").date()));
+    V.insert(QStringLiteral("Diagnosen"), Text(*Query, "KrankenkasseNotizen"));
+
+    // The positions, grouped per cost type and summed in cents.
+    std::vector<TRechnungsposition> Positionen;
+    TADOQuery *Pos = FDaten.Query(QStringLiteral("Rechnungspositionen"));
+    Pos->Close();
+    Pos->ParamByName("RechnungsID").SetValue(RechnungsID);
+    Pos->ParamByName("KostenartengliederungsID").SetValue(QVariant());
+    Pos->Open();
+    for (Pos->First(); !Pos->Eof(); Pos->Next()) {
+        TRechnungsposition P;
+        P.PositionsID = Pos->FieldByName(QStringLiteral("PositionsID"))->AsInteger();
+        P.RechnungsID = RechnungsID;
+        const QVariant Kostenart = Pos->FieldByName(QStringLiteral("KostenartengliederungsID"))->Value();
+        P.KostenartengliederungsID = Kostenart.isNull() ? 1 : Kostenart.toInt();
+        const TField *Datum = Pos->FieldByName(QStringLiteral("Datum"));
+        P.Datum = Datum->IsNull() ? QDate() : Datum->AsDate();
+        P.Verweis = Pos->FieldByName(QStringLiteral("Verweis"))->AsString();
+        P.Beschreibung = Pos->FieldByName(QStringLiteral("Beschreibung"))->AsString();
+        P.Faktor = Pos->FieldByName(QStringLiteral("Faktor"))->AsFloat();
+        P.Einheit = Pos->FieldByName(QStringLiteral("Einheit"))->AsString();
+        P.Betrag = Pos->FieldByName(QStringLiteral("Betrag"))->AsFloat();
+        P.MwSt = Pos->FieldByName(QStringLiteral("MwSt"))->Value();
+        Positionen.push_back(P);
+    }
+    Pos->Close();
+    R.Gruppen = Rechnungsgruppen(Positionen);
+    for (const TRechnungsgruppe &Gruppe : R.Gruppen) {
+        QHash<QString, QVariant> Kostenart;
+        auto K = OpenQuery(FDaten.ADOCKeloLng(), S(KostenartenSql),
+                           {{QStringLiteral("KostenartengliederungsID"), Gruppe.KostenartengliederungsID}});
+        if (!K->IsEmpty())
+            for (const char *Name : {"Kategorie", "Datum", "Verweisbezeichner", "Beschreibungsbezeichner",
+                                     "Faktorbezeichner", "Einheiten", "MwSt"})
+                Kostenart.insert(S(Name), Value(*K, Name));
+        R.Kostenarten.push_back(Kostenart);
+    }
+
+    V.insert(QStringLiteral("Eroeffnungssatz"), MergeLines(OptionLines(QStringLiteral("Eroeffnungssatz")), true));
+    V.insert(QStringLiteral("Abschlusssatz"), MergeLines(OptionLines(QStringLiteral("Abschlusssatz")), true));
+    QString Format;
+    auto System = OpenQuery(FDaten.ADOCKeloLng(), QStringLiteral("SELECT EboSysDB.* FROM EboSysDB"));
+    if (!System->IsEmpty() && System->FindField(QStringLiteral("Adressformat")))
+        Format = Text(*System, "Adressformat");
+    if (Format.trimmed().isEmpty())
+        Format = S(StandardAdressformat);
+    V.insert(QStringLiteral("Anschrift"), MergeLines(Format.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))), false));
+    return true;
+}
+
+void TdmBerichte::ExecuteRechnung(int RechnungsID)
+{
+    if (!Select(TReport::rRechnung))
+        return;
+    if (!LoadInvoice(RechnungsID))
+        return;
+    Run();
+    *FRechnung = TRechnungsdaten();
+}
+
+void TdmBerichte::ExecuteMahnung(int RechnungsID, int Stufe)
+{
+    if (!Select(TReport::rMahnung))
+        return;
+    FParams.Mahnstufe = Stufe;
+    if (!LoadInvoice(RechnungsID))
+        return;
+    FProject.setParameter(QStringLiteral("Mahnung"), FDaten.ResourceText(QStringLiteral("%1. Mahnung").arg(Stufe)));
+    FRechnung->Values.insert(QStringLiteral("Mahnungstext"),
+                             MergeLines(OptionLines(QStringLiteral("Mahnung%1").arg(Stufe)), true));
+    Run();
+    *FRechnung = TRechnungsdaten();
+}
+
+// --- catalogs and pictures -----------------------------------------------------------------
+
+namespace {
+
+TBerichtKatalog LoadKatalog(TADODatenModule &Daten, const char *Struktur, const char *Texte, const char *IDField,
+                            const char *TextField)
+{
+    TBerichtKatalog Katalog;
+    TADOQuery *Angaben = Daten.Query(S(Texte));
+    QHash<int, QString> TextByID;
+    if (Angaben && Daten.ADOCKeloLng().Connected()) {
+        Angaben->Open();
+        for (Angaben->First(); !Angaben->Eof(); Angaben->Next())
+            TextByID.insert(Angaben->Fields(0)->AsInteger(), Angaben->FieldByName(S(TextField))->AsString());
+        Angaben->Close();
+    }
+    TADOQuery *Query = Daten.Query(S(Struktur));
+    if (!Query || !Daten.ADOCKeloDaten().Connected())
+        return Katalog;
+    Query->Open();
+    for (Query->First(); !Query->Eof(); Query->Next()) {
+        TBerichtKnoten Node;
+        Node.ID = Query->FieldByName(S(IDField))->AsInteger();
+        Node.ParentID = Query->FieldByName(QStringLiteral("ParentID"))->AsInteger();
+        Node.Text = TextByID.value(Node.ID);
+        Node.ImageIndex = Query->FieldByName(QStringLiteral("ImageIndex"))->AsInteger();
+        Node.Bedeutung = Query->FieldByName(QStringLiteral("Bedeutung"))->IsNull()
+                             ? -1
+                             : Query->FieldByName(QStringLiteral("Bedeutung"))->AsInteger();
+        Katalog.Add(Node);
+    }
+    Query->Close();
+    return Katalog;
+}
+
+} // namespace
+
+const TBerichtKatalog &TdmBerichte::SymptomKatalog()
+{
+    if (!FSymptomKatalog)
+        FSymptomKatalog = LoadKatalog(FDaten, "Symptomgliederung", "Symptomangaben", "SymptomgliederungsID", "Text");
+    return *FSymptomKatalog;
+}
+
+const TBerichtKatalog &TdmBerichte::PunktKatalog()
+{
+    if (!FPunktKatalog)
+        FPunktKatalog = LoadKatalog(FDaten, "Akupunkturpunktliste", "Akupunkturpunktangaben", "PunktID", "Kodierung");
+    return *FPunktKatalog;
+}
+
+QImage TdmBerichte::NodeImage(const TBerichtKnoten *Node, bool Chosen) const
+{
+    if (!Node)
+        return BlankImage();
+    const int Index = Chosen ? Node->ImageIndex : 14;  // 14: symptom group
+    const int Overlay = Chosen && Node->Bedeutung >= 0 ? 2 * Node->Bedeutung - 1 : -1;
+    if (FKnotenbild)
+        return FKnotenbild(Index, Overlay);
+    QImage Image = BlankImage();
+    const TBilderModule *Bilder = TBilderModule::Instance();
+    if (!Bilder || Index < 0)
+        return Image;
+    const TPngImageList &List = Bilder->Images(TImageFamily::View, dn16x16);
+    if (Index >= List.Count())
+        return Image;
+    QPainter Painter(&Image);
+    const QIcon Icon = Overlay >= 0 ? List.IconWithOverlay(Index, Overlay) : QIcon(List.Pixmap(Index));
+    Painter.drawPixmap(0, 1, Icon.pixmap(16, 16));
+    return Image;
+}
+
+QImage TdmBerichte::StatusImage(int Status) const
+{
+    if (Status < 1)
+        return BlankImage();
+    if (FStatusbild)
+        return FStatusbild(Status);
+    QImage Image = BlankImage();
+    const TBilderModule *Bilder = TBilderModule::Instance();
+    if (!Bilder)
+        return Image;
+    const TPngImageList &List = Bilder->ViewStateImages();
+    if (Status >= List.Count())
+        return Image;
+    QPainter Painter(&Image);
+    List.Draw(Painter, 0, 1, Status);
+    return Image;
+}

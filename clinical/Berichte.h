@@ -1,0 +1,193 @@
+#pragma once
+
+#include "clinical/Berichtsdaten.h"
+#include "clinical/report/ReportProject.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+class TADODatenModule;
+class TADOQuery;
+class TdmKeloOptions;
+
+// The report chosen by the last print operation.
+enum class TReport { rAkupunkturtafel, rDiagnose, rTherapie, rRecherche, rRechnung, rMahnung };
+
+// The layout name of each report, in the order of TReport.
+QString ReportLayoutName(TReport Report);
+
+// What a print operation prepared for the connections of its report. Only
+// the part of the report in FParams.Report is meaningful.
+struct TParams
+{
+    TReport Report = TReport::rAkupunkturtafel;
+
+    // rAkupunkturtafel: the chart as the chart window rendered it (layers,
+    // lines and labels already drawn).
+    QImage Picture;
+
+    // rDiagnose
+    int BefragungsID = 0;
+    std::vector<TBerichtEintrag> SymptomList;
+    int SymptomCounter = 0;
+    int SymptomColMax = 0;  // rows of the list
+    int SymptomSplit = 0;   // first entry of column 2
+
+    // rTherapie
+    int BehandlungsID = 0;
+    std::vector<TBerichtEintrag> PunktList;
+    int PunktCounter = 0;
+    int PunktColMax = 0;
+    int PunktSplit = 0;
+
+    // rRecherche
+    TRechercheGitter StringGrid;
+    std::vector<TRechercheKnoten> TreeView;
+    int TreeNode = 0;       // index into TreeView
+    QStringList FieldList;  // point fields to print
+    int FieldCounter = 0;
+
+    // rRechnung
+    int PosCounter = 0;
+
+    // rMahnung
+    int Mahnstufe = 0;
+};
+
+// Prints the six documents of the program: the acupuncture chart, the
+// interview sheet ("Diagnose"), the therapy sheet ("Therapie"), the point
+// research ("Recherche"), the invoice ("Rechnung") and the reminder
+// ("Mahnung"). Created once at start after the data and options modules.
+//
+//   TdmBerichte berichte(daten, dmKeloOptions());
+//   berichte.SetParams();               // after start and each language switch
+//   berichte.ExecuteRechnung(42);       // output dialog: preview, printer, PDF
+//
+// The report project lives inside the program; every list the layouts print
+// comes from a connection fed in code. All outside values reach SQL as bound
+// parameters. Money is computed in whole cents (Berichtsdaten.h) and printed
+// through the one money formatter of the program.
+class TdmBerichte : public QObject
+{
+    Q_OBJECT
+public:
+    TdmBerichte(TADODatenModule &Daten, TdmKeloOptions *Options, QObject *parent = nullptr);
+    ~TdmBerichte() override;
+
+    // Loads the report captions of the current language.
+    void SetParams();
+
+    void ExecuteAkupunkturtafel(const QImage &Picture);
+    void ExecuteDiagnose(int BefragungsID);
+    void ExecuteTherapie(int BehandlungsID);
+    // The research grid and the result tree in tree order (depth first).
+    void ExecuteRecherche(const TRechercheGitter &StringGrid, const std::vector<TRechercheKnoten> &AkupunkturTree);
+    void ExecuteRechnung(int RechnungsID);
+    void ExecuteMahnung(int RechnungsID, int Stufe);
+
+    // Where a prepared report goes; by default the engine's output dialog
+    // (preview at 100 %, printer with copies, collation and duplex, or a PDF
+    // file). Tests and tools render the project themselves. True when the
+    // report was sent somewhere.
+    using TAusgabe = std::function<bool(const TReportProject &Project)>;
+    void SetAusgabe(TAusgabe Ausgabe) { FAusgabe = std::move(Ausgabe); }
+    void SetParentWidget(QWidget *Parent) { FParentWidget = Parent; }
+
+    // Runs a print operation and returns the laid-out document instead of
+    // showing the output dialog; nothing when the operation printed nothing.
+    std::optional<TReportDocument> Render(const std::function<void(TdmBerichte &)> &Operation);
+
+    // Every invoice and reminder that was sent somewhere is also kept as
+    // PDF/A-1b in <folder>/Rechnungen/<year>/<number>[-Mahnung<n>].pdf, by
+    // default in "Archiv" beside the data folder. An archived file is never
+    // overwritten: a further print gets the next free suffix (-2, -3 …).
+    void SetArchivordner(const QString &Folder) { FArchivordner = Folder; }
+    QString Archivordner() const { return FArchivordner; }
+    // The archive file written by the last print ("" when none).
+    QString LetzteArchivdatei() const { return FLetzteArchivdatei; }
+    // Writes the document into the archive under the next free name; returns
+    // the file. Throws EReportError.
+    static QString Archivieren(const TReportDocument &Document, const QString &Folder, const QString &Rechnungsnummer,
+                               int Jahr, int Mahnstufe);
+
+    TReportProject &Project() { return FProject; }
+    const TParams &Params() const { return FParams; }
+
+    // The catalogs the interview and therapy sheets print from; read from the
+    // databases on first use unless set.
+    void SetSymptomKatalog(const TBerichtKatalog &Katalog);
+    void SetPunktKatalog(const TBerichtKatalog &Katalog);
+
+    // The 16 × 16 picture of a catalog node (image with overlay) and of a
+    // treatment status; by default the program's image module, blank without.
+    using TKnotenbild = std::function<QImage(int ImageIndex, int Overlay)>;
+    using TStatusbild = std::function<QImage(int Status)>;
+    void SetBilder(TKnotenbild Knotenbild, TStatusbild Statusbild);
+
+    // The names of the connections the layouts read, for tests.
+    static QStringList ConnectionNames();
+
+private:
+    bool Select(TReport Report);
+    void Run();
+    void BuildProject();
+    void AddConnections();
+    const TBerichtKatalog &SymptomKatalog();
+    const TBerichtKatalog &PunktKatalog();
+    QImage NodeImage(const TBerichtKnoten *Node, bool Chosen) const;
+    QImage StatusImage(int Status) const;
+    bool LoadInvoice(int RechnungsID);
+    QString MergeLines(const QStringList &Lines, bool WithOptions);
+    QStringList OptionLines(const QString &Name);
+    void FieldCallback(QString &Value, const QString &Ident) const;
+    bool LoadTermin(const QString &Sql, const QString &Param, int ID, bool Diagnose);
+
+    TADODatenModule &FDaten;
+    TdmKeloOptions *FOptions;
+    TReportProject FProject;
+    TParams FParams;
+    TAusgabe FAusgabe;
+    QWidget *FParentWidget = nullptr;
+    QString FArchivordner;
+    QString FLetzteArchivdatei;
+    std::optional<TBerichtKatalog> FSymptomKatalog;
+    std::optional<TBerichtKatalog> FPunktKatalog;
+    TKnotenbild FKnotenbild;
+    TStatusbild FStatusbild;
+
+    // The rows the connections hand out, prepared by the print operations.
+    struct TTermin
+    {
+        QHash<QString, QString> Values;  // RvQCBefragung / RvQCBehandlung
+    };
+    struct TRechnungsdaten
+    {
+        QHash<QString, QString> Values;  // RvCCRechnung and RvCCMahnung
+        int RechnungsID = 0;
+        int PatientenID = 0;
+        QString Rechnungsnummer;
+        int Jahr = 0;
+        QDate Mahndaten[3];
+        std::vector<TRechnungsgruppe> Gruppen;
+        std::vector<QHash<QString, QVariant>> Kostenarten;  // per group
+    };
+    std::unique_ptr<TTermin> FTermin;
+    std::unique_ptr<TRechnungsdaten> FRechnung;
+    std::vector<std::pair<QString, QString>> FRubriken;  // findings or information rows
+    int FRubrikCursor = 0;
+    int FGroupCursor = 0;
+    int FPositionCursor = 0;
+    int FRateCursor = 0;
+    // Details of the research points by PunktID: field name -> value.
+    QHash<int, QHash<QString, QString>> FPunktangaben;
+    int FRechercheCursor = 0;
+    int FAngabeCursor = 0;
+};

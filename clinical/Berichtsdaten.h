@@ -1,0 +1,167 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <map>
+#include <vector>
+
+// The data the printed documents are fed, worked out without any report or
+// window: catalog lists split into two columns, the research query in words,
+// and the invoice sums in whole cents.
+
+// --- catalog lists -------------------------------------------------------------------------
+
+struct TBerichtKnoten
+{
+    int ID = 0;
+    int ParentID = 0;     // 0: top level
+    QString Text;
+    int ImageIndex = -1;
+    int Bedeutung = -1;   // relevance; overlay 2 × Bedeutung − 1 when that is not negative
+};
+
+// A catalog tree as the printed lists need it: nodes by id, their parents and
+// levels, children in the order they were added (the catalog's own order).
+class TBerichtKatalog
+{
+public:
+    // A node whose parent is unknown, itself or added later sits at the top
+    // level, so a damaged parent chain can never loop.
+    void Add(const TBerichtKnoten &Node);
+    const TBerichtKnoten *Node(int ID) const;
+    bool Contains(int ID) const { return FIndex.contains(ID); }
+    int Level(int ID) const;         // 0 for top-level nodes
+    int Parent(int ID) const;        // 0 when none
+    // Position of the node in depth-first tree order.
+    int TreeOrder(int ID) const;
+    int Count() const { return int(FNodes.size()); }
+
+private:
+    void BuildOrder() const;
+
+    std::vector<TBerichtKnoten> FNodes;
+    QHash<int, int> FIndex;       // id -> index into FNodes
+    std::vector<int> FLevels;     // by index
+    mutable std::vector<int> FTreeOrder;  // by index
+    mutable bool FTreeOrderBuilt = false;
+};
+
+// One entry of a printed list: a catalog node and, for treatment points, its
+// status (−1: none or an ancestor shown for context).
+struct TBerichtEintrag
+{
+    int ID = 0;
+    int Level = 0;
+    bool Gewaehlt = false;  // chosen symptom / treated point, not an ancestor
+    int Status = -1;
+};
+
+// The chosen symptoms with their catalog ancestors, in catalog tree order.
+// IDs the catalog does not know are left out.
+std::vector<TBerichtEintrag> SymptomListe(const TBerichtKatalog &Katalog, const std::vector<int> &IDs);
+
+// The treated points in query order: a point keeps the place it got first;
+// a new point follows its parent (added first, recursively, without status)
+// or is appended when it has none. Points missing from the catalog are
+// skipped. Status: the stored value, −1 when empty.
+struct TBehandlungspunkt
+{
+    int PunktID = 0;
+    QVariant Status;
+};
+std::vector<TBerichtEintrag> PunktListe(const TBerichtKatalog &Katalog, const std::vector<TBehandlungspunkt> &Punkte);
+
+// Splits a list into two columns: column 1 holds the entries before Split,
+// column 2 the rest, so row r shows entry r (when r < Split) and entry
+// r + Split. Column 2 always starts with the complete ancestor chain of its
+// first entry: missing ancestors are inserted into the list.
+struct TZweispaltig
+{
+    int Split = 0;
+    int Rows = 0;
+};
+TZweispaltig ZweispaltigTeilen(std::vector<TBerichtEintrag> &Liste, const TBerichtKatalog &Katalog);
+
+// --- research query ------------------------------------------------------------------------
+
+// The research grid: Cells[row][column]; row 0 and column 0 are headers, the
+// last column is not a term column.
+struct TRechercheGitter
+{
+    std::vector<QStringList> Cells;
+    int RowCount() const { return int(Cells.size()); }
+    int ColumnCount() const { return Cells.empty() ? 0 : int(Cells.front().size()); }
+    QString Cell(int Column, int Row) const;
+};
+
+// The research query in words, one line per grid column with terms.
+QString Verknuepfung(const TRechercheGitter &Gitter);
+
+// One node of the research result tree, in tree order (depth first).
+struct TRechercheKnoten
+{
+    int PunktID = 0;       // 0: a node without data (a group)
+    QString Text;
+    int Level = 0;
+    int ImageIndex = -1;
+    int Bedeutung = -1;
+};
+
+// --- invoice sums --------------------------------------------------------------------------
+
+// Money is held in whole cents from the moment it leaves the database: a
+// stored amount becomes cents by rounding once (the stored value carries two
+// decimals), a factor becomes thousandths the same way, and every product and
+// sum is integer arithmetic, rounded half away from zero once per position
+// and once per VAT rate. So the printed subtotals add up to the printed
+// totals to the cent.
+namespace Cent {
+qint64 FromAmount(double Amount);
+// Rate or factor in thousandths (19 % → 19000, factor 2,3 → 2300).
+qint64 Thousandths(double Value);
+// a × b / divisor rounded half away from zero.
+qint64 MulDivRound(qint64 A, qint64 B, qint64 Divisor);
+double ToAmount(qint64 Cents);
+} // namespace Cent
+
+struct TRechnungsposition
+{
+    int PositionsID = 0;
+    int RechnungsID = 0;
+    int KostenartengliederungsID = 1;  // an empty cost type counts as 1, as the data module's queries read it
+    QDate Datum;
+    QString Verweis;
+    QString Beschreibung;
+    double Faktor = 0.0;
+    QString Einheit;
+    double Betrag = 0.0;
+    QVariant MwSt;  // empty: no VAT
+
+    qint64 GesamtCent() const;  // Faktor × Betrag
+};
+
+struct TMwStZwischensumme
+{
+    qint64 SatzTausendstel = 0;  // 19 % → 19000
+    qint64 NettoCent = 0;
+    qint64 MwStCent = 0;
+};
+
+// The positions of one cost type and their sums.
+struct TRechnungsgruppe
+{
+    int KostenartengliederungsID = 1;
+    std::vector<TRechnungsposition> Positionen;   // by date, then PositionsID
+    std::vector<TMwStZwischensumme> Zwischensummen;  // ascending rate, 0 % left out
+    qint64 NettoCent = 0;
+    qint64 MwStCent = 0;
+    qint64 BruttoCent() const { return NettoCent + MwStCent; }
+};
+
+// Groups the positions of an invoice by cost type (ascending id) and adds
+// them up.
+std::vector<TRechnungsgruppe> Rechnungsgruppen(const std::vector<TRechnungsposition> &Positionen);
