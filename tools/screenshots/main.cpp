@@ -5,6 +5,7 @@
 // message the user gets and the main window without connection).
 
 #include "clinical/Patienten.h"
+#include "clinical/Symptomverlauf.h"
 #include "core/ADODaten.h"
 #include "core/shell/Anwendung.h"
 #include "core/shell/Datensicherungsdialog.h"
@@ -18,6 +19,7 @@
 #include "framework/KeloDialogs.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloMenues.h"
+#include "knowledge/Katalog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +29,7 @@
 #include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -65,6 +68,14 @@ bool SavePatientWindow(const QDir &Target, const QString &DataFolder)
     TDatabasePatientImageFacts Facts(&Daten.ADOCKeloDaten());
     TBilderModule Bilder(&Facts);
     TdmMenues Menues;
+    // The symptom history docked on the diagnosis page names its rows by the
+    // symptom catalog, as in the program.
+    TfmKatalog Katalog(&Daten);
+    Katalog.LoadCatalogs();
+    TCatalog &Symptome = Katalog.GetKatalog(TCatalogState::csSymptome);
+    Symptome.WaitFor();
+    TfmSymptomverlauf::SetSymptomkatalog(&Symptome);
+    const auto KatalogZuruecksetzen = qScopeGuard([] { TfmSymptomverlauf::SetSymptomkatalog(nullptr); });
     TfmAnwendung Haupt(Daten.Connected());
     Haupt.RegisterModule(TModul::Patienten, &TfmPatienten::staticMetaObject, [](TfmAnwendung &Main) -> QWidget * {
         auto *Window = new TfmPatienten;
