@@ -40,22 +40,6 @@ int ConvertedInteger(const TField *Field)
     return Field->AsInteger();
 }
 
-QString ListText(const TField *Field)
-{
-    if (!Field || Field->IsNull())
-        return QString();
-    const QVariant Value = Field->Value();
-    QString Text;
-    if (Value.typeId() == QMetaType::QByteArray) {
-        const QByteArray Bytes = Value.toByteArray();
-        Text = QString::fromUtf16(reinterpret_cast<const char16_t *>(Bytes.constData()), Bytes.size() / 2);
-    } else {
-        Text = Value.toString();
-    }
-    // An empty text counts as no list at all.
-    return Text.isEmpty() ? QString() : Text;
-}
-
 } // namespace
 
 TCatalogTreeNode::TCatalogTreeNode(TCatalogNodeData *Record, const QString &Text)
@@ -591,7 +575,7 @@ void TTreeReader::Read()
             Record.ParentID = FDataSet->Fields(1)->AsInteger();
             Record.IsItem = FDataSet->Fields(3)->AsBoolean();
             Record.Bedeutung = ConvertedInteger(FDataSet->Fields(4));
-            Record.IDList = ListText(FDataSet->Fields(5));
+            Record.IDList = CatalogIDListText(FDataSet->Fields(5));
             Record.Reihenfolge = Columns >= 8 ? FDataSet->Fields(7)->AsInteger() : 0;
             Row.ImageColumn = ConvertedInteger(FDataSet->Fields(6));
             // A text query with fewer rows leaves the last nodes with its last text.

@@ -58,22 +58,6 @@ void ReadIDs(TADOQuery &Query, int ID, std::vector<int> &Target)
     Query.Close();
 }
 
-// The text of an ID list column: stored as text, or as UTF-16 bytes.
-QString ListText(const TField *Field)
-{
-    if (!Field || Field->IsNull())
-        return QString();
-    const QVariant Value = Field->Value();
-    QString Text;
-    if (Value.typeId() == QMetaType::QByteArray) {
-        const QByteArray Bytes = Value.toByteArray();
-        Text = QString::fromUtf16(reinterpret_cast<const char16_t *>(Bytes.constData()), Bytes.size() / 2);
-    } else {
-        Text = Value.toString();
-    }
-    return Text.isEmpty() ? QString() : Text;
-}
-
 std::unique_ptr<TIDSet> IDSet(const std::vector<int> &IDs)
 {
     if (IDs.empty())
@@ -302,7 +286,7 @@ void TRankingDatabase::ReadCatalog(TADOConnection &Practice, TADOConnection *Lan
         Entry.Record.ParentID = Structure.Fields(1)->AsInteger();
         Entry.Record.IsItem = Structure.Fields(2)->AsInteger() != 0;
         Entry.Record.Bedeutung = Structure.Fields(3)->AsInteger();
-        Entry.Record.IDList = ListText(Structure.Fields(4));
+        Entry.Record.IDList = CatalogIDListText(Structure.Fields(4));
         Target.insert(Entry.Record.ID, Entry);
     }
     if (!Language)
