@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <ostream>
 #include <random>
 #include <gtest/gtest.h>
 #include <thread>
@@ -198,6 +199,11 @@ struct TSchnappschussFall
     std::int64_t Speichergrenze;
     bool Verschluesselt;
 };
+
+void PrintTo(const TSchnappschussFall &Fall, std::ostream *Out)
+{
+    *Out << Fall.Name;
+}
 
 class DatensicherungSchnappschuss : public DatensicherungBase, public ::testing::WithParamInterface<TSchnappschussFall>
 {
