@@ -15,7 +15,9 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 #include <cstdio>
 #include <cstring>
@@ -516,32 +518,26 @@ bool sichererName(const QString &name)
     return clean == name && clean != QStringLiteral("..") && !clean.startsWith(QStringLiteral("../"));
 }
 
-// A consistent copy of a database file, made through SQLite's online backup
-// in one step: the source is read under one read lock, so a writer waits
-// instead of leaving a half-written state in the copy.
-void kopiereDatenbank(const QString &source, const QString &target)
+[[noreturn]] void nichtZuSichern(const QString &source, const QString &grund)
+{
+    fehler(QStringLiteral("Die Datenbank „%1“ lässt sich nicht sichern: %2").arg(QDir::toNativeSeparators(source), grund));
+}
+
+// Copies the database `source` into the open database `dst` through SQLite's
+// online backup in one step: the source is read under one read lock, so a
+// writer waits instead of leaving a half-written state in the copy.
+void uebertrage(const QString &source, sqlite3 *dst)
 {
     sqlite3 *src = nullptr;
-    sqlite3 *dst = nullptr;
-    auto schliessen = [&] {
+    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &src, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const QString grund = QString::fromUtf8(sqlite3_errmsg(src));
         sqlite3_close_v2(src);
-        sqlite3_close_v2(dst);
-    };
-    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &src, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-        || sqlite3_open_v2(QFile::encodeName(target).constData(), &dst,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-               != SQLITE_OK) {
-        const QString grund = QString::fromUtf8(sqlite3_errmsg(src ? src : dst));
-        schliessen();
-        fehler(QStringLiteral("Die Datenbank „%1“ lässt sich nicht sichern: %2")
-                   .arg(QDir::toNativeSeparators(source), grund));
+        nichtZuSichern(source, grund);
     }
     sqlite3_busy_timeout(src, 5000);
-    // The copy is a temporary file read once right after: no journal and no
-    // waiting for the disk, which the finished backup file gets instead.
-    sqlite3_exec(dst, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
     int rc = SQLITE_ERROR;
+    QString grund;
     if (b) {
         for (int versuch = 0; versuch < 600; ++versuch) {
             rc = sqlite3_backup_step(b, -1);
@@ -550,13 +546,100 @@ void kopiereDatenbank(const QString &source, const QString &target)
             sqlite3_sleep(50);
         }
         sqlite3_backup_finish(b);
+        grund = QString::fromUtf8(sqlite3_errstr(rc));
+    } else {
+        grund = QString::fromUtf8(sqlite3_errmsg(dst));
     }
-    const QString grund = QString::fromUtf8(sqlite3_errstr(rc));
-    schliessen();
+    sqlite3_close_v2(src);
     if (rc != SQLITE_DONE)
-        fehler(QStringLiteral("Die Datenbank „%1“ lässt sich nicht sichern: %2")
-                   .arg(QDir::toNativeSeparators(source), grund));
+        nichtZuSichern(source, grund);
 }
+
+// A consistent copy of a database in a file of its own.
+void kopiereDatenbank(const QString &source, const QString &target)
+{
+    sqlite3 *dst = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr)
+        != SQLITE_OK) {
+        const QString grund = QString::fromUtf8(sqlite3_errmsg(dst));
+        sqlite3_close_v2(dst);
+        nichtZuSichern(source, grund);
+    }
+    // The copy is a temporary file read right after: no journal and no
+    // waiting for the disk, which the finished backup file gets instead.
+    sqlite3_exec(dst, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    try {
+        uebertrage(source, dst);
+    } catch (...) {
+        sqlite3_close_v2(dst);
+        throw;
+    }
+    sqlite3_close_v2(dst);
+}
+
+// Databases are snapshotted into memory while together they stay below
+// this size; the rest (a large picture database) goes through temporary
+// files, so that a backup cannot exhaust the memory of the practice's computer.
+constexpr std::int64_t StandardSpeichergrenze = 256LL * 1024 * 1024;
+
+std::int64_t groesseMitJournal(const QString &source)
+{
+    return QFileInfo(source).size() + QFileInfo(source + QStringLiteral("-wal")).size();
+}
+
+// A consistent copy of a database held in memory by SQLite: the same bytes
+// a file copy would hold, checksummed and written straight from memory
+// instead of being written to a temporary file and read back twice.
+class TSpeicherKopie
+{
+public:
+    explicit TSpeicherKopie(const QString &source)
+    {
+        // Without a leading "/" the memory database belongs to this connection alone.
+        if (sqlite3_open_v2("file:kelo-sicherung?vfs=memdb", &FDb,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr)
+            != SQLITE_OK) {
+            const QString grund = QString::fromUtf8(sqlite3_errmsg(FDb));
+            sqlite3_close_v2(FDb);
+            nichtZuSichern(source, grund);
+        }
+        try {
+            uebertrage(source, FDb);
+        } catch (...) {
+            sqlite3_close_v2(FDb);
+            throw;
+        }
+        sqlite3_int64 groesse = 0;
+        FDaten = sqlite3_serialize(FDb, "main", &groesse, SQLITE_SERIALIZE_NOCOPY);
+        if (!FDaten) {
+            // Not the memory database's own buffer: a copy of it.
+            FKopie = sqlite3_serialize(FDb, "main", &groesse, 0);
+            FDaten = FKopie;
+        }
+        if (!FDaten && groesse > 0) {
+            sqlite3_close_v2(FDb);
+            nichtZuSichern(source, QStringLiteral("zu wenig Arbeitsspeicher"));
+        }
+        FGroesse = FDaten ? groesse : 0;
+    }
+    ~TSpeicherKopie()
+    {
+        sqlite3_free(FKopie);
+        sqlite3_close_v2(FDb);
+    }
+    TSpeicherKopie(const TSpeicherKopie &) = delete;
+    TSpeicherKopie &operator=(const TSpeicherKopie &) = delete;
+
+    const char *Daten() const { return reinterpret_cast<const char *>(FDaten); }
+    std::int64_t Groesse() const { return FGroesse; }
+
+private:
+    sqlite3 *FDb = nullptr;
+    unsigned char *FDaten = nullptr;
+    unsigned char *FKopie = nullptr;
+    std::int64_t FGroesse = 0;
+};
 
 QString hex(const QByteArray &b) { return QString::fromLatin1(b.toHex()); }
 
@@ -656,12 +739,31 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
     TManifest manifest;
     manifest.Programmversion = QStringLiteral(KELO_PROGRAMMVERSION);
     manifest.Erstellt = QDateTime::currentDateTime().toString(Qt::ISODate);
-    QStringList quellen;
+    // Each part as it goes into the file: a snapshot in memory, or a file
+    // (a snapshot of a large database, or a file of the invoice archive).
+    struct TQuelle
+    {
+        QString Datei;
+        std::unique_ptr<TSpeicherKopie> Speicher;
+    };
+    std::vector<TQuelle> quellen;
     std::int64_t gesamt = 0;
+    std::int64_t imSpeicher = 0;
+    const std::int64_t grenze = Optionen.Speichergrenze < 0 ? StandardSpeichergrenze : Optionen.Speichergrenze;
     int nr = 0;
     std::vector<char> block(BlockGroesse);
     for (const QString &name : Bestandteile(DataFolder)) {
         QString quelle = daten.filePath(name);
+        if (istDatenbank(name) && imSpeicher + groesseMitJournal(quelle) <= grenze) {
+            auto kopie = std::make_unique<TSpeicherKopie>(quelle);
+            TSha256 h;
+            h.update(kopie->Daten(), size_t(kopie->Groesse()));
+            manifest.Teile.append({name, kopie->Groesse(), h.final()});
+            gesamt += kopie->Groesse();
+            imSpeicher += kopie->Groesse();
+            quellen.push_back({QString(), std::move(kopie)});
+            continue;
+        }
         if (istDatenbank(name)) {
             const QString kopie = temp.filePath(QString::number(nr++));
             kopiereDatenbank(quelle, kopie);
@@ -671,8 +773,6 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
         if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen: %2")
                        .arg(QDir::toNativeSeparators(daten.filePath(name)), f.errorString()));
-        // The snapshot was just written and is still in memory: this pass
-        // costs the checksum and hardly any reading.
         TSha256 h;
         std::int64_t groesse = 0;
         for (;;) {
@@ -687,7 +787,7 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
         }
         const QByteArray digest = h.final();
         manifest.Teile.append({name, groesse, digest});
-        quellen << quelle;
+        quellen.push_back({quelle, nullptr});
         gesamt += groesse;
     }
 
@@ -713,20 +813,34 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
         w.push(laenge, 4);
         w.push(json.constData(), json.size());
         std::int64_t fertig = 0;
-        for (const QString &quelle : quellen) {
-            QFile f(quelle);
+        auto weiter = [&](qint64 n) {
+            fertig += n;
+            if (Optionen.Fortschritt && !Optionen.Fortschritt(fertig, gesamt))
+                fehler(QStringLiteral("Die Datensicherung wurde abgebrochen."));
+        };
+        for (const TQuelle &q : quellen) {
+            if (q.Speicher) {
+                const char *p = q.Speicher->Daten();
+                for (std::int64_t rest = q.Speicher->Groesse(); rest > 0;) {
+                    const qint64 n = qint64(std::min<std::int64_t>(rest, BlockGroesse));
+                    w.push(p, n);
+                    p += n;
+                    rest -= n;
+                    weiter(n);
+                }
+                continue;
+            }
+            QFile f(q.Datei);
             if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-                fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen.").arg(QDir::toNativeSeparators(quelle)));
+                fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen.").arg(QDir::toNativeSeparators(q.Datei)));
             for (;;) {
                 const qint64 n = f.read(block.data(), qint64(block.size()));
                 if (n < 0)
-                    fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen.").arg(QDir::toNativeSeparators(quelle)));
+                    fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen.").arg(QDir::toNativeSeparators(q.Datei)));
                 if (n == 0)
                     break;
                 w.push(block.data(), n);
-                fertig += n;
-                if (Optionen.Fortschritt && !Optionen.Fortschritt(fertig, gesamt))
-                    fehler(QStringLiteral("Die Datensicherung wurde abgebrochen."));
+                weiter(n);
             }
         }
         w.finish();

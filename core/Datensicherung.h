@@ -94,6 +94,9 @@ struct TSicherungsOptionen
     std::uint64_t MemLimit = 0;
     TFortschritt Fortschritt;
     QDateTime Zeitpunkt;  // for the file name; invalid: now
+    // Databases are snapshotted into memory while together they stay below
+    // this many bytes, the rest through temporary files; -1: the standard limit.
+    std::int64_t Speichergrenze = -1;
 };
 
 struct TTeil

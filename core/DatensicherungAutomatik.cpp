@@ -8,7 +8,7 @@ namespace Datensicherung {
 
 namespace {
 
-const QString Abschnitt = QStringLiteral("Datensicherung");
+const QString &Abschnitt = AutoAbschnitt;
 const QString Abgebrochen = QStringLiteral("Die Datensicherung wurde abgebrochen.");
 
 } // namespace

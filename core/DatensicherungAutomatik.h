@@ -12,6 +12,9 @@
 // next start can report it (NimmFehler).
 namespace Datensicherung {
 
+// The section of the settings file that holds these settings.
+inline const QString AutoAbschnitt = QStringLiteral("Datensicherung");
+
 enum class TAutomatik { Nie = 0, Taeglich = 1, Woechentlich = 2 };
 
 struct TAutoEinstellungen

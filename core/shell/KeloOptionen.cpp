@@ -57,6 +57,12 @@ TfmKeloOptionen::TFileChooser &FileChooserRef()
     return Chooser;
 }
 
+TfmKeloOptionen::TFolderChooser &FolderChooserRef()
+{
+    static TfmKeloOptionen::TFolderChooser Chooser;
+    return Chooser;
+}
+
 QFont PageFont(bool Bold = false)
 {
     QFont Font(QStringLiteral("Tahoma"), 8);
@@ -141,6 +147,18 @@ QString TfmKeloOptionen::ChooseFile(QWidget *Parent, const QString &Caption, con
     if (FileChooserRef())
         return FileChooserRef()(Parent, Caption, Filter, Current);
     return QFileDialog::getOpenFileName(Parent, Caption, Current, Filter);
+}
+
+void TfmKeloOptionen::SetFolderChooser(TFolderChooser Chooser)
+{
+    FolderChooserRef() = std::move(Chooser);
+}
+
+QString TfmKeloOptionen::ChooseFolder(QWidget *Parent, const QString &Caption, const QString &Current)
+{
+    if (FolderChooserRef())
+        return FolderChooserRef()(Parent, Caption, Current);
+    return QFileDialog::getExistingDirectory(Parent, Caption, Current);
 }
 
 QString TfmKeloOptionen::DisplayFileName(const QString &Path, const QString &LanguagePath)
@@ -399,6 +417,29 @@ void TfmKeloOptionen::BuildBuiltInPage(const TRegistryData &Source)
                     Notify(Edit);
             });
             AddLabel(Edit, Entry.Key + QLatin1Char(':'));
+        } else if (Entry.FieldType == QLatin1String("TEdit") || Entry.FieldType == QLatin1String("TFolderName")) {
+            // A plain value or a folder: the label is the name, the stored
+            // value is taken as it is (the page's store handler checks it).
+            auto *Edit = CreateControl<QLineEdit>(Name, 0, QString(), Entry.Left, Entry.Top, Entry.Width, Entry.Height);
+            QString Text = Exists ? Registry.ReadStringDef(Entry.Key, Entry.Value) : Entry.Value;
+            if (Entry.FieldType == QLatin1String("TFolderName"))
+                Text = QDir::toNativeSeparators(Text);
+            Edit->setText(Text);
+            Edit->setProperty(OptionKind, Entry.FieldType);
+            Edit->setProperty(ShownText, Edit->text());
+            if (Entry.NotifyEvent)
+                connect(Edit, &QLineEdit::editingFinished, this, [Edit, Notify = Entry.NotifyEvent] { Notify(Edit); });
+            if (Entry.FieldType == QLatin1String("TFolderName"))
+                AddOpenButton(Edit, [this, Edit, Caption = Entry.Name, Notify = Entry.NotifyEvent] {
+                    const QString Current = QDir::fromNativeSeparators(Edit->text().trimmed());
+                    const QString Chosen = ChooseFolder(this, Caption, Current);
+                    if (Chosen.isEmpty())
+                        return;
+                    Edit->setText(QDir::toNativeSeparators(Chosen));
+                    if (Notify)
+                        Notify(Edit);
+                });
+            AddLabel(Edit, Entry.Name + QLatin1Char(':'));
         } else if (Entry.FieldType == QLatin1String("TRadioButton")) {
             auto *Button =
                 CreateControl<QRadioButton>(Name, 0, QString(), Entry.Left, Entry.Top, Entry.Width, Entry.Height);

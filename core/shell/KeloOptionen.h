@@ -18,8 +18,8 @@ class QPushButton;
 // settings store rather than in the practice database).
 struct TRegistryEntry
 {
-    QString FieldType;  // "TCheckBox", "TFileName" or "TRadioButton"
-    QString Name;       // base of the control's name and its caption
+    QString FieldType;  // "TCheckBox", "TFileName", "TRadioButton", "TEdit" or "TFolderName"
+    QString Name;       // base of the control's name and its caption (an edit's label)
     int Left = 0, Top = 0, Width = 0, Height = 0;
     std::function<void(QWidget *Sender)> NotifyEvent;  // runs when the control changes
     QString Key;        // value name in the settings section; a radio button's frame caption
@@ -67,6 +67,12 @@ public:
     static void SetFileChooser(TFileChooser Chooser);
     static QString ChooseFile(QWidget *Parent, const QString &Caption, const QString &Filter, const QString &Current);
 
+    // How a folder is chosen: parent, caption, current folder; the chosen
+    // folder or empty. QFileDialog unless replaced (tests).
+    using TFolderChooser = std::function<QString(QWidget *Parent, const QString &Caption, const QString &Current)>;
+    static void SetFolderChooser(TFolderChooser Chooser);
+    static QString ChooseFolder(QWidget *Parent, const QString &Caption, const QString &Current);
+
     // A stored file option shown as the user can use it: P when that file
     // exists; for a ".doc" name the copy in the language's "Templates"
     // folder when there is one; else only the file name.
@@ -74,6 +80,10 @@ public:
 
     // The "Öffnen" button that belongs to a control of the page.
     QPushButton *OpenButton(const QWidget *Control) const;
+
+    // Refuses what a control of the page holds: the control shows the stored
+    // value again, then a message names the option ("„Caption“: Message").
+    void Refuse(QWidget *Control, const QString &Message);
 
 protected:
     void DoShowObject(TMessage &Message) override;
@@ -99,7 +109,6 @@ private:
     void ChoosePicture(QLabel *Picture);
     // The option's caption for messages: its label without the colon, else its name.
     QString OptionCaption(const QWidget *Control) const;
-    void Refuse(QWidget *Control, const QString &Message);
 
     int FOptionsgliederungsID = 0;
     QWidget *pnlSeite = nullptr;

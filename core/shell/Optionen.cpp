@@ -5,6 +5,7 @@
 #include "core/ADOQuery.h"
 #include "core/ComponentNames.h"
 #include "core/DatabaseError.h"
+#include "core/DatensicherungAutomatik.h"
 #include "core/Field.h"
 #include "core/MessageDialog.h"
 #include "core/StdRegistry.h"
@@ -44,6 +45,8 @@ namespace {
 
 const QString DatenbankenSection = QStringLiteral("Voreinstellungen\\Datenbanken");
 const QString TippsSection = QStringLiteral("Voreinstellungen\\Tipps und Darstellung");
+// As many as the backup dialog's spin box allows.
+constexpr int MaxBackupsKept = 999;
 const QString PictureFile = QStringLiteral("KeloPicture.db");
 const QString DataFile = QStringLiteral("KeloData.db");
 
@@ -241,6 +244,7 @@ void TfmOptionen::BuildOutline()
     trvOptionen->setUpdatesEnabled(false);
     AddNode(VoreinstellungenKey, 0, OptionNodeGroup, LoadResourceText(74));
     AddNode(DatenbankenKey, VoreinstellungenKey, OptionNodeBuiltInPage, LoadResourceText(72));
+    AddNode(DatensicherungKey, VoreinstellungenKey, OptionNodeBuiltInPage, QStringLiteral("Datensicherung"));
     AddNode(TippsKey, VoreinstellungenKey, OptionNodeBuiltInPage, LoadResourceText(73));
     int First = 0;
     TADODatenModule *Daten = ADODatenModule();
@@ -347,6 +351,23 @@ TRegistryData TfmOptionen::RegistryData(int Key)
             {QStringLiteral("TFileName"), PictureFile, 9, 24, 348, 21, Store, PictureFile, Folder + PictureFile},
             {QStringLiteral("TFileName"), DataFile, 9, 84, 348, 21, Store, DataFile, Folder + DataFile},
         };
+    } else if (Key == DatensicherungKey) {
+        // The very values the automatic backup and the backup dialog read.
+        Data.Path = Datensicherung::AutoAbschnitt;
+        const auto Store = [this](QWidget *Sender) { StoreBackupSetting(Sender); };
+        const QString Automatisch = QStringLiteral("Automatisch");
+        Data.Entries = {
+            {QStringLiteral("TFolderName"), QStringLiteral("Ordner f\u00FCr die Datensicherung"), 9, 24, 348, 21, Store,
+             QStringLiteral("Ordner"), QString()},
+            {QStringLiteral("TRadioButton"), QStringLiteral("Nie"), 24, 110, 115, 17, Store, Automatisch,
+             QStringLiteral("1, 0")},
+            {QStringLiteral("TRadioButton"), QStringLiteral("T\u00E4glich"), 24, 130, 115, 17, Store, Automatisch,
+             QStringLiteral("0, 1")},
+            {QStringLiteral("TRadioButton"), QStringLiteral("W\u00F6chentlich"), 24, 150, 115, 17, Store, Automatisch,
+             QStringLiteral("0, 2")},
+            {QStringLiteral("TEdit"), QStringLiteral("Sicherungen behalten"), 217, 110, 60, 21, Store,
+             QStringLiteral("Behalten"), QString::number(Datensicherung::TAutoEinstellungen().Behalten)},
+        };
     } else if (Key == TippsKey) {
         Data.Path = TippsSection;
         const auto Tip = [this](QWidget *Sender) { StoreTipSetting(Sender); };
@@ -436,6 +457,71 @@ void TfmOptionen::StoreTipSetting(QWidget *Sender)
     } catch (const ESettingsWriteError &Error) {
         MessageDialog(Error.message(), mtError, mbOK, 0);
     }
+}
+
+void TfmOptionen::StoreBackupSetting(QWidget *Sender)
+{
+    if (!Sender || !FDockForms)
+        return;
+    const QString File = PlacementSettingsFile();
+    Datensicherung::TAutoEinstellungen Auto = Datensicherung::LiesAutoEinstellungen(File);
+    auto *Edit = qobject_cast<QLineEdit *>(Sender);
+    if (Edit && Edit->text() == Edit->property("kelo_shown_text").toString())
+        return;
+    bool FolderStored = false;
+    if (auto *Button = qobject_cast<QRadioButton *>(Sender)) {
+        if (!Button->isChecked())
+            return;
+        const int Tag = Button->property("Tag").toInt();
+        Auto.Automatik = Tag == 1   ? Datensicherung::TAutomatik::Taeglich
+                         : Tag == 2 ? Datensicherung::TAutomatik::Woechentlich
+                                    : Datensicherung::TAutomatik::Nie;
+    } else if (Edit && Edit->property("kelo_option_kind").toString() == QLatin1String("TFolderName")) {
+        const QString Folder = QDir::fromNativeSeparators(Edit->text().trimmed());
+        if (Folder.isEmpty()) {
+            FDockForms->Refuse(Edit, QStringLiteral("Bitte w\u00E4hlen Sie einen Ordner; der gespeicherte Ordner bleibt."));
+            return;
+        }
+        if (!QFileInfo(Folder).isDir()) {
+            FDockForms->Refuse(Edit, QStringLiteral("Den Ordner \u201E%1\u201C gibt es nicht; der gespeicherte Ordner "
+                                                    "bleibt.")
+                                         .arg(QDir::toNativeSeparators(Folder)));
+            return;
+        }
+        Auto.Ordner = QFileInfo(Folder).absoluteFilePath();
+        FolderStored = true;
+    } else if (Edit) {
+        bool Ok = false;
+        const int Count = Edit->text().trimmed().toInt(&Ok);
+        if (!Ok || Count < 1 || Count > MaxBackupsKept) {
+            FDockForms->Refuse(Edit, QStringLiteral("\u201E%1\u201C ist nicht zul\u00E4ssig. Bitte geben Sie eine ganze "
+                                                    "Zahl von 1 bis %2 ein; der gespeicherte Wert bleibt.")
+                                         .arg(Edit->text().trimmed())
+                                         .arg(MaxBackupsKept));
+            return;
+        }
+        Auto.Behalten = Count;
+    } else {
+        return;
+    }
+    try {
+        Datensicherung::SchreibeAutoEinstellungen(File, Auto);
+    } catch (const ESettingsWriteError &Error) {
+        if (Edit)
+            FDockForms->Refuse(Edit, Error.message());
+        else
+            MessageDialog(Error.message(), mtError, mbOK, 0);
+        return;
+    }
+    if (Edit) {
+        Edit->setText(FolderStored ? QDir::toNativeSeparators(Auto.Ordner) : QString::number(Auto.Behalten));
+        Edit->setProperty("kelo_shown_text", Edit->text());
+    }
+    // Without a folder the automatic backup would never run, and nobody would notice.
+    if (!Edit && Auto.Automatik != Datensicherung::TAutomatik::Nie && Auto.Ordner.isEmpty())
+        MessageDialog(QStringLiteral("Die automatische Datensicherung l\u00E4uft erst, wenn ein Ordner f\u00FCr die "
+                                     "Datensicherung gew\u00E4hlt ist."),
+                      mtWarning, mbOK, 0);
 }
 
 void TfmOptionen::StoreDisplaySize(QWidget *Sender)

@@ -34,6 +34,7 @@ inline constexpr int OptionNodeBuiltInPage = 16 << 8;
 inline constexpr int VoreinstellungenKey = 0x8000;
 inline constexpr int DatenbankenKey = 0x8001;
 inline constexpr int TippsKey = 0x8002;
+inline constexpr int DatensicherungKey = 0x8003;
 
 // The options window: the outline of option pages on the left, the page
 // window on the right. Every change is stored the moment it is made; what
@@ -63,7 +64,7 @@ public:
     TSearchDialog *OptionsSearch() const { return FSearchDialog; }
     // Selects the node with that key (which shows its page); false when there is none.
     bool SelectNode(int Key);
-    // The description of a built-in page (Datenbanken or Tipps und Darstellung).
+    // The description of a built-in page (Datenbanken, Datensicherung or Tipps und Darstellung).
     TRegistryData RegistryData(int Key);
 
     LRESULT WindowMessage(unsigned Msg, WPARAM WParam, LPARAM LParam) override;
@@ -85,6 +86,7 @@ private:
     void StoreDatabasePath(QWidget *Sender);
     void StoreTipSetting(QWidget *Sender);
     void StoreDisplaySize(QWidget *Sender);
+    void StoreBackupSetting(QWidget *Sender);
 
     bool FConnectionChanged = false;
     bool FComponentSizeChanged = false;

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <ostream>
 #include <random>
 #include <gtest/gtest.h>
 #include <thread>
@@ -187,6 +188,54 @@ TEST_P(DatensicherungRundreise, RestoresExactlyTheSavedDataAndKeepsTheOldFolder)
 
 INSTANTIATE_TEST_SUITE_P(, DatensicherungRundreise, ::testing::Values(true, false),
                          [](const auto &info) { return info.param ? "verschluesselt" : "unverschluesselt"; });
+
+// ------------------------------------------------------------ snapshots in memory or in files
+
+// Whether a database goes through memory or through a temporary file, the
+// backup holds the same parts and restores the same data.
+struct TSchnappschussFall
+{
+    const char *Name;
+    std::int64_t Speichergrenze;
+    bool Verschluesselt;
+};
+
+void PrintTo(const TSchnappschussFall &Fall, std::ostream *Out)
+{
+    *Out << Fall.Name;
+}
+
+class DatensicherungSchnappschuss : public DatensicherungBase, public ::testing::WithParamInterface<TSchnappschussFall>
+{
+};
+
+TEST_P(DatensicherungSchnappschuss, RestoresTheSameDataWhicheverWayTheDatabasesWent)
+{
+    TSicherungsOptionen o = Schnell(GetParam().Verschluesselt ? Kennwort : QString());
+    o.Speichergrenze = GetParam().Speichergrenze;
+    const QString file = Sichern(daten, ziel, o);
+    const auto gesichert = Inhalt(daten);
+    const TManifest manifest = Pruefen(file, o.Kennwort);
+    ASSERT_EQ(manifest.Teile.size(), 4);
+    for (const TTeil &teil : manifest.Teile)
+        EXPECT_EQ(teil.Groesse, QFileInfo(daten + "/" + teil.Name).size()) << teil.Name.toStdString();
+    Exec(daten + "/KeloData.db", "DELETE FROM Patienten");
+    Exec(daten + "/KeloPicture.db", "DELETE FROM Bilder");
+    Wiederherstellen(file, o.Kennwort, daten);
+    EXPECT_EQ(Inhalt(daten), gesichert);
+    EXPECT_EQ(Rows(daten + "/KeloData.db", "PRAGMA integrity_check"), QStringList{"ok"});
+    // No temporary snapshot is left beside the backup.
+    EXPECT_EQ(QDir(ziel).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QFileInfo(file).fileName()});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DatensicherungSchnappschuss,
+    ::testing::Values(TSchnappschussFall{"alle_im_Speicher", -1, true},
+                      TSchnappschussFall{"alle_ueber_Dateien", 0, true},
+                      TSchnappschussFall{"nur_die_kleinen_im_Speicher", 60000, true},
+                      TSchnappschussFall{"nur_die_kleinen_im_Speicher_unverschluesselt", 60000, false}),
+    [](const auto &info) { return std::string(info.param.Name); });
 
 // ------------------------------------------------------------ concurrent writer
 

@@ -103,6 +103,7 @@ bool SavePatientWindow(const QDir &Target, const QString &DataFolder)
 
 bool SaveSymptomverlauf(const QDir &Target, const QString &DataFolder);
 bool SaveBerichte(const QDir &Target, const QString &DataFolder);  // BerichteShots.cpp
+bool SaveBackupOptionsPage(const QDir &Target, QWidget *Owner);    // DatensicherungOptionenShots.cpp
 
 int main(int argc, char *argv[])
 {
@@ -186,6 +187,7 @@ int main(int argc, char *argv[])
     Ok &= SaveKalenderExportShots(Target, &Haupt);
     Ok &= SaveTCMDiagnostik(Target, Daten, &Haupt);
     Ok &= SaveOptionsWindow(Target, Daten, &Haupt);
+    Ok &= SaveBackupOptionsPage(Target, &Haupt);
 
     // A long message, shown as the user sees it.
     {

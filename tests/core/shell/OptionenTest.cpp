@@ -7,8 +7,10 @@
 #include "core/ADOQuery.h"
 #include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
+#include "core/DatensicherungAutomatik.h"
 #include "core/StdRegistry.h"
 #include "core/shell/Anwendung.h"
+#include "core/shell/Datensicherungsdialog.h"
 #include "core/shell/KeloOptionen.h"
 #include "core/shell/Optionen.h"
 #include "framework/BMTabSet.h"
@@ -32,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -258,6 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TOutlineCase{VoreinstellungenKey, 0, 0, QStringLiteral("Voreinstellungen")},
                       TOutlineCase{DatenbankenKey, VoreinstellungenKey, 4096, QStringLiteral("Datenbanken")},
                       TOutlineCase{TippsKey, VoreinstellungenKey, 4096, QStringLiteral("Tipps und Darstellung")},
+                      TOutlineCase{DatensicherungKey, VoreinstellungenKey, 4096, QStringLiteral("Datensicherung")},
                       TOutlineCase{1, 0, 3840, QStringLiteral("Allgemein")},
                       TOutlineCase{3, 0, 0, QStringLiteral("Patientendaten")},
                       TOutlineCase{4, 3, 3840, QStringLiteral("Anrede und Versicherung")},
@@ -274,8 +278,8 @@ TEST_F(Optionen, OpensOnTheFirstOutlineRowAndCountsEveryRowOnce)
     EXPECT_EQ(W.PageWindow()->OptionsgliederungsID(), 1);
     ASSERT_NE(W.trvOptionen->currentItem(), nullptr);
     EXPECT_EQ(W.trvOptionen->currentItem()->text(0), QStringLiteral("Allgemein"));
-    // Three fixed nodes and the 24 delivered rows.
-    EXPECT_EQ(IndexCount(W), 27);
+    // Four fixed nodes and the 24 delivered rows.
+    EXPECT_EQ(IndexCount(W), 28);
     EXPECT_NE(Control<QLineEdit>(QStringLiteral("Waehrung")), nullptr);
 }
 
@@ -295,7 +299,7 @@ TEST_F(Optionen, WithoutConnectionOnlyTheBuiltInPagesAndDatenbankenIsShown)
 {
     Daten = std::make_unique<TADODatenModule>(SettingsFile(), DataFolder, false);
     TfmOptionen &W = Open();
-    EXPECT_EQ(IndexCount(W), 3);
+    EXPECT_EQ(IndexCount(W), 4);
     EXPECT_EQ(W.PageWindow()->OptionsgliederungsID(), DatenbankenKey);
     EXPECT_NE(Control<QLineEdit>(QStringLiteral("KeloData_db")), nullptr);
 }
@@ -786,4 +790,273 @@ TEST_F(Optionen, ABookmarkedPageIsShownFirstTheNextTime)
     EXPECT_EQ(Again.PageWindow()->OptionsgliederungsID(), 22);
     ASSERT_NE(Again.trvOptionen->currentItem(), nullptr);
     EXPECT_EQ(Again.trvOptionen->currentItem()->text(0), QStringLiteral("Kontakt"));
+}
+
+// --- The automatic backup's page -----------------------------------------------------
+
+namespace {
+
+const QString FolderEdit = QStringLiteral("OrdnerfuerdieDatensicherung");
+const QString KeepEdit = QStringLiteral("Sicherungenbehalten");
+
+class OptionenDatensicherung : public Optionen
+{
+public:
+    void SetUp() override
+    {
+        Optionen::SetUp();
+        TfmKeloOptionen::SetFolderChooser([this](QWidget *, const QString &, const QString &) { return Chosen; });
+    }
+    void TearDown() override
+    {
+        TfmKeloOptionen::SetFolderChooser({});
+        Optionen::TearDown();
+    }
+
+    // A folder that exists, below the test's folder.
+    QString Folder(const QString &Name) const
+    {
+        const QString Path = Dir.filePath(Name);
+        QDir().mkpath(Path);
+        return QFileInfo(Path).absoluteFilePath();
+    }
+
+    void Preset(Datensicherung::TAutomatik Automatik, const QString &Ordner, int Behalten)
+    {
+        Datensicherung::TAutoEinstellungen Auto;
+        Auto.Automatik = Automatik;
+        Auto.Ordner = Ordner;
+        Auto.Behalten = Behalten;
+        Datensicherung::SchreibeAutoEinstellungen(SettingsFile(), Auto);
+    }
+
+    TfmOptionen &OpenPage()
+    {
+        TfmOptionen &W = Open();
+        EXPECT_TRUE(W.SelectNode(DatensicherungKey));
+        return W;
+    }
+
+    Datensicherung::TAutoEinstellungen Read() const { return Datensicherung::LiesAutoEinstellungen(SettingsFile()); }
+};
+
+struct TBackupPageCase
+{
+    const char *Name;
+    std::function<void(OptionenDatensicherung &)> Change;
+    Datensicherung::TAutomatik Automatik;
+    const char *Ordner;  // below the test's folder; "" none
+    int Behalten;
+};
+
+void PrintTo(const TBackupPageCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+class OptionenDatensicherungChange : public OptionenDatensicherung,
+                                     public ::testing::WithParamInterface<TBackupPageCase>
+{
+};
+
+} // namespace
+
+// Every change on the page is stored at once where the automatic backup reads it.
+TEST_P(OptionenDatensicherungChange, IsStoredWhereTheAutomaticBackupReadsIt)
+{
+    Preset(Datensicherung::TAutomatik::Nie, Folder(QStringLiteral("Alt")), 5);
+    Connect();
+    OpenPage();
+    GetParam().Change(*this);
+    const Datensicherung::TAutoEinstellungen Auto = Read();
+    EXPECT_EQ(Auto.Automatik, GetParam().Automatik);
+    EXPECT_EQ(Auto.Ordner, Folder(QString::fromUtf8(GetParam().Ordner)));
+    EXPECT_EQ(Auto.Behalten, GetParam().Behalten);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+    // Shown again, the page shows what was stored.
+    ASSERT_TRUE(Window->SelectNode(TippsKey));
+    ASSERT_TRUE(Window->SelectNode(DatensicherungKey));
+    EXPECT_EQ(QDir::fromNativeSeparators(Control<QLineEdit>(FolderEdit)->text()), Auto.Ordner);
+    EXPECT_EQ(Control<QLineEdit>(KeepEdit)->text(), QString::number(Auto.Behalten));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, OptionenDatensicherungChange,
+    ::testing::Values(
+        TBackupPageCase{"daily chosen",
+                        [](OptionenDatensicherung &T) { T.Control<QRadioButton>(QStringLiteral("Taeglich"))->click(); },
+                        Datensicherung::TAutomatik::Taeglich, "Alt", 5},
+        TBackupPageCase{"weekly chosen",
+                        [](OptionenDatensicherung &T) {
+                            T.Control<QRadioButton>(QStringLiteral("Woechentlich"))->click();
+                        },
+                        Datensicherung::TAutomatik::Woechentlich, "Alt", 5},
+        TBackupPageCase{"weekly then never",
+                        [](OptionenDatensicherung &T) {
+                            T.Control<QRadioButton>(QStringLiteral("Woechentlich"))->click();
+                            T.Control<QRadioButton>(QStringLiteral("Nie"))->click();
+                        },
+                        Datensicherung::TAutomatik::Nie, "Alt", 5},
+        TBackupPageCase{"keep count typed",
+                        [](OptionenDatensicherung &T) { Leave(T.Control<QLineEdit>(KeepEdit), QStringLiteral("12")); },
+                        Datensicherung::TAutomatik::Nie, "Alt", 12},
+        TBackupPageCase{"keep count with spaces",
+                        [](OptionenDatensicherung &T) { Leave(T.Control<QLineEdit>(KeepEdit), QStringLiteral(" 1 ")); },
+                        Datensicherung::TAutomatik::Nie, "Alt", 1},
+        TBackupPageCase{"folder typed",
+                        [](OptionenDatensicherung &T) {
+                            Leave(T.Control<QLineEdit>(FolderEdit),
+                                  QDir::toNativeSeparators(T.Folder(QStringLiteral("USB/Sicherung"))));
+                        },
+                        Datensicherung::TAutomatik::Nie, "USB/Sicherung", 5},
+        TBackupPageCase{"folder chosen with the button",
+                        [](OptionenDatensicherung &T) {
+                            T.Chosen = T.Folder(QStringLiteral("Netz"));
+                            auto *Edit = T.Control<QLineEdit>(FolderEdit);
+                            T.Window->PageWindow()->OpenButton(Edit)->click();
+                        },
+                        Datensicherung::TAutomatik::Nie, "Netz", 5},
+        TBackupPageCase{"choosing no folder keeps the old one",
+                        [](OptionenDatensicherung &T) {
+                            T.Chosen.clear();
+                            auto *Edit = T.Control<QLineEdit>(FolderEdit);
+                            T.Window->PageWindow()->OpenButton(Edit)->click();
+                        },
+                        Datensicherung::TAutomatik::Nie, "Alt", 5}),
+    KeloTest::PrintedName());
+
+namespace {
+
+struct TBackupBadInput
+{
+    const char *Name;
+    bool FolderField;    // else the keep count
+    const char *Typed;   // "@" stands for the test's folder
+    const char *Caption; // named in the message
+    const char *Why;     // part of the message
+};
+
+void PrintTo(const TBackupBadInput &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+class OptionenDatensicherungBadInput : public OptionenDatensicherung,
+                                       public ::testing::WithParamInterface<TBackupBadInput>
+{
+};
+
+} // namespace
+
+TEST_P(OptionenDatensicherungBadInput, IsRefusedNamingTheSettingAndTheStoredValueStays)
+{
+    const QString Old = Folder(QStringLiteral("Alt"));
+    Preset(Datensicherung::TAutomatik::Taeglich, Old, 4);
+    Connect();
+    OpenPage();
+    const TBackupBadInput &Case = GetParam();
+    auto *Edit = Control<QLineEdit>(Case.FolderField ? FolderEdit : KeepEdit);
+    ASSERT_NE(Edit, nullptr);
+    const QString Shown = Edit->text();
+    Leave(Edit, QString::fromUtf8(Case.Typed).replace(QLatin1Char('@'), Dir.path()));
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral("\u201E%1\u201C").arg(QString::fromUtf8(Case.Caption))))
+        << Messages.first().toStdString();
+    EXPECT_TRUE(Messages.first().contains(QString::fromUtf8(Case.Why))) << Messages.first().toStdString();
+    EXPECT_EQ(Edit->text(), Shown);
+    const Datensicherung::TAutoEinstellungen Auto = Read();
+    EXPECT_EQ(Auto.Ordner, Old);
+    EXPECT_EQ(Auto.Behalten, 4);
+    EXPECT_EQ(Auto.Automatik, Datensicherung::TAutomatik::Taeglich);
+    // Nothing is left to store when the page goes.
+    Window->PageWindow()->StorePending();
+    EXPECT_EQ(Messages.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, OptionenDatensicherungBadInput,
+    ::testing::Values(
+        TBackupBadInput{"no folder", true, "  ", "Ordner f\u00FCr die Datensicherung", "Bitte w\u00E4hlen Sie einen Ordner"},
+        TBackupBadInput{"missing folder", true, "@/gibt/es/nicht", "Ordner f\u00FCr die Datensicherung",
+                        "gibt es nicht"},
+        TBackupBadInput{"a file instead of a folder", true, "@/Kelo.ini", "Ordner f\u00FCr die Datensicherung",
+                        "gibt es nicht"},
+        TBackupBadInput{"keep none", false, "0", "Sicherungen behalten", "ganze Zahl von 1 bis 999"},
+        TBackupBadInput{"keep negative", false, "-3", "Sicherungen behalten", "ganze Zahl von 1 bis 999"},
+        TBackupBadInput{"keep too many", false, "1000", "Sicherungen behalten", "ganze Zahl von 1 bis 999"},
+        TBackupBadInput{"keep not a number", false, "zehn", "Sicherungen behalten", "ganze Zahl von 1 bis 999"},
+        TBackupBadInput{"keep a fraction", false, "2,5", "Sicherungen behalten", "ganze Zahl von 1 bis 999"},
+        TBackupBadInput{"keep empty", false, "", "Sicherungen behalten", "ganze Zahl von 1 bis 999"}),
+    KeloTest::PrintedName());
+
+TEST_F(OptionenDatensicherung, WithoutSettingsThePageShowsNeverNoFolderAndTheDefaultCount)
+{
+    Connect();
+    OpenPage();
+    EXPECT_TRUE(Control<QRadioButton>(QStringLiteral("Nie"))->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(QStringLiteral("Taeglich"))->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(FolderEdit)->text(), QString());
+    EXPECT_EQ(Control<QLineEdit>(KeepEdit)->text(), QStringLiteral("5"));
+    EXPECT_NE(Control<QGroupBox>(QStringLiteral("rgAutomatisch")), nullptr);
+}
+
+// A daily backup without a folder would never run, silently.
+TEST_F(OptionenDatensicherung, ChoosingDailyWithoutAFolderIsStoredAndWarnedAbout)
+{
+    Connect();
+    OpenPage();
+    Control<QRadioButton>(QStringLiteral("Taeglich"))->click();
+    EXPECT_EQ(Read().Automatik, Datensicherung::TAutomatik::Taeglich);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral("Ordner"))) << Messages.first().toStdString();
+    EXPECT_FALSE(Datensicherung::AutomatischFaellig(Read(), QDate(2026, 3, 2)));
+}
+
+// What the page stores makes the automatic backup due and write into the folder.
+TEST_F(OptionenDatensicherung, ThePageSettingsDriveTheAutomaticBackup)
+{
+    Connect();
+    OpenPage();
+    const QString Target = Folder(QStringLiteral("Ziel"));
+    Leave(Control<QLineEdit>(FolderEdit), Target);
+    Control<QRadioButton>(QStringLiteral("Woechentlich"))->click();
+    Leave(Control<QLineEdit>(KeepEdit), QStringLiteral("1"));
+    ASSERT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+    const QDate Heute(2026, 3, 2);
+    ASSERT_TRUE(Datensicherung::AutomatischFaellig(Read(), Heute));
+    // Two older backups in the folder: only the newest one is kept.
+    for (const char *Old : {"KeloBackup-2020-01-01-0800.kelobak", "KeloBackup-2020-02-01-0800.kelobak"}) {
+        QFile File(Target + QLatin1Char('/') + QString::fromLatin1(Old));
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    }
+    const QString Written = Datensicherung::AutomatischSichern(SettingsFile(), DataFolder, QString(), Heute);
+    EXPECT_EQ(QFileInfo(Written).absolutePath(), Target);
+    EXPECT_EQ(QDir(Target).entryList(QDir::Files), QStringList{QFileInfo(Written).fileName()});
+    EXPECT_FALSE(Datensicherung::AutomatischFaellig(Read(), Heute.addDays(6)));
+    EXPECT_TRUE(Datensicherung::AutomatischFaellig(Read(), Heute.addDays(7)));
+}
+
+// The backup dialog and the page show and store the same values.
+TEST_F(OptionenDatensicherung, TheBackupDialogAndThePageShareTheValues)
+{
+    Connect();
+    OpenPage();
+    const QString Target = Folder(QStringLiteral("Gemeinsam"));
+    Leave(Control<QLineEdit>(FolderEdit), Target);
+    Control<QRadioButton>(QStringLiteral("Taeglich"))->click();
+    Leave(Control<QLineEdit>(KeepEdit), QStringLiteral("7"));
+    {
+        TfmDatensicherung Dialog(DataFolder, SettingsFile());
+        EXPECT_EQ(QDir::fromNativeSeparators(Dialog.Ordner()->text()), Target);
+        EXPECT_EQ(Dialog.Automatik()->currentIndex(), 1);
+        EXPECT_EQ(Dialog.Behalten()->value(), 7);
+        Dialog.Automatik()->setCurrentIndex(2);
+        Dialog.Behalten()->setValue(3);
+        Dialog.AutomatikSpeichern();
+    }
+    ASSERT_TRUE(Window->SelectNode(TippsKey));
+    ASSERT_TRUE(Window->SelectNode(DatensicherungKey));
+    EXPECT_TRUE(Control<QRadioButton>(QStringLiteral("Woechentlich"))->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(KeepEdit)->text(), QStringLiteral("3"));
+    EXPECT_EQ(QDir::fromNativeSeparators(Control<QLineEdit>(FolderEdit)->text()), Target);
 }
