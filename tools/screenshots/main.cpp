@@ -92,6 +92,7 @@ bool SavePatientWindow(const QDir &Target, const QString &DataFolder)
 
 bool SaveSymptomverlauf(const QDir &Target, const QString &DataFolder);
 bool SaveBerichte(const QDir &Target, const QString &DataFolder);  // BerichteShots.cpp
+bool SaveBefundShots(const QDir &Target, const QString &DataFolder);  // BefundShots.cpp
 
 int main(int argc, char *argv[])
 {
@@ -115,6 +116,7 @@ int main(int argc, char *argv[])
         Ok &= SaveSymptomverlauf(Target, Praxis);
         Ok &= SaveTerminShots(Target, Praxis);
         Ok &= SaveBerichte(Target, Praxis);
+        Ok &= SaveBefundShots(Target, Praxis);
         return Ok ? 0 : 1;
     }
     QTemporaryDir Work;
