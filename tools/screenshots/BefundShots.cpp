@@ -37,14 +37,14 @@ bool Speichere(QWidget &Window, const QString &FileName, const QString &Info)
 }
 
 // The patient with the most records of the table, and that patient's latest
-// appointment holding one.
-std::pair<int, int> Patient(TADODatenModule &Daten, const QString &Tabelle)
+// appointment holding one (that fulfils Bedingung).
+std::pair<int, int> Patient(TADODatenModule &Daten, const QString &Tabelle, const QString &Bedingung)
 {
     TADOQuery Q(&Daten.ADOCKeloDaten());
     Q.SetSQL(QStringLiteral("SELECT Einzeltermine.PatientenID, Max(Einzeltermine.EinzelterminID), Count(*) "
-                            "FROM Einzeltermine, %1 WHERE %1.EinzelterminID=Einzeltermine.EinzelterminID "
+                            "FROM Einzeltermine, %1 WHERE %1.EinzelterminID=Einzeltermine.EinzelterminID%2 "
                             "GROUP BY Einzeltermine.PatientenID ORDER BY 3 DESC, 1")
-                 .arg(Tabelle));
+                 .arg(Tabelle, Bedingung));
     Q.Open();
     return Q.IsEmpty() ? std::pair{0, 0} : std::pair{Q.Fields(0)->AsInteger(), Q.Fields(1)->AsInteger()};
 }
@@ -79,8 +79,12 @@ bool SaveBefundShots(const QDir &Target, const QString &DataFolder)
         return false;
     bool Ok = true;
     for (int Seite = 1; Seite <= 2; ++Seite) {
-        const auto [PatientenID, TerminID] = Patient(Daten, Seite == 1 ? QStringLiteral("Befragungen")
-                                                                           : QStringLiteral("Behandlungen"));
+        // The findings side shows an interview with symptoms, so that its
+        // symptom and diagnosis pages have something to show.
+        const auto [PatientenID, TerminID] =
+            Seite == 1 ? Patient(Daten, QStringLiteral("Befragungen"),
+                                 QStringLiteral(" AND Befragungen.SymptomIDList IS NOT NULL"))
+                       : Patient(Daten, QStringLiteral("Behandlungen"), QString());
         if (PatientenID <= 0)
             return false;
         Patienten->SelectPatient(PatientenID);
