@@ -1,7 +1,9 @@
 #include "clinical/Patienten.h"
 
+#include "clinical/Befundinformationen.h"
 #include "clinical/Briefdatenquelle.h"
 #include "clinical/Symptomverlauf.h"
+#include "clinical/Therapieinformationen.h"
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
@@ -92,11 +94,16 @@ TfmPatienten::TfmPatienten(QWidget *Owner, const QString &SettingsFile)
         connect(Data.Tree, &QTreeWidget::itemClicked, this, [this, K] { PageClicked(K + 1); });
         connect(Data.Tree, &QTreeWidget::itemActivated, this, [this, K] { PageClicked(K + 1); });
         Data.Tree->viewport()->installEventFilter(this);
+        // The page's windows missed the first patient announcement, which
+        // came before the page existed.
         if (K == 0) {
-            // The symptom history docks on the diagnosis page; it missed the
-            // first patient announcement, which came before the page existed.
+            auto *Befund = new TfmBefundinformationen(this, Data.Host, Seite.Panel);
+            Befund->SetPatient(FPatientenID);
             auto *Verlauf = new TfmSymptomverlauf(this, Data.Host, Seite.Panel);
             Verlauf->SetPatient(FPatientenID);
+        } else {
+            auto *Therapie = new TfmTherapieinformationen(this, Data.Host, Seite.Panel);
+            Therapie->SetPatient(FPatientenID);
         }
         auto *PageData = new TPageData;
         PageData->ControlList.Add(Seite.Tab);

@@ -104,6 +104,7 @@ bool SavePatientWindow(const QDir &Target, const QString &DataFolder)
 bool SaveSymptomverlauf(const QDir &Target, const QString &DataFolder);
 bool SaveBerichte(const QDir &Target, const QString &DataFolder);  // BerichteShots.cpp
 bool SaveBackupOptionsPage(const QDir &Target, QWidget *Owner);    // DatensicherungOptionenShots.cpp
+bool SaveBefundShots(const QDir &Target, const QString &DataFolder);  // BefundShots.cpp
 
 int main(int argc, char *argv[])
 {
@@ -127,6 +128,7 @@ int main(int argc, char *argv[])
         Ok &= SaveSymptomverlauf(Target, Praxis);
         Ok &= SaveTerminShots(Target, Praxis);
         Ok &= SaveBerichte(Target, Praxis);
+        Ok &= SaveBefundShots(Target, Praxis);
         return Ok ? 0 : 1;
     }
     QTemporaryDir Work;
