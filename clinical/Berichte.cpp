@@ -410,6 +410,32 @@ void TdmBerichte::FieldCallback(QString &Value, const QString &Ident) const
         Value = ReportFormat::date(FRechnung->Mahndaten[Stufe - 1]);
 }
 
+QStringList TdmBerichte::OhneSteuerhinweis(const QStringList &Lines) const
+{
+    if (FRechnung->Umsatzsteuerfrei)
+        return Lines;
+    // The placeholder may be translated; it is known by its resource ident.
+    static const QRegularExpression Platzhalter(QStringLiteral("<([^<>]*)>"));
+    QStringList Result;
+    for (const QString &Line : Lines) {
+        QString Rest = Line;
+        for (qsizetype From = 0;;) {
+            const QRegularExpressionMatch Match = Platzhalter.match(Rest, From);
+            if (!Match.hasMatch())
+                break;
+            if (FDaten.ResourceIdent(Match.captured(1)) == QLatin1String("Steuerhinweis"))
+                Rest.remove(Match.capturedStart(), Match.capturedLength());
+            else
+                From = Match.capturedEnd();
+        }
+        // A line that held nothing but the note goes with it, not as an empty line.
+        if (Rest != Line && Rest.trimmed().isEmpty())
+            continue;
+        Result << (Rest != Line ? Rest.trimmed() : Rest);
+    }
+    return Result;
+}
+
 // Each line merged over the practice's other options, the patient and the
 // invoice; the merged lines joined with line breaks.
 QString TdmBerichte::MergeLines(const QStringList &Lines, bool WithOptions)
@@ -432,7 +458,7 @@ QString TdmBerichte::MergeLines(const QStringList &Lines, bool WithOptions)
     }
     QStringList Merged;
     const auto Callback = [this](QString &Value, const QString &Ident) { FieldCallback(Value, Ident); };
-    for (const QString &Line : Lines) {
+    for (const QString &Line : WithOptions ? OhneSteuerhinweis(Lines) : Lines) {
         QString Result = Line;
         FDaten.MergeFields(DataSets, Modes, Line, Callback, Result);
         // An address line whose fields are all empty is left out.
@@ -502,6 +528,8 @@ bool TdmBerichte::LoadInvoice(int RechnungsID)
         P.Einheit = Pos->FieldByName(QStringLiteral("Einheit"))->AsString();
         P.Betrag = Pos->FieldByName(QStringLiteral("Betrag"))->AsFloat();
         P.MwSt = Pos->FieldByName(QStringLiteral("MwSt"))->Value();
+        if (!P.MwSt.isNull() && P.MwSt.toDouble() != 0.0)
+            R.Umsatzsteuerfrei = false;
         Positionen.push_back(P);
     }
     Pos->Close();

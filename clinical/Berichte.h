@@ -147,6 +147,8 @@ private:
     bool LoadInvoice(int RechnungsID);
     QString MergeLines(const QStringList &Lines, bool WithOptions);
     QStringList OptionLines(const QString &Name);
+    // Lines without the placeholder of the tax exemption note while the invoice charges VAT.
+    QStringList OhneSteuerhinweis(const QStringList &Lines) const;
     void FieldCallback(QString &Value, const QString &Ident) const;
     bool LoadTermin(const QString &Sql, const QString &Param, int ID, bool Diagnose);
 
@@ -178,6 +180,8 @@ private:
         QDate Mahndaten[3];
         std::vector<TRechnungsgruppe> Gruppen;
         std::vector<QHash<QString, QVariant>> Kostenarten;  // per group
+        // Only an invoice without any VAT may carry the note on the tax exemption.
+        bool Umsatzsteuerfrei = true;
     };
     std::unique_ptr<TTermin> FTermin;
     std::unique_ptr<TRechnungsdaten> FRechnung;

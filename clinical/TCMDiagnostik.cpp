@@ -1,6 +1,7 @@
 #include "clinical/TCMDiagnostik.h"
 
 #include "core/ui/Bilder.h"
+#include "framework/base/KeloMessages.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/Katalog.h"
@@ -83,6 +84,9 @@ TfmTCMDiagnostik::TfmTCMDiagnostik(QWidget *Owner) : TDockForm(Owner, QStringLit
     FPages->addWidget(Diagnostik);
     FPages->addWidget(Symptome);
     FIdx = std::make_unique<TTreeIndex>(FTree);
+    // What the search dialog of the window this one docks into offers.
+    AddSearchItem(LoadResourceText(24), FList, FTabs, TabDiagnostik);
+    AddSearchItem(LoadResourceText(97), FTree, FTabs, TabSymptome);
 
     // The list's own menu starts with the symptoms that lead to a diagnosis.
     QMenu *Menu = FList->PopupMenu();

@@ -657,14 +657,19 @@ void TAVLTreeView::LoadTree(TTreeIndex *Idx, TCatalogSource *Reference, TDataSet
             SetNodeImage(Node, NodeImageIndex(CatalogNode), 2 * Reference->Bedeutung(CatalogNode) - 1);
     }
     DataSet->Close();
-    setSortingEnabled(true);
-    sortItems(0, Qt::AscendingOrder);
+    SortLoadedTree();
     expandAll();
     if (topLevelItemCount() > 0)
         scrollToItem(topLevelItem(0));
     setUpdatesEnabled(true);
     if (Temporary)
         Temporary.reset();
+}
+
+void TAVLTreeView::SortLoadedTree()
+{
+    setSortingEnabled(true);
+    sortItems(0, Qt::AscendingOrder);
 }
 
 TAVLListView::TAVLListView(QWidget *Parent) : QTreeWidget(Parent), FPopupMenu(new QMenu(this))

@@ -290,6 +290,8 @@ protected:
     // Runs when the node under the mouse is known, before OnPopup: the
     // catalog controls enable their menu items here.
     virtual void DoPopup() {}
+    // Orders the nodes LoadTree has just put in: by text, and kept sorted.
+    virtual void SortLoadedTree();
 
 private:
     int FActiveID = 0;

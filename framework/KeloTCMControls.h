@@ -103,6 +103,8 @@ public:
 
 protected:
     void DoPopup() override;
+    // A loaded tree takes the same order as SortNodes and stays unsorted by the view.
+    void SortLoadedTree() override { SortNodes(); }
 
 private:
     QAction *FAkupunkturtafeln = nullptr;

@@ -398,6 +398,64 @@ TEST_F(BerichteFixture, UnknownInvoicePrintsNothing)
     EXPECT_EQ(Runs, 0);
 }
 
+// The note on the tax exemption is true only of an invoice that charges no VAT at all.
+struct TSteuerhinweisCase
+{
+    const char *Name;
+    std::vector<QVariant> Saetze;  // VAT rate of each position; empty: none given
+    const char *Abschlusssatz;
+};
+
+void PrintTo(const TSteuerhinweisCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+class TaxExemptionNote : public BerichteFixture, public ::testing::WithParamInterface<TSteuerhinweisCase>
+{
+};
+
+TEST_P(TaxExemptionNote, IsPrintedOnlyWhenNoPositionChargesVat)
+{
+    execData(QStringLiteral("UPDATE Optionen SET Memo = :M WHERE Name = 'Abschlusssatz'"),
+             {QStringLiteral("Bitte überweisen Sie den Betrag.\n<Steuerhinweis>\n\nMit freundlichen Grüßen")});
+    execData(QStringLiteral("INSERT INTO Optionen (OptionsgliederungsID, Name, Type) VALUES (14, 'Steuerhinweis', 'TEdit')"));
+    const int OptionsID = scalarData(QStringLiteral("SELECT Max(OptionsID) FROM Optionen")).toInt();
+    execLng(QStringLiteral("INSERT INTO Optionsangaben (OptionsID, Value) VALUES (:I, :V)"),
+            {OptionsID, QStringLiteral("Heilbehandlungen sind nach § 4 Nr. 14 UStG von der Umsatzsteuer befreit.")});
+    execData(QStringLiteral("INSERT INTO Rechnungen (PatientenID, Rechnungsnummer, Rechnungsdatum, Betrag, MwSt, Anzahlung) "
+                            "VALUES (:P, '2026-0900', :D, 100, 0, 0)"),
+             {Patient, QDate(2026, 12, 1)});
+    const int ID = scalarData(QStringLiteral("SELECT Max(RechnungsID) FROM Rechnungen")).toInt();
+    for (const QVariant &Satz : GetParam().Saetze)
+        execData(QStringLiteral("INSERT INTO Rechnungspositionen (RechnungsID, KostenartengliederungsID, Verweis, Datum, "
+                                "Beschreibung, Faktor, Einheit, Betrag, MwSt) "
+                                "VALUES (:R, 1, '1.1', :D, 'Sitzung', 1, 'Sitzung', 50, :M)"),
+                 {ID, QDate(2026, 11, 3), Satz});
+
+    TdmBerichte Berichte(*module, Options.get());
+    QStringList Texts;
+    Berichte.SetAusgabe([&](const TReportProject &Project) {
+        Texts = ViewRows(Project, QStringLiteral("RvCCRechnung"), {QStringLiteral("Abschlusssatz")});
+        return false;
+    });
+    Berichte.ExecuteRechnung(ID);
+    EXPECT_EQ(Texts, QStringList{QString::fromUtf8(GetParam().Abschlusssatz)});
+}
+
+const char *const MitHinweis = "Bitte überweisen Sie den Betrag.\n"
+                               "Heilbehandlungen sind nach § 4 Nr. 14 UStG von der Umsatzsteuer befreit.\n\n"
+                               "Mit freundlichen Grüßen";
+const char *const OhneHinweis = "Bitte überweisen Sie den Betrag.\n\nMit freundlichen Grüßen";
+
+INSTANTIATE_TEST_SUITE_P(
+    Berichte, TaxExemptionNote,
+    ::testing::Values(TSteuerhinweisCase{"AllPositionsAtZeroPercent", {0.0, 0.0}, MitHinweis},
+                      TSteuerhinweisCase{"PositionsWithoutARate", {QVariant(), 0.0}, MitHinweis},
+                      TSteuerhinweisCase{"OnePositionWithVat", {0.0, 19.0}, OhneHinweis},
+                      TSteuerhinweisCase{"OnlyReducedRate", {7.0}, OhneHinweis}),
+    [](const ::testing::TestParamInfo<TSteuerhinweisCase> &Info) { return std::string(Info.param.Name); });
+
 // --- archive ---------------------------------------------------------------------------------
 
 TEST_F(BerichteFixture, SentInvoicesAndRemindersAreArchivedAndNeverOverwritten)

@@ -7,6 +7,10 @@
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/Katalog.h"
+#include "search/ControlList.h"
+#include "search/SearchDialog.h"
+#include "search/SearchDialogForm.h"
+#include "search/SearchEngine.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/ModalDialogs.h"
 
@@ -22,6 +26,7 @@
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -594,5 +599,88 @@ TEST_F(DiagnosisControls, TheCatalogChoiceRebuildsTreeAndListAndIsClearedAfterwa
     EXPECT_TRUE(Katalog.GetSelection(TCatalogState::csSymptome).IsEmpty());
     delete Window;
 }
+
+} // namespace
+
+namespace {
+
+// The window offers its list and its tree to the search of the window it docks into.
+struct SearchCase
+{
+    const char *Name;
+    const char *Field;  // caption of the search field
+    int Tab;            // the page the field's control stands on
+    bool Diagnosis;     // search a diagnosis of the list, else the symptom of the tree
+};
+
+void PrintTo(const SearchCase &Case, std::ostream *Out) { *Out << Case.Name; }
+
+class DiagnosisSearch : public DiagnosisControls, public ::testing::WithParamInterface<SearchCase>
+{
+};
+
+TEST_P(DiagnosisSearch, FindsInTheControlOfTheChosenField)
+{
+    using namespace std::chrono_literals;
+    auto *Window = new TfmTCMDiagnostik(&Host);
+    Window->AddSymptom(Symptom("Nachtschweiß"));
+    TTCMDiagnostikList *List = Window->lvTCMDiagnostik();
+    TSymptomTree *Tree = Window->trvSymptome();
+    ASSERT_GT(List->topLevelItemCount(), 1);
+    QWidget *Expected = GetParam().Diagnosis ? static_cast<QWidget *>(List) : static_cast<QWidget *>(Tree);
+
+    // The items as a host registers them: one region over the window, one field per item.
+    TControlList Page;
+    Page.Add(Window);
+    TSearchEngine Engine;
+    Engine.SetInputPollInterval(0ms);
+    TSearchDialog Dialog;
+    Dialog.SetSearchEngine(&Engine);
+    TSearchRegion *Region = Dialog.AddSearchRegion(QStringLiteral("TCM-Diagnostik"), Tree, &Page);
+    ASSERT_EQ(Window->SearchItems().size(), 2);
+    for (const TFormSearchItem &Item : Window->SearchItems())
+        Dialog.AddSearchField(Region, Item.Caption, Item.Control);
+    TSearchField *Field = nullptr;
+    for (const auto &[Caption, Candidate] : Region->Items())
+        if (Caption == QString::fromUtf8(GetParam().Field))
+            Field = Candidate;
+    ASSERT_NE(Field, nullptr) << GetParam().Field;
+    EXPECT_EQ(Field->Control(), Expected);
+    for (const TFormSearchItem &Item : Window->SearchItems())
+        if (Item.Control == Expected) {
+            EXPECT_EQ(Item.Place.TabSet, Window->tabsTCMDiagnostik());
+            EXPECT_EQ(Item.Place.TabIndex, GetParam().Tab);
+        }
+
+    // The last diagnosis of the list, so that the first row cannot pass by chance.
+    const QString Pattern = GetParam().Diagnosis ? List->topLevelItem(List->topLevelItemCount() - 1)->text(0)
+                                                 : QStringLiteral("Nachtschweiß");
+    List->setCurrentItem(nullptr);
+    Tree->setCurrentItem(nullptr);
+    QStringList Questions;
+    const TMessageDialogHandler Previous =
+        SetMessageDialogHandler([&](const QString &Msg, TMsgDlgType, TMsgDlgButtons, int) {
+            Questions << Msg;
+            return mrNo;
+        });
+    Engine.SetSearchPattern(Pattern);
+    Engine.AddSearchControl(Field->Control());
+    Engine.Search(Region->Container());
+    SetMessageDialogHandler(Previous);
+
+    auto *View = static_cast<QTreeWidget *>(Expected);
+    ASSERT_NE(View->currentItem(), nullptr) << Pattern.toStdString();
+    EXPECT_TRUE(View->currentItem()->text(0).contains(Pattern, Qt::CaseInsensitive))
+        << View->currentItem()->text(0).toStdString();
+    QTreeWidget *Other = GetParam().Diagnosis ? static_cast<QTreeWidget *>(Tree) : static_cast<QTreeWidget *>(List);
+    EXPECT_EQ(Other->currentItem(), nullptr) << "the other field was not searched";
+    EXPECT_TRUE(Questions.isEmpty());
+    delete Window;
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, DiagnosisSearch,
+                         ::testing::Values(SearchCase{"a diagnosis in the list", "Diagnostik", 0, true},
+                                           SearchCase{"a symptom in the tree", "Symptome", 1, false}),
+                         KeloTest::PrintedName());
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "core/StdRegistry.h"
 #include "framework/BMTabSet.h"
 
+#include "tests/support/CaseNames.h"
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -141,5 +144,51 @@ TEST_F(BMTabSetTest, WithoutRegistryKeyNothingIsStored)
     EXPECT_EQ(tabs.count(), 0);
     EXPECT_TRUE(Section().empty());
 }
+
+// The window that calls SetTabIndex has chosen already: the tab set only shows it.
+struct TabIndexCase
+{
+    const char *name;
+    bool startWithoutSelection;
+    int index;
+    int expected;  // TabIndex() afterwards
+};
+
+void PrintTo(const TabIndexCase &c, std::ostream *out) { *out << c.name; }
+
+class BMTabSetIndex : public BMTabSetTest, public ::testing::WithParamInterface<TabIndexCase>
+{
+};
+
+TEST_P(BMTabSetIndex, SelectsInRangeAndNoneOtherwiseWithoutTellingAnyone)
+{
+    Store({{QStringLiteral("1"), 10}, {QStringLiteral("2"), 20}, {QStringLiteral("3"), 30}});
+    tabs.SetTabs();
+    if (GetParam().startWithoutSelection)
+        tabs.SetTabIndex(-1);
+    ASSERT_EQ(tabs.TabIndex(), GetParam().startWithoutSelection ? -1 : 0);
+    int asked = 0;
+    tabs.OnChange = [&](TBMTabSet *, int, bool &) { ++asked; };
+    QSignalSpy selected(&tabs, &TBMTabSet::TabSelected);
+
+    tabs.SetTabIndex(GetParam().index);
+    EXPECT_EQ(tabs.TabIndex(), GetParam().expected);
+    if (GetParam().expected >= 0)
+        EXPECT_EQ(tabs.currentIndex(), GetParam().expected);
+    EXPECT_EQ(selected.count(), 0);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(tabs.count(), 3) << "no tab comes or goes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BMTabSetIndex,
+                         ::testing::Values(TabIndexCase{"the second tab", false, 1, 1},
+                                           TabIndexCase{"the last tab", false, 2, 2},
+                                           TabIndexCase{"the first tab after none", true, 0, 0},
+                                           TabIndexCase{"the tab already selected", false, 0, 0},
+                                           TabIndexCase{"none", false, -1, -1},
+                                           TabIndexCase{"past the last tab", false, 3, -1},
+                                           TabIndexCase{"far below the first", false, -7, -1},
+                                           TabIndexCase{"past the last tab after none", true, 3, -1}),
+                         KeloTest::PrintedName());
 
 } // namespace

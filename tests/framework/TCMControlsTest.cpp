@@ -1,12 +1,15 @@
 #include "framework/KeloTCMControls.h"
 
+#include "core/MemoryDataSet.h"
 #include "framework/KeloItemData.h"
+#include "framework/KeloVarAVLTree.h"
 #include "tests/support/CaseNames.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -95,6 +98,108 @@ INSTANTIATE_TEST_SUITE_P(
         PointOrderCase{"equal order by text ignoring case",
                        {{"b-Punkt", 0}, {"A-Punkt", 0}, {"a-Punkt2", 0}},
                        {"A-Punkt", "a-Punkt2", "b-Punkt"}},
+        PointOrderCase{"order wins over text", {{"Zeta", 1}, {"alpha", 2}}, {"Zeta", "alpha"}}),
+    KeloTest::PrintedName());
+
+// A catalog whose nodes order themselves by plain text, case and all, the way
+// a catalog view may sort them; a point tree must not take that order over.
+class TTextOrderedNode : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem &Other) const override
+    {
+        return QString::compare(text(0), Other.text(0), Qt::CaseSensitive) < 0;
+    }
+};
+
+class TPointCatalog : public TCatalogSource
+{
+public:
+    QTreeWidgetItem *Add(QTreeWidgetItem *Parent, const char *Text, int Reihenfolge)
+    {
+        Records.push_back(TCatalogNodeData{});
+        Records.back().ID = int(Records.size());
+        Records.back().Reihenfolge = Reihenfolge;
+        auto *Node = Parent ? new QTreeWidgetItem(Parent, {QString::fromUtf8(Text)})
+                            : new QTreeWidgetItem(&Source, {QString::fromUtf8(Text)});
+        SetItemData(Node, &Records.back());
+        Nodes[Records.back().ID] = Node;
+        return Node;
+    }
+
+    void WaitFor() override {}
+    QTreeWidgetItem *CatalogNode(int ID) const override
+    {
+        const auto Found = Nodes.find(ID);
+        return Found == Nodes.end() ? nullptr : Found->second;
+    }
+    QTreeWidgetItem *AddNodePath(TTreeIndex *Idx, QTreeWidget *View, QTreeWidgetItem *Node) override
+    {
+        QTreeWidgetItem *Parent = Node->parent() ? AddNodePath(Idx, View, Node->parent()) : nullptr;
+        const int ID = ItemDataKey(Node).value_or(0);
+        if (QTreeWidgetItem *Existing = Idx->GetTreeNode(ID))
+            return Existing;
+        QTreeWidgetItem *Copy = Parent ? new TTextOrderedNode(Parent, {Node->text(0)})
+                                       : new TTextOrderedNode(View, {Node->text(0)});
+        SetItemData(Copy, ItemData(Node));
+        Idx->Add(ID, Copy);
+        return Copy;
+    }
+    int Bedeutung(const QTreeWidgetItem *) const override { return 0; }
+
+    std::map<int, QTreeWidgetItem *> Nodes;
+
+private:
+    QTreeWidget Source;
+    std::deque<TCatalogNodeData> Records;
+};
+
+class LoadedPointTreeOrder : public ::testing::TestWithParam<PointOrderCase>
+{
+};
+
+TEST_P(LoadedPointTreeOrder, IsTheOrderOfSortNodes)
+{
+    // Channels in their own order, which is not the order of their names.
+    TPointCatalog Catalog;
+    QTreeWidgetItem *Niere = Catalog.Add(nullptr, "Niere", 3);
+    QTreeWidgetItem *Dickdarm = Catalog.Add(nullptr, "dickdarm", 2);
+    QTreeWidgetItem *Lunge = Catalog.Add(nullptr, "Lunge", 1);
+    std::vector<int> Listed{ItemDataKey(Catalog.Add(Niere, "Ni 1", 1)).value_or(0),
+                            ItemDataKey(Catalog.Add(Dickdarm, "Di 1", 1)).value_or(0)};
+    for (const PointNode &Point : GetParam().Nodes)
+        Listed.push_back(ItemDataKey(Catalog.Add(Lunge, Point.Text, Point.Reihenfolge)).value_or(0));
+    TMemoryDataSet Rows;
+    Rows.AddFieldDef(QStringLiteral("PunktID"), TFieldType::ftInteger);
+    for (int ID : Listed)
+        Rows.AppendRecord({ID});
+
+    TAkupunkturTree Tree;
+    TTreeIndex Idx(&Tree);
+    Tree.LoadTree(&Idx, &Catalog, &Rows, QStringLiteral("PunktID"));
+
+    std::vector<std::string> Channels;
+    for (int i = 0; i < Tree.topLevelItemCount(); ++i)
+        Channels.push_back(Tree.topLevelItem(i)->text(0).toStdString());
+    EXPECT_EQ(Channels, (std::vector<std::string>{"Lunge", "dickdarm", "Niere"}));
+    ASSERT_GT(Tree.topLevelItemCount(), 0);
+    QTreeWidgetItem *Loaded = Tree.topLevelItem(0);
+    std::vector<std::string> Order;
+    for (int i = 0; i < Loaded->childCount(); ++i)
+        Order.push_back(Loaded->child(i)->text(0).toStdString());
+    EXPECT_EQ(Order, GetParam().Expected);
+    EXPECT_FALSE(Tree.isSortingEnabled()) << "the view does not sort the tree over again";
+    EXPECT_TRUE(Loaded->isExpanded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, LoadedPointTreeOrder,
+    ::testing::Values(
+        PointOrderCase{"channel order before text", {{"Lu 11", 11}, {"Lu 1", 1}, {"Lu 2", 2}}, {"Lu 1", "Lu 2", "Lu 11"}},
+        PointOrderCase{"equal order by text ignoring case",
+                       {{"b-Punkt", 0}, {"A-Punkt", 0}, {"B-Punkt2", 0}},
+                       {"A-Punkt", "b-Punkt", "B-Punkt2"}},
         PointOrderCase{"order wins over text", {{"Zeta", 1}, {"alpha", 2}}, {"Zeta", "alpha"}}),
     KeloTest::PrintedName());
 

@@ -155,6 +155,12 @@ const TRule Rules[] = {
      "OR DatumErsteMahnung <= Rechnungsdatum"},
     {"SelectedPatientsExist",
      "SELECT Count(*) FROM Patientenauswahlen WHERE PatientenID NOT IN (SELECT PatientenID FROM Patienten)"},
+    // The letters write "<Briefanrede>," themselves; a stored comma would print twice.
+    {"SalutationLeavesTheCommaToTheLetter",
+     "SELECT Count(*) FROM Patienten WHERE Briefanrede IS NULL OR trim(Briefanrede) = '' OR rtrim(Briefanrede) LIKE '%,'"},
+    {"DeliveredLettersPutTheCommaAfterTheSalutation",
+     "SELECT Count(*) FROM Optionsangaben WHERE (Memo LIKE '%<Briefanrede>%' AND Memo NOT LIKE '%<Briefanrede>,%') "
+     "OR (Value LIKE '%<Briefanrede>%' AND Value NOT LIKE '%<Briefanrede>,%')"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, DemoPracticeRule, ::testing::ValuesIn(Rules),

@@ -46,9 +46,10 @@ TDemoPatient TDemoPatientFactory::make(TDemoRandom &random) const
     p.geburtsdatum = FToday.addYears(-random.between(16, 88)).addDays(-random.between(0, 364));
     if (sex >= 0) {
         p.anrede = female ? QStringLiteral("Frau") : QStringLiteral("Herr");
-        p.briefanrede = (female ? QStringLiteral("Sehr geehrte Frau ") : QStringLiteral("Sehr geehrter Herr ")) + p.nachname + QLatin1Char(',');
+        // No comma: the letter texts put it after <Briefanrede> themselves.
+        p.briefanrede = (female ? QStringLiteral("Sehr geehrte Frau ") : QStringLiteral("Sehr geehrter Herr ")) + p.nachname;
     } else {
-        p.briefanrede = QStringLiteral("Guten Tag %1 %2,").arg(p.vorname, p.nachname);
+        p.briefanrede = QStringLiteral("Guten Tag %1 %2").arg(p.vorname, p.nachname);
     }
 
     const TTown &town = random.pick(towns());
