@@ -235,6 +235,21 @@ void RechnungMit90Positionen(benchmark::State &State)
 }
 BENCHMARK(RechnungMit90Positionen)->Unit(benchmark::kMillisecond);
 
+// The invoice once the practice's bank details are set: the payment code is
+// encoded and drawn as well.
+void RechnungMitGiroCode(benchmark::State &State)
+{
+    TPraxis &P = MachePraxis();
+    P.Optionen->SetOption(QStringLiteral("Kontoinhaber"), QStringLiteral("Erika Mustermann"));
+    P.Optionen->SetOption(QStringLiteral("IBAN"), QStringLiteral("DE89 3704 0044 0532 0130 00"));
+    P.Optionen->SetOption(QStringLiteral("BIC"), QStringLiteral("COBADEFFXXX"));
+    DokumentAlsPdf(State, [](TdmBerichte &B, TPraxis &P) { B.ExecuteRechnung(P.Rechnung); });
+    // The delivered placeholder again: no code for the benchmarks after this one.
+    P.Optionen->SetOption(QStringLiteral("IBAN"), QStringLiteral("DE00 0000 0000 0000 0000 00"));
+    State.SetLabel("Budget 300 ms");
+}
+BENCHMARK(RechnungMitGiroCode)->Unit(benchmark::kMillisecond);
+
 // A printed invoice as the practice pays for it: laid out, written as PDF
 // and kept as PDF/A in the archive.
 void RechnungMitArchiv(benchmark::State &State)
