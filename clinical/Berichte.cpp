@@ -175,7 +175,7 @@ QStringList TdmBerichte::ConnectionNames()
             QStringLiteral("RvCCBriefbogen"), QStringLiteral("RvCCRechnung"),
             QStringLiteral("RvCCRechnungskostenarten"), QStringLiteral("RvCCRechnungspositionen"),
             QStringLiteral("RvCCRechnungsMWStZwischensummen"), QStringLiteral("RvCCMahnung"),
-            QStringLiteral("RvQCBefragung"), QStringLiteral("RvQCBehandlung")};
+            QStringLiteral("RvCCGiroCode"), QStringLiteral("RvQCBefragung"), QStringLiteral("RvQCBehandlung")};
 }
 
 void TdmBerichte::SetSymptomKatalog(const TBerichtKatalog &Katalog)
@@ -502,6 +502,7 @@ bool TdmBerichte::LoadInvoice(int RechnungsID)
     V.insert(QStringLiteral("Gesamtbetrag"), ReportFormat::money(Cent::ToAmount(Betrag + MwSt)));
     V.insert(QStringLiteral("Anzahlung"), ReportFormat::money(Cent::ToAmount(Anzahlung)));
     V.insert(QStringLiteral("Restbetrag"), ReportFormat::money(Cent::ToAmount(Betrag + MwSt - Anzahlung)));
+    R.RestbetragCent = Betrag + MwSt - Anzahlung;
     V.insert(QStringLiteral("Patientenname"),
              Joined({Text(*Query, "Vorname"), Text(*Query, "Zweitname"), Text(*Query, "Nachname")}, QStringLiteral(" ")));
     V.insert(QStringLiteral("Geburtsdatum"), ReportFormat::date(DateTime(*Query, "Geburtsdatum").date()));

@@ -176,6 +176,7 @@ private:
         int RechnungsID = 0;
         int PatientenID = 0;
         QString Rechnungsnummer;
+        qint64 RestbetragCent = 0;  // what is left to pay: the amount of the payment code
         int Jahr = 0;
         QDate Mahndaten[3];
         std::vector<TRechnungsgruppe> Gruppen;

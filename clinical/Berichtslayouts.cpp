@@ -1,6 +1,7 @@
 // The connections and layouts of the report project held inside the program.
 
 #include "clinical/Berichte.h"
+#include "clinical/GiroCode.h"
 
 #include "clinical/report/ReportFormat.h"
 #include "core/ADODaten.h"
@@ -323,6 +324,40 @@ void TdmBerichte::AddConnections()
                       Row.setString(QStringLiteral("Mahnungstext"), FRechnung->Values.value(QStringLiteral("Mahnungstext")));
                   }));
 
+    // The payment code of invoice and reminder: one row when the practice's
+    // bank details make a valid code and something is left to pay, else none,
+    // so the layouts print no empty space for it.
+    {
+        struct TZustand
+        {
+            QByteArray Text;
+            QImage Bild;
+            bool Gelesen = false;
+        };
+        const auto Zustand = std::make_shared<TZustand>();
+        TReportCallbackConnection::Handlers H;
+        H.First = [this, Zustand] {
+            *Zustand = TZustand();
+            if (!FOptions || !FRechnung)
+                return;
+            const auto Option = [this](const char *Name) {
+                return FOptions->Option(QString::fromLatin1(Name), QString()).toString();
+            };
+            Zustand->Text = GiroCode::Text({Option("Kontoinhaber"), Option("IBAN"), Option("BIC")},
+                                           FRechnung->RestbetragCent, FRechnung->Rechnungsnummer);
+            Zustand->Bild = GiroCode::Bild(Zustand->Text);
+        };
+        H.Next = [Zustand] { Zustand->Gelesen = true; };
+        H.Eof = [Zustand] { return Zustand->Gelesen || Zustand->Bild.isNull(); };
+        H.GetRow = [Zustand](TReportRow &Row) {
+            Row.setImage(QStringLiteral("Bild"), Zustand->Bild);
+            Row.setString(QStringLiteral("Text"), QString::fromUtf8(Zustand->Text));
+        };
+        P.addDataView(QStringLiteral("RvCCGiroCode"),
+                      std::make_shared<TReportCallbackConnection>(
+                          TReportColumns{Col("Bild", Type::Image, 32), Col("Text", Type::String, 331)}, H));
+    }
+
     const TReportColumns TerminColumns{Col("Anrede", Type::String, 256), Col("Vorname", Type::String, 256),
                                        Col("Nachname", Type::String, 256), Col("Strasse", Type::String, 256),
                                        Col("Postleitzahl", Type::String, 256), Col("Wohnort", Type::String, 256),
@@ -570,6 +605,17 @@ TReportBand Totals()
     return Band;
 }
 
+// The payment code at the left, below the totals or the reminder's text.
+TReportSection GiroCodeSection()
+{
+    TReportBand Band(QStringLiteral("GiroCode"), 36.0);
+    Band.add(TReportElement::image(QRectF(0, 4, 30, 30), TReportImageSource::field(QStringLiteral("RvCCGiroCode"),
+                                                                                     QStringLiteral("Bild"))));
+    Band.add(TReportElement::memo(QRectF(33, 5, 60, 8), Caption("Überweisen per GiroCode: mit der Banking-App scannen"),
+                                  TReportFont::sized(8)));
+    return TReportSection::data(QStringLiteral("RvCCGiroCode"), Band);
+}
+
 } // namespace
 
 void TdmBerichte::BuildProject()
@@ -642,6 +688,7 @@ void TdmBerichte::BuildProject()
         L.add(TReportSection::fixed(MemoBand("Eroeffnungssatz", "RvCCRechnung", "Eroeffnungssatz")));
         L.add(CostTypeGroups());
         L.add(TReportSection::fixed(Totals()));
+        L.add(GiroCodeSection());
         L.add(TReportSection::fixed(MemoBand("Abschlusssatz", "RvCCRechnung", "Abschlusssatz")));
     }
     {
@@ -650,5 +697,6 @@ void TdmBerichte::BuildProject()
         L.add(TReportSection::data(QStringLiteral("RvCCRechnung"),
                                    InvoiceHeader(TReportValue::parameter(QStringLiteral("Mahnung")))));
         L.add(TReportSection::data(QStringLiteral("RvCCMahnung"), MemoBand("Mahnungstext", "RvCCMahnung", "Mahnungstext")));
+        L.add(GiroCodeSection());
     }
 }

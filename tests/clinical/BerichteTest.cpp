@@ -227,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "Faktor:float:20", "Einheit:string:255", "Einzelbetrag:float:20", "MwSt:float:20",
                       "Gesamtbetrag:float:20"}},
         TColumnsCase{"RvCCRechnungsMWStZwischensummen", {"MwSt:float:20", "Nettobetrag:float:20", "MwStBetrag:float:20"}},
-        TColumnsCase{"RvCCMahnung", {"Mahnungstext:string:30"}}),
+        TColumnsCase{"RvCCMahnung", {"Mahnungstext:string:30"}},
+        TColumnsCase{"RvCCGiroCode", {"Bild:image:32", "Text:string:331"}}),
     [](const ::testing::TestParamInfo<TColumnsCase> &Info) { return std::string(Info.param.View); });
 
 TEST_F(BerichteFixture, ProjectHoldsTheSixLayouts)
@@ -549,6 +550,116 @@ TEST_F(BerichteFixture, InvoiceAndReminderAreWrittenAsPdfWithTheirTexts)
     EXPECT_TRUE(InOrder(PdfText(MahnungPdf), {"Käthe Sophie Bäumer", "2. Mahnung", "2026-0815",
                                               "Zweite Mahnung, fällig am 10.01.2027."}));
 }
+
+// --- payment code ----------------------------------------------------------------------------
+
+struct TZahlCodeCase
+{
+    const char *Name;
+    bool Mahnung;
+    // Bank details of the practice (Kontoinhaber, IBAN, BIC); an empty IBAN leaves the option out.
+    const char *Kontoinhaber;
+    const char *IBAN;
+    const char *BIC;
+    // The fields read back from the printed page; empty when no code may stand there.
+    QStringList Felder;
+};
+
+void PrintTo(const TZahlCodeCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+class PaymentCode : public BerichteFixture, public ::testing::WithParamInterface<TZahlCodeCase>
+{
+protected:
+    void Bankverbindung(const char *Name, const char *Value)
+    {
+        execData(QStringLiteral("INSERT INTO Optionen (OptionsgliederungsID, Name, Type, Value) VALUES (23, :N, 'TEdit', :V)"),
+                 {QString::fromUtf8(Name), QString::fromUtf8(Value)});
+    }
+};
+
+// The text of every code on one page of the PDF, read by zbarimg.
+QByteArray PdfCodes(const QString &Pdf, int Page, const QString &Folder)
+{
+    const QString Prefix = QDir(Folder).filePath(QStringLiteral("seite"));
+    QProcess Render;
+    Render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-gray"),
+                                              QStringLiteral("-png"), QStringLiteral("-f"), QString::number(Page),
+                                              QStringLiteral("-l"), QString::number(Page), QStringLiteral("-singlefile"),
+                                              Pdf, Prefix});
+    if (!Render.waitForFinished(60000) || Render.exitCode() != 0)
+        return QByteArray("<pdftoppm gescheitert>");
+    QProcess Read;
+    Read.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sbinary"),
+                                            Prefix + QStringLiteral(".png")});
+    if (!Read.waitForFinished(60000))
+        return QByteArray("<zbarimg hängt>");
+    QByteArray Codes = Read.readAllStandardOutput();
+    if (Codes.endsWith('\n'))
+        Codes.chop(1);
+    return Codes;
+}
+
+TEST_P(PaymentCode, StandsOnThePageWithEveryFieldOfTheInvoice)
+{
+    const TZahlCodeCase &Case = GetParam();
+    Bankverbindung("Kontoinhaber", Case.Kontoinhaber);
+    if (*Case.IBAN)
+        Bankverbindung("IBAN", Case.IBAN);
+    Bankverbindung("BIC", Case.BIC);
+    const int ID = Invoice();
+    TdmBerichte Berichte(*module, Options.get());
+    Berichte.SetParams();
+    const auto Document = Berichte.Render([&](TdmBerichte &B) {
+        if (Case.Mahnung)
+            B.ExecuteMahnung(ID, 1);
+        else
+            B.ExecuteRechnung(ID);
+    });
+    ASSERT_TRUE(Document.has_value());
+    const QString Text = PageText(*Document);
+    EXPECT_EQ(Text.contains(QStringLiteral("GiroCode")), !Case.Felder.isEmpty()) << Text.toStdString();
+    // Below the totals, before the closing words; on the reminder below its text.
+    if (!Case.Felder.isEmpty()) {
+        EXPECT_TRUE(InOrder(Text, Case.Mahnung ? QStringList{"Bitte zahlen Sie", "GiroCode"}
+                                               : QStringList{"Zu zahlender Betrag", "GiroCode", "Mit freundlichen Grüßen"}));
+    }
+
+    for (const char *Tool : {"pdftoppm", "zbarimg"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(Tool)).isEmpty())
+            GTEST_SKIP() << Tool << " (poppler-utils, zbar-tools) is not installed: the printed code is not read back";
+    const QString Pdf = dir.filePath(QStringLiteral("zahlung.pdf"));
+    TReportPdfExport::save(*Document, Pdf);
+    // The code stands on the last page, below the totals.
+    const QByteArray Codes = PdfCodes(Pdf, Document->pageCount(), dir.path());
+    if (Case.Felder.isEmpty()) {
+        EXPECT_TRUE(Codes.isEmpty()) << Codes.toStdString();
+    } else {
+        EXPECT_EQ(QString::fromUtf8(Codes).split(QLatin1Char('\n')), Case.Felder);
+    }
+}
+
+QStringList EpcFelder(const char *Bic, const char *Name)
+{
+    // The rest to pay of the example invoice and its number.
+    return {QStringLiteral("BCD"), QStringLiteral("002"), QStringLiteral("1"), QStringLiteral("SCT"),
+            QString::fromUtf8(Bic), QString::fromUtf8(Name), QStringLiteral("DE89370400440532013000"),
+            QStringLiteral("EUR1137.67"), QString(), QString(), QStringLiteral("2026-0815")};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Berichte, PaymentCode,
+    ::testing::Values(
+        TZahlCodeCase{"Rechnung", false, "Erika Weiß", "DE89 3704 0044 0532 0130 00", "COBADEFFXXX",
+                      EpcFelder("COBADEFFXXX", "Erika Weiß")},
+        TZahlCodeCase{"Mahnung", true, "Erika Weiß", "DE89 3704 0044 0532 0130 00", "COBADEFFXXX",
+                      EpcFelder("COBADEFFXXX", "Erika Weiß")},
+        TZahlCodeCase{"RechnungOhneBIC", false, "Praxis Öztürk", "DE89370400440532013000", "", EpcFelder("", "Praxis Öztürk")},
+        TZahlCodeCase{"RechnungOhneIBAN", false, "Erika Weiß", "", "COBADEFFXXX", {}},
+        TZahlCodeCase{"MahnungMitPlatzhalterIBAN", true, "Erika Mustermann", "DE00 0000 0000 0000 0000 00", "MUSTDEXXXXX", {}}),
+    [](const ::testing::TestParamInfo<TZahlCodeCase> &Info) { return std::string(Info.param.Name); });
 
 // --- interview and therapy sheets ------------------------------------------------------------
 
