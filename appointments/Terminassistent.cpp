@@ -136,15 +136,19 @@ void TfmTerminassistent::BuildControls()
     laAnzahl = new QLabel(hcbEinzeltermine);
     laAnzahl->setObjectName(QStringLiteral("laAnzahl"));
     laAnzahl->setToolTip(QStringLiteral("Anzahl Termine"));
-    laAnzahl->setMinimumWidth(int(std::ceil(26 * (BilderModule() ? BilderModule()->Magnification() : 1.0))));
     hcbEinzeltermine->addWidget(laAnzahl);
     laStatus = new QLabel(hcbEinzeltermine);
     laStatus->setObjectName(QStringLiteral("laStatus"));
     laStatus->setToolTip(QStringLiteral("Status des Termins"));
     laStatus->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     hcbEinzeltermine->addWidget(laStatus);
+    pnlNavigator = new QToolBar(hcbEinzeltermine);
+    pnlNavigator->setObjectName(QStringLiteral("pnlNavigator"));
+    pnlNavigator->setContentsMargins(0, 0, 0, 0);
+    pnlNavigator->layout()->setSpacing(0);
+    pnlNavigator->layout()->setContentsMargins(0, 0, 0, 0);
     auto Tool = [this](const char *Name, const QString &Text, const QString &Hint, auto Slot) {
-        QAction *A = hcbEinzeltermine->addAction(Text);
+        QAction *A = pnlNavigator->addAction(Text);
         A->setObjectName(QString::fromLatin1(Name));
         A->setToolTip(Hint);
         connect(A, &QAction::triggered, this, Slot);
@@ -158,6 +162,7 @@ void TfmTerminassistent::BuildControls()
     actSpeichern = Tool("dbnSpeichern", QStringLiteral("✓"), QStringLiteral("Bearbeiteten Termin speichern"), [this] { Post(); });
     actAbbrechen = Tool("dbnAbbrechen", QStringLiteral("✗"), QStringLiteral("Bearbeitung des Termines abbrechen"), [this] { Cancel(); });
     actLoeschen = Tool("dbnLoeschen", QStringLiteral("−"), QStringLiteral("Termin löschen"), [this] { Delete(); });
+    hcbEinzeltermine->addWidget(pnlNavigator);
     Layout->addWidget(hcbEinzeltermine);
 
     pnlEinzeltermin = new QWidget(this);
@@ -299,7 +304,42 @@ void TfmTerminassistent::BuildControls()
         }
         Changed();
     });
-    setMinimumSize(370, 268);
+    ApplySizes();
+}
+
+namespace {
+
+// A design size in pixels at the image module's magnification, rounded up.
+int Skaliert(int Design) { return BilderModule() ? BilderModule()->Scaled(Design) : Design; }
+
+int KnopfBreite() { return BilderModule() ? BilderModule()->ButtonWidth() : 23; }
+int KnopfHoehe() { return BilderModule() ? BilderModule()->ButtonHeight() : 22; }
+
+} // namespace
+
+void TfmTerminassistent::ApplySizes()
+{
+    if (TBilderModule *Bilder = BilderModule())
+        Bilder->SetComponents(this, 8);
+    laAnzahl->setFixedWidth(Skaliert(26));
+    // The editor keeps its design size of 370 x 268 at every magnification.
+    pnlEinzeltermin->setMinimumSize(Skaliert(370), Skaliert(268));
+    for (QAction *A : pnlNavigator->actions())
+        if (QWidget *Knopf = pnlNavigator->widgetForAction(A))
+            Knopf->setFixedSize(KnopfBreite(), KnopfHoehe());
+    LayoutNavigator();
+}
+
+void TfmTerminassistent::LayoutNavigator()
+{
+    // One appointment shows post and cancel only (46 pixels at the design
+    // size), the lists all eight (184); no button, no panel.
+    int Sichtbar = 0;
+    for (QAction *A : pnlNavigator->actions())
+        if (A->isVisible())
+            ++Sichtbar;
+    pnlNavigator->setFixedWidth(Sichtbar * KnopfBreite());
+    pnlNavigator->setVisible(Sichtbar > 0);
 }
 
 QStringList TfmTerminassistent::BeginTimes() const
@@ -356,6 +396,7 @@ void TfmTerminassistent::SetView(TTerminassistentStates Value)
     const bool Einzeln = Value == vsEinzelterminID;
     for (QAction *A : {actErster, actVorheriger, actNaechster, actLetzter, actEinfuegen, actLoeschen})
         A->setVisible(!Einzeln);
+    LayoutNavigator();
     FView = Value;
 }
 
@@ -717,8 +758,8 @@ void TfmTerminassistent::DoChanged(TMessage &Message)
 
 void TfmTerminassistent::DoNotify(TMessage &Message)
 {
-    if (Message.LParam == NC_DISPLAYCHANGED && BilderModule())
-        laAnzahl->setMinimumWidth(int(std::ceil(26 * BilderModule()->Magnification())));
+    if (MessageKey(Message.WParam) == MK_NONE && Message.LParam == NC_DISPLAYCHANGED)
+        ApplySizes();
 }
 
 bool TfmTerminassistent::eventFilter(QObject *Watched, QEvent *Event)
@@ -754,20 +795,15 @@ TfmTerminassistentDlg::TfmTerminassistentDlg(QWidget *Owner) : TfmTerminassisten
     setObjectName(QStringLiteral("fmTerminassistentDlg"));
     setWindowTitle(QStringLiteral("Terminassistent"));
     setProperty("HelpContext", 305);
-    const double M = BilderModule() ? BilderModule()->Magnification() : 1.0;
-    auto Scaled = [M](int V) { return int(std::ceil(V * M)); };
     auto *Buttons = new QWidget(this);
+    pnlButtons = Buttons;
     Buttons->setObjectName(QStringLiteral("pnlButtons"));
-    Buttons->setFixedHeight(Scaled(30));
     auto *Row = new QHBoxLayout(Buttons);
-    Row->setContentsMargins(2, 4, Scaled(2), 4);
-    Row->setSpacing(Scaled(6));
     Row->addStretch();
     auto Button = [&](const char *Name, const QString &Caption, const QString &Hint) {
         auto *B = new QPushButton(Caption, Buttons);
         B->setObjectName(QString::fromLatin1(Name));
         B->setToolTip(Hint);
-        B->setFixedSize(Scaled(75), Scaled(22));
         Row->addWidget(B);
         return B;
     };
@@ -780,11 +816,30 @@ TfmTerminassistentDlg::TfmTerminassistentDlg(QWidget *Owner) : TfmTerminassisten
     connect(btnAbbrechen, &QPushButton::clicked, this, [this] { btnAbbrechenClick(); });
     connect(btnHilfe, &QPushButton::clicked, this, [this] { btnHilfeClick(); });
     SetView(vsEinzelterminID);
-    resize(Scaled(370), Scaled(268) + Scaled(30) + 30);
+    ApplySizes();
     FinishCreation();
 }
 
 TfmTerminassistentDlg::~TfmTerminassistentDlg() = default;
+
+void TfmTerminassistentDlg::ApplySizes()
+{
+    TfmTerminassistent::ApplySizes();
+    if (!pnlButtons)
+        return;  // the editor's part, while the base is being built
+    pnlButtons->setFixedHeight(Skaliert(30));
+    auto *Row = static_cast<QHBoxLayout *>(pnlButtons->layout());
+    // From the right edge leftwards: "&Hilfe" 2 pixels from the edge, the
+    // others 6 apart, at the design size.
+    Row->setContentsMargins(0, (Skaliert(30) - Skaliert(22)) / 2, Skaliert(2), 0);
+    Row->setSpacing(Skaliert(6));
+    for (QPushButton *B : {btnOk, btnAbbrechen, btnHilfe})
+        B->setFixedSize(Skaliert(75), Skaliert(22));
+    // The dialog opens at its design size: the editor, the tool bar above and
+    // the buttons below.
+    layout()->activate();
+    resize(Skaliert(370), Skaliert(268) + hcbEinzeltermine->sizeHint().height() + Skaliert(30));
+}
 
 int TfmTerminassistentDlg::ShowModal()
 {

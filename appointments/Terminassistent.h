@@ -85,6 +85,8 @@ public:
     QToolButton *sbtnTeilnehmerloeschen = nullptr;
     QPlainTextEdit *Notiz = nullptr;
     QToolBar *hcbEinzeltermine = nullptr;
+    // The navigator buttons; as wide as the buttons it shows.
+    QToolBar *pnlNavigator = nullptr;
     QLabel *laAnzahl = nullptr;
     QLabel *laStatus = nullptr;
     QAction *actErster = nullptr, *actVorheriger = nullptr, *actNaechster = nullptr, *actLetzter = nullptr;
@@ -103,6 +105,9 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
+    // Images and sizes for the image module's magnification (at creation and
+    // when the display settings change).
+    virtual void ApplySizes();
     void Reload(int KeepID);
     void ShowRow();
     void Edit();
@@ -114,6 +119,7 @@ private:
     void BuildControls();
     void SetFarbe(int Value);
     void UpdateNavigation();
+    void LayoutNavigator();
     void cbFlagClick(QCheckBox *Box, int Bit);
     bool ReadTime(const QComboBox *Box, QTime &Time) const;
 
@@ -150,9 +156,11 @@ public:
     QPushButton *btnOk = nullptr;
     QPushButton *btnAbbrechen = nullptr;
     QPushButton *btnHilfe = nullptr;
+    QWidget *pnlButtons = nullptr;
 
 protected:
     int AssistanceID() override { return FAssistanceID; }
+    void ApplySizes() override;
     void closeEvent(QCloseEvent *Event) override;
 
 private:

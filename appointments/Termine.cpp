@@ -79,10 +79,6 @@ void TfmTermine::Build()
     };
     tbtnWord = Tool("tbtnWord", QStringLiteral("Brief"), QStringLiteral("Mit MS Word veröffentlichen"), &TfmTermine::tbtnWordClick);
     tbtnemail = Tool("tbtnemail", QStringLiteral("E-Mail"), QStringLiteral("Mit e-mail veröffentlichen"), &TfmTermine::tbtnemailClick);
-    if (TBilderModule *Bilder = BilderModule()) {
-        tbtnWord->setIcon(Bilder->ActionImages().Icon(11));
-        tbtnemail->setIcon(Bilder->ActionImages().Icon(12));
-    }
     // Calendar files (import and export of iCalendar) join the tool bar and
     // the pop-up menu after this separator.
     hcbTermine->addSeparator()->setObjectName(QStringLiteral("sepKalenderdateien"));
@@ -94,10 +90,14 @@ void TfmTermine::Build()
                               &TfmTermine::tbtnKalenderImportClick);
     tbtnKalenderExport->setEnabled(true);
     tbtnKalenderImport->setEnabled(true);
+    // The status panel: a key field of its own width, then the participant
+    // under the pointer.
+    pnlStatusKey = new QWidget(hcbTermine);
+    pnlStatusKey->setObjectName(QStringLiteral("pnlStatusKey"));
+    hcbTermine->addWidget(pnlStatusKey);
     laHint = new QLabel(hcbTermine);
     laHint->setObjectName(QStringLiteral("laHint"));
     laHint->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    laHint->setContentsMargins(int(std::ceil(26 * (BilderModule() ? BilderModule()->Magnification() : 1.0))) / 4, 0, 0, 0);
     hcbTermine->addWidget(laHint);
     Layout->addWidget(hcbTermine);
 
@@ -174,7 +174,19 @@ void TfmTermine::Build()
     FDVObjects->SetDate(Heute);
     FMVObjects->SetDate(Heute);
     resize(700, 500);
+    ApplyImages();
     FinishCreation();
+}
+
+void TfmTermine::ApplyImages()
+{
+    TBilderModule *Bilder = BilderModule();
+    if (Bilder) {
+        tbtnWord->setIcon(Bilder->ActionImages().Icon(11));
+        tbtnemail->setIcon(Bilder->ActionImages().Icon(12));
+        hcbTermine->setIconSize(QSize(Bilder->ButtonWidth(), Bilder->ButtonHeight()) - QSize(7, 6));
+    }
+    pnlStatusKey->setFixedWidth(Bilder ? Bilder->Scaled(26) : 26);
 }
 
 TTermineStates TfmTermine::View() const
@@ -571,6 +583,8 @@ void TfmTermine::itmRechnungswesenClick()
 
 void TfmTermine::DoNotify(TMessage &Message)
 {
+    if (MessageKey(Message.WParam) == MK_NONE && Message.LParam == NC_DISPLAYCHANGED)
+        ApplyImages();
     if (Message.LParam == NC_GRIDROWSCHANGED && FActiveObjects == FDVObjects.get()) {
         FDVObjects->Rebuild();
         Load();

@@ -72,6 +72,7 @@ public:
     QAction *tbtnemail = nullptr;
     QAction *tbtnKalenderExport = nullptr;
     QAction *tbtnKalenderImport = nullptr;
+    QWidget *pnlStatusKey = nullptr;
     QLabel *laHint = nullptr;
     QWidget *pnlTermine = nullptr;
     QMenu *popmnuTerminuebersicht = nullptr;
@@ -89,6 +90,8 @@ protected:
 private:
     void Build();
     void PanelResize();
+    // Images and the status key width for the image module's magnification.
+    void ApplyImages();
     void Neuzeichnen();
     void CreateAt(int Col, int Row);
     void OpenAction(TMouseActionStates Action, const TTerminData &Entry);

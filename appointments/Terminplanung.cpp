@@ -1,10 +1,17 @@
 #include "appointments/Terminplanung.h"
 
+#include "appointments/TerminSuche.h"
 #include "appointments/Termine.h"
+#include "core/ADODaten.h"
 #include "core/KeloDateTime.h"
 #include "core/ui/Bilder.h"
+#include "core/ui/ComponentTexts.h"
 #include "framework/BMTabSet.h"
 #include "framework/KeloComCtrls.h"
+#include "framework/base/KeloMessages.h"
+#include "search/SearchDialog.h"
+#include "search/SearchDialogForm.h"
+#include "search/SearchEngine.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -66,6 +73,27 @@ TfmTerminplanung::TfmTerminplanung(QWidget *Owner, const QString &SettingsFile)
 
     FDockForms = new TfmTermine(this, Terminkalender, Panel);
     FDockForms->SetView(vsDaily);
+
+    // Searching finds appointments by participant and note in the day views.
+    EnsureTerminSearchersRegistered();
+    FSearchEngine = new TSearchEngine(this);
+    FSearchEngine->setObjectName(QStringLiteral("SearchEngine"));
+    FSearchEngine->SetMessageBOF(LoadResourceText(84));
+    FSearchEngine->SetMessageEOF(LoadResourceText(85));
+    FSuchdialog = new TSearchDialog(this);
+    FSuchdialog->setObjectName(QStringLiteral("SearchDialog"));
+    FSuchdialog->SetSearchEngine(FSearchEngine);
+    FSuchdialog->SetRegistryKey(QStringLiteral("Suchbegriffe\\Termine"));
+    if (!SettingsFile.isEmpty())
+        FSuchdialog->SetSettingsFile(SettingsFile);
+    FSuchdialog->OnCreateDlg = [this](TfmSearchDlg *Form) { SearchDialogCreateDlg(Form); };
+    FSuchbereich.Add(FDockForms);
+    TSearchRegion *Region =
+        FSuchdialog->AddSearchRegion(LoadResourceText(12), FDockForms->sgTerminuebersicht, &FSuchbereich);
+    FSuchdialog->AddSearchField(Region, LoadResourceText(112), FDockForms->sgTerminuebersicht);
+    for (const TFormSearchItem &Item : FDockForms->SearchItems())
+        FSuchdialog->AddSearchField(Region, Item.Caption, Item.Control);
+    SetSearchDialog(FSuchdialog);
     {
         const QSignalBlocker Blocker(mcTerminkalender);
         mcTerminkalender->setSelectedDate(KeloDateTime::Today());
@@ -139,6 +167,12 @@ void TfmTerminplanung::bmtsBMTerminkalenderChange(int Index)
         mcTerminkalenderClick();
     }
     ShowBookmarkState();
+}
+
+void TfmTerminplanung::SearchDialogCreateDlg(TfmSearchDlg *Form)
+{
+    if (TADODatenModule *Daten = ADODatenModule())
+        SetComponents(*Daten, Form);
 }
 
 void TfmTerminplanung::DoNotify(TMessage &Message)

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "framework/KeloForms.h"
+#include "search/ControlList.h"
 
 #include <QDate>
 
 class QAction;
 class QCalendarWidget;
 class TBMTabSet;
+class TSearchDialog;
+class TSearchEngine;
+class TfmSearchDlg;
 class TfmTermine;
 
 // The appointment calendar, a module window of the main window: a month
@@ -24,10 +28,13 @@ public:
     QCalendarWidget *Kalender() const { return mcTerminkalender; }
     TBMTabSet *Lesezeichen() const { return bmtsBMTerminkalender; }
     QAction *LesezeichenAction() const { return tbtnBMTerminplanung; }
+    TSearchDialog *Suchdialog() const { return FSuchdialog; }
+    TSearchEngine *SearchEngine() const { return FSearchEngine; }
 
     void mcTerminkalenderClick();
     void tbtnBMTerminplanungClick();
     void bmtsBMTerminkalenderChange(int Index);
+    void SearchDialogCreateDlg(TfmSearchDlg *Form);
 
     // The bookmark key of a date: its day number in the practice files.
     static int DatumsSchluessel(const QDate &Date);
@@ -45,4 +52,8 @@ private:
     QAction *tbtnBMTerminplanung = nullptr;
     TBMTabSet *bmtsBMTerminkalender = nullptr;
     THostPageControl *Terminkalender = nullptr;
+    TSearchEngine *FSearchEngine = nullptr;
+    TSearchDialog *FSuchdialog = nullptr;
+    // What the search walks: the appointment window, docked or floating.
+    TControlList FSuchbereich;
 };

@@ -1,5 +1,12 @@
 #include "appointments/Terminassistent.h"
+#include "core/StdRegistry.h"
+#include "core/ui/Bilder.h"
 #include "tests/appointments/TerminFixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolBar>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -252,5 +259,133 @@ TEST_F(TerminassistentTest, ByPatientItWalksTheirAppointmentsAndDeletesAfterAski
     EXPECT_EQ(A.Current()->PatientenID, Patient) << "a new appointment belongs to the shown patient";
     EXPECT_EQ(Lauscher.Got.back().first, 0x1220);
 }
+
+// --- sizes at every magnification ------------------------------------------------------------------
+
+struct TGroessenFall
+{
+    const char *Name;
+    TDimension Erst;    // the display size at creation
+    TDimension Dann;    // after the display-change notice
+};
+
+void PrintTo(const TGroessenFall &C, std::ostream *Out) { *Out << C.Name; }
+
+class AssistantSizes : public TerminassistentTest, public ::testing::WithParamInterface<TGroessenFall>
+{
+protected:
+    void SetUp() override
+    {
+        TerminassistentTest::SetUp();
+        TStdRegistry Settings(settingsFile);
+        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
+        Bilder->SetDimension(GetParam().Erst);
+    }
+    void TearDown() override
+    {
+        Bilder.reset();
+        TerminassistentTest::TearDown();
+    }
+
+    // Every size the dialog derives from the magnification.
+    void erwarteGroessen(TfmTerminassistentDlg &D, const char *Wann)
+    {
+        const int M26 = Bilder->Scaled(26);
+        SCOPED_TRACE(Wann);
+        EXPECT_EQ(D.laAnzahl->width(), M26);
+        EXPECT_EQ(D.pnlNavigator->width(), 2 * Bilder->ButtonWidth()) << "post and cancel only";
+        EXPECT_EQ(D.pnlEinzeltermin->minimumSize(), QSize(Bilder->Scaled(370), Bilder->Scaled(268)));
+        EXPECT_EQ(D.pnlButtons->height(), Bilder->Scaled(30));
+        for (QPushButton *B : {D.btnOk, D.btnAbbrechen, D.btnHilfe})
+            EXPECT_EQ(B->size(), QSize(Bilder->Scaled(75), Bilder->Scaled(22))) << B->objectName().toStdString();
+        // From the right edge: help 2 from the edge, then 6 apart (design pixels).
+        EXPECT_EQ(D.pnlButtons->width() - D.btnHilfe->geometry().right() - 1, Bilder->Scaled(2));
+        EXPECT_EQ(D.btnHilfe->x() - D.btnAbbrechen->geometry().right() - 1, Bilder->Scaled(6));
+        EXPECT_EQ(D.btnAbbrechen->x() - D.btnOk->geometry().right() - 1, Bilder->Scaled(6));
+        EXPECT_GE(D.width(), Bilder->Scaled(370));
+    }
+
+    std::unique_ptr<TBilderModule> Bilder;
+};
+
+TEST_P(AssistantSizes, FollowTheMagnificationAndTheDisplayChange)
+{
+    const int ID = insertTermin(Zweiter, QTime(9, 0), Zweiter, QTime(10, 0));
+    auto D = open<TfmTerminassistentDlg>(ID);
+    D->show();
+    QApplication::processEvents();
+    erwarteGroessen(*D, "at creation");
+    Bilder->SetDimension(GetParam().Dann);
+    SendMessage(D.get(), WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), NC_DISPLAYCHANGED);
+    QApplication::processEvents();
+    erwarteGroessen(*D, "after the display change");
+}
+
+INSTANTIATE_TEST_SUITE_P(, AssistantSizes,
+                         ::testing::Values(TGroessenFall{"Small", dn16x16, dn16x16},
+                                           TGroessenFall{"LargeThenSmall", dn32x32, dn16x16},
+                                           TGroessenFall{"SmallThenMedium", dn16x16, dn24x24}),
+                         [](const ::testing::TestParamInfo<TGroessenFall> &Info) { return std::string(Info.param.Name); });
+
+struct TNavigatorFall
+{
+    const char *Name;
+    TTerminassistentStates View;
+    int Knoepfe;   // navigator buttons shown
+};
+
+void PrintTo(const TNavigatorFall &C, std::ostream *Out) { *Out << C.Name; }
+
+class AssistantNavigator : public TerminassistentTest, public ::testing::WithParamInterface<TNavigatorFall>
+{
+};
+
+TEST_P(AssistantNavigator, IsAsWideAsTheButtonsItShows)
+{
+    TfmTerminassistent A;
+    A.setAttribute(Qt::WA_DeleteOnClose, false);
+    A.SetView(GetParam().View);
+    A.show();
+    QApplication::processEvents();
+    // Without an image module the design sizes hold: 23 pixels a button.
+    EXPECT_EQ(A.pnlNavigator->width(), GetParam().Knoepfe * 23);
+    int Sichtbar = 0;
+    for (QAction *Knopf : A.pnlNavigator->actions())
+        Sichtbar += Knopf->isVisible() ? 1 : 0;
+    EXPECT_EQ(Sichtbar, GetParam().Knoepfe);
+}
+
+INSTANTIATE_TEST_SUITE_P(, AssistantNavigator,
+                         ::testing::Values(TNavigatorFall{"OneAppointment", vsEinzelterminID, 2},
+                                           TNavigatorFall{"OnePatient", vsPatientenID, 8},
+                                           TNavigatorFall{"OneDay", vsDate, 8}),
+                         [](const ::testing::TestParamInfo<TNavigatorFall> &Info) { return std::string(Info.param.Name); });
+
+struct TTitelFall
+{
+    const char *Name;
+    bool MitTeilnehmer;
+    const char *Titel;
+};
+
+void PrintTo(const TTitelFall &C, std::ostream *Out) { *Out << C.Name; }
+
+class AssistantCaption : public TerminassistentTest, public ::testing::WithParamInterface<TTitelFall>
+{
+};
+
+TEST_P(AssistantCaption, NamesTheDayAndTheParticipant)
+{
+    const int Patient = GetParam().MitTeilnehmer ? insertPatient(QStringLiteral("Meier"), QStringLiteral("Anna")) : 0;
+    const int ID = insertTermin(Zweiter, QTime(9, 0), Zweiter, QTime(10, 0), Patient);
+    auto D = open<TfmTerminassistentDlg>(ID);
+    EXPECT_EQ(D->windowTitle(), QString::fromUtf8(GetParam().Titel));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , AssistantCaption,
+    ::testing::Values(TTitelFall{"WithParticipant", true, "Terminassistent: 02.05.2026, Meier, Anna"},
+                      TTitelFall{"WithoutParticipant", false, "Terminassistent: 02.05.2026"}),
+    [](const ::testing::TestParamInfo<TTitelFall> &Info) { return std::string(Info.param.Name); });
 
 } // namespace

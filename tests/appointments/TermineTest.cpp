@@ -1,15 +1,23 @@
 #include "appointments/Termine.h"
 #include "appointments/Terminplanung.h"
+#include "core/StdRegistry.h"
+#include "core/ui/Bilder.h"
 #include "framework/BMTabSet.h"
+#include "search/SearchDialog.h"
+#include "search/SearchDialogForm.h"
+#include "search/SearchEngine.h"
 #include "tests/appointments/TerminFixture.h"
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QTabBar>
+#include <QToolBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -406,5 +414,109 @@ TEST_F(TermineWindow, ChangedRhythmRebuildsTheRows)
     EXPECT_EQ(W->sgTerminuebersicht->RowCount(), 50);
     EXPECT_EQ(W->DVObjects()->RowToSlot(2), 12);
 }
+
+TEST_F(TermineWindow, ADisplayChangeAppliesImagesAndTheStatusKeyWidthAgain)
+{
+    TStdRegistry Settings(settingsFile);
+    TBilderModule Bilder(nullptr, Settings);
+    Bilder.SetDimension(dn32x32);
+    auto W = open(vsDaily, Mittwoch);
+    EXPECT_EQ(W->pnlStatusKey->width(), 45) << "26 pixels at the magnification 39/23, rounded up";
+    EXPECT_EQ(W->hcbTermine->iconSize(), QSize(32, 32));
+    EXPECT_FALSE(W->tbtnWord->icon().isNull());
+    Bilder.SetDimension(dn16x16);
+    SendMessage(W.get(), WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), NC_DISPLAYCHANGED);
+    QApplication::processEvents();
+    EXPECT_EQ(W->pnlStatusKey->width(), 26);
+    EXPECT_EQ(W->hcbTermine->iconSize(), QSize(16, 16));
+    // Another notice leaves the grid's rows alone.
+    EXPECT_EQ(W->sgTerminuebersicht->RowCount(), 98);
+}
+
+// --- searching ------------------------------------------------------------------------------------
+
+struct TSuchFall
+{
+    const char *Name;
+    TTermineStates View;
+    const char *Muster;
+    int Suchen;          // how often the search runs
+    const char *Fund;    // the note of the appointment found, none when nothing is found
+};
+
+void PrintTo(const TSuchFall &C, std::ostream *Out) { *Out << C.Name; }
+
+class TerminSuche : public TermineWindow, public ::testing::WithParamInterface<TSuchFall>
+{
+};
+
+// Wednesday: Schulz 8:00 "Erstgespräch", Meier 9:00 "Nadeln", Meier over
+// midnight 22:00-01:00 "Nachtdienst"; Thursday: Meier 10:00 "Rückenschmerz".
+TEST_P(TerminSuche, FindsTheAppointmentByParticipantOrNote)
+{
+    const TSuchFall &C = GetParam();
+    const int Meier = insertPatient(QStringLiteral("Meier"), QStringLiteral("Anna"));
+    const int Schulz = insertPatient(QStringLiteral("Schulz"), QStringLiteral("Bernd"));
+    insertTermin(Mittwoch, QTime(8, 0), Mittwoch, QTime(8, 30), Schulz, 0, 0, QStringLiteral("Erstgespräch"));
+    insertTermin(Mittwoch, QTime(9, 0), Mittwoch, QTime(10, 0), Meier, 0, 0, QStringLiteral("Nadeln"));
+    insertTermin(Mittwoch, QTime(22, 0), Mittwoch.addDays(1), QTime(1, 0), Meier, 0, 0, QStringLiteral("Nachtdienst"));
+    insertTermin(Mittwoch.addDays(1), QTime(10, 0), Mittwoch.addDays(1), QTime(11, 0), Meier, 0, 0,
+                 QStringLiteral("Rückenschmerz"));
+    Answer = mrNo;  // no wrap-around at the end
+
+    TfmTerminplanung Planung(nullptr, dir.filePath(QStringLiteral("Suche.ini")));
+    Planung.setAttribute(Qt::WA_DeleteOnClose, false);
+    Planung.resize(1000, 700);
+    Planung.show();
+    TfmTermine *W = Planung.Termine();
+    Planung.Kalender()->setSelectedDate(Mittwoch);
+    Planung.mcTerminkalenderClick();
+    W->SetView(C.View);
+    QApplication::processEvents();
+
+    ASSERT_EQ(Planung.Suchdialog()->SearchRegions().size(), 1);
+    const TSearchRegion *Region = Planung.Suchdialog()->SearchRegions().first().second;
+    EXPECT_EQ(Planung.Suchdialog()->SearchRegions().first().first, QStringLiteral("Termine"));
+    EXPECT_EQ(Region->Control(), W->sgTerminuebersicht);
+    ASSERT_EQ(Region->Items().size(), 1);
+    EXPECT_EQ(Region->Items().first().first, QStringLiteral("Übersicht"));
+
+    TSearchEngine *Engine = Planung.SearchEngine();
+    Engine->SetInputPollInterval(std::chrono::milliseconds(0));
+    Engine->ClearSearchControls();
+    Engine->AddSearchControl(W->sgTerminuebersicht);
+    Engine->SetSearchPattern(QString::fromUtf8(C.Muster));
+    for (int K = 0; K < C.Suchen; ++K)
+        Engine->Search(Region->Container());
+
+    const TTerminData *Gewaehlt = W->DVObjects()->SelectedData();
+    if (!C.Fund) {
+        EXPECT_EQ(Gewaehlt, nullptr);
+        EXPECT_FALSE(messages.isEmpty()) << "the end of the calendar is reported";
+        return;
+    }
+    ASSERT_NE(Gewaehlt, nullptr);
+    EXPECT_EQ(Gewaehlt->Notiz, QString::fromUtf8(C.Fund));
+    EXPECT_TRUE(W->tbtnWord->isEnabled()) << "the tool bar follows the selection";
+    // The first row of the box is in view, scrolled there if need be.
+    int Zeile = -1;
+    for (int R = W->sgTerminuebersicht->FixedRows(); R < W->sgTerminuebersicht->RowCount() && Zeile < 0; ++R)
+        if (W->DVObjects()->RowToSlot(R) == Gewaehlt->TopRow)
+            Zeile = R;
+    ASSERT_GE(Zeile, 0);
+    EXPECT_FALSE(W->sgTerminuebersicht->CellRect(Gewaehlt->Col, Zeile).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TerminSuche,
+    ::testing::Values(TSuchFall{"ParticipantInTheDay", vsDaily, "Schulz", 1, "Erstgespräch"},
+                      TSuchFall{"FirstOfTwoForTheSameParticipant", vsDaily, "Meier", 1, "Nadeln"},
+                      TSuchFall{"NextFindsTheSecond", vsDaily, "Meier", 2, "Nachtdienst"},
+                      TSuchFall{"AnAppointmentOverMidnightIsMetOnce", vsWorkingWeekly, "Meier", 3, "Rückenschmerz"},
+                      TSuchFall{"FirstNameFindsToo", vsWeekly, "Anna", 1, "Nadeln"},
+                      TSuchFall{"WordOfTheNote", vsWeekly, "Rücken", 1, "Rückenschmerz"},
+                      TSuchFall{"NobodyOfThatName", vsWeekly, "Krause", 1, nullptr},
+                      TSuchFall{"TheMonthShowsNoBoxes", vsMonthly, "Meier", 1, nullptr}),
+    [](const ::testing::TestParamInfo<TSuchFall> &Info) { return std::string(Info.param.Name); });
 
 } // namespace
