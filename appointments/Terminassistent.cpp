@@ -19,7 +19,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -843,25 +842,10 @@ void TfmTerminassistentDlg::ApplySizes()
 
 int TfmTerminassistentDlg::ShowModal()
 {
-    setWindowModality(Qt::ApplicationModal);
-    FResult = mrCancel;
-    show();
-    raise();
-    activateWindow();
-    QEventLoop Loop;
-    FLoop = &Loop;
-    Loop.exec();
-    FLoop = nullptr;
-    hide();
-    return FResult;
+    return FModal.Exec(*this);
 }
 
-void TfmTerminassistentDlg::Done(int Result)
-{
-    FResult = Result;
-    if (FLoop)
-        FLoop->quit();
-}
+void TfmTerminassistentDlg::Done(int Result) { FModal.Done(Result); }
 
 void TfmTerminassistentDlg::btnOkClick()
 {
@@ -904,7 +888,7 @@ void TfmTerminassistentDlg::btnHilfeClick()
 
 void TfmTerminassistentDlg::closeEvent(QCloseEvent *Event)
 {
-    if (FLoop) {
+    if (FModal.Running()) {
         Event->ignore();
         // The close box stores like "Ok"; a refused edit keeps the dialog open.
         if (Post())

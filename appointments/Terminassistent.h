@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/KeloForms.h"
+#include "framework/KeloModal.h"
 #include "framework/base/KeloMessages.h"
 
 #include <QDate>
@@ -166,7 +167,6 @@ protected:
 private:
     void Done(int Result);
 
-    class QEventLoop *FLoop = nullptr;
-    int FResult = 0;
+    TModalRun FModal;
     int FAssistanceID = 0;
 };

@@ -8,7 +8,6 @@
 #include "core/ui/Bilder.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -67,42 +66,23 @@ int TfmPatientenDlg::ShowModal(int &PatientenID)
 {
     if (PatientenID > 0)
         SelectPatient(PatientenID);
-    setWindowModality(Qt::ApplicationModal);
-    FResult = mrCancel;
-    show();
-    raise();
-    activateWindow();
-    QEventLoop Loop;
-    FLoop = &Loop;
-    Loop.exec();
-    FLoop = nullptr;
-    hide();
+    const int Result = FModal.Exec(*this);
     // What was typed in the record window is kept.
     if (TADOQuery *Data = FPatientendaten->Patienten(); Data->Active() && Data->State() != TDataSetState::dsBrowse)
         FPatientendaten->Speichern();
-    if (FResult == mrOk) {
+    if (Result == mrOk) {
         const QTreeWidgetItem *Node = trvPatienten->currentItem();
         PatientenID = Node && Node->parent() ? NodeID(Node) : 0;
     }
-    return FResult;
+    return Result;
 }
 
-void TfmPatientenDlg::Done(int Result)
-{
-    FResult = Result;
-    if (FLoop)
-        FLoop->quit();
-}
+void TfmPatientenDlg::Done(int Result) { FModal.Done(Result); }
 
 void TfmPatientenDlg::closeEvent(QCloseEvent *Event)
 {
-    if (FLoop) {
-        // The close box is "Abbrechen"; the window lives on for the caller.
-        Event->ignore();
-        Done(mrCancel);
-        return;
-    }
-    TfmPatientenvorlage::closeEvent(Event);
+    if (!FModal.CloseAsCancel(Event))
+        TfmPatientenvorlage::closeEvent(Event);
 }
 
 void TfmPatientenDlg::btnHilfeClick()

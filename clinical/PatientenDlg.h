@@ -1,10 +1,10 @@
 #pragma once
 
 #include "clinical/Patientenvorlage.h"
+#include "framework/KeloModal.h"
 
 #include <functional>
 
-class QEventLoop;
 class QPushButton;
 
 // The modal patient chooser: the patient tree and the record window with
@@ -43,6 +43,5 @@ private:
     void btnHilfeClick();
 
     QWidget *pnlButtons = nullptr;
-    QEventLoop *FLoop = nullptr;
-    int FResult = 0;
+    TModalRun FModal;
 };

@@ -24,7 +24,6 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
@@ -612,32 +611,21 @@ TfmOptionenDlg::~TfmOptionenDlg() = default;
 
 int TfmOptionenDlg::ShowModal()
 {
-    setWindowModality(Qt::ApplicationModal);
-    FResult = mrCancel;
-    show();
-    raise();
-    activateWindow();
-    QEventLoop Loop;
-    FLoop = &Loop;
-    Loop.exec();
-    FLoop = nullptr;
+    const int Result = FModal.Exec(*this);
     PageWindow()->StorePending();
-    hide();
-    return FResult;
+    return Result;
 }
 
 void TfmOptionenDlg::Done(int Result)
 {
     // What an edit still holds is stored before the dialog goes.
     PageWindow()->StorePending();
-    FResult = Result;
-    if (FLoop)
-        FLoop->quit();
+    FModal.Done(Result);
 }
 
 void TfmOptionenDlg::closeEvent(QCloseEvent *Event)
 {
-    if (FLoop) {
+    if (FModal.Running()) {
         Event->ignore();
         Done(mrCancel);
         return;

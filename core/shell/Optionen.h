@@ -2,12 +2,12 @@
 
 #include "core/shell/KeloOptionen.h"
 #include "framework/KeloForms.h"
+#include "framework/KeloModal.h"
 #include "search/ControlList.h"
 
 #include <functional>
 #include <memory>
 
-class QEventLoop;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -122,6 +122,5 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
 
 private:
-    QEventLoop *FLoop = nullptr;
-    int FResult = 0;
+    TModalRun FModal;
 };
