@@ -3,6 +3,7 @@
 // over three pages (budget 500 ms). Google Benchmark reports wall and CPU time
 // side by side; on a shared machine the CPU time is the steadier figure.
 
+#include "BenchSql.h"
 #include "clinical/Berichte.h"
 #include "clinical/report/ReportOutput.h"
 #include "core/ADOConnection.h"
@@ -40,15 +41,6 @@ struct TPraxis
 };
 
 TPraxis *Praxis = nullptr;
-
-void Sql(TADOConnection &Verbindung, const QString &Text, const QVariantList &Werte = {})
-{
-    TADOQuery Q(&Verbindung);
-    Q.SetSQL(Text);
-    for (int I = 0; I < Werte.size(); ++I)
-        Q.Parameters()[I].SetValue(Werte.at(I));
-    Q.ExecSQL();
-}
 
 // The first column of every row.
 QVariantList Spalte(TADOConnection &Verbindung, const QString &Text)

@@ -3,6 +3,7 @@
 // appointments rebuilds both page trees in under 50 ms; a change message for
 // one appointment updates the trees in under 5 ms.
 
+#include "BenchSql.h"
 #include "clinical/Patienten.h"
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
@@ -35,15 +36,6 @@ struct TPraxis
 };
 
 TPraxis *Praxis = nullptr;
-
-void Sql(TADOConnection &Verbindung, const QString &Text, const QVariantList &Werte = {})
-{
-    TADOQuery Q(&Verbindung);
-    Q.SetSQL(Text);
-    for (int I = 0; I < Werte.size(); ++I)
-        Q.Parameters()[I].SetValue(Werte.at(I));
-    Q.ExecSQL();
-}
 
 int Letzte(TADOConnection &Verbindung, const QString &Text)
 {
