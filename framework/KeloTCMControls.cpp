@@ -126,13 +126,18 @@ bool CatalogWindowRegistered(int Key) { return Factories().contains(Key); }
 
 QWidget *OpenCatalogWindow(QWidget *Control, int Key, LPARAM Record)
 {
-    const auto It = Factories().constFind(Key);
+    return OpenCatalogWindow(Control, Key, Key, Record);
+}
+
+QWidget *OpenCatalogWindow(QWidget *Control, int FactoryKey, int MessageKey, LPARAM Record)
+{
+    const auto It = Factories().constFind(FactoryKey);
     if (It == Factories().constEnd() || !Control)
         return nullptr;
     QWidget *Window = (*It)(Control->window());
     if (!Window)
         return nullptr;
-    SendMessage(Window, WM_DATAMESSAGE, MakeWParam(Key, MA_SHOW), Record);
+    SendMessage(Window, WM_DATAMESSAGE, MakeWParam(MessageKey, MA_SHOW), Record);
     Window->show();
     return Window;
 }
@@ -176,7 +181,7 @@ TAkupunkturTree::TAkupunkturTree(QWidget *Parent) : TAVLTreeView(Parent)
         TInformationenData Data;
         Data.ID = ActiveID();
         Data.Context = ActiveText();
-        OpenCatalogWindow(this, MK_INFORMATIONENDATA, RecordParam(&Data));
+        OpenCatalogWindow(this, CW_PUNKTINFORMATIONEN, MK_INFORMATIONENDATA, RecordParam(&Data));
     });
 }
 
@@ -184,7 +189,7 @@ void TAkupunkturTree::DoPopup()
 {
     const bool OverItem = ActiveID() > 0;
     FAkupunkturtafeln->setEnabled(OverItem && CatalogWindowRegistered(MK_AKUPUNKTURTAFELDATA));
-    FPunktinformationen->setEnabled(OverItem && CatalogWindowRegistered(MK_INFORMATIONENDATA));
+    FPunktinformationen->setEnabled(OverItem && CatalogWindowRegistered(CW_PUNKTINFORMATIONEN));
 }
 
 int TAkupunkturTree::CompareNodes(const QTreeWidgetItem *A, const QTreeWidgetItem *B)

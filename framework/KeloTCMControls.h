@@ -58,6 +58,11 @@ bool CatalogWindowRegistered(int Key);
 // Creates the window of Key, sends it WM_DATAMESSAGE (action 2) with Record
 // and shows it; nullptr when no window is registered for Key.
 QWidget *OpenCatalogWindow(QWidget *Control, int Key, LPARAM Record);
+// The same for a window registered under a key of its own that answers the
+// message key of another: the point information takes 0x1A02 like the TCM
+// information, so both cannot be registered under MK_INFORMATIONENDATA.
+QWidget *OpenCatalogWindow(QWidget *Control, int FactoryKey, int MessageKey, LPARAM Record);
+inline constexpr int CW_PUNKTINFORMATIONEN = 0x100 + MK_INFORMATIONENDATA;
 
 // The data record of a catalog node (nullptr for other nodes).
 TCatalogNodeData *CatalogRecord(const QTreeWidgetItem *Node);
