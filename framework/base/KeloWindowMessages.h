@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -173,6 +174,12 @@ struct TAkupunkturtafelData
     int ID = 0;
     QString Context;
     TAkupunkturtafelTyp Tafel = TAkupunkturtafelTyp::atTCMPunkte;
+    // The free point selection of atAuswahlPunkte. It travels with the request
+    // because a window opened through the catalog window registry is not
+    // known to the sender by its class.
+    QList<int> Auswahl;
+    // Points drawn highlighted on every chart: the needled points of a treatment.
+    QList<int> Hervorgehoben;
 };
 
 struct TTCMBegriffData
