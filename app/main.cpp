@@ -1,4 +1,5 @@
 #include "appointments/Terminplanung.h"
+#include "clinical/Berichte.h"
 #include "clinical/Patienten.h"
 #include "clinical/PatientenDlg.h"
 #include "clinical/Symptomverlauf.h"
@@ -18,6 +19,7 @@
 #include "core/shell/Willkommen.h"
 #include "framework/KeloCursors.h"
 #include "framework/KeloDialogs.h"
+#include "framework/KeloDruckauftraege.h"
 #include "framework/KeloMenues.h"
 #include "knowledge/Katalog.h"
 
@@ -134,6 +136,15 @@ int main(int argc, char *argv[])
             TTCMDiagnostikData Data{Node, Context};
             OpenCatalogWindow(Owner, MK_TCMDIAGNOSTIKDATA, RecordParam(&Data));
         });
+    // The acupuncture windows print through the report module.
+    Druckauftraege().Akupunkturtafel = [](const QImage &Tafel) {
+        if (TdmBerichte *Berichte = dmBerichte())
+            Berichte->ExecuteAkupunkturtafel(Tafel);
+    };
+    Druckauftraege().Recherche = [](const TRechercheGitter &Gitter, const std::vector<TRechercheKnoten> &Ergebnis) {
+        if (TdmBerichte *Berichte = dmBerichte())
+            Berichte->ExecuteRecherche(Gitter, Ergebnis);
+    };
     // "Extras › Optionen": the page window stores every change at once; the
     // main window reconnects or resizes by the two flags.
     mainWindow.RegisterOptions(&TfmOptionenDlg::staticMetaObject, [](QWidget *Parent) {

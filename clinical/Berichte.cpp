@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 
@@ -165,6 +166,19 @@ TdmBerichte::TdmBerichte(TADODatenModule &Daten, TdmKeloOptions *Options, QObjec
 }
 
 TdmBerichte::~TdmBerichte() = default;
+
+TdmBerichte *dmBerichte()
+{
+    static QPointer<TdmBerichte> Module;
+    TADODatenModule *Daten = ADODatenModule();
+    if (!Daten)
+        return nullptr;
+    if (!Module || Module->parent() != Daten) {
+        Module = new TdmBerichte(*Daten, dmKeloOptions(), Daten);
+        Module->SetParams();
+    }
+    return Module;
+}
 
 QStringList TdmBerichte::ConnectionNames()
 {

@@ -196,3 +196,9 @@ private:
     int FRechercheCursor = 0;
     int FAngabeCursor = 0;
 };
+
+// The report module of the running program, made on first use from the
+// running data and options modules with the captions of the current language
+// (nullptr while no data module runs). It belongs to the data module and goes
+// with it, so a new data module gets a new report module.
+TdmBerichte *dmBerichte();

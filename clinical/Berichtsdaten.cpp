@@ -161,13 +161,6 @@ TZweispaltig ZweispaltigTeilen(std::vector<TBerichtEintrag> &Liste, const TBeric
 
 // --- research query ------------------------------------------------------------------------
 
-QString TRechercheGitter::Cell(int Column, int Row) const
-{
-    if (Row < 0 || Row >= RowCount() || Column < 0 || Column >= Cells[size_t(Row)].size())
-        return QString();
-    return Cells[size_t(Row)].at(Column);
-}
-
 QString Verknuepfung(const TRechercheGitter &Gitter)
 {
     QStringList Lines;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/base/RechercheDaten.h"
+
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -88,28 +90,8 @@ TZweispaltig ZweispaltigTeilen(std::vector<TBerichtEintrag> &Liste, const TBeric
 
 // --- research query ------------------------------------------------------------------------
 
-// The research grid: Cells[row][column]; row 0 and column 0 are headers, the
-// last column is not a term column.
-struct TRechercheGitter
-{
-    std::vector<QStringList> Cells;
-    int RowCount() const { return int(Cells.size()); }
-    int ColumnCount() const { return Cells.empty() ? 0 : int(Cells.front().size()); }
-    QString Cell(int Column, int Row) const;
-};
-
 // The research query in words, one line per grid column with terms.
 QString Verknuepfung(const TRechercheGitter &Gitter);
-
-// One node of the research result tree, in tree order (depth first).
-struct TRechercheKnoten
-{
-    int PunktID = 0;       // 0: a node without data (a group)
-    QString Text;
-    int Level = 0;
-    int ImageIndex = -1;
-    int Bedeutung = -1;
-};
 
 // --- invoice sums --------------------------------------------------------------------------
 

@@ -1,0 +1,7 @@
+#include "framework/KeloDruckauftraege.h"
+
+TDruckauftraege &Druckauftraege()
+{
+    static TDruckauftraege Auftraege;
+    return Auftraege;
+}
