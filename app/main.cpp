@@ -1,3 +1,4 @@
+#include "acupuncture/Akupunkturtafeln.h"
 #include "appointments/Terminplanung.h"
 #include "clinical/Berichte.h"
 #include "clinical/Patienten.h"
@@ -145,6 +146,8 @@ int main(int argc, char *argv[])
         if (TdmBerichte *Berichte = dmBerichte())
             Berichte->ExecuteRecherche(Gitter, Ergebnis);
     };
+    // The TCM and point trees' "&Akupunkturtafeln" open the chart window.
+    TfmAkupunkturtafeln::Register();
     // "Extras › Optionen": the page window stores every change at once; the
     // main window reconnects or resizes by the two flags.
     mainWindow.RegisterOptions(&TfmOptionenDlg::staticMetaObject, [](QWidget *Parent) {
