@@ -193,6 +193,13 @@ void TfmAkupunkturtafeln::Build(const QString &SettingsFile)
         const int Position = Gespeichert ? Registry.ReadIntegerDef(SliderValueName(Schicht), DefaultPosition(Schicht))
                                          : DefaultPosition(Schicht);
         Slider->setValue(std::clamp(Position, 0, SliderMax));
+        // The layer's initial over its slider, so the four can be told apart
+        // without waiting for the tip.
+        auto *Kennung = new QLabel(Schichtname(Schicht).left(1), Schichten);
+        Kennung->setObjectName(QStringLiteral("la") + Schichtname(Schicht));
+        Kennung->setAlignment(Qt::AlignCenter);
+        Kennung->setToolTip(Schichtname(Schicht));
+        SchichtLayout->addWidget(Kennung);
         SchichtLayout->addWidget(Slider, 1);
         FSlider[std::size_t(Schicht)] = Slider;
         connect(Slider, &QScrollBar::valueChanged, this, [this, Schicht] { scbLayerChange(Schicht); });

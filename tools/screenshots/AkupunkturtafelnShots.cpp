@@ -125,10 +125,29 @@ bool SaveAkupunkturtafelnShots(const QDir &Target, const QString &DataFolder)
         Data.Hervorgehoben = Data.Auswahl;
         Sliders(Window, {0, 15, 15, 15});
         Send(Window, Data);
+        // The chart with the most of them.
+        int Beste = 1, Meiste = 0;
+        for (int Tafel = 1; Tafel <= Window.RecordCount(); ++Tafel) {
+            if (int(Window.Punkte().size()) > Meiste) {
+                Meiste = int(Window.Punkte().size());
+                Beste = Tafel;
+            }
+            Window.dbnNavDBClick(TfmAkupunkturtafeln::nbNext);
+        }
+        Window.dbnNavDBClick(TfmAkupunkturtafeln::nbFirst);
+        while (Window.RecNo() < Beste)
+            Window.dbnNavDBClick(TfmAkupunkturtafeln::nbNext);
+        PointAtFirstLabel(Window);
         Ok &= Save(Window, Target.filePath(QStringLiteral("akupunkturtafeln-therapie.png")));
+        // The handout "Als PNG speichern …" writes for this chart.
+        const QString Merkblatt = Target.filePath(QStringLiteral("akupunkturtafeln-merkblatt.png"));
+        const bool Gespeichert = Window.SpeichereAlsPng(Merkblatt);
+        QTextStream(stdout) << (Gespeichert ? "geschrieben: " : "FEHLER: ") << Merkblatt << Qt::endl;
+        Ok &= Gespeichert;
     }
 
-    // A point that is on no chart.
+    // An entry of the point tree that is on no chart (in the delivered data
+    // only the channels themselves are).
     const QList<QVariantList> OhneTafel = Rows(
         Daten.ADOCKeloLng(),
         QStringLiteral("SELECT Akupunkturpunktangaben.PunktID, Akupunkturpunktangaben.Kodierung FROM "
