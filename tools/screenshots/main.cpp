@@ -105,6 +105,7 @@ bool SaveSymptomverlauf(const QDir &Target, const QString &DataFolder);
 bool SaveBerichte(const QDir &Target, const QString &DataFolder);  // BerichteShots.cpp
 bool SaveBackupOptionsPage(const QDir &Target, QWidget *Owner);    // DatensicherungOptionenShots.cpp
 bool SaveBefundShots(const QDir &Target, const QString &DataFolder);  // BefundShots.cpp
+bool SavePunktShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);  // PunktShots.cpp
 
 int main(int argc, char *argv[])
 {
@@ -188,6 +189,7 @@ int main(int argc, char *argv[])
     Sicherung.close();
     Ok &= SaveKalenderExportShots(Target, &Haupt);
     Ok &= SaveTCMDiagnostik(Target, Daten, &Haupt);
+    Ok &= SavePunktShots(Target, Daten, &Haupt);
     Ok &= SaveOptionsWindow(Target, Daten, &Haupt);
     Ok &= SaveBackupOptionsPage(Target, &Haupt);
 
