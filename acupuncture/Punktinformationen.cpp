@@ -135,22 +135,23 @@ TfmPunktinformationen::TfmPunktinformationen(QWidget *Owner) : TDockForm(Owner, 
     ObenLayout->setContentsMargins(0, 0, 0, 0);
     ObenLayout->setSpacing(0);
     const QColor Hell = palette().color(QPalette::Midlight);
+    // The labels stand above their panels; the panels keep the design heights.
     auto AddTextPanel = [&](const QString &PanelName, const QString &LabelName, const QString &Caption,
                             const QString &MemoName, QPlainTextEdit *&Memo) {
+        QLabel *Label = NewBoldLabel(FOben, LabelName, Caption);
         auto *Panel = new QWidget(FOben);
         Panel->setObjectName(PanelName);
         auto *PanelLayout = new QVBoxLayout(Panel);
         PanelLayout->setContentsMargins(0, 0, 0, 0);
         PanelLayout->setSpacing(0);
-        QLabel *Label = NewBoldLabel(Panel, LabelName, Caption);
         Memo = NewMemo(Panel, MemoName, true);
         Memo->setFrameShape(QFrame::NoFrame);
         QPalette Farben = Memo->palette();
         Farben.setColor(QPalette::Base, Hell);
         Memo->setPalette(Farben);
         Label->setBuddy(Memo);
-        PanelLayout->addWidget(Label);
         PanelLayout->addWidget(Memo, 1);
+        ObenLayout->addWidget(Label);
         ObenLayout->addWidget(Panel);
         return Panel;
     };
@@ -167,6 +168,7 @@ TfmPunktinformationen::TfmPunktinformationen(QWidget *Owner) : TDockForm(Owner, 
         FOrgane->Panel(Kreis.Kreis)->setToolTip(QString::fromUtf8(Kreis.Organ));
     FOrgane->Paint(0);
     ObenLayout->addWidget(FOrgane);
+    ObenLayout->addStretch(1);
     Layout->addWidget(FOben);
 
     FTabs = new QTabBar(this);

@@ -246,6 +246,7 @@ TfmPunktrecherche::TfmPunktrecherche(QWidget *Owner) : TDockForm(Owner, QStringL
     FRecordCount = new QLabel(QStringLiteral("0"), EBar);
     FRecordCount->setObjectName(QStringLiteral("laRecordCount"));
     FRecordCount->setMargin(4);
+    FRecordCount->setMinimumWidth(FRecordCount->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8);
     EBar->addWidget(FRecordCount);
     FHint = new QLabel(EBar);
     FHint->setObjectName(QStringLiteral("laHint"));
@@ -257,6 +258,8 @@ TfmPunktrecherche::TfmPunktrecherche(QWidget *Owner) : TDockForm(Owner, QStringL
     FTree->setObjectName(QStringLiteral("trvAkupunkturpunkte"));
     FTree->SetIndexBase(ErgebnisIndexBase);
     FTree->setHeaderHidden(true);
+    // Three levels in a narrow tree: a small indent keeps the point codes readable.
+    FTree->setIndentation(12);
     if (TBilderModule *Bilder = BilderModule())
         FTree->SetImageList(&Bilder->ViewImages());
     FHostErgebnis = new QWidget(Splitter);

@@ -5,6 +5,7 @@
 #include "acupuncture/PunktrechercheFenster.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
+#include "framework/KeloDruckauftraege.h"
 #include "knowledge/Katalog.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ bool SavePunktShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner)
     auto *Info = new TfmPunktinformationen(Owner);
     TInformationenData Data{30, QStringLiteral("Di 4")};
     SendMessage(Info, WM_DATAMESSAGE, MakeWParam(MK_INFORMATIONENDATA, MA_SHOW), RecordParam(&Data));
-    Info->resize(340, 540);
+    Info->resize(440, 540);
     Info->show();
     Ok &= SaveShot(*Info, Target.filePath(QStringLiteral("punktinformationen.png")));
     Info->tabsPunktInformationen()->setCurrentIndex(TfmPunktinformationen::TabNotiz);
@@ -56,6 +57,11 @@ bool SavePunktShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner)
         QTextStream(stdout) << "FEHLER: zu wenige TCM-Begriffe mit Akupunkturpunkten" << Qt::endl;
         return false;
     }
+    // The program prints through the report module; here the print command
+    // only needs to be there to show as it does in the program.
+    const auto Drucken = Druckauftraege().Recherche;
+    if (!Drucken)
+        Druckauftraege().Recherche = [](const TRechercheGitter &, const std::vector<TRechercheKnoten> &) {};
     auto *Recherche = new TfmPunktrecherche(Owner);
     TTCMBegriffData Begriff{IDs[0], Katalog.GetKatalog(TCatalogState::csTCMDiagnosen).Text(IDs[0])};
     SendMessage(Recherche, WM_DATAMESSAGE, MakeWParam(MK_TCMBEGRIFFDATA, MA_SHOW), RecordParam(&Begriff));
@@ -73,5 +79,6 @@ bool SavePunktShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner)
     Recherche->tabsPunktrecherche()->setCurrentIndex(TfmPunktrecherche::TabErgebnis);
     Ok &= SaveShot(*Recherche, Target.filePath(QStringLiteral("punktrecherche-ergebnis.png")));
     delete Recherche;
+    Druckauftraege().Recherche = Drucken;
     return Ok;
 }
