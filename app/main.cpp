@@ -1,4 +1,6 @@
 #include "acupuncture/Akupunkturtafeln.h"
+#include "acupuncture/Punktinformationen.h"
+#include "acupuncture/PunktrechercheFenster.h"
 #include "appointments/Terminplanung.h"
 #include "clinical/Berichte.h"
 #include "clinical/Patienten.h"
@@ -120,6 +122,9 @@ int main(int argc, char *argv[])
     });
     // The free diagnosis opens from every symptom tree and from the view menu.
     TfmTCMDiagnostik::Register();
+    // The point trees open the point information, the TCM trees the point research.
+    TfmPunktinformationen::Register();
+    TfmPunktrecherche::Register();
     if (QMenu *Ansicht = mainWindow.findChild<QMenu *>(QStringLiteral("mnuAnsicht")))
         TfmTCMDiagnostik::AddMenuItem(*Ansicht, &mainWindow);
     mainWindow.RegisterModule(TModul::Terminkalender, &TfmTerminplanung::staticMetaObject,

@@ -106,6 +106,7 @@ bool SaveBerichte(const QDir &Target, const QString &DataFolder);  // BerichteSh
 bool SaveBackupOptionsPage(const QDir &Target, QWidget *Owner);    // DatensicherungOptionenShots.cpp
 bool SaveBefundShots(const QDir &Target, const QString &DataFolder);  // BefundShots.cpp
 bool SaveAkupunkturtafelnShots(const QDir &Target, const QString &DataFolder);  // AkupunkturtafelnShots.cpp
+bool SavePunktShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);  // PunktShots.cpp
 
 int main(int argc, char *argv[])
 {
@@ -190,6 +191,7 @@ int main(int argc, char *argv[])
     Sicherung.close();
     Ok &= SaveKalenderExportShots(Target, &Haupt);
     Ok &= SaveTCMDiagnostik(Target, Daten, &Haupt);
+    Ok &= SavePunktShots(Target, Daten, &Haupt);
     Ok &= SaveOptionsWindow(Target, Daten, &Haupt);
     Ok &= SaveBackupOptionsPage(Target, &Haupt);
 
