@@ -1,4 +1,5 @@
 #include "appointments/Terminplanung.h"
+#include "billing/Abrechnungen.h"
 #include "clinical/Berichte.h"
 #include "clinical/Patienten.h"
 #include "clinical/PatientenDlg.h"
@@ -145,6 +146,10 @@ int main(int argc, char *argv[])
         if (TdmBerichte *Berichte = dmBerichte())
             Berichte->ExecuteRecherche(Gitter, Ergebnis);
     };
+    // The billing items of both patient pages: interviews on the diagnosis page, treatments on the therapy page.
+    TfmPatienten::SetAbrechnungenFabrik([](TfmPatienten *Owner, THostPageControl *Host, QWidget *Panel, int Seite) {
+        return static_cast<TDockForm *>(new TfmAbrechnungen(Owner, Host, Panel, Seite == 1 ? MK_BEFRAGUNG : MK_BEHANDLUNG));
+    });
     // "Extras › Optionen": the page window stores every change at once; the
     // main window reconnects or resizes by the two flags.
     mainWindow.RegisterOptions(&TfmOptionenDlg::staticMetaObject, [](QWidget *Parent) {

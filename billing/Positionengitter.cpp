@@ -15,6 +15,7 @@
 #include <QPalette>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <cmath>
 
 QVariant TZeilenAbfrage::StoredValue(int Row, const TField &Field) const
@@ -290,11 +291,27 @@ TPositionengitter::TPositionengitter(QWidget *Parent) : TKeloDBGrid(Parent), FMo
     };
     connect(FModell, &QAbstractItemModel::modelReset, this, FolgeCursor);
     connect(FModell, &QAbstractItemModel::dataChanged, this, FolgeCursor);
-    const int Breiten[psSpaltenanzahl] = {60, 50, 150, 40, 45, 55, 40, 60};
-    const TBilderModule *Bilder = BilderModule();
-    for (int S = 0; S < psSpaltenanzahl; ++S)
-        setColumnWidth(S, Bilder ? Bilder->Scaled(Breiten[S]) : Breiten[S]);
+    setWordWrap(false);
     SpaltenAnzeigen();
+}
+
+void TPositionengitter::SetzeSpaltenbreiten()
+{
+    // The design widths, but never narrower than a typical value or the
+    // title: a date or an amount cut to "20,…" is no use on a bill.
+    static const int Breiten[psSpaltenanzahl] = {60, 50, 150, 40, 45, 55, 40, 60};
+    static const char *const Muster[psSpaltenanzahl] = {"00.00.00", "00.00", "", "0,0",
+                                                         "Packung",  "9.999,99", "19,0", "99.999,99"};
+    const TBilderModule *Bilder = BilderModule();
+    for (int S = 0; S < psSpaltenanzahl; ++S) {
+        if (S == psBeschreibung)
+            continue;
+        const int Titel = horizontalHeader()->fontMetrics().horizontalAdvance(
+                              FModell->headerData(S, Qt::Horizontal, Qt::DisplayRole).toString())
+                          + 12;
+        const int Wert = fontMetrics().horizontalAdvance(QString::fromLatin1(Muster[S])) + 12;
+        setColumnWidth(S, std::max({Bilder ? Bilder->Scaled(Breiten[S]) : Breiten[S], Titel, Wert}));
+    }
 }
 
 TZeilenAbfrage *TPositionengitter::Positionen() const
@@ -339,6 +356,7 @@ bool TPositionengitter::MwStSichtbar() const
 
 void TPositionengitter::SpaltenAnzeigen()
 {
+    SetzeSpaltenbreiten();
     setColumnHidden(psDatum, !DatumSichtbar());
     setColumnHidden(psEinheit, !EinheitSichtbar());
     setColumnHidden(psMwSt, !MwStSichtbar());

@@ -110,6 +110,7 @@ protected:
 
 private:
     void SpaltenAnzeigen();
+    void SetzeSpaltenbreiten();
 
     TPositionenModell *FModell = nullptr;
     TADODatenModule *FDaten = nullptr;
