@@ -1,5 +1,6 @@
 #include "appointments/Terminplanung.h"
 #include "billing/Abrechnungen.h"
+#include "billing/Kostenarten.h"
 #include "clinical/Berichte.h"
 #include "clinical/Patienten.h"
 #include "clinical/PatientenDlg.h"
@@ -149,6 +150,16 @@ int main(int argc, char *argv[])
     // The billing items of both patient pages: interviews on the diagnosis page, treatments on the therapy page.
     TfmPatienten::SetAbrechnungenFabrik([](TfmPatienten *Owner, THostPageControl *Host, QWidget *Panel, int Seite) {
         return static_cast<TDockForm *>(new TfmAbrechnungen(Owner, Host, Panel, Seite == 1 ? MK_BEFRAGUNG : MK_BEHANDLUNG));
+    });
+    // "Abrechnungsziffern" from the tool button and the menu.
+    mainWindow.RegisterCostTypes(&TfmKostenarten::staticMetaObject, [](QWidget *Parent) {
+        TfmKostenarten Dialog(Parent);
+        Dialog.OnHelp = [Parent](int Context) {
+            if (auto *Main = qobject_cast<TfmAnwendung *>(Parent))
+                Main->ShowContextHelp(Context);
+        };
+        int KostenartID = 0;
+        Dialog.ShowModal(KostenartID, 0);
     });
     // "Extras › Optionen": the page window stores every change at once; the
     // main window reconnects or resizes by the two flags.
