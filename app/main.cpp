@@ -2,6 +2,8 @@
 #include "acupuncture/Punktinformationen.h"
 #include "acupuncture/PunktrechercheFenster.h"
 #include "appointments/Terminplanung.h"
+#include "billing/Abrechnungen.h"
+#include "billing/Kostenarten.h"
 #include "clinical/Berichte.h"
 #include "clinical/Patienten.h"
 #include "clinical/PatientenDlg.h"
@@ -153,6 +155,20 @@ int main(int argc, char *argv[])
     };
     // The TCM and point trees' "&Akupunkturtafeln" open the chart window.
     TfmAkupunkturtafeln::Register();
+    // The billing items of both patient pages: interviews on the diagnosis page, treatments on the therapy page.
+    TfmPatienten::SetAbrechnungenFabrik([](TfmPatienten *Owner, THostPageControl *Host, QWidget *Panel, int Seite) {
+        return static_cast<TDockForm *>(new TfmAbrechnungen(Owner, Host, Panel, Seite == 1 ? MK_BEFRAGUNG : MK_BEHANDLUNG));
+    });
+    // "Abrechnungsziffern" from the tool button and the menu.
+    mainWindow.RegisterCostTypes(&TfmKostenarten::staticMetaObject, [](QWidget *Parent) {
+        TfmKostenarten Dialog(Parent);
+        Dialog.OnHelp = [Parent](int Context) {
+            if (auto *Main = qobject_cast<TfmAnwendung *>(Parent))
+                Main->ShowContextHelp(Context);
+        };
+        int KostenartID = 0;
+        Dialog.ShowModal(KostenartID, 0);
+    });
     // "Extras › Optionen": the page window stores every change at once; the
     // main window reconnects or resizes by the two flags.
     mainWindow.RegisterOptions(&TfmOptionenDlg::staticMetaObject, [](QWidget *Parent) {

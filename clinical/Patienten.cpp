@@ -38,6 +38,12 @@ const QMetaObject *&TerminplanungKlasse()
     return Klasse;
 }
 
+TfmPatienten::TAbrechnungenFabrik &AbrechnungenFabrik()
+{
+    static TfmPatienten::TAbrechnungenFabrik Fabrik;
+    return Fabrik;
+}
+
 const QMetaObject *&RechnungswesenKlasse()
 {
     static const QMetaObject *Klasse = nullptr;
@@ -105,6 +111,9 @@ TfmPatienten::TfmPatienten(QWidget *Owner, const QString &SettingsFile)
             auto *Therapie = new TfmTherapieinformationen(this, Data.Host, Seite.Panel);
             Therapie->SetPatient(FPatientenID);
         }
+        if (AbrechnungenFabrik())
+            if (TDockForm *Abrechnung = AbrechnungenFabrik()(this, Data.Host, Seite.Panel, K + 1))
+                SendMessage(Abrechnung, WM_DATAMESSAGE, MakeWParam(MK_PATIENT, MA_SHOW), FPatientenID);
         auto *PageData = new TPageData;
         PageData->ControlList.Add(Seite.Tab);
         PageData->TreeView = Data.Tree;
@@ -193,6 +202,11 @@ TfmPatienten::~TfmPatienten()
     for (TTreeData &Page : FTreeData)
         if (Page.Tree)
             Page.Tree->viewport()->removeEventFilter(this);
+}
+
+void TfmPatienten::SetAbrechnungenFabrik(TAbrechnungenFabrik Fabrik)
+{
+    AbrechnungenFabrik() = std::move(Fabrik);
 }
 
 void TfmPatienten::SetModulKlassen(const QMetaObject *Terminplanung, const QMetaObject *Rechnungswesen)

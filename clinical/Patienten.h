@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 struct TTerminZeile;
@@ -53,6 +55,12 @@ public:
     // keeps its menu items in place but disabled.
     static void SetModulKlassen(const QMetaObject *Terminplanung, const QMetaObject *Rechnungswesen);
     QMenu *PatientenMenu() const { return popmnuPatienten; }
+    // The billing window of a page (1 diagnosis, 2 therapy) comes from the
+    // billing subsystem, which builds on this one; the program sets the
+    // factory. Without one the pages have no billing window.
+    using TAbrechnungenFabrik =
+        std::function<TDockForm *(TfmPatienten *Owner, THostPageControl *Host, QWidget *Panel, int Seite)>;
+    static void SetAbrechnungenFabrik(TAbrechnungenFabrik Fabrik);
     QMenu *DiagnosenTherapienMenu() const { return popmnuDiagnosenTherapien; }
     // The patient image a page-tree node shows, -1 without the image module.
     static int ShownImage(const QTreeWidgetItem *Node);

@@ -107,6 +107,7 @@ bool SaveBackupOptionsPage(const QDir &Target, QWidget *Owner);    // Datensiche
 bool SaveBefundShots(const QDir &Target, const QString &DataFolder);  // BefundShots.cpp
 bool SaveAkupunkturtafelnShots(const QDir &Target, const QString &DataFolder);  // AkupunkturtafelnShots.cpp
 bool SavePunktShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);  // PunktShots.cpp
+bool SaveAbrechnungShots(const QDir &Target, const QString &DataFolder);  // AbrechnungShots.cpp
 
 int main(int argc, char *argv[])
 {
@@ -132,6 +133,7 @@ int main(int argc, char *argv[])
         Ok &= SaveBerichte(Target, Praxis);
         Ok &= SaveBefundShots(Target, Praxis);
         Ok &= SaveAkupunkturtafelnShots(Target, Praxis);
+        Ok &= SaveAbrechnungShots(Target, Praxis);
         return Ok ? 0 : 1;
     }
     QTemporaryDir Work;

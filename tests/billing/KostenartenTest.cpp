@@ -1,0 +1,278 @@
+#include "billing/Kostenarten.h"
+#include "billing/Kostenartentyp.h"
+#include "billing/Kostenkatalog.h"
+#include "billing/Positionengitter.h"
+#include "tests/billing/KostenFixture.h"
+#include "tests/support/CaseNames.h"
+
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+class KostenartenTest : public KostenFixture
+{
+protected:
+    void SetUp() override
+    {
+        KostenFixture::SetUp();
+        module->LoadResources();
+        SetMessageDialogHandler([this](const QString &Msg, TMsgDlgType, TMsgDlgButtons, int) {
+            messages << Msg;
+            return int(Antwort);
+        });
+    }
+
+    QString typ(const QString &Verweis)
+    {
+        return scalarLng(QStringLiteral("SELECT KostenartTyp FROM Kostenarten WHERE Verweis=:V"), {Verweis}).toString();
+    }
+
+    bool gehe(TfmKostenarten &Fenster, const QString &Verweis)
+    {
+        return Fenster.Kostenarten()->Locate(QStringLiteral("Verweis"), Verweis);
+    }
+
+    TModalResult Antwort = mrOk;
+};
+
+TEST_F(KostenartenTest, OpensOnTheFirstTabWithItsCategory)
+{
+    TfmKostenarten Fenster;
+    ASSERT_EQ(Fenster.tcKostenarten()->count(), 3);
+    EXPECT_EQ(Fenster.KategorieID(), 1);
+    ASSERT_TRUE(Fenster.Kostenarten()->Active());
+    EXPECT_EQ(Fenster.Kostenarten()->RecordCount(), 3);
+    EXPECT_EQ(Fenster.Spaltentitel(ksVerweis), QStringLiteral("Ziffer"));
+    EXPECT_EQ(Fenster.Spaltentitel(ksBeschreibung), QStringLiteral("Leistung nach GebüH"));
+    EXPECT_EQ(Fenster.Spaltentitel(ksFaktor), QStringLiteral("Anzahl"));
+    EXPECT_FALSE(Fenster.Kostenartenuebersicht()->isColumnHidden(ksEinheit));
+    EXPECT_EQ(Fenster.Einheiten(), (QStringList{QStringLiteral("km"), QStringLiteral("Std.")}));
+    EXPECT_EQ(Fenster.MWSt()->text(), QStringLiteral("0,0"));
+    EXPECT_EQ(Fenster.laRecordCount()->text(), QStringLiteral("3"));
+
+    Fenster.tcKostenarten()->setCurrentIndex(1);
+    EXPECT_TRUE(Fenster.Kostenartenuebersicht()->isColumnHidden(ksEinheit));
+    EXPECT_EQ(Fenster.Spaltentitel(ksBeschreibung), QStringLiteral("Artikel"));
+    EXPECT_EQ(Fenster.MWSt()->text(), QStringLiteral("19,0"));
+
+    // A tab without a category shows an empty, closed list.
+    Fenster.tcKostenarten()->setCurrentIndex(2);
+    EXPECT_FALSE(Fenster.Kostenarten()->Active());
+    EXPECT_FALSE(Fenster.MWSt()->isEnabled());
+}
+
+TEST_F(KostenartenTest, DoubleClickTogglesTheKindAndBack)
+{
+    TfmKostenarten Fenster;
+    ASSERT_TRUE(gehe(Fenster, QStringLiteral("1")));
+    ASSERT_EQ(typ(QStringLiteral("1")), QStringLiteral("1010"));
+    Fenster.KostenartenuebersichtDblClick(ksTherapie);
+    ASSERT_TRUE(Fenster.Speichern());
+    EXPECT_EQ(typ(QStringLiteral("1")), QStringLiteral("1110"));
+    Fenster.KostenartenuebersichtDblClick(ksTherapie);
+    ASSERT_TRUE(Fenster.Speichern());
+    EXPECT_EQ(typ(QStringLiteral("1")), QStringLiteral("1010"));
+    // The grid draws the check in exactly the columns of the kinds.
+    const int Zeile = Fenster.Kostenarten()->RecNo() - 1;
+    QAbstractItemModel *M = Fenster.Kostenartenuebersicht()->model();
+    EXPECT_TRUE(M->data(M->index(Zeile, ksDiagnose), Qt::UserRole).toBool());
+    EXPECT_FALSE(M->data(M->index(Zeile, ksTherapie), Qt::UserRole).toBool());
+    EXPECT_TRUE(M->data(M->index(Zeile, ksTermin), Qt::UserRole).toBool());
+    EXPECT_FALSE(M->data(M->index(Zeile, ksPatient), Qt::UserRole).toBool());
+    EXPECT_FALSE(M->flags(M->index(Zeile, ksTherapie)) & Qt::ItemIsEditable);
+}
+
+TEST_F(KostenartenTest, NewCostTypeTakesTheKindMaskAndTheTab)
+{
+    TfmKostenarten Fenster;
+    Fenster.tcKostenarten()->setCurrentIndex(1);
+    Fenster.SetKostenartTyp(abTherapie | abPatient);
+    ASSERT_TRUE(Fenster.NeueKostenart());
+    ASSERT_TRUE(Fenster.SetText(ksVerweis, QStringLiteral("W2")));
+    ASSERT_TRUE(Fenster.SetText(ksBetrag, QStringLiteral("4,50")));
+    ASSERT_TRUE(Fenster.Speichern());
+    EXPECT_EQ(typ(QStringLiteral("W2")), QStringLiteral("0101"));
+    EXPECT_EQ(scalarLng(QStringLiteral("SELECT KostenartengliederungsID FROM Kostenarten WHERE Verweis='W2'")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(scalarLng(QStringLiteral("SELECT Betrag FROM Kostenarten WHERE Verweis='W2'")).toDouble(), 4.5);
+}
+
+// --- the saving rules -----------------------------------------------------------------------------
+
+struct TSpeichernCase
+{
+    const char *Name;
+    bool Neu;             // a new cost type, else the code of "21.2" is changed
+    const char *Verweis;  // the code typed
+    TModalResult Antwort; // to the message
+    int Text;             // the message's number, 0 for none
+    bool Gespeichert;
+};
+
+void PrintTo(const TSpeichernCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+class KostenartSpeichernTest : public KostenartenTest, public ::testing::WithParamInterface<TSpeichernCase>
+{
+};
+
+TEST_P(KostenartSpeichernTest, ChecksTheCodeOnlyWhereItMust)
+{
+    const TSpeichernCase &C = GetParam();
+    TfmKostenarten Fenster;
+    Antwort = C.Antwort;
+    const int Vorher = scalarLng(QStringLiteral("SELECT Count(*) FROM Kostenarten")).toInt();
+    if (C.Neu) {
+        ASSERT_TRUE(Fenster.NeueKostenart());
+        Fenster.SetText(ksBeschreibung, QStringLiteral("Neue Leistung"));
+    } else {
+        ASSERT_TRUE(gehe(Fenster, QStringLiteral("21.2")));
+    }
+    Fenster.SetText(ksVerweis, QString::fromUtf8(C.Verweis));
+    if (QString::fromUtf8(C.Verweis).isEmpty())
+        Fenster.Kostenarten()->FieldByName(QStringLiteral("Verweis"))->Clear();
+    EXPECT_EQ(Fenster.Speichern(), C.Gespeichert);
+    if (C.Text) {
+        EXPECT_EQ(messages, QStringList{LoadResourceText(C.Text)});
+    } else {
+        EXPECT_TRUE(messages.isEmpty());
+    }
+    const int Nachher = scalarLng(QStringLiteral("SELECT Count(*) FROM Kostenarten")).toInt();
+    EXPECT_EQ(Nachher - Vorher, C.Neu && C.Gespeichert ? 1 : 0);
+    // OK keeps the edit for a correction, Cancel drops it.
+    if (!C.Gespeichert) {
+        EXPECT_EQ(Fenster.Kostenarten()->State() != TDataSetState::dsBrowse, C.Antwort == mrOk);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regeln, KostenartSpeichernTest,
+    ::testing::Values(TSpeichernCase{"NewWithFreeCode", true, "22", mrOk, 0, true},
+                      TSpeichernCase{"NewWithCodeOfThisTab", true, "21.2", mrOk, 28, false},
+                      TSpeichernCase{"NewWithCodeOfAnotherTab", true, "W1", mrOk, 28, false},
+                      TSpeichernCase{"NewDuplicateCancelled", true, "W1", mrCancel, 28, false},
+                      TSpeichernCase{"NewWithoutCode", true, "", mrOk, 29, false},
+                      TSpeichernCase{"EditToDuplicateIsAccepted", false, "W1", mrOk, 0, true},
+                      TSpeichernCase{"EditToEmptyCodeRefused", false, "", mrCancel, 29, false}),
+    KeloTest::PrintedName());
+
+TEST_F(KostenartenTest, AnUnsavableCostTypeKeepsItsTab)
+{
+    TfmKostenarten Fenster;
+    ASSERT_TRUE(Fenster.NeueKostenart());
+    Fenster.SetText(ksBeschreibung, QStringLiteral("Ohne Ziffer"));
+    Fenster.tcKostenarten()->setCurrentIndex(1);
+    EXPECT_EQ(Fenster.tcKostenarten()->currentIndex(), 0);
+    EXPECT_EQ(messages, QStringList{LoadResourceText(29)});
+    EXPECT_EQ(Fenster.Kostenarten()->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(Fenster.Kostenarten()->FieldByName(QStringLiteral("Beschreibung"))->AsString(), QStringLiteral("Ohne Ziffer"));
+}
+
+TEST_F(KostenartenTest, DeleteAsksFirst)
+{
+    TfmKostenarten Fenster;
+    ASSERT_TRUE(gehe(Fenster, QStringLiteral("21.2")));
+    Antwort = mrCancel;
+    EXPECT_FALSE(Fenster.LoescheKostenart());
+    EXPECT_EQ(messages, QStringList{LoadResourceText(16)});
+    EXPECT_EQ(scalarLng(QStringLiteral("SELECT Count(*) FROM Kostenarten WHERE Verweis='21.2'")).toInt(), 1);
+    Antwort = mrOk;
+    EXPECT_TRUE(Fenster.LoescheKostenart());
+    EXPECT_EQ(scalarLng(QStringLiteral("SELECT Count(*) FROM Kostenarten WHERE Verweis='21.2'")).toInt(), 0);
+}
+
+TEST_F(KostenartenTest, LettersInTheAmountLeaveTheOldAmount)
+{
+    TfmKostenarten Fenster;
+    ASSERT_TRUE(gehe(Fenster, QStringLiteral("21.2")));
+    EXPECT_FALSE(Fenster.SetText(ksBetrag, QStringLiteral("fünfzig")));
+    EXPECT_FALSE(Fenster.SetText(ksFaktor, QString()));
+    ASSERT_TRUE(Fenster.Speichern());
+    EXPECT_DOUBLE_EQ(scalarLng(QStringLiteral("SELECT Betrag FROM Kostenarten WHERE Verweis='21.2'")).toDouble(), 25);
+    EXPECT_DOUBLE_EQ(scalarLng(QStringLiteral("SELECT Faktor FROM Kostenarten WHERE Verweis='21.2'")).toDouble(), 1);
+    EXPECT_EQ(messages.size(), 1);
+}
+
+struct TMwStCase
+{
+    const char *Name;
+    const char *Text;
+    bool Angenommen;
+    double Danach;  // the category's rate; 19 before
+};
+
+void PrintTo(const TMwStCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+class KategorieMwStTest : public KostenartenTest, public ::testing::WithParamInterface<TMwStCase>
+{
+};
+
+TEST_P(KategorieMwStTest, StoresOnlyARateFromZeroToHundredForItsOwnCategory)
+{
+    // Two categories with the same rate: only the tab's own may change.
+    execLng(QStringLiteral("INSERT INTO Kostenartenkategorien (KategorieID, Datum, Verweisbezeichner, "
+                           "Beschreibungsbezeichner, Faktorbezeichner, Einheiten, MwSt) VALUES "
+                           "(3, 0, 'Nr.', 'Sonstiges', 'Menge', '', 19)"));
+    TfmKostenarten Fenster;
+    Fenster.tcKostenarten()->setCurrentIndex(1);
+    Fenster.MWSt()->setText(QString::fromUtf8(GetParam().Text));
+    Fenster.MWSt()->setModified(true);
+    EXPECT_EQ(Fenster.MWStExit(), GetParam().Angenommen);
+    EXPECT_DOUBLE_EQ(scalarLng(QStringLiteral("SELECT MwSt FROM Kostenartenkategorien WHERE KategorieID=2")).toDouble(),
+                     GetParam().Danach);
+    EXPECT_DOUBLE_EQ(scalarLng(QStringLiteral("SELECT MwSt FROM Kostenartenkategorien WHERE KategorieID=3")).toDouble(),
+                     19);
+    EXPECT_EQ(messages.isEmpty(), GetParam().Angenommen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kategorien, KategorieMwStTest,
+                         ::testing::Values(TMwStCase{"Seven", "7", true, 7}, TMwStCase{"DecimalComma", "7,5", true, 7.5},
+                                           TMwStCase{"Zero", "0", true, 0}, TMwStCase{"Negative", "-7", false, 19},
+                                           TMwStCase{"AboveHundred", "119", false, 19},
+                                           TMwStCase{"Letters", "neunzehn", false, 19},
+                                           TMwStCase{"Empty", "", false, 19}),
+                         KeloTest::PrintedName());
+
+TEST_F(KostenartenTest, ShowModalGivesTheChosenCostTypeOnOk)
+{
+    const int W1 = scalarLng(QStringLiteral("SELECT KostenartID FROM Kostenarten WHERE Verweis='W1'")).toInt();
+    TfmKostenarten Fenster;
+    int KostenartID = W1;
+    QTimer::singleShot(0, &Fenster, [&Fenster] {
+        EXPECT_EQ(Fenster.KostenartTyp(), abPatient);
+        Fenster.Done(mrOk);
+    });
+    EXPECT_EQ(Fenster.ShowModal(KostenartID, abPatient), int(mrOk));
+    EXPECT_EQ(KostenartID, W1);
+    EXPECT_EQ(Fenster.tcKostenarten()->currentIndex(), 1);
+    EXPECT_EQ(Fenster.KostenartTyp(), 0);
+
+    QTimer::singleShot(0, &Fenster, [&Fenster] { Fenster.Done(mrCancel); });
+    EXPECT_EQ(Fenster.ShowModal(KostenartID, 0), int(mrCancel));
+    EXPECT_EQ(KostenartID, 0);
+}
+
+TEST_F(KostenartenTest, CancelDropsThePendingEdit)
+{
+    TfmKostenarten Fenster;
+    ASSERT_TRUE(gehe(Fenster, QStringLiteral("21.2")));
+    int KostenartID = 0;
+    QTimer::singleShot(0, &Fenster, [&Fenster] {
+        Fenster.SetText(ksBetrag, QStringLiteral("99"));
+        Fenster.Done(mrCancel);
+    });
+    Fenster.ShowModal(KostenartID, 0);
+    EXPECT_DOUBLE_EQ(scalarLng(QStringLiteral("SELECT Betrag FROM Kostenarten WHERE Verweis='21.2'")).toDouble(), 25);
+}
+
+} // namespace
