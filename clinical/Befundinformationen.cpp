@@ -14,8 +14,6 @@
 #include "knowledge/CatalogIDList.h"
 #include "knowledge/Katalog.h"
 
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -147,11 +145,8 @@ TfmBefundinformationen::TfmBefundinformationen(QWidget *Owner, THostPageControl 
         OpenCatalogWindow(FList, MK_GLIEDERUNGDATA, RecordParam(&Data));
     });
 
-    for (QAbstractItemView *Ziel : {static_cast<QAbstractItemView *>(FTree), static_cast<QAbstractItemView *>(FList)}) {
-        Ziel->setAcceptDrops(true);
-        Ziel->viewport()->setAcceptDrops(true);
-        Ziel->viewport()->installEventFilter(this);
-    }
+    AblageZiel(FTree);
+    AblageZiel(FList);
 
     // Tongue and pulse get their pick lists above the memo.
     for (int RubrikID : {RubrikZunge, RubrikPuls}) {
@@ -339,32 +334,6 @@ bool TfmBefundinformationen::SymptomDragDrop(QObject *Source)
     if (QTreeWidgetItem *Node = FIdx->GetTreeNode(ID))
         FTree->scrollToItem(Node);
     return true;
-}
-
-bool TfmBefundinformationen::eventFilter(QObject *Watched, QEvent *Event)
-{
-    const bool Ziel = Watched == FTree->viewport() || Watched == FList->viewport();
-    switch (Ziel ? Event->type() : QEvent::None) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto *Drag = static_cast<QDragMoveEvent *>(Event);
-        if (SymptomDragOver(Drag->source()))
-            Drag->acceptProposedAction();
-        else
-            Drag->ignore();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto *Drop = static_cast<QDropEvent *>(Event);
-        if (SymptomDragOver(Drop->source())) {
-            Drop->acceptProposedAction();
-            SymptomDragDrop(Drop->source());
-        }
-        return true;
-    }
-    default:
-        return TTermineintragsfenster::eventFilter(Watched, Event);
-    }
 }
 
 QToolButton *TfmBefundinformationen::tbtnAuswahl(int RubrikID) const

@@ -80,7 +80,8 @@ protected:
     void EintragGewechselt() override;
     void TabGewechselt(int Index) override;
 
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    bool AblageMoeglich(QObject *Source) const override { return SymptomDragOver(Source); }
+    bool Ablegen(QObject *Source) override { return SymptomDragDrop(Source); }
 
 private:
     TCatalogSource *Katalog() const;

@@ -16,7 +16,9 @@
 #include "knowledge/Katalog.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -323,8 +325,29 @@ void TTermineintragsfenster::BeobachteFokus(QWidget *Control)
         Control->installEventFilter(this);
 }
 
+void TTermineintragsfenster::AblageZiel(QAbstractItemView *View)
+{
+    View->setAcceptDrops(true);
+    View->viewport()->setAcceptDrops(true);
+    View->viewport()->installEventFilter(this);
+    View->viewport()->setProperty("KeloAblageZiel", true);
+}
+
 bool TTermineintragsfenster::eventFilter(QObject *Watched, QEvent *Event)
 {
+    const QEvent::Type Art = Event->type();
+    if ((Art == QEvent::DragEnter || Art == QEvent::DragMove || Art == QEvent::Drop) &&
+        Watched->property("KeloAblageZiel").toBool()) {
+        auto *Drag = static_cast<QDropEvent *>(Event);
+        const bool Moeglich = AblageMoeglich(Drag->source());
+        if (Moeglich)
+            Drag->acceptProposedAction();
+        else
+            Drag->ignore();
+        if (Moeglich && Art == QEvent::Drop)
+            Ablegen(Drag->source());
+        return true;
+    }
     if (Event->type() == QEvent::FocusOut) {
         if (auto *Memo = qobject_cast<QPlainTextEdit *>(Watched); Memo && FMemos.key(Memo, 0) > 0)
             SpeichereMemo(Memo);

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class QAbstractItemView;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -195,6 +196,10 @@ protected:
     bool SichereEintragFuerAblage();
     // Focus on Control makes the records the navigator's target.
     void BeobachteFokus(QWidget *Control);
+    // View takes drops: AblageMoeglich answers the drag, Ablegen the drop.
+    void AblageZiel(QAbstractItemView *View);
+    virtual bool AblageMoeglich(QObject *) const { return false; }
+    virtual bool Ablegen(QObject *) { return false; }
     // Reads the description's pick list from the options.
     void LadeAuswahlliste();
     // Announces the record as changed (and its appointment).

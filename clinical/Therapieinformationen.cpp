@@ -12,8 +12,6 @@
 #include "knowledge/Katalog.h"
 
 #include <QActionGroup>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -126,11 +124,8 @@ TfmTherapieinformationen::TfmTherapieinformationen(QWidget *Owner, THostPageCont
         Host->hide();
     }
     connect(FTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *Node) { trvAkupunkturpunkteClick(Node); });
-    FTree->installEventFilter(this);
-    FTree->setAcceptDrops(true);
-    FTree->viewport()->setAcceptDrops(true);
-    FTree->viewport()->installEventFilter(this);
     BeobachteFokus(FTree);
+    AblageZiel(FTree);
 
     QMenu *Menu = FTree->PopupMenu();
     Menu->addSeparator();
@@ -438,28 +433,6 @@ bool TfmTherapieinformationen::eventFilter(QObject *Watched, QEvent *Event)
         if (Taste == Qt::Key_Return || Taste == Qt::Key_Enter || Taste == Qt::Key_Space) {
             trvAkupunkturpunkteClick(FTree->currentItem());
             return true;
-        }
-    }
-    if (Watched == FTree->viewport()) {
-        switch (Event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto *Drag = static_cast<QDragMoveEvent *>(Event);
-            if (PunktDragOver(Drag->source()))
-                Drag->acceptProposedAction();
-            else
-                Drag->ignore();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto *Drop = static_cast<QDropEvent *>(Event);
-            if (PunktDragOver(Drop->source())) {
-                Drop->acceptProposedAction();
-                PunktDragDrop(Drop->source());
-            }
-            return true;
-        }
-        default: break;
         }
     }
     return TTermineintragsfenster::eventFilter(Watched, Event);

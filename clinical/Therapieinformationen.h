@@ -82,6 +82,8 @@ public:
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    bool AblageMoeglich(QObject *Source) const override { return PunktDragOver(Source); }
+    bool Ablegen(QObject *Source) override { return PunktDragDrop(Source); }
     void EintragGewechselt() override;
     void TabGewechselt(int Index) override;
     void LoescheDetails(TADOConnection &C, int EintragID) override;

@@ -1118,11 +1118,12 @@ TEST_P(NeuAblageTest, ADropWithoutRecordAsksForOne)
     EXPECT_EQ(zahl(QStringLiteral("SELECT Count(*) FROM Einzeltermine")), Ja || Fall.MitTermin ? 1 : 0);
     if (Ja) {
         EXPECT_EQ(zahl(QStringLiteral("SELECT Flag FROM Einzeltermine")), Befragung ? 1 : 2);
-        if (Befragung)
+        if (Befragung) {
             EXPECT_EQ(ParseCatalogIDList(scalarData(QStringLiteral("SELECT SymptomIDList FROM Befragungen"))),
                       std::vector<int>{2});
-        else
+        } else {
             EXPECT_EQ(zahl(QStringLiteral("SELECT Count(*) FROM Behandlungspunkte WHERE PunktID=2 AND Status IS NULL")), 1);
+        }
     }
     Idx.Clear();
 }
