@@ -1,5 +1,8 @@
 #include "clinical/Befundinformationen.h"
 
+#include "clinical/Befundauswahl.h"
+
+#include "clinical/Berichte.h"
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
@@ -12,6 +15,8 @@
 #include "knowledge/Katalog.h"
 
 #include <QGuiApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,7 +50,18 @@ const TEintragsArt &TfmBefundinformationen::Befragungsart()
                                   MK_BEFUND,
                                   17,
                                   1,
-                                  QStringLiteral("Diagnose")};
+                                  QStringLiteral("Diagnose"),
+                                  QStringLiteral("Befragung und Diagnose zum Patienten drucken"),
+                                  &TdmBerichte::ExecuteDiagnose,
+                                  0,
+                                  QStringLiteral("Neue Befragung?"),
+                                  {QStringLiteral("Vorheriger Diagnosetermin"), QStringLiteral("Nächster Diagnosetermin"),
+                                   QStringLiteral("Diagnosetermin einfügen"), QStringLiteral("Diagnosetermin löschen")},
+                                  {QStringLiteral("Vorheriger Befund"), QStringLiteral("Nächster Befund"),
+                                   QStringLiteral("Befund einfügen"), QStringLiteral("Befund löschen")},
+                                  6,
+                                  90,
+                                  89};
     return Art;
 }
 
@@ -74,6 +90,14 @@ TfmBefundinformationen::TfmBefundinformationen(QWidget *Owner, THostPageControl 
     Symptome->layout()->addWidget(FTree);
 
     QWidget *Diagnostik = AddPage(QStringLiteral("Diagnostik"), QStringLiteral("pnltabsDiagnostik"));
+    auto *DiagnostikLeiste = new QToolBar(Diagnostik);
+    FRechercheButton = new QToolButton(DiagnostikLeiste);
+    FRechercheButton->setObjectName(QStringLiteral("tbtnRecherche"));
+    FRechercheButton->setText(QStringLiteral("Punktrecherche"));
+    FRechercheButton->setToolTip(QStringLiteral("Markierte TCM-Diagnosen in eine neue Punktrecherche übernehmen"));
+    FRechercheButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    DiagnostikLeiste->addWidget(FRechercheButton);
+    Diagnostik->layout()->addWidget(DiagnostikLeiste);
     FList = new TTCMDiagnostikList(Diagnostik);
     FList->setObjectName(QStringLiteral("lvTCMDiagnostik"));
     FOrgane = new TOrganPanels(Diagnostik);
@@ -93,12 +117,65 @@ TfmBefundinformationen::TfmBefundinformationen(QWidget *Owner, THostPageControl 
     };
     connect(FKatalogButton, &QToolButton::clicked, this, [this] { tbtnLKSymptomKatalogClick(); });
     connect(FLetzteButton, &QToolButton::clicked, this, [this] { tbtnLetzteSymptomeClick(); });
+    connect(FRechercheButton, &QToolButton::clicked, this, [this] { tbtnRechercheClick(); });
+    connect(FList, &QTreeWidget::itemSelectionChanged, this, &TfmBefundinformationen::ZeigeRecherche);
+    BeobachteFokus(FTree);
+    BeobachteFokus(FList);
+
+    // The list's menu starts with the interview's symptoms that lead to a diagnosis.
+    QMenu *Menu = FList->PopupMenu();
+    QAction *Erste = Menu->actions().value(0);
+    FZugehoerigkeit = new QAction(LoadResourceText(100), Menu);
+    FZugehoerigkeit->setObjectName(QStringLiteral("itmSymptomZugehoerigkeit"));
+    Menu->insertAction(Erste, FZugehoerigkeit);
+    Menu->insertSeparator(Erste);
+    connect(Menu, &QMenu::aboutToShow, this, [this] {
+        FZugehoerigkeit->setEnabled(FList->ActiveID() > 0 && CatalogWindowRegistered(MK_GLIEDERUNGDATA));
+    });
+    connect(FZugehoerigkeit, &QAction::triggered, this, [this] {
+        const int ID = FList->ActiveID();
+        TGliederungData Data;
+        Data.Params = &ID;
+        Data.ParamCount = 1;
+        Data.Context = FList->ActiveText();
+        Data.Gliederung = TGliederungsTyp::gtTCMDiagnoseSymptome;
+        Data.OnLoadNode = [this](QObject *, int SymptomID, bool &Accept) {
+            Accept = FIdx->GetTreeNode(SymptomID) != nullptr;
+        };
+        OpenCatalogWindow(FList, MK_GLIEDERUNGDATA, RecordParam(&Data));
+    });
+
+    AblageZiel(FTree);
+    AblageZiel(FList);
+
+    // Tongue and pulse get their pick lists above the memo.
+    for (int RubrikID : {RubrikZunge, RubrikPuls}) {
+        QPlainTextEdit *Memo = RubrikMemo(RubrikID);
+        if (!Memo || Befundauswahl(RubrikID).empty())
+            continue;
+        auto *Button = new QToolButton(Memo->parentWidget());
+        Button->setObjectName(QStringLiteral("tbtnAuswahl_%1").arg(RubrikID));
+        Button->setText(QStringLiteral("Auswahl"));
+        Button->setToolTip(QStringLiteral("Übliche Beschreibung an der Schreibmarke einfügen"));
+        Button->setPopupMode(QToolButton::InstantPopup);
+        auto *Auswahl = new QMenu(Button);
+        const auto &Gruppen = Befundauswahl(RubrikID);
+        for (const TAuswahlgruppe &Gruppe : Gruppen) {
+            QMenu *Ziel = Gruppen.size() == 1 ? Auswahl : Auswahl->addMenu(Gruppe.Titel);
+            for (const QString &Eintrag : Gruppe.Eintraege)
+                connect(Ziel->addAction(Eintrag), &QAction::triggered, this,
+                        [this, RubrikID, Eintrag] { AuswahlEinfuegen(RubrikID, Eintrag); });
+        }
+        Button->setMenu(Auswahl);
+        static_cast<QBoxLayout *>(Memo->parentWidget()->layout())->insertWidget(0, Button, 0, Qt::AlignLeft);
+    }
 
     AddSearchItem(LoadResourceText(11), Tabs(), Tabs(), TabBefragungen);
     AddSearchItem(LoadResourceText(97), FTree, Tabs(), TabSymptome);
     AddSearchItem(LoadResourceText(24), FList, Tabs(), TabDiagnostik);
     FinishCreation();
     EintragGewechselt();
+    ZeigeRecherche();
 }
 
 TfmBefundinformationen::~TfmBefundinformationen()
@@ -128,6 +205,7 @@ void TfmBefundinformationen::TabGewechselt(int) { Aktualisiere(); }
 
 void TfmBefundinformationen::RefreshData()
 {
+    LadeAuswahlliste();
     FSymptomeGeladen = false;
     FDiagnostikGeladen = false;
     Aktualisiere();
@@ -230,4 +308,68 @@ bool TfmBefundinformationen::tbtnLetzteSymptomeClick()
     if (IDs.empty() || MessageDialog(LoadResourceText(98), mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return false;
     return SetSymptomIDs(IDs);
+}
+
+bool TfmBefundinformationen::SymptomDragOver(QObject *Source) const
+{
+    auto *Baum = qobject_cast<TSymptomTree *>(Source);
+    if (!Baum || Baum == FTree || !Offen() || PatientenID() <= 0)
+        return false;
+    const TCatalogNodeData *Record = CatalogRecord(Baum->currentItem());
+    return Record && Record->IsItem && Record->ID > 0 &&
+           std::find(FSymptomIDs.begin(), FSymptomIDs.end(), Record->ID) == FSymptomIDs.end();
+}
+
+bool TfmBefundinformationen::SymptomDragDrop(QObject *Source)
+{
+    if (!SymptomDragOver(Source))
+        return false;
+    const int ID = CatalogRecord(static_cast<TSymptomTree *>(Source)->currentItem())->ID;
+    if (!SichereEintragFuerAblage())
+        return false;
+    std::vector<int> IDs = FSymptomIDs;
+    IDs.push_back(ID);
+    if (!SetSymptomIDs(IDs))
+        return false;
+    if (QTreeWidgetItem *Node = FIdx->GetTreeNode(ID))
+        FTree->scrollToItem(Node);
+    return true;
+}
+
+QToolButton *TfmBefundinformationen::tbtnAuswahl(int RubrikID) const
+{
+    return findChild<QToolButton *>(QStringLiteral("tbtnAuswahl_%1").arg(RubrikID));
+}
+
+bool TfmBefundinformationen::AuswahlEinfuegen(int RubrikID, const QString &Eintrag)
+{
+    QPlainTextEdit *Memo = RubrikMemo(RubrikID);
+    if (!Memo || !Offen())
+        return false;
+    const auto [Text, Cursor] = ::AuswahlEinfuegen(Memo->toPlainText(), Memo->textCursor().position(), Eintrag);
+    if (!SetRubrikText(RubrikID, Text))
+        return false;
+    Memo->setPlainText(Text);
+    Memo->document()->setModified(false);
+    QTextCursor Marke = Memo->textCursor();
+    Marke.setPosition(std::min(Cursor, int(Memo->toPlainText().size())));
+    Memo->setTextCursor(Marke);
+    return true;
+}
+
+void TfmBefundinformationen::ZeigeRecherche()
+{
+    FRechercheButton->setEnabled(!FList->selectedItems().isEmpty() && CatalogWindowRegistered(MK_TCMBEGRIFFDATA));
+}
+
+bool TfmBefundinformationen::tbtnRechercheClick()
+{
+    const QList<QTreeWidgetItem *> Markiert = FList->selectedItems();
+    if (Markiert.isEmpty())
+        return false;
+    const TDiagnostikItemData *Data = FList->RowData(Markiert.front());
+    if (!Data)
+        return false;
+    TTCMBegriffData Begriff{Data->ID, Markiert.front()->text(0)};
+    return OpenCatalogWindow(FList, MK_TCMBEGRIFFDATA, RecordParam(&Begriff)) != nullptr;
 }

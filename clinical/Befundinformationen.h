@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QToolButton;
 class TOrganPanels;
 class TSymptomTree;
@@ -49,6 +50,22 @@ public:
     std::vector<int> LetzteSymptome() const;
     bool tbtnLetzteSymptomeClick();
 
+    // Dragging a symptom in from another symptom tree: accepted for a catalog
+    // symptom not yet in the interview; the drop stores it in the interview
+    // (made after "Neue Befragung?" when there is none).
+    bool SymptomDragOver(QObject *Source) const;
+    bool SymptomDragDrop(QObject *Source);
+
+    // Inserts a description of the rubric's pick list at the memo's cursor
+    // and stores the text.
+    bool AuswahlEinfuegen(int RubrikID, const QString &Eintrag);
+    // The pick list button of the tongue or pulse rubric (nullptr for others).
+    QToolButton *tbtnAuswahl(int RubrikID) const;
+    QAction *itmSymptomZugehoerigkeit() const { return FZugehoerigkeit; }
+    QToolButton *tbtnRecherche() const { return FRechercheButton; }
+    // The research of the first marked diagnosis; false when none is marked.
+    bool tbtnRechercheClick();
+
     TSymptomTree *trvSymptome() const { return FTree; }
     TTCMDiagnostikList *lvTCMDiagnostik() const { return FList; }
     TOrganPanels *pnlSkala() const { return FOrgane; }
@@ -63,8 +80,12 @@ protected:
     void EintragGewechselt() override;
     void TabGewechselt(int Index) override;
 
+    bool AblageMoeglich(QObject *Source) const override { return SymptomDragOver(Source); }
+    bool Ablegen(QObject *Source) override { return SymptomDragDrop(Source); }
+
 private:
     TCatalogSource *Katalog() const;
+    void ZeigeRecherche();
     void Aktualisiere();
     void BaueBaum();
     void BaueDiagnostik();
@@ -77,5 +98,7 @@ private:
     TOrganPanels *FOrgane = nullptr;
     QToolButton *FKatalogButton = nullptr;
     QToolButton *FLetzteButton = nullptr;
+    QToolButton *FRechercheButton = nullptr;
+    QAction *FZugehoerigkeit = nullptr;
     std::unique_ptr<TTreeIndex> FIdx;
 };

@@ -1,19 +1,24 @@
 #include "clinical/Termineintraege.h"
 
+#include "clinical/Berichte.h"
 #include "core/ADODaten.h"
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
+#include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
 #include "core/StdRegistry.h"
 #include "core/ui/Bilder.h"
+#include "core/ui/OptionControls.h"
 #include "framework/KeloTCMControls.h"
 #include "framework/KeloVarAVLTree.h"
 #include "framework/base/KeloMessages.h"
 #include "knowledge/Katalog.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -179,6 +184,10 @@ TTermineintragsfenster::TTermineintragsfenster(QWidget *Owner, const QString &Ca
     FNeu->setObjectName(QStringLiteral("tbtnNeu"));
     FLoeschen = Leiste->addAction(QStringLiteral("Löschen"));
     FLoeschen->setObjectName(QStringLiteral("tbtnLoeschen"));
+    Leiste->addSeparator();
+    FDrucken = Leiste->addAction(QStringLiteral("Drucken"));
+    FDrucken->setObjectName(QStringLiteral("tbtnDrucken"));
+    FDrucken->setToolTip(FArt.Druckhinweis);
     KopfLayout->addWidget(Leiste);
     FBeschreibung = new QComboBox(Kopf);
     FBeschreibung->setObjectName(QStringLiteral("Beschreibung"));
@@ -189,6 +198,9 @@ TTermineintragsfenster::TTermineintragsfenster(QWidget *Owner, const QString &Ca
     FAnzahl = new QLabel(Kopf);
     FAnzahl->setObjectName(QStringLiteral("laAnzahl"));
     KopfLayout->addWidget(FAnzahl);
+    FStatus = new QLabel(Kopf);
+    FStatus->setObjectName(QStringLiteral("laStatus"));
+    KopfLayout->addWidget(FStatus);
     Layout->addWidget(Kopf);
 
     FPages = new QStackedWidget(this);
@@ -212,9 +224,20 @@ TTermineintragsfenster::TTermineintragsfenster(QWidget *Owner, const QString &Ca
         TabGewechselt(Index);
     });
     connect(FNeu, &QAction::triggered, this, [this] { NeuerEintrag(); });
-    connect(FLoeschen, &QAction::triggered, this, [this] { LoescheEintrag(); });
-    connect(FVorheriger, &QAction::triggered, this, [this] { Blaettern(-1); });
-    connect(FNaechster, &QAction::triggered, this, [this] { Blaettern(1); });
+    connect(FLoeschen, &QAction::triggered, this, &TTermineintragsfenster::Loeschen);
+    connect(FDrucken, &QAction::triggered, this, &TTermineintragsfenster::Drucken);
+    connect(FVorheriger, &QAction::triggered, this, [this] {
+        if (FAktiveRubrik > 0)
+            NaechsteRubrik(-1);
+        else
+            Blaettern(-1);
+    });
+    connect(FNaechster, &QAction::triggered, this, [this] {
+        if (FAktiveRubrik > 0)
+            NaechsteRubrik(1);
+        else
+            Blaettern(1);
+    });
     connect(FBeschreibung->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (!FLaden)
             SetBeschreibung(FBeschreibung->currentText());
@@ -224,6 +247,8 @@ TTermineintragsfenster::TTermineintragsfenster(QWidget *Owner, const QString &Ca
             SetBeschreibung(FBeschreibung->currentText());
     });
 
+    BeobachteFokus(FBeschreibung->lineEdit());
+    LadeAuswahlliste();
     LadeRubriken();
     ZeigeStatus();
 }
@@ -274,6 +299,10 @@ void TTermineintragsfenster::LadeRubriken()
         Memo->setObjectName(QStringLiteral("%1_%2").arg(FArt.Textspalte).arg(R.RubrikID));
         Memo->setMinimumHeight(48);
         Memo->installEventFilter(this);
+        connect(Memo, &QPlainTextEdit::textChanged, this, [this, ID = R.RubrikID] {
+            if (!FLaden && FAktiveRubrik == ID)
+                FLoeschen->setEnabled(FEintragID > 0);
+        });
         L->addWidget(Memo);
         FRubrikLayout->addWidget(Box);
         FMemos.insert(R.RubrikID, Memo);
@@ -281,12 +310,129 @@ void TTermineintragsfenster::LadeRubriken()
     FRubrikLayout->addStretch(1);
 }
 
+void TTermineintragsfenster::LadeAuswahlliste()
+{
+    if (TdmKeloOptions *Optionen = dmKeloOptions(); Optionen && !FArt.Option.isEmpty()) {
+        FLaden = true;
+        ReadOption(*Optionen, FBeschreibung, FArt.Option);
+        FLaden = false;
+    }
+}
+
+void TTermineintragsfenster::BeobachteFokus(QWidget *Control)
+{
+    if (Control)
+        Control->installEventFilter(this);
+}
+
+void TTermineintragsfenster::AblageZiel(QAbstractItemView *View)
+{
+    View->setAcceptDrops(true);
+    View->viewport()->setAcceptDrops(true);
+    View->viewport()->installEventFilter(this);
+    View->viewport()->setProperty("KeloAblageZiel", true);
+}
+
 bool TTermineintragsfenster::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() == QEvent::FocusOut)
+    const QEvent::Type Art = Event->type();
+    if ((Art == QEvent::DragEnter || Art == QEvent::DragMove || Art == QEvent::Drop) &&
+        Watched->property("KeloAblageZiel").toBool()) {
+        auto *Drag = static_cast<QDropEvent *>(Event);
+        const bool Moeglich = AblageMoeglich(Drag->source());
+        if (Moeglich)
+            Drag->acceptProposedAction();
+        else
+            Drag->ignore();
+        if (Moeglich && Art == QEvent::Drop)
+            Ablegen(Drag->source());
+        return true;
+    }
+    if (Event->type() == QEvent::FocusOut) {
         if (auto *Memo = qobject_cast<QPlainTextEdit *>(Watched); Memo && FMemos.key(Memo, 0) > 0)
             SpeichereMemo(Memo);
+    } else if (Event->type() == QEvent::FocusIn && Watched->isWidgetType()) {
+        auto *Memo = qobject_cast<QPlainTextEdit *>(Watched);
+        SetAktiveRubrik(Memo ? FMemos.key(Memo, 0) : 0);
+    }
     return TDockForm::eventFilter(Watched, Event);
+}
+
+void TTermineintragsfenster::SetAktiveRubrik(int RubrikID)
+{
+    const int Neu = FMemos.contains(RubrikID) ? RubrikID : 0;
+    if (Neu == FAktiveRubrik)
+        return;
+    FAktiveRubrik = Neu;
+    ZeigeStatus();
+}
+
+void TTermineintragsfenster::NaechsteRubrik(int Schritt)
+{
+    const QList<int> IDs = FMemos.keys();
+    const int Pos = int(IDs.indexOf(FAktiveRubrik)) + Schritt;
+    if (Pos < 0 || Pos >= IDs.size())
+        return;
+    SetAktiveRubrik(IDs.at(Pos));
+    if (QPlainTextEdit *Memo = FMemos.value(FAktiveRubrik)) {
+        Memo->setFocus();
+        if (auto *Scroll = qobject_cast<QScrollArea *>(FPages->widget(0)->findChild<QScrollArea *>()))
+            Scroll->ensureWidgetVisible(Memo->parentWidget());
+    }
+}
+
+void TTermineintragsfenster::Loeschen()
+{
+    if (FAktiveRubrik > 0)
+        LoescheRubrikText(FAktiveRubrik);
+    else
+        LoescheEintrag();
+}
+
+bool TTermineintragsfenster::LoescheRubrikText(int RubrikID)
+{
+    if (FEintragID <= 0 || !FMemos.contains(RubrikID))
+        return false;
+    QPlainTextEdit *Memo = FMemos.value(RubrikID);
+    if (FTexte.value(RubrikID).isEmpty() && OhneEndleerzeichen(Memo->toPlainText()).isEmpty())
+        return false;
+    // A text is the practitioner's record: it goes only after a question,
+    // as a whole record does.
+    if (MessageDialog(FArt.Texthinweise.value(3) + QLatin1Char('?'), mtConfirmation, mbOK | mbCancel, 0) != mrOk)
+        return false;
+    try {
+        TADOQuery Q(Praxis());
+        Q.SetSQL(QStringLiteral("DELETE FROM %1 WHERE %1.%2=:ID and %1.RubrikID=:RubrikID")
+                     .arg(FArt.Texttabelle, FArt.Schluessel));
+        Q.ParamByName("ID").SetValue(FEintragID);
+        Q.ParamByName("RubrikID").SetValue(RubrikID);
+        Q.ExecSQL();
+    } catch (const EDatabaseError &E) {
+        ZeigeFehler(E);
+        return false;
+    }
+    FTexte.remove(RubrikID);
+    FLaden = true;
+    Memo->clear();
+    Memo->document()->setModified(false);
+    FLaden = false;
+    ZeigeStatus();
+    TIDPair Paar{FEintragID, RubrikID};
+    BroadcastMessage(WM_DATAMESSAGE, MakeWParam(FArt.TextKey, MA_DELETED), RecordParam(&Paar));
+    return true;
+}
+
+bool TTermineintragsfenster::Drucken()
+{
+    TdmBerichte *Berichte = dmBerichte();
+    if (FEintragID <= 0 || !Berichte || !FArt.Drucken)
+        return false;
+    // The sheet shows what is on the screen, typed text included.
+    Speichern();
+    FDrucken->setEnabled(false);
+    (Berichte->*FArt.Drucken)(FEintragID);
+    ZeigeStatus();
+    return true;
 }
 
 void TTermineintragsfenster::SpeichereMemo(QPlainTextEdit *Memo)
@@ -405,16 +551,70 @@ void TTermineintragsfenster::LadeEintrag()
     EintragGewechselt();
 }
 
+// Only the one text another window changed: what is being typed here,
+// unsaved, stays and is written when its memo loses the focus.
+void TTermineintragsfenster::LadeRubrik(int RubrikID)
+{
+    QString Text;
+    try {
+        TADOQuery Q(Praxis());
+        Q.SetSQL(QStringLiteral("SELECT %1 FROM %2 WHERE %2.%3=:ID and %2.RubrikID=:RubrikID")
+                     .arg(FArt.Textspalte, FArt.Texttabelle, FArt.Schluessel));
+        Q.ParamByName("ID").SetValue(FEintragID);
+        Q.ParamByName("RubrikID").SetValue(RubrikID);
+        Q.Open();
+        if (!Q.IsEmpty())
+            Text = Q.Fields(0)->AsString();
+    } catch (const EDatabaseError &E) {
+        ZeigeFehler(E);
+        return;
+    }
+    if (Text.isEmpty())
+        FTexte.remove(RubrikID);
+    else
+        FTexte.insert(RubrikID, Text);
+    if (QPlainTextEdit *Memo = FMemos.value(RubrikID); Memo && !Memo->document()->isModified()) {
+        FLaden = true;
+        Memo->setPlainText(Text);
+        Memo->document()->setModified(false);
+        FLaden = false;
+    }
+    ZeigeStatus();
+}
+
 void TTermineintragsfenster::ZeigeStatus()
 {
+    const bool Texte = FAktiveRubrik > 0;
+    const QStringList &Hinweise = Texte ? FArt.Texthinweise : FArt.Eintragshinweise;
+    FVorheriger->setToolTip(Hinweise.value(0));
+    FNaechster->setToolTip(Hinweise.value(1));
+    FNeu->setToolTip(FArt.Eintragshinweise.value(2));
+    FLoeschen->setToolTip(Hinweise.value(3));
+    FNeu->setEnabled(FOffen && FPatientenID > 0);
+    FDrucken->setEnabled(FEintragID > 0 && FArt.Drucken);
+    FBeschreibung->setEnabled(FOffen);
+    if (Texte) {
+        const QList<int> IDs = FMemos.keys();
+        const int Pos = int(IDs.indexOf(FAktiveRubrik));
+        FVorheriger->setEnabled(Pos > 0);
+        FNaechster->setEnabled(Pos >= 0 && Pos + 1 < IDs.size());
+        FLoeschen->setEnabled(FEintragID > 0 && !FTexte.value(FAktiveRubrik).isEmpty());
+        // Rubric texts have no count.
+        FAnzahl->clear();
+        FAnzahl->setToolTip(QString());
+        FStatus->setText(FArt.Rubriken);
+        FStatus->setToolTip(LoadResourceText(FArt.TextStatusHinweis));
+        return;
+    }
     const auto It = std::find(FEintragIDs.begin(), FEintragIDs.end(), FEintragID);
     const int Pos = It == FEintragIDs.end() ? -1 : int(It - FEintragIDs.begin());
     FVorheriger->setEnabled(Pos > 0);
     FNaechster->setEnabled(Pos >= 0 && Pos + 1 < int(FEintragIDs.size()));
-    FNeu->setEnabled(FOffen && FPatientenID > 0);
     FLoeschen->setEnabled(FEintragID > 0);
-    FBeschreibung->setEnabled(FOffen);
-    FAnzahl->setText(FOffen ? QStringLiteral("%1/%2").arg(Pos + 1).arg(FEintragIDs.size()) : QString());
+    FAnzahl->setText(FOffen ? QString::number(FEintragIDs.size()) : QString());
+    FAnzahl->setToolTip(LoadResourceText(FArt.AnzahlHinweis));
+    FStatus->setText(FOffen ? FArt.Tabelle : QString());
+    FStatus->setToolTip(LoadResourceText(FArt.StatusHinweis));
 }
 
 void TTermineintragsfenster::Blaettern(int Schritt)
@@ -471,7 +671,19 @@ bool TTermineintragsfenster::NeuerEintrag()
     TADODatenModule *Daten = ADODatenModule();
     if (!Daten || !FOffen || FPatientenID <= 0)
         return false;
-    Speichern();
+    // What was typed while there was no record belongs to the new one; it is
+    // written by the edit that asked for the record (writing it here would
+    // ask for a record again, without end).
+    QMap<int, QString> Getippt;
+    QString GetippteBeschreibung;
+    if (FEintragID > 0) {
+        Speichern();
+    } else {
+        for (auto It = FMemos.cbegin(); It != FMemos.cend(); ++It)
+            if (It.value()->document()->isModified())
+                Getippt.insert(It.key(), It.value()->toPlainText());
+        GetippteBeschreibung = FBeschreibung->currentText();
+    }
     const bool OhneTermin = FEinzelterminID <= 0;
     if (OhneTermin && MessageDialog(LoadResourceText(10), mtConfirmation, mbOK | mbCancel, 0) != mrOk)
         return false;
@@ -500,12 +712,32 @@ bool TTermineintragsfenster::NeuerEintrag()
     FEintragIDs.push_back(Neu);
     FEintragID = Neu;
     LadeEintrag();
+    FLaden = true;
+    for (auto It = Getippt.cbegin(); It != Getippt.cend(); ++It) {
+        FMemos.value(It.key())->setPlainText(It.value());
+        FMemos.value(It.key())->document()->setModified(true);
+    }
+    if (!GetippteBeschreibung.isEmpty())
+        FBeschreibung->setEditText(GetippteBeschreibung);
+    FLaden = false;
     MeldeTermin();
     MeldeEintrag(MA_INSERTED, Neu);
     return true;
 }
 
 bool TTermineintragsfenster::SichereEintrag() { return FEintragID > 0 || NeuerEintrag(); }
+
+bool TTermineintragsfenster::SichereEintragFuerAblage()
+{
+    if (FEintragID > 0)
+        return true;
+    if (!FOffen || FPatientenID <= 0)
+        return false;
+    const QString Frage = FArt.NeufrageNummer > 0 ? LoadResourceText(FArt.NeufrageNummer) : FArt.Neufrage;
+    if (MessageDialog(Frage, mtConfirmation, mbYes | mbNo, 0) != mrYes)
+        return false;
+    return NeuerEintrag();
+}
 
 bool TTermineintragsfenster::LoescheEintrag()
 {
@@ -684,6 +916,10 @@ void TTermineintragsfenster::DoDeleted(TMessage &Message)
         const TIDPair Data = EintragsDaten(Key, Message.LParam);
         if (Data.First == FEinzelterminID && FEinzelterminID > 0)
             LadeEintraege(FEintragID);
+    } else if (Key == FArt.TextKey) {
+        const auto *Paar = ParamRecord<TIDPair>(Message.LParam);
+        if (Paar && Paar->First == FEintragID && FEintragID > 0)
+            LadeRubrik(Paar->Second);
     }
 }
 
@@ -703,7 +939,7 @@ void TTermineintragsfenster::DoChanged(TMessage &Message)
     } else if (Key == FArt.TextKey) {
         const auto *Paar = ParamRecord<TIDPair>(Message.LParam);
         if (Paar && Paar->First == FEintragID && FEintragID > 0)
-            LadeEintrag();
+            LadeRubrik(Paar->Second);
     }
 }
 

@@ -5,9 +5,11 @@
 #include <QDateTime>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
+class QAbstractItemView;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -22,6 +24,7 @@ class QVBoxLayout;
 class TADOConnection;
 class TAVLTreeView;
 class TCatalogSource;
+class TdmBerichte;
 class TTreeIndex;
 
 // What distinguishes the two kinds of records held at an appointment: the
@@ -43,6 +46,19 @@ struct TEintragsArt
     int LoeschText = 0;   // numbered question before a delete ("Befragung löschen?")
     int FremdIDTyp = 0;   // kind for UnlinkAbgerechnetePositionen
     QString Option;       // option whose lines are the description's pick list
+    QString Druckhinweis; // "Befragung und Diagnose zum Patienten drucken"
+    void (TdmBerichte::*Drucken)(int) = nullptr;  // the sheet of one record
+    // Asked before a drop makes the record: numbered text NeufrageNummer
+    // ("Neue Therapie?"), else Neufrage.
+    int NeufrageNummer = 0;
+    QString Neufrage;
+    // The navigator's hints while records or rubric texts are active, in the
+    // order previous, next, insert, delete.
+    QStringList Eintragshinweise;
+    QStringList Texthinweise;
+    int AnzahlHinweis = 0;      // numbered text of the count ("Anzahl der Diagnosetermine")
+    int StatusHinweis = 0;      // numbered state hint of records ("Status des Diagnosetermines")
+    int TextStatusHinweis = 0;  // ... and of rubric texts ("Status des Befundes")
 };
 
 // One rubric as the text page shows it.
@@ -105,6 +121,17 @@ public:
     bool LoescheEintrag();
     // Writes what is being edited: the description and the focused rubric text.
     void Speichern();
+    // Prints the sheet of the current record after writing what is being
+    // edited; false without a record or report module.
+    bool Drucken();
+
+    // Which the navigator works on: 0 the records, else the rubric whose text
+    // was focused last (the focus sets it; tests set it directly).
+    int AktiveRubrik() const { return FAktiveRubrik; }
+    void SetAktiveRubrik(int RubrikID);
+    // Empties one rubric text of the current record after the question; the
+    // rubric stays on the page. False when declined or there is no text.
+    bool LoescheRubrikText(int RubrikID);
 
     QString Beschreibung() const;
     bool SetBeschreibung(const QString &Text);
@@ -120,6 +147,8 @@ public:
     QTabBar *Tabs() const { return FTabs; }
     QComboBox *cbxBeschreibung() const { return FBeschreibung; }
     QLabel *laAnzahl() const { return FAnzahl; }
+    QLabel *laStatus() const { return FStatus; }
+    QAction *tbtnDrucken() const { return FDrucken; }
     QAction *tbtnNeu() const { return FNeu; }
     QAction *tbtnLoeschen() const { return FLoeschen; }
     QAction *tbtnVorheriger() const { return FVorheriger; }
@@ -163,6 +192,16 @@ protected:
     bool SetEintragsFeld(const QString &Spalte, const QVariant &Wert);
     // Makes a record when there is none; false when declined or impossible.
     bool SichereEintrag();
+    // The same for a drop: asks Art().Neufrage first when there is no record.
+    bool SichereEintragFuerAblage();
+    // Focus on Control makes the records the navigator's target.
+    void BeobachteFokus(QWidget *Control);
+    // View takes drops: AblageMoeglich answers the drag, Ablegen the drop.
+    void AblageZiel(QAbstractItemView *View);
+    virtual bool AblageMoeglich(QObject *) const { return false; }
+    virtual bool Ablegen(QObject *) { return false; }
+    // Reads the description's pick list from the options.
+    void LadeAuswahlliste();
     // Announces the record as changed (and its appointment).
     void MeldeGeaendert();
     TADOConnection *Praxis() const;
@@ -178,6 +217,7 @@ private:
     void LadeRubriken();
     void LadeEintraege(int Waehle);
     void LadeEintrag();
+    void LadeRubrik(int RubrikID);
     int NeuerTermin();
     void MeldeTermin();
     void MeldeEintrag(int Aktion, int EintragID);
@@ -185,6 +225,8 @@ private:
     void SpeichereMemo(QPlainTextEdit *Memo);
     void Blaettern(int Schritt);
     void Schliessen();
+    void NaechsteRubrik(int Schritt);
+    void Loeschen();
 
     TEintragsArt FArt;
     int FPatientenID = 0;
@@ -192,6 +234,7 @@ private:
     int FEintragID = 0;
     bool FOffen = false;
     bool FLaden = false;
+    int FAktiveRubrik = 0;
     std::vector<int> FEintragIDs;
     std::vector<TRubrik> FRubriken;
     QMap<int, QString> FTexte;
@@ -200,6 +243,8 @@ private:
 
     QComboBox *FBeschreibung = nullptr;
     QLabel *FAnzahl = nullptr;
+    QLabel *FStatus = nullptr;
+    QAction *FDrucken = nullptr;
     QAction *FNeu = nullptr;
     QAction *FLoeschen = nullptr;
     QAction *FVorheriger = nullptr;

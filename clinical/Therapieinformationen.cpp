@@ -1,5 +1,6 @@
 #include "clinical/Therapieinformationen.h"
 
+#include "clinical/Berichte.h"
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
@@ -13,6 +14,8 @@
 #include <QActionGroup>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QSplitter>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -44,7 +47,18 @@ const TEintragsArt &TfmTherapieinformationen::Behandlungsart()
                                   MK_BEHANDLUNGSINFO,
                                   18,
                                   2,
-                                  QStringLiteral("Therapie")};
+                                  QStringLiteral("Therapie"),
+                                  QStringLiteral("Therapie des Patienten drucken"),
+                                  &TdmBerichte::ExecuteTherapie,
+                                  68,
+                                  QString(),
+                                  {QStringLiteral("Vorheriger Therapietermin"), QStringLiteral("Nächster Therapietermin"),
+                                   QStringLiteral("Therapietermin einfügen"), QStringLiteral("Therapietermin löschen")},
+                                  {QStringLiteral("Vorherige Information"), QStringLiteral("Nächste Information"),
+                                   QStringLiteral("Information einfügen"), QStringLiteral("Information löschen")},
+                                  9,
+                                  94,
+                                  91};
     return Art;
 }
 
@@ -71,7 +85,15 @@ TfmTherapieinformationen::TfmTherapieinformationen(QWidget *Owner, THostPageCont
     QWidget *Akupunktur = AddPage(QStringLiteral("Akupunktur"), QStringLiteral("pnltabsAkupunktur"));
     FKatalogButton = AddKatalogButton(Akupunktur, QStringLiteral("tbtnLKAkupunkturKatalog"),
                                       QStringLiteral("Akupunktur-Katalog"));
-    FTree = new TAkupunkturTree(Akupunktur);
+    FTafelnButton = new QToolButton(FKatalogButton->parentWidget());
+    FTafelnButton->setObjectName(QStringLiteral("tbtnAkupunkturpunkttafeln"));
+    FTafelnButton->setText(QStringLiteral("Akupunkturtafeln"));
+    FTafelnButton->setToolTip(QStringLiteral("Akupunkturtafeln der Akupunkturpunkte zum Therapietermin"));
+    FTafelnButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    static_cast<QToolBar *>(FKatalogButton->parentWidget())->addWidget(FTafelnButton);
+    auto *Teiler = new QSplitter(Qt::Vertical, Akupunktur);
+    Teiler->setObjectName(QStringLiteral("splAkupunktur"));
+    FTree = new TAkupunkturTree(Teiler);
     FTree->setObjectName(QStringLiteral("trvAkupunkturpunkte"));
     FTree->SetIndexBase(9);
     FTree->setColumnCount(2);
@@ -80,8 +102,30 @@ TfmTherapieinformationen::TfmTherapieinformationen(QWidget *Owner, THostPageCont
     FTree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     if (TBilderModule *Bilder = BilderModule())
         FTree->SetImageList(&Bilder->ViewImages());
-    Akupunktur->layout()->addWidget(FTree);
+    Teiler->addWidget(FTree);
+    Akupunktur->layout()->addWidget(Teiler);
     FIdx = std::make_unique<TTreeIndex>(FTree);
+
+    // The point information belongs to the acupuncture windows: it comes
+    // through the registry and docks here; without one the area stays away.
+    auto *Host = new QWidget(Teiler);
+    Host->setObjectName(QStringLiteral("pnlHostAkupunktur"));
+    auto *HostLayout = new QVBoxLayout(Host);
+    HostLayout->setContentsMargins(0, 0, 0, 0);
+    Teiler->addWidget(Host);
+    FPunktinformationen = CreateCatalogWindow(CW_PUNKTINFORMATIONEN, this);
+    if (FPunktinformationen) {
+        FPunktinformationen->setParent(Host, Qt::Widget);
+        HostLayout->addWidget(FPunktinformationen);
+        FPunktinformationen->show();
+        Teiler->setStretchFactor(0, 1);
+        Teiler->setStretchFactor(1, 1);
+    } else {
+        Host->hide();
+    }
+    connect(FTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *Node) { trvAkupunkturpunkteClick(Node); });
+    BeobachteFokus(FTree);
+    AblageZiel(FTree);
 
     QMenu *Menu = FTree->PopupMenu();
     Menu->addSeparator();
@@ -98,6 +142,7 @@ TfmTherapieinformationen::TfmTherapieinformationen(QWidget *Owner, THostPageCont
     }
     connect(Menu, &QMenu::aboutToShow, this, &TfmTherapieinformationen::MenueZeigen);
     connect(FKatalogButton, &QToolButton::clicked, this, [this] { tbtnLKAkupunkturKatalogClick(); });
+    connect(FTafelnButton, &QToolButton::clicked, this, [this] { tbtnAkupunkturpunkttafelnClick(); });
 
     AddSearchItem(LoadResourceText(39), Tabs(), Tabs(), TabInformationen);
     AddSearchItem(LoadResourceText(2), FTree, Tabs(), TabAkupunktur);
@@ -141,6 +186,12 @@ void TfmTherapieinformationen::EintragGewechselt()
     FKatalogButton->setEnabled(Offen() && PatientenID() > 0);
     if (CurrentTab() == TabAkupunktur)
         BaueBaum();
+    ZeigeTafelnButton();
+}
+
+void TfmTherapieinformationen::ZeigeTafelnButton()
+{
+    FTafelnButton->setEnabled(!FPunkte.empty() && CatalogWindowRegistered(MK_AKUPUNKTURTAFELDATA));
 }
 
 void TfmTherapieinformationen::TabGewechselt(int Index)
@@ -151,6 +202,7 @@ void TfmTherapieinformationen::TabGewechselt(int Index)
 
 void TfmTherapieinformationen::RefreshData()
 {
+    LadeAuswahlliste();
     FGeladen = false;
     if (CurrentTab() == TabAkupunktur)
         BaueBaum();
@@ -233,6 +285,7 @@ bool TfmTherapieinformationen::SetPunkte(const std::vector<int> &IDs)
     FGeladen = false;
     if (CurrentTab() == TabAkupunktur)
         BaueBaum();
+    ZeigeTafelnButton();
     MeldeGeaendert();
     return true;
 }
@@ -307,4 +360,80 @@ void TfmTherapieinformationen::LoescheDetails(TADOConnection &C, int EintragID)
     Q.SetSQL(QStringLiteral("DELETE FROM Behandlungspunkte WHERE Behandlungspunkte.BehandlungsID = :BehandlungsID"));
     Q.ParamByName("BehandlungsID").SetValue(EintragID);
     Q.ExecSQL();
+}
+
+bool TfmTherapieinformationen::PunktDragOver(QObject *Source) const
+{
+    auto *Baum = qobject_cast<TAkupunkturTree *>(Source);
+    if (!Baum || !Offen() || PatientenID() <= 0)
+        return false;
+    const TCatalogNodeData *Record = CatalogRecord(Baum->currentItem());
+    if (!Record || !Record->IsItem || Record->ID <= 0)
+        return false;
+    const int ID = Record->ID;
+    return std::none_of(FPunkte.begin(), FPunkte.end(), [ID](const TTherapiepunkt &P) { return P.PunktID == ID; });
+}
+
+bool TfmTherapieinformationen::PunktDragDrop(QObject *Source)
+{
+    if (!PunktDragOver(Source))
+        return false;
+    const int ID = CatalogRecord(static_cast<TAkupunkturTree *>(Source)->currentItem())->ID;
+    TCatalogSource *K = Katalog();
+    if (!K || !K->CatalogNode(ID))
+        return false;
+    if (!SichereEintragFuerAblage())
+        return false;
+    std::vector<int> IDs;
+    for (const TTherapiepunkt &P : FPunkte)
+        IDs.push_back(P.PunktID);
+    IDs.push_back(ID);
+    if (!SetPunkte(IDs))
+        return false;
+    if (CurrentTab() == TabAkupunktur)
+        if (QTreeWidgetItem *Node = PunktNode(ID)) {
+            FTree->setCurrentItem(Node);
+            FTree->scrollToItem(Node);
+        }
+    return true;
+}
+
+bool TfmTherapieinformationen::tbtnAkupunkturpunkttafelnClick()
+{
+    if (FPunkte.empty())
+        return false;
+    if (!FGeladen)
+        BaueBaum();
+    TAkupunkturtafelData Data;
+    Data.ID = 0;
+    Data.Context = QStringLiteral("Therapierte Punkte");
+    Data.Tafel = TAkupunkturtafelTyp::atAuswahlPunkte;
+    for (int ID : KatalogIDs(FTree))
+        Data.Auswahl << ID;
+    Data.Hervorgehoben = Data.Auswahl;
+    return OpenCatalogWindow(this, MK_AKUPUNKTURTAFELDATA, RecordParam(&Data)) != nullptr;
+}
+
+void TfmTherapieinformationen::trvAkupunkturpunkteClick(QTreeWidgetItem *Node)
+{
+    const TCatalogNodeData *Record = CatalogRecord(Node);
+    if (!Record || Record->ID <= 0 || !FPunktinformationen)
+        return;
+    TInformationenData Data;
+    Data.ID = Record->ID;
+    Data.Context = Node->text(0);
+    SendMessage(FPunktinformationen, WM_DATAMESSAGE, MakeWParam(MK_INFORMATIONENDATA, MA_SHOW), RecordParam(&Data));
+}
+
+bool TfmTherapieinformationen::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == FTree && Event->type() == QEvent::KeyPress) {
+        const int Taste = static_cast<QKeyEvent *>(Event)->key();
+        // Return and Space show the point as a click does.
+        if (Taste == Qt::Key_Return || Taste == Qt::Key_Enter || Taste == Qt::Key_Space) {
+            trvAkupunkturpunkteClick(FTree->currentItem());
+            return true;
+        }
+    }
+    return TTermineintragsfenster::eventFilter(Watched, Event);
 }

@@ -2,6 +2,7 @@
 
 #include "clinical/Termineintraege.h"
 
+#include <QPointer>
 #include <QVariant>
 
 #include <memory>
@@ -57,8 +58,22 @@ public:
     bool SetMethode(int PunktID, int Status);
     int tbtnLKAkupunkturKatalogClick();
 
+    // Dragging a point in from a point tree: accepted for a catalog point not
+    // yet in the treatment; the drop stores it neutral (the treatment made
+    // after "Neue Therapie?" when there is none).
+    bool PunktDragOver(QObject *Source) const;
+    bool PunktDragDrop(QObject *Source);
+    // Opens a chart window on the treatment's points, highlighted; false when
+    // there are none or no chart window is registered.
+    bool tbtnAkupunkturpunkttafelnClick();
+    // Shows the node's point in the docked point information.
+    void trvAkupunkturpunkteClick(QTreeWidgetItem *Node);
+
     TAkupunkturTree *trvAkupunkturpunkte() const { return FTree; }
     QToolButton *tbtnLKAkupunkturKatalog() const { return FKatalogButton; }
+    QToolButton *tbtnAkupunkturpunkttafeln() const { return FTafelnButton; }
+    // The docked point information; nullptr when no such window is registered.
+    QWidget *Punktinformationen() const { return FPunktinformationen; }
     // The four method items of the tree's menu, in the order 1, 2, 3, neutral.
     const std::vector<QAction *> &Methoden() const { return FMethoden; }
     // The node of a stored point (also of an unknown one), or nullptr.
@@ -66,6 +81,9 @@ public:
     void RefreshData() override;
 
 protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    bool AblageMoeglich(QObject *Source) const override { return PunktDragOver(Source); }
+    bool Ablegen(QObject *Source) override { return PunktDragDrop(Source); }
     void EintragGewechselt() override;
     void TabGewechselt(int Index) override;
     void LoescheDetails(TADOConnection &C, int EintragID) override;
@@ -76,11 +94,14 @@ private:
     void BaueBaum();
     void ZeigeMethode(QTreeWidgetItem *Node, int Status);
     void MenueZeigen();
+    void ZeigeTafelnButton();
 
     std::vector<TTherapiepunkt> FPunkte;
     bool FGeladen = false;
     TAkupunkturTree *FTree = nullptr;
     QToolButton *FKatalogButton = nullptr;
+    QToolButton *FTafelnButton = nullptr;
+    QPointer<QWidget> FPunktinformationen;
     std::vector<QAction *> FMethoden;
     std::unique_ptr<TTreeIndex> FIdx;
 };

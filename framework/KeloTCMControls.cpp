@@ -124,6 +124,12 @@ void RegisterCatalogWindow(int Key, TCatalogWindowFactory Factory)
 
 bool CatalogWindowRegistered(int Key) { return Factories().contains(Key); }
 
+QWidget *CreateCatalogWindow(int Key, QWidget *Owner)
+{
+    const auto It = Factories().constFind(Key);
+    return It == Factories().constEnd() ? nullptr : (*It)(Owner);
+}
+
 QWidget *OpenCatalogWindow(QWidget *Control, int Key, LPARAM Record)
 {
     return OpenCatalogWindow(Control, Key, Key, Record);

@@ -55,6 +55,10 @@ void SetCatalogControlsSource(TCatalogControlsSource *Source);
 using TCatalogWindowFactory = std::function<QWidget *(QWidget *Owner)>;
 void RegisterCatalogWindow(int Key, TCatalogWindowFactory Factory);
 bool CatalogWindowRegistered(int Key);
+// Creates the window of Key owned by Owner without sending it anything, for
+// a window that docks it into a page of its own; nullptr when none is
+// registered.
+QWidget *CreateCatalogWindow(int Key, QWidget *Owner);
 // Creates the window of Key, sends it WM_DATAMESSAGE (action 2) with Record
 // and shows it; nullptr when no window is registered for Key.
 QWidget *OpenCatalogWindow(QWidget *Control, int Key, LPARAM Record);

@@ -1,6 +1,9 @@
 // The symptom history of a patient with 60 interviews over 40 distinct
 // symptoms of the delivered catalog: read, built and painted. Budget: 50 ms.
+// Switching the findings window between two interviews of 30 symptoms each,
+// on its diagnosis page (symptom tree and ranking rebuilt). Budget: 30 ms.
 
+#include "clinical/Befundinformationen.h"
 #include "clinical/Symptomverlauf.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
@@ -8,6 +11,7 @@
 #include "knowledge/Catalog.h"
 #include "knowledge/CatalogIDList.h"
 #include "knowledge/Katalog.h"
+#include "framework/KeloTCMControls.h"
 
 #include <QApplication>
 #include <QDate>
@@ -25,6 +29,10 @@ struct TPraxis
     std::unique_ptr<TADODatenModule> Daten;
     std::unique_ptr<TfmKatalog> Katalog;
     int PatientenID = 0;
+    // A second patient: one appointment with two interviews of 30 symptoms.
+    int WechselPatient = 0;
+    int WechselTermin = 0;
+    int Befragungen[2] = {0, 0};
 };
 
 TPraxis *Praxis = nullptr;
@@ -65,7 +73,7 @@ void MachePraxis()
     TADOQuery Q(&Praxis->Daten->ADOCKeloDaten());
     Q.SetSQL(QStringLiteral("SELECT SymptomgliederungsID FROM Symptomgliederung ORDER BY 1"));
     Q.Open();
-    for (Q.First(); !Q.Eof() && IDs.size() < 40; Q.Next()) {
+    for (Q.First(); !Q.Eof() && IDs.size() < 60; Q.Next()) {
         const int ID = Q.Fields(0)->AsInteger();
         if (const TCatalogNodeData *R = CatalogNodeData(Symptome.CatalogNode(ID)); R && R->IsItem)
             IDs.push_back(ID);
@@ -80,9 +88,25 @@ void MachePraxis()
         const int Termin = Wert(QStringLiteral("SELECT Max(EinzelterminID) FROM Einzeltermine")).toInt();
         std::vector<int> Liste;
         for (int K = 0; K < 8; ++K)
-            Liste.push_back(IDs[size_t((3 * B + K) % int(IDs.size()))]);
+            Liste.push_back(IDs[size_t((3 * B + K) % 40)]);
         Exec(QStringLiteral("INSERT INTO Befragungen (EinzelterminID, SymptomIDList) VALUES (:T, :L)"),
              {Termin, FormatCatalogIDList(Liste)});
+    }
+
+    Exec(QStringLiteral("INSERT INTO Patienten (Nachname, Vorname) VALUES (:N, :V)"),
+         {QStringLiteral("Wechsel"), QStringLiteral("Jan")});
+    Praxis->WechselPatient = Wert(QStringLiteral("SELECT Max(PatientenID) FROM Patienten")).toInt();
+    Exec(QStringLiteral("INSERT INTO Einzeltermine (PatientenID, BeginnDatum, Flag) VALUES (:P, :D, 1)"),
+         {Praxis->WechselPatient, QDate(2026, 3, 2)});
+    Praxis->WechselTermin = Wert(QStringLiteral("SELECT Max(EinzelterminID) FROM Einzeltermine")).toInt();
+    // Two different lists of 30, overlapping in half of them.
+    for (int B = 0; B < 2; ++B) {
+        std::vector<int> Liste;
+        for (int K = 0; K < 30; ++K)
+            Liste.push_back(IDs[size_t((15 * B + K) % int(IDs.size()))]);
+        Exec(QStringLiteral("INSERT INTO Befragungen (EinzelterminID, SymptomIDList) VALUES (:T, :L)"),
+             {Praxis->WechselTermin, FormatCatalogIDList(Liste)});
+        Praxis->Befragungen[B] = Wert(QStringLiteral("SELECT Max(BefragungsID) FROM Befragungen")).toInt();
     }
 }
 
@@ -101,6 +125,35 @@ void Symptomverlauf(benchmark::State &State)
     Fenster.close();
 }
 BENCHMARK(Symptomverlauf)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void InterviewSwitchWith30Symptoms(benchmark::State &State)
+{
+    MachePraxis();
+    TfmBefundinformationen::SetSymptomkatalog(&Praxis->Katalog->GetKatalog(TCatalogState::csSymptome));
+    TfmBefundinformationen Fenster(nullptr);
+    Fenster.setAttribute(Qt::WA_DeleteOnClose, false);
+    Fenster.resize(700, 600);
+    Fenster.show();
+    auto Host = [&](int Key, int ID) {
+        TMessage M{WM_HOSTMESSAGE, MakeWParam(Key, MA_SHOW), LPARAM(ID), 0};
+        Fenster.DispatchDataMessage(M);
+    };
+    Host(MK_PATIENT, Praxis->WechselPatient);
+    Host(MK_DIAGNOSETERMIN, Praxis->WechselTermin);
+    Fenster.Tabs()->setCurrentIndex(TfmBefundinformationen::TabDiagnostik);
+    int Runde = 0;
+    for (auto _ : State) {
+        Host(MK_BEFRAGUNG, Praxis->Befragungen[++Runde % 2]);
+        benchmark::DoNotOptimize(Fenster.lvTCMDiagnostik()->topLevelItemCount());
+    }
+    if (!Fenster.DiagnostikGeladen() || Fenster.SymptomIDs().size() != 30)
+        State.SkipWithError("the interview was not shown with its ranking");
+    State.counters["Diagnosen"] = Fenster.lvTCMDiagnostik()->topLevelItemCount();
+    State.SetLabel("30 Symptome, Budget 30 ms");
+    Fenster.close();
+    TfmBefundinformationen::SetSymptomkatalog(nullptr);
+}
+BENCHMARK(InterviewSwitchWith30Symptoms)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,6 +1,9 @@
+#include "clinical/Befundauswahl.h"
 #include "clinical/Befundinformationen.h"
+#include "clinical/Berichte.h"
 #include "clinical/Therapieinformationen.h"
 #include "core/ADOQuery.h"
+#include "core/KeloOptions.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloTCMControls.h"
 #include "framework/KeloVarAVLTree.h"
@@ -11,9 +14,16 @@
 #include "tests/support/CaseNames.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabBar>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -175,7 +185,8 @@ protected:
         for (const char *Tabelle : {"Befunde", "Informationen"}) {
             const QString T = QString::fromLatin1(Tabelle);
             execLng(QStringLiteral("DELETE FROM %1").arg(T));
-            for (const auto &[ID, Rubrik] : {std::pair{1, "Anamnese"}, {2, "Zunge"}, {5, "Puls"}})
+            for (const auto &[ID, Rubrik] :
+                 {std::pair{1, "Anamnese"}, {2, "Befinden"}, {5, "Schlaf"}, {22, "Zunge"}, {23, "Puls"}})
                 execLng(QStringLiteral("INSERT INTO %1 (RubrikID, Rubrik) VALUES (:R, :T)").arg(T),
                         {ID, QString::fromUtf8(Rubrik)});
         }
@@ -657,6 +668,736 @@ TEST_F(BehandlungspunkteTest, UnknownPointsKeepTheirRowAndMethod)
         Alt.push_back(P.PunktID);
     ASSERT_TRUE(F.SetPunkte(TTermineintragsfenster::MitUnbekannten({3}, Alt, &Punkte())));
     EXPECT_EQ(gespeichert(), (std::vector<TTherapiepunkt>{{3, -1}, {42, 2}}));
+}
+
+// --- printing the sheet -----------------------------------------------------------------------
+
+TEST_P(ArtTest, PrintsTheSheetOfTheCurrentRecordWithWhatWasJustTyped)
+{
+    const bool Befragung = GetParam() == TArt::Befragung;
+    const int Termin = termin(Befragung ? 1 : 2);
+    auto F = fenster(GetParam());
+    host(*F, MK_PATIENT, Anna);
+    host(*F, F->Art().TerminKey, Termin);
+    TdmBerichte *Berichte = dmBerichte();
+    ASSERT_NE(Berichte, nullptr);
+    int Gesendet = 0;
+    Berichte->SetAusgabe([&](const TReportProject &) {
+        ++Gesendet;
+        return false;
+    });
+    EXPECT_FALSE(F->tbtnDrucken()->isEnabled()) << "no record yet";
+    EXPECT_FALSE(F->Drucken());
+    EXPECT_EQ(Gesendet, 0);
+
+    ASSERT_TRUE(F->NeuerEintrag());
+    EXPECT_TRUE(F->tbtnDrucken()->isEnabled());
+    EXPECT_EQ(F->tbtnDrucken()->toolTip(), QString::fromUtf8(Befragung ? "Befragung und Diagnose zum Patienten drucken"
+                                                                       : "Therapie des Patienten drucken"));
+    // Typed, not yet written: the sheet must show it.
+    F->RubrikMemo(2)->setPlainText(QStringLiteral("rot, Zahneindrücke"));
+    F->RubrikMemo(2)->document()->setModified(true);
+    ASSERT_TRUE(F->Drucken());
+    EXPECT_EQ(Gesendet, 1);
+    EXPECT_EQ(Befragung ? Berichte->Params().BefragungsID : Berichte->Params().BehandlungsID, F->EintragID());
+    EXPECT_EQ(Berichte->Params().Report, Befragung ? TReport::rDiagnose : TReport::rTherapie);
+    EXPECT_EQ(scalarData(QStringLiteral("SELECT %1 FROM %2 WHERE RubrikID=2").arg(F->Art().Textspalte, F->Art().Texttabelle))
+                  .toString(),
+              QStringLiteral("rot, Zahneindrücke"));
+    EXPECT_TRUE(F->tbtnDrucken()->isEnabled()) << "enabled again after printing";
+
+    ASSERT_TRUE(F->LoescheEintrag());
+    EXPECT_FALSE(F->tbtnDrucken()->isEnabled());
+}
+
+// Typing is the first thing a practitioner does on an empty appointment: the
+// record it needs is made once and takes the text.
+struct TGetipptFall
+{
+    const char *Name;
+    TArt Art;
+    bool Beschreibung;  // else a rubric text
+};
+
+void PrintTo(const TGetipptFall &F, std::ostream *Out) { *Out << F.Name; }
+
+class GetipptTest : public TermineintraegeTest, public ::testing::WithParamInterface<TGetipptFall>
+{
+};
+
+TEST_P(GetipptTest, TypingWithoutRecordMakesOneRecordWithTheText)
+{
+    const TGetipptFall &Fall = GetParam();
+    const int Termin = termin(Fall.Art == TArt::Befragung ? 1 : 2);
+    auto F = fenster(Fall.Art);
+    host(*F, MK_PATIENT, Anna);
+    host(*F, F->Art().TerminKey, Termin);
+    ASSERT_EQ(F->EintragID(), 0);
+    QFocusEvent Hinaus(QEvent::FocusOut);
+    if (Fall.Beschreibung) {
+        F->cbxBeschreibung()->setEditText(QStringLiteral("Erstgespräch"));
+        emit F->cbxBeschreibung()->lineEdit()->editingFinished();
+    } else {
+        F->RubrikMemo(5)->setPlainText(QStringLiteral("schläft schlecht ein"));
+        F->RubrikMemo(5)->document()->setModified(true);
+        QApplication::sendEvent(F->RubrikMemo(5), &Hinaus);
+    }
+    EXPECT_EQ(zahl(QStringLiteral("SELECT Count(*) FROM %1").arg(F->Art().Tabelle)), 1);
+    ASSERT_GT(F->EintragID(), 0);
+    if (Fall.Beschreibung) {
+        EXPECT_EQ(scalarData(QStringLiteral("SELECT Beschreibung FROM %1").arg(F->Art().Tabelle)).toString(),
+                  QString::fromUtf8("Erstgespräch"));
+        EXPECT_EQ(F->cbxBeschreibung()->currentText(), QString::fromUtf8("Erstgespräch"));
+    } else {
+        EXPECT_EQ(scalarData(QStringLiteral("SELECT %1 FROM %2").arg(F->Art().Textspalte, F->Art().Texttabelle)).toString(),
+                  QString::fromUtf8("schläft schlecht ein"));
+        EXPECT_EQ(F->RubrikMemo(5)->toPlainText(), QString::fromUtf8("schläft schlecht ein"));
+        EXPECT_FALSE(F->RubrikMemo(5)->document()->isModified());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faelle, GetipptTest,
+                         ::testing::Values(TGetipptFall{"interview description", TArt::Befragung, true},
+                                           TGetipptFall{"finding", TArt::Befragung, false},
+                                           TGetipptFall{"treatment description", TArt::Behandlung, true},
+                                           TGetipptFall{"treatment information", TArt::Behandlung, false}),
+                         KeloTest::PrintedName());
+
+// --- the description's pick list --------------------------------------------------------------
+
+TEST_P(ArtTest, DescriptionPickListOffersTheOptionsLines)
+{
+    const int Termin = termin(GetParam() == TArt::Befragung ? 1 : 2);
+    const QString Name = GetParam() == TArt::Befragung ? QStringLiteral("Diagnose") : QStringLiteral("Therapie");
+    execData(QStringLiteral("INSERT INTO Optionen (OptionsgliederungsID, Name, Type) VALUES (4, :N, 'TPickList')"), {Name});
+    TdmKeloOptions Optionen(*module);
+    const QStringList Zeilen{QStringLiteral("Erstbefragung"), QStringLiteral("Kontrolle"), QStringLiteral("Abschluss")};
+    ASSERT_TRUE(Optionen.SetOption(Name, Zeilen));
+    auto F = fenster(GetParam());
+    host(*F, MK_PATIENT, Anna);
+    host(*F, F->Art().TerminKey, Termin);
+    QComboBox *Box = F->cbxBeschreibung();
+    QStringList Angebot;
+    for (int I = 0; I < Box->count(); ++I)
+        Angebot << Box->itemText(I);
+    EXPECT_EQ(Angebot, Zeilen);
+    EXPECT_EQ(Box->currentText(), QString()) << "no record: nothing chosen";
+    // Picking a line stores it as the description of a record made for it.
+    Box->setCurrentIndex(1);
+    emit Box->activated(1);
+    ASSERT_GT(F->EintragID(), 0);
+    EXPECT_EQ(scalarData(QStringLiteral("SELECT Beschreibung FROM %1").arg(F->Art().Tabelle)).toString(),
+              QStringLiteral("Kontrolle"));
+}
+
+// --- deleting one rubric text -----------------------------------------------------------------
+
+TEST_P(ArtTest, DeletingARubricTextAsksEmptiesItKeepsTheRubricAndAnnouncesIt)
+{
+    const bool Befragung = GetParam() == TArt::Befragung;
+    const int Termin = termin(Befragung ? 1 : 2);
+    auto F = fenster(GetParam());
+    host(*F, MK_PATIENT, Anna);
+    host(*F, F->Art().TerminKey, Termin);
+    ASSERT_TRUE(F->SetRubrikText(2, QStringLiteral("blass")));
+    ASSERT_TRUE(F->SetRubrikText(5, QStringLiteral("unruhig")));
+    const int ID = F->EintragID();
+    auto G = fenster(GetParam());
+    host(*G, MK_PATIENT, Anna);
+    host(*G, G->Art().TerminKey, Termin);
+    ASSERT_EQ(G->RubrikMemo(2)->toPlainText(), QStringLiteral("blass"));
+    // Being typed in the other windows, not yet written.
+    G->RubrikMemo(5)->setPlainText(QStringLiteral("unruhig, wacht nachts auf"));
+    G->RubrikMemo(5)->document()->setModified(true);
+    auto H = fenster(GetParam());
+    host(*H, MK_PATIENT, Anna);
+    host(*H, H->Art().TerminKey, Termin);
+    H->RubrikMemo(2)->setPlainText(QStringLiteral("blass, feucht"));
+    H->RubrikMemo(2)->document()->setModified(true);
+
+    F->SetAktiveRubrik(2);
+    const QString Frage = QString::fromUtf8(Befragung ? "Befund löschen?" : "Information löschen?");
+    EXPECT_EQ(F->tbtnLoeschen()->toolTip() + QLatin1Char('?'), Frage);
+    TMithoerer Ohr;
+    // Declined: nothing changes.
+    messages.clear();
+    SetMessageDialogHandler([this](const QString &Msg, TMsgDlgType, TMsgDlgButtons, int) {
+        messages << Msg;
+        return int(mrCancel);
+    });
+    F->tbtnLoeschen()->trigger();
+    EXPECT_EQ(messages, QStringList{Frage});
+    EXPECT_EQ(F->RubrikText(2), QStringLiteral("blass"));
+    EXPECT_TRUE(Ohr.Meldungen.empty());
+
+    SetMessageDialogHandler([this](const QString &Msg, TMsgDlgType, TMsgDlgButtons, int) {
+        messages << Msg;
+        return int(mrOk);
+    });
+    F->tbtnLoeschen()->trigger();
+    const QString Sql =
+        QStringLiteral("SELECT Count(*) FROM %1 WHERE %2=:ID AND RubrikID=:R").arg(F->Art().Texttabelle, F->Art().Schluessel);
+    EXPECT_EQ(zahl(Sql, {ID, 2}), 0);
+    EXPECT_EQ(zahl(Sql, {ID, 5}), 1) << "only the one rubric";
+    EXPECT_EQ(zahl(QStringLiteral("SELECT Count(*) FROM %1").arg(F->Art().Tabelle)), 1) << "the record stays";
+    EXPECT_EQ(F->EintragID(), ID);
+    EXPECT_EQ(F->RubrikMemo(2)->toPlainText(), QString());
+    EXPECT_NE(F->RubrikMemo(2), nullptr) << "the rubric stays on the page";
+    ASSERT_EQ(Ohr.Meldungen.size(), 1u);
+    EXPECT_EQ(Ohr.Meldungen[0].WParam, WPARAM(Befragung ? 0x1410 : 0x1610));
+    EXPECT_EQ(Ohr.Meldungen[0].Erste, ID);
+    EXPECT_EQ(Ohr.Meldungen[0].Zweite, 2);
+    EXPECT_EQ(G->RubrikMemo(2)->toPlainText(), QString()) << "the other window follows";
+    EXPECT_EQ(G->RubrikMemo(5)->toPlainText(), QStringLiteral("unruhig, wacht nachts auf")) << "typing is not lost";
+    EXPECT_EQ(H->RubrikMemo(2)->toPlainText(), QStringLiteral("blass, feucht")) << "typing in that rubric is not lost";
+    EXPECT_FALSE(F->tbtnLoeschen()->isEnabled()) << "nothing left to delete in that rubric";
+}
+
+// --- navigator hints and counters -------------------------------------------------------------
+
+struct THinweisFall
+{
+    const char *Name;
+    TArt Art;
+    const char *Eintraege[4];  // previous, next, insert, delete while records are active
+    const char *Texte[4];      // ... while a rubric text is active
+    int Anzahl, Status, TextStatus;
+};
+
+void PrintTo(const THinweisFall &F, std::ostream *Out) { *Out << F.Name; }
+
+class NavigatorTest : public TermineintraegeTest, public ::testing::WithParamInterface<THinweisFall>
+{
+};
+
+TEST_P(NavigatorTest, HintsAndCountersDescribeTheActiveData)
+{
+    const THinweisFall &Fall = GetParam();
+    const int Termin = termin(Fall.Art == TArt::Befragung ? 1 : 2);
+    auto F = fenster(Fall.Art);
+    host(*F, MK_PATIENT, Anna);
+    host(*F, F->Art().TerminKey, Termin);
+    ASSERT_TRUE(F->NeuerEintrag());
+    ASSERT_TRUE(F->NeuerEintrag());
+    auto Hinweise = [&] {
+        return QStringList{F->tbtnVorheriger()->toolTip(), F->tbtnNaechster()->toolTip(), F->tbtnNeu()->toolTip(),
+                           F->tbtnLoeschen()->toolTip()};
+    };
+    auto Erwartet = [](const char *const (&T)[4]) {
+        QStringList L;
+        for (const char *E : T)
+            L << QString::fromUtf8(E);
+        return L;
+    };
+    EXPECT_EQ(Hinweise(), Erwartet(Fall.Eintraege));
+    EXPECT_EQ(F->laAnzahl()->text(), QStringLiteral("2"));
+    EXPECT_EQ(F->laAnzahl()->toolTip(), LoadResourceText(Fall.Anzahl));
+    EXPECT_EQ(F->laStatus()->toolTip(), LoadResourceText(Fall.Status));
+
+    // Focus in a rubric text makes the texts the navigator's target.
+    QFocusEvent Hinein(QEvent::FocusIn);
+    QApplication::sendEvent(F->RubrikMemo(1), &Hinein);
+    EXPECT_EQ(F->AktiveRubrik(), 1);
+    QStringList TextHinweise = Erwartet(Fall.Texte);
+    TextHinweise[2] = QString::fromUtf8(Fall.Eintraege[2]);  // "Neu" always makes a record
+    EXPECT_EQ(Hinweise(), TextHinweise);
+    EXPECT_EQ(F->laAnzahl()->text(), QString()) << "texts have no count";
+    EXPECT_EQ(F->laStatus()->toolTip(), LoadResourceText(Fall.TextStatus));
+    // ◀ ▶ walk through the rubrics.
+    EXPECT_FALSE(F->tbtnVorheriger()->isEnabled());
+    F->tbtnNaechster()->trigger();
+    EXPECT_EQ(F->AktiveRubrik(), 2);
+    F->tbtnNaechster()->trigger();
+    F->tbtnNaechster()->trigger();
+    F->tbtnNaechster()->trigger();
+    EXPECT_EQ(F->AktiveRubrik(), 23);
+    EXPECT_FALSE(F->tbtnNaechster()->isEnabled());
+    EXPECT_EQ(F->EintragIDs().size(), 2u) << "walking rubrics leaves the records alone";
+
+    // Focus on the description gives the records back.
+    QApplication::sendEvent(F->cbxBeschreibung()->lineEdit(), &Hinein);
+    EXPECT_EQ(F->AktiveRubrik(), 0);
+    EXPECT_EQ(Hinweise(), Erwartet(Fall.Eintraege));
+    EXPECT_EQ(F->laAnzahl()->text(), QStringLiteral("2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, NavigatorTest,
+    ::testing::Values(
+        THinweisFall{"interviews and findings",
+                     TArt::Befragung,
+                     {"Vorheriger Diagnosetermin", "Nächster Diagnosetermin", "Diagnosetermin einfügen",
+                      "Diagnosetermin löschen"},
+                     {"Vorheriger Befund", "Nächster Befund", "Befund einfügen", "Befund löschen"},
+                     6,
+                     90,
+                     89},
+        THinweisFall{"treatments and information",
+                     TArt::Behandlung,
+                     {"Vorheriger Therapietermin", "Nächster Therapietermin", "Therapietermin einfügen",
+                      "Therapietermin löschen"},
+                     {"Vorherige Information", "Nächste Information", "Information einfügen", "Information löschen"},
+                     9,
+                     94,
+                     91}),
+    KeloTest::PrintedName());
+
+// --- dragging symptoms and points in ----------------------------------------------------------
+
+enum class TQuelle { Eintrag, Gruppe, EigenerBaum, SchonDa, AndereArt, NichtImKatalog };
+
+struct TAblageFall
+{
+    const char *Name;
+    TQuelle Quelle;
+    bool Angenommen;
+    bool Gespeichert;
+};
+
+void PrintTo(const TAblageFall &F, std::ostream *Out) { *Out << F.Name; }
+
+class SymptomAblageTest : public TermineintraegeTest, public ::testing::WithParamInterface<TAblageFall>
+{
+};
+
+TEST_P(SymptomAblageTest, TakesOnlyNewCatalogSymptomsOfAnotherSymptomTree)
+{
+    const TAblageFall &Fall = GetParam();
+    const int Termin = termin(1);
+    auto FP = offen<TfmBefundinformationen>(Termin);
+    TfmBefundinformationen &F = *FP;
+    ASSERT_TRUE(F.SetSymptomIDs({1}));
+    F.Tabs()->setCurrentIndex(TfmBefundinformationen::TabSymptome);
+    TSymptomTree Quelle;
+    TAkupunkturTree Punktbaum;
+    TTreeIndex Idx(&Quelle), PunktIdx(&Punktbaum);
+    QObject *Source = &Quelle;
+    int Erwartet = 4;
+    switch (Fall.Quelle) {
+    case TQuelle::Eintrag: Quelle.setCurrentItem(Symptome().AddNodePath(&Idx, &Quelle, Symptome().CatalogNode(4))); break;
+    case TQuelle::Gruppe:
+        Quelle.setCurrentItem(Symptome().AddNodePath(&Idx, &Quelle, Symptome().CatalogNode(4))->parent());
+        break;
+    case TQuelle::EigenerBaum:
+        F.trvSymptome()->setCurrentItem(F.trvSymptome()->topLevelItem(0)->child(0));
+        Source = F.trvSymptome();
+        Erwartet = 1;
+        break;
+    case TQuelle::SchonDa: Quelle.setCurrentItem(Symptome().AddNodePath(&Idx, &Quelle, Symptome().CatalogNode(1))); break;
+    case TQuelle::AndereArt:
+        Punktbaum.setCurrentItem(Punkte().AddNodePath(&PunktIdx, &Punktbaum, Punkte().CatalogNode(4)));
+        Source = &Punktbaum;
+        break;
+    case TQuelle::NichtImKatalog: break;
+    }
+    EXPECT_EQ(F.SymptomDragOver(Source), Fall.Angenommen);
+    EXPECT_EQ(F.SymptomDragDrop(Source), Fall.Gespeichert);
+    const std::vector<int> Liste = ParseCatalogIDList(scalarData(QStringLiteral("SELECT SymptomIDList FROM Befragungen")));
+    const std::vector<int> Gespeichert = Fall.Gespeichert ? std::vector<int>{1, Erwartet} : std::vector<int>{1};
+    EXPECT_EQ(Liste, Gespeichert);
+    EXPECT_EQ(Texte(F.trvSymptome()).size(), Fall.Gespeichert ? 4 : 2) << "the tree shows what is stored";
+    EXPECT_TRUE(messages.isEmpty()) << "the interview existed: no question";
+    Idx.Clear();
+    PunktIdx.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faelle, SymptomAblageTest,
+                         ::testing::Values(TAblageFall{"a catalog symptom", TQuelle::Eintrag, true, true},
+                                           TAblageFall{"a group of symptoms", TQuelle::Gruppe, false, false},
+                                           TAblageFall{"from its own tree", TQuelle::EigenerBaum, false, false},
+                                           TAblageFall{"a symptom already there", TQuelle::SchonDa, false, false},
+                                           TAblageFall{"from a point tree", TQuelle::AndereArt, false, false}),
+                         KeloTest::PrintedName());
+
+class PunktAblageTest : public TermineintraegeTest, public ::testing::WithParamInterface<TAblageFall>
+{
+};
+
+TEST_P(PunktAblageTest, TakesOnlyNewCatalogPointsOfAPointTree)
+{
+    const TAblageFall &Fall = GetParam();
+    const int Termin = termin(2);
+    auto FP = offen<TfmTherapieinformationen>(Termin);
+    TfmTherapieinformationen &F = *FP;
+    ASSERT_TRUE(F.SetPunkte({1}));
+    ASSERT_TRUE(F.SetMethode(1, 2));
+    TCatalogNodeData Verloren;
+    Verloren.ID = 77;
+    Verloren.IsItem = true;
+    TAkupunkturTree Quelle;
+    TSymptomTree Symptombaum;
+    TTreeIndex Idx(&Quelle), SymptomIdx(&Symptombaum);
+    QObject *Source = &Quelle;
+    switch (Fall.Quelle) {
+    case TQuelle::Eintrag: Quelle.setCurrentItem(Punkte().AddNodePath(&Idx, &Quelle, Punkte().CatalogNode(5))); break;
+    case TQuelle::Gruppe:
+        Quelle.setCurrentItem(Punkte().AddNodePath(&Idx, &Quelle, Punkte().CatalogNode(5))->parent());
+        break;
+    case TQuelle::SchonDa: Quelle.setCurrentItem(Punkte().AddNodePath(&Idx, &Quelle, Punkte().CatalogNode(1))); break;
+    case TQuelle::AndereArt:
+        Symptombaum.setCurrentItem(Symptome().AddNodePath(&SymptomIdx, &Symptombaum, Symptome().CatalogNode(5)));
+        Source = &Symptombaum;
+        break;
+    case TQuelle::NichtImKatalog: {
+        auto *Node = new QTreeWidgetItem(&Quelle, {QStringLiteral("Ex 9")});
+        SetItemData(Node, &Verloren);
+        Quelle.setCurrentItem(Node);
+        break;
+    }
+    case TQuelle::EigenerBaum: break;
+    }
+    EXPECT_EQ(F.PunktDragOver(Source), Fall.Angenommen);
+    EXPECT_EQ(F.PunktDragDrop(Source), Fall.Gespeichert);
+    TADOQuery Q(&module->ADOCKeloDaten());
+    Q.SetSQL(QStringLiteral("SELECT PunktID, Status FROM Behandlungspunkte ORDER BY PunktID"));
+    Q.Open();
+    std::vector<TTherapiepunkt> Zeilen;
+    for (; !Q.Eof(); Q.Next())
+        Zeilen.push_back({Q.Fields(0)->AsInteger(), Q.Fields(1)->IsNull() ? -1 : Q.Fields(1)->AsInteger()});
+    const std::vector<TTherapiepunkt> Vorher{{1, 2}};
+    const std::vector<TTherapiepunkt> Nachher{{1, 2}, {5, -1}};
+    EXPECT_EQ(Zeilen, Fall.Gespeichert ? Nachher : Vorher) << "a dropped point is neutral; the others keep their method";
+    EXPECT_TRUE(messages.isEmpty()) << "the treatment existed: no question";
+    Idx.Clear();
+    SymptomIdx.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faelle, PunktAblageTest,
+                         ::testing::Values(TAblageFall{"a catalog point", TQuelle::Eintrag, true, true},
+                                           TAblageFall{"a channel", TQuelle::Gruppe, false, false},
+                                           TAblageFall{"a point already there", TQuelle::SchonDa, false, false},
+                                           TAblageFall{"from a symptom tree", TQuelle::AndereArt, false, false},
+                                           TAblageFall{"a point the catalog lost", TQuelle::NichtImKatalog, true, false}),
+                         KeloTest::PrintedName());
+
+struct TNeuAblageFall
+{
+    const char *Name;
+    TArt Art;
+    bool MitTermin;
+    int Antwort;  // to the question for a new record
+};
+
+void PrintTo(const TNeuAblageFall &F, std::ostream *Out) { *Out << F.Name; }
+
+class NeuAblageTest : public TermineintraegeTest, public ::testing::WithParamInterface<TNeuAblageFall>
+{
+};
+
+TEST_P(NeuAblageTest, ADropWithoutRecordAsksForOne)
+{
+    const TNeuAblageFall &Fall = GetParam();
+    const bool Befragung = Fall.Art == TArt::Befragung;
+    const int Vorher = Fall.MitTermin ? termin(Befragung ? 1 : 2) : 0;
+    auto F = fenster(Fall.Art);
+    host(*F, MK_PATIENT, Anna);
+    host(*F, F->Art().TerminKey, Vorher);
+    SetMessageDialogHandler([this, &Fall](const QString &Msg, TMsgDlgType, TMsgDlgButtons, int) {
+        messages << Msg;
+        // The appointment question is answered OK; the record question as the case says.
+        return Msg == LoadResourceText(10) ? int(mrOk) : Fall.Antwort;
+    });
+    TAVLTreeView *Quelle = Befragung ? static_cast<TAVLTreeView *>(new TSymptomTree) : new TAkupunkturTree;
+    std::unique_ptr<TAVLTreeView> Besitz(Quelle);
+    TTreeIndex Idx(Quelle);
+    TKleinerKatalog &K = Befragung ? Symptome() : Punkte();
+    Quelle->setCurrentItem(K.AddNodePath(&Idx, Quelle, K.CatalogNode(2)));
+    auto Ablegen = [&] {
+        return Befragung ? static_cast<TfmBefundinformationen &>(*F).SymptomDragDrop(Quelle)
+                         : static_cast<TfmTherapieinformationen &>(*F).PunktDragDrop(Quelle);
+    };
+    const bool Ja = Fall.Antwort == mrYes;
+    EXPECT_EQ(Ablegen(), Ja);
+    const QString Frage = Befragung ? QStringLiteral("Neue Befragung?") : LoadResourceText(68);
+    EXPECT_EQ(Frage, QString::fromUtf8(Befragung ? "Neue Befragung?" : "Neue Therapie?"));
+    QStringList Fragen{Frage};
+    if (Ja && !Fall.MitTermin)
+        Fragen << LoadResourceText(10);
+    EXPECT_EQ(messages, Fragen);
+    EXPECT_EQ(zahl(QStringLiteral("SELECT Count(*) FROM %1").arg(F->Art().Tabelle)), Ja ? 1 : 0);
+    EXPECT_EQ(zahl(QStringLiteral("SELECT Count(*) FROM Einzeltermine")), Ja || Fall.MitTermin ? 1 : 0);
+    if (Ja) {
+        EXPECT_EQ(zahl(QStringLiteral("SELECT Flag FROM Einzeltermine")), Befragung ? 1 : 2);
+        if (Befragung) {
+            EXPECT_EQ(ParseCatalogIDList(scalarData(QStringLiteral("SELECT SymptomIDList FROM Befragungen"))),
+                      std::vector<int>{2});
+        } else {
+            EXPECT_EQ(zahl(QStringLiteral("SELECT Count(*) FROM Behandlungspunkte WHERE PunktID=2 AND Status IS NULL")), 1);
+        }
+    }
+    Idx.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, NeuAblageTest,
+    ::testing::Values(TNeuAblageFall{"symptom, interview declined", TArt::Befragung, true, mrNo},
+                      TNeuAblageFall{"symptom at an appointment", TArt::Befragung, true, mrYes},
+                      TNeuAblageFall{"symptom without appointment", TArt::Befragung, false, mrYes},
+                      TNeuAblageFall{"point, treatment declined", TArt::Behandlung, true, mrNo},
+                      TNeuAblageFall{"point at an appointment", TArt::Behandlung, true, mrYes},
+                      TNeuAblageFall{"point without appointment", TArt::Behandlung, false, mrYes}),
+    KeloTest::PrintedName());
+
+// --- the acupuncture windows reached through the registry -------------------------------------
+
+// Stands in for a window of the acupuncture subsystem: keeps what it was sent.
+class TFremdfenster : public TKeloForm
+{
+public:
+    explicit TFremdfenster(QWidget *Owner) : TKeloForm(Owner, QStringLiteral("Fremdfenster")) {}
+    static inline std::vector<QPointer<TFremdfenster>> Erzeugt;
+    std::vector<int> Keys;
+    TAkupunkturtafelData Tafel;
+    TInformationenData Information;
+    TGliederungData Gliederung;
+
+protected:
+    void DoShowObject(TMessage &M) override
+    {
+        Keys.push_back(MessageKey(M.WParam));
+        if (MessageKey(M.WParam) == MK_AKUPUNKTURTAFELDATA)
+            Tafel = *ParamRecord<TAkupunkturtafelData>(M.LParam);
+        else if (MessageKey(M.WParam) == MK_INFORMATIONENDATA)
+            Information = *ParamRecord<TInformationenData>(M.LParam);
+        else if (MessageKey(M.WParam) == MK_GLIEDERUNGDATA)
+            Gliederung = *ParamRecord<TGliederungData>(M.LParam);
+    }
+};
+
+class FremdfensterTest : public TermineintraegeTest
+{
+protected:
+    void SetUp() override
+    {
+        TermineintraegeTest::SetUp();
+        TFremdfenster::Erzeugt.clear();
+    }
+    void TearDown() override
+    {
+        for (int Key : {int(MK_AKUPUNKTURTAFELDATA), CW_PUNKTINFORMATIONEN, int(MK_GLIEDERUNGDATA)})
+            RegisterCatalogWindow(Key, nullptr);
+        for (const QPointer<TFremdfenster> &F : TFremdfenster::Erzeugt)
+            if (F && !F->parent())
+                delete F.data();
+        TFremdfenster::Erzeugt.clear();
+        TermineintraegeTest::TearDown();
+    }
+    static void registriere(int Key)
+    {
+        RegisterCatalogWindow(Key, [](QWidget *Owner) -> QWidget * {
+            auto *F = new TFremdfenster(nullptr);
+            Q_UNUSED(Owner);
+            TFremdfenster::Erzeugt.push_back(F);
+            return F;
+        });
+    }
+};
+
+TEST_F(FremdfensterTest, TheChartButtonSendsTheTreatedPointsInTreeOrderHighlighted)
+{
+    const int Termin = termin(2);
+    auto FP = offen<TfmTherapieinformationen>(Termin);
+    TfmTherapieinformationen &F = *FP;
+    ASSERT_TRUE(F.SetPunkte({5, 1, 4}));
+    EXPECT_FALSE(F.tbtnAkupunkturpunkttafeln()->isEnabled()) << "no chart window registered";
+    EXPECT_FALSE(F.tbtnAkupunkturpunkttafelnClick());
+    registriere(MK_AKUPUNKTURTAFELDATA);
+    auto GP = offen<TfmTherapieinformationen>(Termin);
+    EXPECT_TRUE(GP->tbtnAkupunkturpunkttafeln()->isEnabled());
+
+    ASSERT_TRUE(GP->tbtnAkupunkturpunkttafelnClick());
+    ASSERT_EQ(TFremdfenster::Erzeugt.size(), 1u);
+    const TFremdfenster &Tafel = *TFremdfenster::Erzeugt[0].data();
+    EXPECT_EQ(Tafel.Keys, std::vector<int>{MK_AKUPUNKTURTAFELDATA});
+    EXPECT_EQ(Tafel.Tafel.ID, 0);
+    EXPECT_EQ(Tafel.Tafel.Context, QStringLiteral("Therapierte Punkte"));
+    EXPECT_EQ(Tafel.Tafel.Tafel, TAkupunkturtafelTyp::atAuswahlPunkte);
+    EXPECT_EQ(Tafel.Tafel.Auswahl, (QList<int>{1, 5, 4})) << "node order: Lu 1, then Di 11 before Di 4 by text";
+    EXPECT_EQ(Tafel.Tafel.Hervorgehoben, Tafel.Tafel.Auswahl);
+
+    // A treatment without points has nothing to show.
+    ASSERT_TRUE(GP->NeuerEintrag());
+    EXPECT_FALSE(GP->tbtnAkupunkturpunkttafeln()->isEnabled());
+}
+
+TEST_F(FremdfensterTest, ThePointInformationDocksOnThePointPageAndFollowsClicks)
+{
+    registriere(CW_PUNKTINFORMATIONEN);
+    const int Termin = termin(2);
+    auto FP = offen<TfmTherapieinformationen>(Termin);
+    TfmTherapieinformationen &F = *FP;
+    ASSERT_EQ(TFremdfenster::Erzeugt.size(), 1u);
+    TFremdfenster *Info = TFremdfenster::Erzeugt[0].data();
+    EXPECT_EQ(F.Punktinformationen(), Info);
+    EXPECT_TRUE(F.isAncestorOf(Info)) << "docked, not floating";
+    EXPECT_EQ(Info->parentWidget()->objectName(), QStringLiteral("pnlHostAkupunktur"));
+    EXPECT_TRUE(Info->Keys.empty()) << "nothing to show before a click";
+
+    ASSERT_TRUE(F.SetPunkte({4, 99}));
+    F.Tabs()->setCurrentIndex(TfmTherapieinformationen::TabAkupunktur);
+    F.trvAkupunkturpunkteClick(F.PunktNode(4));
+    ASSERT_EQ(Info->Keys, std::vector<int>{MK_INFORMATIONENDATA});
+    EXPECT_EQ(Info->Information.ID, 4);
+    EXPECT_EQ(Info->Information.Context, QStringLiteral("Di 4"));
+    EXPECT_EQ(Info->Information.IndexCount, 0);
+    // Return on a node acts as a click.
+    F.trvAkupunkturpunkte()->setCurrentItem(F.PunktNode(4)->parent());
+    QKeyEvent Taste(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(F.trvAkupunkturpunkte(), &Taste);
+    ASSERT_EQ(Info->Keys.size(), 2u);
+    EXPECT_EQ(Info->Information.Context, QStringLiteral("Gruppe 2"));
+    // An entry the catalog lost has no information to show.
+    F.trvAkupunkturpunkteClick(F.PunktNode(99));
+    EXPECT_EQ(Info->Keys.size(), 2u);
+}
+
+TEST_F(FremdfensterTest, WithoutAPointInformationThePageWorksAlone)
+{
+    const int Termin = termin(2);
+    auto FP = offen<TfmTherapieinformationen>(Termin);
+    TfmTherapieinformationen &F = *FP;
+    EXPECT_EQ(F.Punktinformationen(), nullptr);
+    ASSERT_TRUE(F.SetPunkte({4}));
+    F.Tabs()->setCurrentIndex(TfmTherapieinformationen::TabAkupunktur);
+    F.trvAkupunkturpunkteClick(F.PunktNode(4));
+    EXPECT_TRUE(TFremdfenster::Erzeugt.empty());
+    EXPECT_NE(F.PunktNode(4), nullptr);
+}
+
+TEST_F(FremdfensterTest, SymptomMembershipShowsOnlyTheInterviewsSymptoms)
+{
+    registriere(MK_GLIEDERUNGDATA);
+    const int Termin = termin(1);
+    auto FP = offen<TfmBefundinformationen>(Termin);
+    TfmBefundinformationen &F = *FP;
+    ASSERT_TRUE(F.SetSymptomIDs({2, 5}));
+    F.Tabs()->setCurrentIndex(TfmBefundinformationen::TabSymptome);
+    QMenu *Menu = F.lvTCMDiagnostik()->PopupMenu();
+    EXPECT_EQ(Menu->actions().value(0), F.itmSymptomZugehoerigkeit()) << "first item of the list menu";
+    EXPECT_TRUE(Menu->actions().value(1)->isSeparator());
+    EXPECT_EQ(F.itmSymptomZugehoerigkeit()->text(), LoadResourceText(100));
+    F.itmSymptomZugehoerigkeit()->trigger();
+    ASSERT_EQ(TFremdfenster::Erzeugt.size(), 1u);
+    const TGliederungData &Data = TFremdfenster::Erzeugt[0]->Gliederung;
+    EXPECT_EQ(Data.Gliederung, TGliederungsTyp::gtTCMDiagnoseSymptome);
+    ASSERT_TRUE(Data.OnLoadNode);
+    for (int ID : {1, 2, 3, 4, 5, 6}) {
+        bool Accept = true;
+        Data.OnLoadNode(nullptr, ID, Accept);
+        EXPECT_EQ(Accept, ID == 2 || ID == 5) << ID;
+    }
+}
+
+// --- tongue and pulse pick lists --------------------------------------------------------------
+
+struct TEinfuegeFall
+{
+    const char *Name;
+    const char *Text;
+    int Position;
+    const char *Ergebnis;
+    int Cursor;
+};
+
+void PrintTo(const TEinfuegeFall &F, std::ostream *Out) { *Out << F.Name; }
+
+class AuswahlEinfuegenTest : public ::testing::TestWithParam<TEinfuegeFall>
+{
+};
+
+TEST_P(AuswahlEinfuegenTest, SetsTheDescriptionOffFromItsNeighbours)
+{
+    const TEinfuegeFall &F = GetParam();
+    const auto [Text, Cursor] = AuswahlEinfuegen(QString::fromUtf8(F.Text), F.Position, QStringLiteral("rot"));
+    EXPECT_EQ(Text, QString::fromUtf8(F.Ergebnis));
+    EXPECT_EQ(Cursor, F.Cursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, AuswahlEinfuegenTest,
+    ::testing::Values(TEinfuegeFall{"into an empty memo", "", 0, "rot", 3},
+                      TEinfuegeFall{"after a description", "blass", 5, "blass, rot", 10},
+                      TEinfuegeFall{"after a typed comma", "blass,", 6, "blass, rot", 10},
+                      TEinfuegeFall{"after comma and blank", "blass, ", 7, "blass, rot", 10},
+                      TEinfuegeFall{"after a colon", "Spitze:", 7, "Spitze: rot", 11},
+                      TEinfuegeFall{"at the start of a line", "blass\n", 6, "blass\nrot", 9},
+                      TEinfuegeFall{"before a description", "Risse", 0, "rot, Risse", 3},
+                      TEinfuegeFall{"between two descriptions", "blass, Risse", 5, "blass, rot, Risse", 10},
+                      TEinfuegeFall{"before a blank", "blass Risse", 5, "blass, rot, Risse", 10},
+                      TEinfuegeFall{"beyond the end", "blass", 40, "blass, rot", 10}),
+    KeloTest::PrintedName());
+
+struct TListenFall
+{
+    const char *Name;
+    int RubrikID;
+    std::vector<const char *> Gruppen;
+    int Eintraege;
+};
+
+void PrintTo(const TListenFall &F, std::ostream *Out) { *Out << F.Name; }
+
+class BefundauswahlTest : public ::testing::TestWithParam<TListenFall>
+{
+};
+
+TEST_P(BefundauswahlTest, OffersTheUsualDescriptionsOfTongueAndPulse)
+{
+    const TListenFall &F = GetParam();
+    QStringList Gruppen;
+    int Eintraege = 0;
+    QStringList Alle;
+    for (const TAuswahlgruppe &G : Befundauswahl(F.RubrikID)) {
+        Gruppen << G.Titel;
+        Eintraege += int(G.Eintraege.size());
+        Alle << G.Eintraege;
+    }
+    QStringList Erwartet;
+    for (const char *G : F.Gruppen)
+        Erwartet << QString::fromUtf8(G);
+    EXPECT_EQ(Gruppen, Erwartet);
+    EXPECT_EQ(Eintraege, F.Eintraege);
+    EXPECT_EQ(Alle.removeDuplicates(), 0) << "no description twice";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, BefundauswahlTest,
+    ::testing::Values(TListenFall{"tongue", RubrikZunge,
+                                  {"Farbe des Zungenkörpers", "Form des Zungenkörpers", "Zungenbelag"}, 33},
+                      TListenFall{"the 28 pulse qualities", RubrikPuls, {"Pulsqualitäten"}, 28},
+                      TListenFall{"any other rubric", 7, {}, 0}),
+    KeloTest::PrintedName());
+
+TEST_F(TermineintraegeTest, TonguePickListInsertsIntoTheMemoAndStoresIt)
+{
+    const int Termin = termin(1);
+    auto FP = offen<TfmBefundinformationen>(Termin);
+    TfmBefundinformationen &F = *FP;
+    ASSERT_NE(F.tbtnAuswahl(RubrikZunge), nullptr);
+    ASSERT_NE(F.tbtnAuswahl(RubrikPuls), nullptr);
+    EXPECT_EQ(F.tbtnAuswahl(1), nullptr) << "only tongue and pulse have one";
+    QMenu *Zunge = F.tbtnAuswahl(RubrikZunge)->menu();
+    ASSERT_EQ(Zunge->actions().size(), 3);
+    QMenu *Belag = Zunge->actions().at(2)->menu();
+    ASSERT_NE(Belag, nullptr);
+    EXPECT_EQ(Zunge->actions().at(2)->text(), QStringLiteral("Zungenbelag"));
+    EXPECT_EQ(F.tbtnAuswahl(RubrikPuls)->menu()->actions().size(), 28);
+
+    // The first pick makes the interview and stores the text.
+    Zunge->actions().at(0)->menu()->actions().at(2)->trigger();  // "rot"
+    ASSERT_GT(F.EintragID(), 0);
+    QPlainTextEdit *Memo = F.RubrikMemo(RubrikZunge);
+    EXPECT_EQ(Memo->toPlainText(), QStringLiteral("rot"));
+    // Typed text stays free; the next pick goes to the cursor.
+    Memo->setPlainText(QStringLiteral("rot; Spitze dunkel"));
+    QTextCursor Marke = Memo->textCursor();
+    Marke.setPosition(3);
+    Memo->setTextCursor(Marke);
+    Belag->actions().at(3)->trigger();  // "gelber Belag"
+    EXPECT_EQ(Memo->toPlainText(), QStringLiteral("rot, gelber Belag; Spitze dunkel"));
+    EXPECT_EQ(Memo->textCursor().position(), 17);
+    EXPECT_EQ(scalarData(QStringLiteral("SELECT Befund FROM Befragungsbefunde WHERE RubrikID=:R"), {RubrikZunge}).toString(),
+              QStringLiteral("rot, gelber Belag; Spitze dunkel"));
 }
 
 } // namespace

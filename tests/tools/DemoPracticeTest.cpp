@@ -125,6 +125,11 @@ const TRule Rules[] = {
      "SELECT Count(*) FROM Behandlungen WHERE EinzelterminID NOT IN (SELECT EinzelterminID FROM Einzeltermine WHERE PatientenID > 0)"},
     {"FindingInterviewExists", "SELECT Count(*) FROM Befragungsbefunde WHERE BefragungsID NOT IN (SELECT BefragungsID FROM Befragungen)"},
     {"FindingRubricExists", "SELECT Count(*) FROM Befragungsbefunde WHERE RubrikID NOT IN (SELECT RubrikID FROM %1.Befunde)"},
+    // Tongue and pulse findings belong to the delivered rubrics "Zunge" (22) and "Puls" (23).
+    {"TongueFindingsOnlyInTheTongueRubric",
+     "SELECT Count(*) FROM Befragungsbefunde WHERE (Befund LIKE '%Belag%' OR Befund LIKE '%Zunge%' OR Befund LIKE '%Puls%') "
+     "AND RubrikID <> 22"},
+    {"PulseRubricHoldsNoTongueFinding", "SELECT Count(*) FROM Befragungsbefunde WHERE RubrikID = 23 AND Befund LIKE '%Belag%'"},
     {"OneFindingPerRubric",
      "SELECT Count(*) FROM (SELECT 1 FROM Befragungsbefunde GROUP BY BefragungsID, RubrikID HAVING Count(*) > 1)"},
     {"NoteTreatmentExists",

@@ -87,22 +87,30 @@ const std::vector<QString> &paymentKinds()
     return kinds;
 }
 
-const std::vector<std::vector<QString>> &findings()
+const std::vector<TRubricTexts> &findings()
 {
-    static const std::vector<std::vector<QString>> lists{
-        {"Kopfschmerzen seit mehreren Monaten, vor allem nachmittags", "Schlafstörungen mit häufigem Erwachen gegen 3 Uhr",
-         "Rückenschmerzen im Lendenbereich, schlechter bei Kälte", "Erschöpfung und Konzentrationsschwäche",
-         "Verdauungsbeschwerden mit Völlegefühl nach dem Essen", "Regelschmerzen, krampfartig, besser durch Wärme",
-         "Heuschnupfen im Frühjahr, Augenjucken", "Innere Unruhe und Herzklopfen bei Belastung",
-         "Schulter-Nacken-Verspannung, Schwindel beim Aufstehen", "Wiederkehrende Blasenentzündungen"},
-        {"Beschwerden seit dem Frühjahr zunehmend, bisher keine Therapie", "Verlauf wechselnd, besser im Urlaub",
-         "Seit der letzten Behandlung deutlich gebessert", "Unverändert, Schmerzmittel bei Bedarf",
-         "Nach Infekt im Winter verschlechtert", "Schubweise, Stress als Auslöser"},
-        {"Keine wesentlichen Vorerkrankungen", "Appendektomie in der Kindheit", "Bluthochdruck, medikamentös eingestellt",
-         "Bandscheibenvorfall L4/L5 vor fünf Jahren", "Schilddrüsenunterfunktion", "Allergie gegen Hausstaub"},
-        {"Zunge blass, dünner weißer Belag; Puls schwach", "Zunge rot mit gelbem Belag; Puls schnell und voll",
-         "Zunge geschwollen mit Zahneindrücken; Puls schlüpfrig", "Zungenspitze rot; Puls saitenförmig",
-         "Zunge violett, gestaute Unterzungenvenen; Puls rau", "Kalte Hände und Füße, blasse Gesichtsfarbe"}};
+    static const std::vector<TRubricTexts> lists{
+        {1,
+         {"Kopfschmerzen seit mehreren Monaten, vor allem nachmittags", "Schlafstörungen mit häufigem Erwachen gegen 3 Uhr",
+          "Rückenschmerzen im Lendenbereich, schlechter bei Kälte", "Erschöpfung und Konzentrationsschwäche",
+          "Verdauungsbeschwerden mit Völlegefühl nach dem Essen", "Regelschmerzen, krampfartig, besser durch Wärme",
+          "Heuschnupfen im Frühjahr, Augenjucken", "Innere Unruhe und Herzklopfen bei Belastung",
+          "Schulter-Nacken-Verspannung, Schwindel beim Aufstehen", "Wiederkehrende Blasenentzündungen"}},
+        {2,
+         {"Beschwerden seit dem Frühjahr zunehmend, bisher keine Therapie", "Verlauf wechselnd, besser im Urlaub",
+          "Seit der letzten Behandlung deutlich gebessert", "Unverändert, Schmerzmittel bei Bedarf",
+          "Nach Infekt im Winter verschlechtert", "Schubweise, Stress als Auslöser"}},
+        {3,
+         {"Keine wesentlichen Vorerkrankungen", "Appendektomie in der Kindheit", "Bluthochdruck, medikamentös eingestellt",
+          "Bandscheibenvorfall L4/L5 vor fünf Jahren", "Schilddrüsenunterfunktion", "Allergie gegen Hausstaub"}},
+        {7,
+         {"Kalte Hände und Füße, blasse Gesichtsfarbe", "Hitzegefühl am Nachmittag, wärmt sich ungern",
+          "Fröstelt leicht, bevorzugt warme Getränke", "Hitzewallungen am Abend"}},
+        {22,
+         {"blass, dünner weißer Belag", "rot, gelber Belag", "geschwollen, Zahneindrücke, feuchter Belag",
+          "rote Zungenspitze, dünner Belag", "violett, gestaute Unterzungenvenen", "rot, Risse, fehlender Belag"}},
+        {23,
+         {"schwach", "schnell, voll", "schlüpfrig", "saitenförmig", "rau", "tief, langsam", "fadenförmig, schnell"}}};
     return lists;
 }
 

@@ -25,9 +25,14 @@ const std::vector<TTown> &towns();
 const std::vector<QString> &insurers();
 const std::vector<QString> &paymentKinds();
 
-// Findings by rubric position (0 = chief complaint …); one list per rubric,
-// the last list serves every further rubric.
-const std::vector<std::vector<QString>> &findings();
+// Findings texts of one rubric of the delivered findings rubrics (1 chief
+// complaint, 7 cold and warmth, 22 tongue, 23 pulse …).
+struct TRubricTexts
+{
+    int rubrikID;
+    std::vector<QString> texts;
+};
+const std::vector<TRubricTexts> &findings();
 // Treatment notes by rubric position, likewise.
 const std::vector<std::vector<QString>> &treatmentNotes();
 

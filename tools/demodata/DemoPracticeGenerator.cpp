@@ -195,11 +195,17 @@ void TPatientHistory::writeInterview(qint64 einzelterminID, const TVisit &visit,
         S.interviews.insert({einzelterminID, beschreibung, stored.isEmpty() ? QVariant() : QVariant(stored)});
     ++FSummary.interviews;
 
-    const auto &rubrics = FCatalog.findingRubrics();
-    const auto &texts = DemoNames::findings();
-    for (int index : R.distinctIndexes(static_cast<int>(rubrics.size()), first ? R.between(3, 4) : R.between(1, 2))) {
-        const auto &list = texts[std::min(static_cast<size_t>(index), texts.size() - 1)];
-        S.findings.insert({befragungsID, rubrics[static_cast<size_t>(index)], R.pick(list)});
+    // Each text goes into the rubric it describes; rubrics the language
+    // database lacks get none.
+    std::vector<const DemoNames::TRubricTexts *> rubrics;
+    for (const DemoNames::TRubricTexts &entry : DemoNames::findings())
+        if (std::find(FCatalog.findingRubrics().begin(), FCatalog.findingRubrics().end(), entry.rubrikID) !=
+            FCatalog.findingRubrics().end())
+            rubrics.push_back(&entry);
+    const int count = std::min(first ? R.between(3, 4) : R.between(1, 2), static_cast<int>(rubrics.size()));
+    for (int index : R.distinctIndexes(static_cast<int>(rubrics.size()), count)) {
+        const DemoNames::TRubricTexts &entry = *rubrics[static_cast<size_t>(index)];
+        S.findings.insert({befragungsID, entry.rubrikID, R.pick(entry.texts)});
         ++FSummary.findings;
     }
     bill(TDemoCatalog::Questionnaire, befragungsID, visit.date);

@@ -1,7 +1,10 @@
 // The findings and the therapy window docked in the patient window of a demo
 // patient, each on the interview or treatment of the patient's latest
-// appointment of its side, once per tab.
+// appointment of its side, once per tab; the tongue pick list open on the
+// findings page; the therapy window's point page with the docked point
+// information after a click on a point.
 
+#include "clinical/Befundauswahl.h"
 #include "clinical/Befundinformationen.h"
 #include "clinical/Patienten.h"
 #include "clinical/Therapieinformationen.h"
@@ -14,10 +17,19 @@
 #include "framework/KeloComCtrls.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloMenues.h"
+#include "framework/KeloTCMControls.h"
 #include "knowledge/Katalog.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
@@ -49,6 +61,52 @@ std::pair<int, int> Patient(TADODatenModule &Daten, const QString &Tabelle, cons
     return Q.IsEmpty() ? std::pair{0, 0} : std::pair{Q.Fields(0)->AsInteger(), Q.Fields(1)->AsInteger()};
 }
 
+// Stands in for the point information of the acupuncture windows when the
+// program has none registered, so the docked area shows what it receives.
+class TPunktinfoVorschau : public TKeloForm
+{
+public:
+    explicit TPunktinfoVorschau(QWidget *Owner) : TKeloForm(Owner, QStringLiteral("Punktinformationen"))
+    {
+        auto *L = new QVBoxLayout(this);
+        FText = new QLabel(QStringLiteral("Punktinformationen"), this);
+        FText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        FText->setWordWrap(true);
+        L->addWidget(FText);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void DoShowObject(TMessage &M) override
+    {
+        if (const auto *Data = ParamRecord<TInformationenData>(M.LParam))
+            FText->setText(QStringLiteral("<b>%1</b><br>Punktinformationen zu Punkt %2 (Vorschau ohne das Fenster "
+                                          "der Akupunktur)")
+                               .arg(Data->Context.toHtmlEscaped())
+                               .arg(Data->ID));
+    }
+
+private:
+    QLabel *FText = nullptr;
+};
+
+// The window with its open pop-up menus painted where they show.
+bool SpeichereMitMenues(QWidget &Window, const QList<QMenu *> &Menues, const QString &FileName, const QString &Info)
+{
+    QApplication::processEvents();
+    QPixmap Bild = Window.grab();
+    QPainter Maler(&Bild);
+    for (QMenu *Menu : Menues)
+        if (Menu->isVisible())
+            Maler.drawPixmap(Window.mapFromGlobal(Menu->pos()), Menu->grab());
+    Maler.end();
+    for (QMenu *Menu : Menues)
+        Menu->hide();
+    const bool Saved = Bild.save(FileName);
+    QTextStream(stdout) << (Saved ? "geschrieben: " : "FEHLER: ") << FileName << " (" << Info << ")" << Qt::endl;
+    return Saved;
+}
+
 } // namespace
 
 bool SaveBefundShots(const QDir &Target, const QString &DataFolder)
@@ -65,6 +123,9 @@ bool SaveBefundShots(const QDir &Target, const QString &DataFolder)
     Katalog.LoadCatalogs();
     for (int K = 0; K < CatalogStateCount; ++K)
         Katalog.GetKatalog(static_cast<TCatalogState>(K)).WaitFor();
+    const bool Vorschau = !CatalogWindowRegistered(CW_PUNKTINFORMATIONEN);
+    if (Vorschau)
+        RegisterCatalogWindow(CW_PUNKTINFORMATIONEN, [](QWidget *Owner) -> QWidget * { return new TPunktinfoVorschau(Owner); });
     TfmAnwendung Haupt(Daten.Connected());
     Haupt.RegisterModule(TModul::Patienten, &TfmPatienten::staticMetaObject, [](TfmAnwendung &Main) -> QWidget * {
         auto *Window = new TfmPatienten;
@@ -115,7 +176,52 @@ bool SaveBefundShots(const QDir &Target, const QString &DataFolder)
                                 .arg(Fenster->EinzelterminID())
                                 .arg(Fenster->EintragID()));
         }
+        if (auto *Befund = qobject_cast<TfmBefundinformationen *>(Fenster)) {
+            // The tongue rubric in view, its pick list open on the coating.
+            Befund->Tabs()->setCurrentIndex(TfmBefundinformationen::TabBefragungen);
+            QPlainTextEdit *Memo = Befund->RubrikMemo(RubrikZunge);
+            QToolButton *Knopf = Befund->tbtnAuswahl(RubrikZunge);
+            if (!Memo || !Knopf)
+                return false;
+            QApplication::processEvents();
+            for (QWidget *W = Memo->parentWidget(); W; W = W->parentWidget())
+                if (auto *Scroll = qobject_cast<QScrollArea *>(W)) {
+                    // The rubric at the top, room below for the list.
+                    Scroll->verticalScrollBar()->setValue(Memo->parentWidget()->y());
+                    break;
+                }
+            QApplication::processEvents();
+            QMenu *Liste = Knopf->menu();
+            Liste->popup(Knopf->mapToGlobal(QPoint(0, Knopf->height())));
+            QApplication::processEvents();
+            QAction *Belag = Liste->actions().value(2);
+            QMenu *Unter = Belag ? Belag->menu() : nullptr;
+            if (Unter) {
+                Liste->setActiveAction(Belag);
+                const QRect Zeile = Liste->actionGeometry(Belag);
+                Unter->popup(Liste->mapToGlobal(Zeile.topRight()));
+                QApplication::processEvents();
+            }
+            Ok &= SpeichereMitMenues(Haupt, {Liste, Unter}, Target.filePath(QStringLiteral("patienten-befund-zunge.png")),
+                                     QStringLiteral("Auswahlliste der Rubrik Zunge"));
+        } else if (auto *Therapie = qobject_cast<TfmTherapieinformationen *>(Fenster)) {
+            Therapie->Tabs()->setCurrentIndex(TfmTherapieinformationen::TabAkupunktur);
+            QApplication::processEvents();
+            QTreeWidget *Punkte = Therapie->trvAkupunkturpunkte();
+            QTreeWidgetItem *Erster = Punkte->topLevelItem(0);
+            if (Erster && Erster->childCount() > 0)
+                Erster = Erster->child(0);
+            if (Erster) {
+                Punkte->setCurrentItem(Erster);
+                Therapie->trvAkupunkturpunkteClick(Erster);
+            }
+            Ok &= Speichere(Haupt, Target.filePath(QStringLiteral("patienten-therapie-punktinformationen.png")),
+                            QStringLiteral("Punktinformationen angedockt, Punkt %1")
+                                .arg(Erster ? Erster->text(0) : QString()));
+        }
     }
     Haupt.close();
+    if (Vorschau)
+        RegisterCatalogWindow(CW_PUNKTINFORMATIONEN, nullptr);
     return Ok;
 }
