@@ -263,6 +263,13 @@ public:
     void push(const char *data, qint64 size)
     {
         while (size > 0) {
+            // Whole records go straight from the caller's bytes.
+            if (FFuellung == 0 && size >= StueckGroesse) {
+                stueckAus(reinterpret_cast<const unsigned char *>(data), StueckGroesse, false);
+                data += StueckGroesse;
+                size -= StueckGroesse;
+                continue;
+            }
             const qint64 n = std::min<qint64>(size, StueckGroesse - FFuellung);
             std::memcpy(FPuffer.data() + FFuellung, data, size_t(n));
             FFuellung += int(n);
@@ -319,23 +326,29 @@ private:
 
     void stueck(bool letztes)
     {
-        if (FVerschluesselt) {
-            // The cipher text goes straight into the output block behind its length.
-            const size_t n = size_t(FFuellung) + crypto_secretstream_xchacha20poly1305_ABYTES;
-            const size_t start = FAusgabe.size();
-            FAusgabe.resize(start + 4 + n);
-            put32(FAusgabe.data() + start, std::uint32_t(n));
-            crypto_secretstream_xchacha20poly1305_push(
-                &FState, reinterpret_cast<unsigned char *>(FAusgabe.data() + start + 4), nullptr,
-                FPuffer.data(), size_t(FFuellung), FErstes ? reinterpret_cast<const unsigned char *>(FKopf) : nullptr,
-                FErstes ? size_t(KopfGroesse) : 0, letztes ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : 0);
-            if (FAusgabe.size() >= size_t(BlockGroesse))
-                leeren();
-        } else if (FFuellung > 0 || letztes) {
-            satz(reinterpret_cast<const char *>(FPuffer.data()), FFuellung);
-        }
+        stueckAus(FPuffer.data(), FFuellung, letztes);
         sodium_memzero(FPuffer.data(), size_t(FFuellung));
         FFuellung = 0;
+    }
+
+    // One record of the plain text at `klar`.
+    void stueckAus(const unsigned char *klar, int n, bool letztes)
+    {
+        if (FVerschluesselt) {
+            // The cipher text goes straight into the output block behind its length.
+            const size_t laenge = size_t(n) + crypto_secretstream_xchacha20poly1305_ABYTES;
+            const size_t start = FAusgabe.size();
+            FAusgabe.resize(start + 4 + laenge);
+            put32(FAusgabe.data() + start, std::uint32_t(laenge));
+            crypto_secretstream_xchacha20poly1305_push(
+                &FState, reinterpret_cast<unsigned char *>(FAusgabe.data() + start + 4), nullptr, klar, size_t(n),
+                FErstes ? reinterpret_cast<const unsigned char *>(FKopf) : nullptr, FErstes ? size_t(KopfGroesse) : 0,
+                letztes ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : 0);
+            if (FAusgabe.size() >= size_t(BlockGroesse))
+                leeren();
+        } else if (n > 0 || letztes) {
+            satz(reinterpret_cast<const char *>(klar), n);
+        }
         FErstes = false;
     }
 
@@ -611,6 +624,9 @@ void uebertrage(const QString &source, sqlite3 *dst)
         nichtZuSichern(source, grund);
     }
     sqlite3_busy_timeout(src, 5000);
+    // Pages read through a mapping instead of one system call each: the
+    // copy is the largest part of a backup's time.
+    sqlite3_exec(src, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
     sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
     int rc = SQLITE_ERROR;
     QString grund;
