@@ -95,6 +95,15 @@ const TLinkDef *DefOf(const QLabel *Label)
     return nullptr;
 }
 
+// Blue or purple while the link is on; a disabled link keeps the greyed text.
+void LinkFarbe(QLabel *Label, const QColor &Farbe)
+{
+    QPalette P = Label->palette();
+    for (QPalette::ColorGroup Gruppe : {QPalette::Active, QPalette::Inactive})
+        P.setColor(Gruppe, QPalette::WindowText, Farbe);
+    Label->setPalette(P);
+}
+
 int Aufgerundet(double Value) { return int(std::ceil(Value - 1e-9)); }
 
 double Vergroesserung() { return BilderModule() ? BilderModule()->Magnification() : 1.0; }
@@ -274,9 +283,7 @@ QLabel *TfmNavigator::AddLink(TGruppe *Group, const QString &Name, const QString
     Label->setMouseTracking(true);
     Label->setCursor(Qt::PointingHandCursor);
     Label->installEventFilter(this);
-    QPalette P = Label->palette();
-    P.setColor(QPalette::WindowText, LinkBlau);
-    Label->setPalette(P);
+    LinkFarbe(Label, LinkBlau);
     Group->Links.append(Label);
     FLinks.append(Label);
     return Label;
@@ -305,18 +312,14 @@ void TfmNavigator::Select(QLabel *Label)
     if (Label == FSelectedLabel)
         return;
     if (FSelectedLabel) {
-        QPalette P = FSelectedLabel->palette();
-        P.setColor(QPalette::WindowText, LinkBlau);
-        FSelectedLabel->setPalette(P);
+        LinkFarbe(FSelectedLabel, LinkBlau);
         QFont F = FSelectedLabel->font();
         F.setUnderline(false);
         FSelectedLabel->setFont(F);
     }
     FSelectedLabel = Label;
     if (Label) {
-        QPalette P = Label->palette();
-        P.setColor(QPalette::WindowText, LinkLila);
-        Label->setPalette(P);
+        LinkFarbe(Label, LinkLila);
         QFont F = Label->font();
         F.setUnderline(true);
         Label->setFont(F);
@@ -648,10 +651,20 @@ void TfmNavigator::Relayout()
     if (!FDockedLook) {
         const int TheorieBreite = W / 2;
         // Measure the practice column first: the free space decides the titles' heights.
-        int Praxis = 0;
-        for (TGruppe *G : FGroups)
-            if (G->Panel->parentWidget() == pnlPraxis && G->Panel->isVisibleTo(this))
+        int Praxis = 0, Theorie = 0;
+        for (TGruppe *G : FGroups) {
+            if (!G->Panel->isVisibleTo(this))
+                continue;
+            if (G->Panel->parentWidget() == pnlPraxis)
                 Praxis += GroupHeight(*G, W - TheorieBreite);
+            else
+                Theorie += GroupHeight(*G, TheorieBreite);
+        }
+        // Our fonts run wider than the design's: the window is never lower
+        // than its links need. At that height the free space J is 10 and the
+        // titles take J + 49 and J + 45 with the borders, so the height stays put.
+        const int Mindesthoehe = std::max(Praxis, Theorie) + 94 + 3 * 10;
+        setMinimumHeight(Mindesthoehe);
         const int J = (height() - Praxis - 94) / 3;
         const int Haupttitel = J >= 1 ? J + 49 : TitelHoehe;
         const int Spaltentitel = J >= 1 ? J + 45 : TitelHoehe;
@@ -662,6 +675,7 @@ void TfmNavigator::Relayout()
         pnlTheorie->move(Rand, Y);
         pnlPraxis->move(Rand + TheorieBreite, Y);
     } else {
+        setMinimumHeight(0);
         const int Theorie = Spalte(pnlTheorie, pnlTheorieTitle, W, TitelHoehe);
         Spalte(pnlPraxis, pnlPraxisTitle, W, TitelHoehe);
         pnlTheorie->move(Rand, Rand);
