@@ -26,6 +26,7 @@
 #include "framework/KeloDialogs.h"
 #include "framework/KeloDruckauftraege.h"
 #include "framework/KeloMenues.h"
+#include "framework/Navigator.h"
 #include "knowledge/Katalog.h"
 
 #include <QApplication>
@@ -180,6 +181,13 @@ int main(int argc, char *argv[])
         Dialog.ShowModal();
         Dialog.close();
         return TOptionenErgebnis{Dialog.ConnectionChanged(), Dialog.ComponentSizeChanged()};
+    });
+    // The start page floats above the main window or docks at a side, where
+    // it was docked last.
+    mainWindow.RegisterModule(TModul::Navigator, &TfmNavigator::staticMetaObject, [](TfmAnwendung &Main) -> QWidget * {
+        auto *Window = new TfmNavigator(&Main);
+        Window->show();
+        return Window;
     });
     mainWindow.show();
     willkommen->close();

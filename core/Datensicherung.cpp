@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <openssl/evp.h>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <memory>
 #include <vector>
 #include <cstdio>
@@ -174,6 +176,50 @@ private:
 
 constexpr int Sha256Groesse = 32;
 
+// Below this a block is summed at once: starting a thread would cost more.
+constexpr size_t NebenherAb = 256 * 1024;
+
+// Sums blocks on a second core while the caller decrypts or reads the next
+// one; the blocks are summed in the order given. A block must stay unchanged
+// until the next update() or final().
+class TSha256Nebenher
+{
+public:
+    TSha256Nebenher() = default;
+    TSha256Nebenher(const TSha256Nebenher &) = delete;
+    TSha256Nebenher &operator=(const TSha256Nebenher &) = delete;
+    ~TSha256Nebenher()
+    {
+        if (FLauf.valid())
+            FLauf.wait();
+    }
+
+    void update(const char *daten, size_t n)
+    {
+        warten();
+        if (n < NebenherAb) {
+            FHash.update(daten, n);
+            return;
+        }
+        FLauf = std::async(std::launch::async, [this, daten, n] { FHash.update(daten, n); });
+    }
+    QByteArray final()
+    {
+        warten();
+        return FHash.final();
+    }
+
+private:
+    void warten()
+    {
+        if (FLauf.valid())
+            FLauf.get();
+    }
+
+    TSha256 FHash;
+    std::future<void> FLauf;
+};
+
 // ---------------------------------------------------------------- writing
 
 // Encrypts (or frames) the plain stream record by record into one large
@@ -217,6 +263,13 @@ public:
     void push(const char *data, qint64 size)
     {
         while (size > 0) {
+            // Whole records go straight from the caller's bytes.
+            if (FFuellung == 0 && size >= StueckGroesse) {
+                stueckAus(reinterpret_cast<const unsigned char *>(data), StueckGroesse, false);
+                data += StueckGroesse;
+                size -= StueckGroesse;
+                continue;
+            }
             const qint64 n = std::min<qint64>(size, StueckGroesse - FFuellung);
             std::memcpy(FPuffer.data() + FFuellung, data, size_t(n));
             FFuellung += int(n);
@@ -273,23 +326,29 @@ private:
 
     void stueck(bool letztes)
     {
-        if (FVerschluesselt) {
-            // The cipher text goes straight into the output block behind its length.
-            const size_t n = size_t(FFuellung) + crypto_secretstream_xchacha20poly1305_ABYTES;
-            const size_t start = FAusgabe.size();
-            FAusgabe.resize(start + 4 + n);
-            put32(FAusgabe.data() + start, std::uint32_t(n));
-            crypto_secretstream_xchacha20poly1305_push(
-                &FState, reinterpret_cast<unsigned char *>(FAusgabe.data() + start + 4), nullptr,
-                FPuffer.data(), size_t(FFuellung), FErstes ? reinterpret_cast<const unsigned char *>(FKopf) : nullptr,
-                FErstes ? size_t(KopfGroesse) : 0, letztes ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : 0);
-            if (FAusgabe.size() >= size_t(BlockGroesse))
-                leeren();
-        } else if (FFuellung > 0 || letztes) {
-            satz(reinterpret_cast<const char *>(FPuffer.data()), FFuellung);
-        }
+        stueckAus(FPuffer.data(), FFuellung, letztes);
         sodium_memzero(FPuffer.data(), size_t(FFuellung));
         FFuellung = 0;
+    }
+
+    // One record of the plain text at `klar`.
+    void stueckAus(const unsigned char *klar, int n, bool letztes)
+    {
+        if (FVerschluesselt) {
+            // The cipher text goes straight into the output block behind its length.
+            const size_t laenge = size_t(n) + crypto_secretstream_xchacha20poly1305_ABYTES;
+            const size_t start = FAusgabe.size();
+            FAusgabe.resize(start + 4 + laenge);
+            put32(FAusgabe.data() + start, std::uint32_t(laenge));
+            crypto_secretstream_xchacha20poly1305_push(
+                &FState, reinterpret_cast<unsigned char *>(FAusgabe.data() + start + 4), nullptr, klar, size_t(n),
+                FErstes ? reinterpret_cast<const unsigned char *>(FKopf) : nullptr, FErstes ? size_t(KopfGroesse) : 0,
+                letztes ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : 0);
+            if (FAusgabe.size() >= size_t(BlockGroesse))
+                leeren();
+        } else if (n > 0 || letztes) {
+            satz(reinterpret_cast<const char *>(klar), n);
+        }
         FErstes = false;
     }
 
@@ -356,8 +415,8 @@ public:
     ~TLeser()
     {
         sodium_memzero(&FState, sizeof FState);
-        if (!FPuffer.isEmpty())
-            sodium_memzero(FPuffer.data(), size_t(FPuffer.size()));
+        if (!FKlar.empty())
+            sodium_memzero(FKlar.data(), FKlar.size());
     }
 
     static QString meldungFalschesKennwort()
@@ -372,15 +431,15 @@ public:
     void liesIn(char *ziel, qint64 size)
     {
         while (size > 0) {
-            if (FPos == FPuffer.size()) {
+            if (FPos == FStueckLaenge) {
                 if (FEnde)
                     fehler(meldungVeraendert());
                 naechstesStueck();
                 continue;
             }
-            const qint64 n = std::min<qint64>(size, FPuffer.size() - FPos);
-            std::memcpy(ziel, FPuffer.constData() + FPos, size_t(n));
-            FPos += int(n);
+            const qint64 n = std::min<qint64>(size, FStueckLaenge - FPos);
+            std::memcpy(ziel, FStueck + FPos, size_t(n));
+            FPos += n;
             ziel += n;
             size -= n;
         }
@@ -396,9 +455,9 @@ public:
     // The stream must end here, with nothing after it.
     void ende()
     {
-        while (FPos == FPuffer.size() && !FEnde)
+        while (FPos == FStueckLaenge && !FEnde)
             naechstesStueck();
-        if (FPos != FPuffer.size())
+        if (FPos != FStueckLaenge)
             fehler(meldungVeraendert());
     }
 
@@ -408,14 +467,8 @@ private:
     {
         qint64 gelesen = 0;
         while (gelesen < n) {
-            if (FEingabePos == FEingabeFuellung) {
-                FEingabePos = 0;
-                FEingabeFuellung = FFile.read(FEingabe.data(), qint64(FEingabe.size()));
-                if (FEingabeFuellung <= 0) {
-                    FEingabeFuellung = 0;
-                    break;
-                }
-            }
+            if (FEingabePos == FEingabeFuellung && !nachfuellen())
+                break;
             const qint64 k = std::min(n - gelesen, FEingabeFuellung - FEingabePos);
             std::memcpy(ziel + gelesen, FEingabe.data() + FEingabePos, size_t(k));
             FEingabePos += k;
@@ -425,45 +478,76 @@ private:
         return gelesen;
     }
 
+    bool nachfuellen()
+    {
+        FEingabePos = 0;
+        FEingabeFuellung = FFile.read(FEingabe.data(), qint64(FEingabe.size()));
+        if (FEingabeFuellung <= 0) {
+            FEingabeFuellung = 0;
+            return false;
+        }
+        return true;
+    }
+
+    // n bytes of the file: where the block buffer holds them whole, read in
+    // place; otherwise gathered into FSatz. Nullptr when the file ends first.
+    const char *rohStelle(qint64 n)
+    {
+        if (FEingabePos == FEingabeFuellung)
+            nachfuellen();
+        if (FEingabeFuellung - FEingabePos >= n) {
+            const char *p = FEingabe.data() + FEingabePos;
+            FEingabePos += n;
+            FGelesen += n;
+            return p;
+        }
+        FSatz.resize(size_t(n));
+        return roh(FSatz.data(), n) < n ? nullptr : FSatz.data();
+    }
+
     bool amEnde() const { return FGelesen >= FDateiGroesse; }
 
-    // The next record into FSatz (without its length), or an exception.
-    void satz()
+    // The next record (without its length), or an exception. Valid until
+    // the next record is read.
+    const char *satz(qint64 &n)
     {
         char laenge[4];
         if (roh(laenge, 4) < 4)
             fehler(meldungAbgeschnitten());
-        const std::uint32_t n = get32(laenge);
-        if (n > std::uint32_t(StueckGroesse) + crypto_secretstream_xchacha20poly1305_ABYTES)
+        const std::uint32_t l = get32(laenge);
+        if (l > std::uint32_t(StueckGroesse) + crypto_secretstream_xchacha20poly1305_ABYTES)
             fehler(meldungVeraendert());
-        FSatz.resize(n);
-        if (roh(FSatz.data(), n) < qint64(n))
-            fehler(meldungAbgeschnitten());
-        FSatzLaenge = get32(laenge);
         std::memcpy(FLaenge, laenge, 4);
+        n = qint64(l);
+        const char *p = rohStelle(n);
+        if (!p)
+            fehler(meldungAbgeschnitten());
+        return p;
     }
 
     void naechstesStueck()
     {
-        if (!FPuffer.isEmpty())
-            sodium_memzero(FPuffer.data(), size_t(FPuffer.size()));
-        FPuffer.resize(0);
+        FStueck = nullptr;
+        FStueckLaenge = 0;
         FPos = 0;
-        satz();
-        const qint64 n = qint64(FSatzLaenge);
+        qint64 n = 0;
+        const char *inhalt = satz(n);
         if (FVerschluesselt) {
             if (n < qint64(crypto_secretstream_xchacha20poly1305_ABYTES))
                 fehler(meldungVeraendert());
-            FPuffer.resize(int(n - crypto_secretstream_xchacha20poly1305_ABYTES));
+            const qint64 klar = n - qint64(crypto_secretstream_xchacha20poly1305_ABYTES);
+            if (FKlar.size() < size_t(klar))
+                FKlar.resize(size_t(StueckGroesse));
             unsigned char tag = 0;
             if (crypto_secretstream_xchacha20poly1305_pull(
-                    &FState, reinterpret_cast<unsigned char *>(FPuffer.data()), nullptr, &tag,
-                    reinterpret_cast<const unsigned char *>(FSatz.data()), size_t(n),
+                    &FState, FKlar.data(), nullptr, &tag, reinterpret_cast<const unsigned char *>(inhalt), size_t(n),
                     FErstes ? reinterpret_cast<const unsigned char *>(FKopf.constData()) : nullptr,
                     FErstes ? size_t(FKopf.size()) : 0)
                 != 0)
                 fehler(FErstes ? meldungFalschesKennwort() : meldungVeraendert());
             FErstes = false;
+            FStueck = reinterpret_cast<const char *>(FKlar.data());
+            FStueckLaenge = klar;
             if (tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL) {
                 FEnde = true;
                 if (!amEnde())
@@ -476,14 +560,16 @@ private:
         // Plain: the record that ends the file is the checksum of all before it.
         if (amEnde()) {
             const QByteArray digest = FHash.final();
-            if (n != Sha256Groesse || std::memcmp(FSatz.data(), digest.constData(), Sha256Groesse) != 0)
+            if (n != Sha256Groesse || std::memcmp(inhalt, digest.constData(), Sha256Groesse) != 0)
                 fehler(meldungVeraendert());
             FEnde = true;
             return;
         }
         FHash.update(FLaenge, 4);
-        FHash.update(FSatz.data(), size_t(n));
-        FPuffer = QByteArray(FSatz.data(), int(n));
+        FHash.update(inhalt, size_t(n));
+        // Read where it lies: nothing is copied before the caller takes it.
+        FStueck = inhalt;
+        FStueckLaenge = n;
     }
 
     QFile FFile;
@@ -493,14 +579,17 @@ private:
     qint64 FEingabePos = 0;
     qint64 FEingabeFuellung = 0;
     std::vector<char> FSatz;
-    std::uint32_t FSatzLaenge = 0;
     char FLaenge[4] = {};
     QByteArray FKopf;
     bool FVerschluesselt = false;
     bool FErstes = true;
     bool FEnde = false;
-    QByteArray FPuffer;
-    int FPos = 0;
+    // The plain text of the current record: in FKlar (decrypted) or where
+    // the record lies (a plain file).
+    std::vector<unsigned char> FKlar;
+    const char *FStueck = nullptr;
+    qint64 FStueckLaenge = 0;
+    qint64 FPos = 0;
     crypto_secretstream_xchacha20poly1305_state FState{};
     TSha256 FHash;
 };
@@ -535,6 +624,9 @@ void uebertrage(const QString &source, sqlite3 *dst)
         nichtZuSichern(source, grund);
     }
     sqlite3_busy_timeout(src, 5000);
+    // Pages read through a mapping instead of one system call each: the
+    // copy is the largest part of a backup's time.
+    sqlite3_exec(src, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
     sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
     int rc = SQLITE_ERROR;
     QString grund;
@@ -739,57 +831,122 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
     TManifest manifest;
     manifest.Programmversion = QStringLiteral(KELO_PROGRAMMVERSION);
     manifest.Erstellt = QDateTime::currentDateTime().toString(Qt::ISODate);
-    // Each part as it goes into the file: a snapshot in memory, or a file
-    // (a snapshot of a large database, or a file of the invoice archive).
+    // Each part as it goes into the file: a snapshot in memory (a database
+    // or a file of the invoice archive), or a temporary file (a snapshot of a
+    // large database, or a large archive file copied while it is summed).
+    // Every source is read once: the bytes summed are the bytes written, so
+    // a file changed in the meantime cannot make the backup fail its own check.
     struct TQuelle
     {
         QString Datei;
         std::unique_ptr<TSpeicherKopie> Speicher;
+        QByteArray Bytes;
     };
     std::vector<TQuelle> quellen;
+    // The checksums of the snapshots in memory run beside the next snapshot;
+    // declared after the sources so that they end before their bytes go.
+    std::vector<std::pair<int, std::future<QByteArray>>> summen;
     std::int64_t gesamt = 0;
     std::int64_t imSpeicher = 0;
     const std::int64_t grenze = Optionen.Speichergrenze < 0 ? StandardSpeichergrenze : Optionen.Speichergrenze;
     int nr = 0;
     std::vector<char> block(BlockGroesse);
+    const auto summeImSpeicher = [&](const char *daten, std::int64_t groesse) {
+        const int teil = int(manifest.Teile.size()) - 1;
+        if (size_t(groesse) < NebenherAb) {
+            TSha256 h;
+            h.update(daten, size_t(groesse));
+            manifest.Teile[teil].Sha256 = h.final();
+            return;
+        }
+        summen.emplace_back(teil, std::async(std::launch::async, [daten, groesse] {
+                                TSha256 h;
+                                h.update(daten, size_t(groesse));
+                                return h.final();
+                            }));
+    };
+    const auto nichtLesbar = [&](const QString &name, const QFile &f) {
+        fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen: %2")
+                   .arg(QDir::toNativeSeparators(daten.filePath(name)), f.errorString()));
+    };
     for (const QString &name : Bestandteile(DataFolder)) {
         QString quelle = daten.filePath(name);
         if (istDatenbank(name) && imSpeicher + groesseMitJournal(quelle) <= grenze) {
             auto kopie = std::make_unique<TSpeicherKopie>(quelle);
-            TSha256 h;
-            h.update(kopie->Daten(), size_t(kopie->Groesse()));
-            manifest.Teile.append({name, kopie->Groesse(), h.final()});
-            gesamt += kopie->Groesse();
-            imSpeicher += kopie->Groesse();
-            quellen.push_back({QString(), std::move(kopie)});
+            const char *p = kopie->Daten();
+            const std::int64_t groesse = kopie->Groesse();
+            manifest.Teile.append({name, groesse, QByteArray()});
+            gesamt += groesse;
+            imSpeicher += groesse;
+            quellen.push_back({QString(), std::move(kopie), QByteArray()});
+            summeImSpeicher(p, groesse);
             continue;
         }
-        if (istDatenbank(name)) {
-            const QString kopie = temp.filePath(QString::number(nr++));
-            kopiereDatenbank(quelle, kopie);
-            quelle = kopie;
+        if (!istDatenbank(name) && imSpeicher + QFileInfo(quelle).size() <= grenze) {
+            QFile f(quelle);
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                nichtLesbar(name, f);
+            QByteArray bytes;
+            bytes.reserve(qsizetype(f.size()));
+            for (;;) {
+                const qint64 n = f.read(block.data(), qint64(block.size()));
+                if (n < 0)
+                    nichtLesbar(name, f);
+                if (n == 0)
+                    break;
+                bytes.append(block.data(), qsizetype(n));
+            }
+            manifest.Teile.append({name, std::int64_t(bytes.size()), QByteArray()});
+            gesamt += bytes.size();
+            imSpeicher += bytes.size();
+            quellen.push_back({QString(), nullptr, std::move(bytes)});
+            summeImSpeicher(quellen.back().Bytes.constData(), quellen.back().Bytes.size());
+            continue;
         }
-        QFile f(quelle);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen: %2")
-                       .arg(QDir::toNativeSeparators(daten.filePath(name)), f.errorString()));
+        const QString kopie = temp.filePath(QString::number(nr++));
         TSha256 h;
         std::int64_t groesse = 0;
-        for (;;) {
-            const qint64 n = f.read(block.data(), qint64(block.size()));
-            if (n < 0)
-                fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen: %2")
-                           .arg(QDir::toNativeSeparators(daten.filePath(name)), f.errorString()));
-            if (n == 0)
-                break;
-            h.update(block.data(), size_t(n));
-            groesse += n;
+        if (istDatenbank(name)) {
+            kopiereDatenbank(quelle, kopie);
+            QFile f(kopie);
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                nichtLesbar(name, f);
+            for (;;) {
+                const qint64 n = f.read(block.data(), qint64(block.size()));
+                if (n < 0)
+                    nichtLesbar(name, f);
+                if (n == 0)
+                    break;
+                h.update(block.data(), size_t(n));
+                groesse += n;
+            }
+        } else {
+            // Copied while summed: the copy does not change before it is written.
+            QFile f(quelle), k(kopie);
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                nichtLesbar(name, f);
+            if (!k.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                fehler(QStringLiteral("Im Ordner „%1“ lässt sich keine Datei anlegen.")
+                           .arg(QDir::toNativeSeparators(TargetFolder)));
+            for (;;) {
+                const qint64 n = f.read(block.data(), qint64(block.size()));
+                if (n < 0)
+                    nichtLesbar(name, f);
+                if (n == 0)
+                    break;
+                h.update(block.data(), size_t(n));
+                if (k.write(block.data(), n) != n)
+                    fehler(QStringLiteral("Im Ordner „%1“ lässt sich keine Datei anlegen.")
+                               .arg(QDir::toNativeSeparators(TargetFolder)));
+                groesse += n;
+            }
         }
-        const QByteArray digest = h.final();
-        manifest.Teile.append({name, groesse, digest});
-        quellen.push_back({quelle, nullptr});
+        manifest.Teile.append({name, groesse, h.final()});
+        quellen.push_back({kopie, nullptr, QByteArray()});
         gesamt += groesse;
     }
+    for (auto &[teil, summe] : summen)
+        manifest.Teile[teil].Sha256 = summe.get();
 
     QJsonArray teile;
     for (const TTeil &t : manifest.Teile)
@@ -819,9 +976,9 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
                 fehler(QStringLiteral("Die Datensicherung wurde abgebrochen."));
         };
         for (const TQuelle &q : quellen) {
-            if (q.Speicher) {
-                const char *p = q.Speicher->Daten();
-                for (std::int64_t rest = q.Speicher->Groesse(); rest > 0;) {
+            if (q.Speicher || q.Datei.isEmpty()) {
+                const char *p = q.Speicher ? q.Speicher->Daten() : q.Bytes.constData();
+                for (std::int64_t rest = q.Speicher ? q.Speicher->Groesse() : q.Bytes.size(); rest > 0;) {
                     const qint64 n = qint64(std::min<std::int64_t>(rest, BlockGroesse));
                     w.push(p, n);
                     p += n;
@@ -887,33 +1044,41 @@ TManifest liesManifest(TLeser &r)
     return m;
 }
 
-// Reads every part, hands its bytes to `schreibe` (may be empty) and checks
-// it against the manifest.
-TManifest liesAlles(TLeser &r, const TFortschritt &fortschritt,
-                    const std::function<void(const TTeil &, const QByteArray *)> &schreibe)
+// Reads every part, hands its bytes to `schreibe` (may be empty; a null
+// block ends the part) and checks it against the manifest. Each byte is
+// read from the file once; its checksum runs beside the decryption.
+using TSchreibe = std::function<void(const TTeil &, const char *, qint64)>;
+TManifest liesAlles(TLeser &r, const TFortschritt &fortschritt, const TSchreibe &schreibe)
 {
     TManifest m = liesManifest(r);
     std::int64_t gesamt = 0, fertig = 0;
     for (const TTeil &t : m.Teile)
         gesamt += t.Groesse;
-    QByteArray b(StueckGroesse, Qt::Uninitialized);
+    // Two blocks: one is summed while the next is filled.
+    std::vector<char> bloecke[2] = {std::vector<char>(BlockGroesse), std::vector<char>(BlockGroesse)};
+    int naechster = 0;
+    const auto wischen = qScopeGuard([&] {
+        for (std::vector<char> &b : bloecke)
+            sodium_memzero(b.data(), b.size());
+    });
     for (const TTeil &t : m.Teile) {
-        TSha256 h;
+        TSha256Nebenher h;
         std::int64_t rest = t.Groesse;
         while (rest > 0) {
-            const int n = int(std::min<std::int64_t>(rest, StueckGroesse));
-            b.resize(n);
-            r.liesIn(b.data(), n);
-            h.update(b.constData(), size_t(n));
+            const qint64 n = qint64(std::min<std::int64_t>(rest, BlockGroesse));
+            char *b = bloecke[naechster].data();
+            naechster ^= 1;
+            r.liesIn(b, n);
+            h.update(b, size_t(n));
             if (schreibe)
-                schreibe(t, &b);
+                schreibe(t, b, n);
             rest -= n;
             fertig += n;
             if (fortschritt && !fortschritt(fertig, gesamt))
                 fehler(QStringLiteral("Die Wiederherstellung wurde abgebrochen. Es wurde nichts geändert."));
         }
         if (schreibe)
-            schreibe(t, nullptr);
+            schreibe(t, nullptr, 0);
         if (h.final() != t.Sha256)
             fehler(QStringLiteral("Die Datensicherung ist beschädigt: „%1“ stimmt nicht mit dem Inhaltsverzeichnis "
                                   "überein. Es wurde nichts geändert.")
@@ -971,7 +1136,7 @@ QString Wiederherstellen(const QString &File, const QString &Kennwort, const QSt
         TLeser r(File, Kennwort);
         QFile *offen = nullptr;
         QFile datei;
-        liesAlles(r, Fortschritt, [&](const TTeil &t, const QByteArray *b) {
+        liesAlles(r, Fortschritt, [&](const TTeil &t, const char *b, qint64 n) {
             if (!offen) {
                 const QString pfad = unfertig + u'/' + t.Name;
                 QDir().mkpath(QFileInfo(pfad).path());
@@ -982,7 +1147,7 @@ QString Wiederherstellen(const QString &File, const QString &Kennwort, const QSt
                 offen = &datei;
             }
             if (b) {
-                if (datei.write(*b) != b->size())
+                if (datei.write(b, n) != n)
                     fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht schreiben: %2")
                                .arg(QDir::toNativeSeparators(datei.fileName()), datei.errorString()));
             } else {

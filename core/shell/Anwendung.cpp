@@ -14,6 +14,7 @@
 #include "framework/KeloDockSites.h"
 #include "framework/KeloMdi.h"
 #include "framework/KeloMenues.h"
+#include "framework/Navigator.h"
 #include "framework/KeloDialogs.h"
 #include "framework/base/KeloMessages.h"
 #include "core/StdRegistry.h"
@@ -50,6 +51,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 namespace {
@@ -676,6 +678,7 @@ void TfmAnwendung::RegisterCostTypes(const QMetaObject *DialogClass, TKostenarte
 {
     FKostenartenClass = DialogClass;
     FKostenarten = std::move(Show);
+    TfmNavigator::SetZiel(TfmNavigator::TZiel::Kostenarten, DialogClass);
     ApplyConnectionState();
 }
 
@@ -683,6 +686,7 @@ void TfmAnwendung::RegisterOptions(const QMetaObject *DialogClass, TOptionenDial
 {
     FOptionenClass = DialogClass;
     FOptionen = std::move(Show);
+    TfmNavigator::SetZiel(TfmNavigator::TZiel::Optionen, DialogClass);
     ApplyConnectionState();
 }
 
@@ -830,6 +834,13 @@ void TfmAnwendung::RegisterModule(TModul Modul, const QMetaObject *ModuleClass, 
     Eintrag.Factory = std::move(Factory);
     // Patients and the tutorial wait for the catalogs.
     EnableModule(static_cast<int>(Modul));
+    // The navigator's links reach the module by its class.
+    static const std::array<std::optional<TfmNavigator::TZiel>, ModulAnzahl> NavigatorZiele{
+        TfmNavigator::TZiel::Patienten, TfmNavigator::TZiel::Terminplanung, TfmNavigator::TZiel::Rechnungswesen,
+        TfmNavigator::TZiel::Tutorial,  TfmNavigator::TZiel::Theorie,       TfmNavigator::TZiel::Hilfe,
+        std::nullopt};
+    if (const auto Ziel = NavigatorZiele[static_cast<int>(Modul)])
+        TfmNavigator::SetZiel(*Ziel, ModuleClass);
 }
 
 void TfmAnwendung::EnableModule(int Index)

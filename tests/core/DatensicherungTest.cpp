@@ -237,6 +237,105 @@ INSTANTIATE_TEST_SUITE_P(
                       TSchnappschussFall{"nur_die_kleinen_im_Speicher_unverschluesselt", 60000, false}),
     [](const auto &info) { return std::string(info.param.Name); });
 
+// ------------------------------------------------------------ archive files changing meanwhile
+
+// An invoice archive file rewritten after it was read (while the backup file
+// is being written) is kept as it was read: the bytes summed for the manifest
+// are the bytes in the file, so the backup passes its own check and restores
+// one whole version of the invoice.
+class DatensicherungArchivAenderung : public DatensicherungBase,
+                                      public ::testing::WithParamInterface<TSchnappschussFall>
+{
+};
+
+TEST_P(DatensicherungArchivAenderung, KeepsTheFileAsItWasRead)
+{
+    const QString rechnung = daten + "/Rechnungsarchiv/2026/R-0001.pdf";
+    const QByteArray gelesen = ReadFile(rechnung);
+    TSicherungsOptionen o = Schnell(GetParam().Verschluesselt ? Kennwort : QString());
+    o.Speichergrenze = GetParam().Speichergrenze;
+    bool geaendert = false;
+    o.Fortschritt = [&](std::int64_t, std::int64_t) {
+        if (!geaendert) {
+            WriteFile(rechnung, QByteArray("%PDF-1.4 Rechnung 1, storniert\n").repeated(70));
+            geaendert = true;
+        }
+        return true;
+    };
+    const QString file = Sichern(daten, ziel, o);
+    ASSERT_TRUE(geaendert);
+    ASSERT_NE(ReadFile(rechnung), gelesen);
+    const TManifest manifest = Pruefen(file, o.Kennwort);
+    const QString wiederhergestellt = dir.filePath("Wiederhergestellt");
+    Wiederherstellen(file, o.Kennwort, wiederhergestellt);
+    EXPECT_EQ(ReadFile(wiederhergestellt + "/Rechnungsarchiv/2026/R-0001.pdf"), gelesen);
+    for (const TTeil &teil : manifest.Teile)
+        if (teil.Name.startsWith("Rechnungsarchiv/"))
+            EXPECT_EQ(teil.Groesse, gelesen.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DatensicherungArchivAenderung,
+    ::testing::Values(TSchnappschussFall{"im_Speicher_verschluesselt", -1, true},
+                      TSchnappschussFall{"im_Speicher_unverschluesselt", -1, false},
+                      TSchnappschussFall{"ueber_Dateien_verschluesselt", 0, true},
+                      TSchnappschussFall{"ueber_Dateien_unverschluesselt", 0, false}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+// ------------------------------------------------------------ parts larger than one block
+
+// Parts are read in blocks and summed beside the reading: a part spanning
+// several blocks comes back whole, and a byte changed deep inside it is
+// found by the part's checksum.
+class DatensicherungGrosseTeile : public DatensicherungBase, public ::testing::WithParamInterface<bool>
+{
+protected:
+    QByteArray Zufall(int Groesse)
+    {
+        std::mt19937 zufall(29);
+        QByteArray b(Groesse, Qt::Uninitialized);
+        for (char &c : b)
+            c = char(zufall());
+        return b;
+    }
+};
+
+TEST_P(DatensicherungGrosseTeile, ComeBackWholeAndADeepChangeIsFound)
+{
+    const QString pw = GetParam() ? Kennwort : QString();
+    const QByteArray gross = Zufall(5 * 1024 * 1024 / 2 + 123);
+    WriteFile(daten + "/Rechnungsarchiv/2026/R-0002.pdf", gross);
+    Exec(daten + "/KeloPicture.db", "INSERT INTO Bilder (Bild) VALUES (randomblob(1500000))");
+    const QString file = Sichern(daten, ziel, Schnell(pw));
+    const auto gesichert = Inhalt(daten);
+    const QString wiederhergestellt = dir.filePath("Wiederhergestellt");
+    Wiederherstellen(file, pw, wiederhergestellt);
+    EXPECT_EQ(Inhalt(wiederhergestellt), gesichert);
+
+    // Unencrypted the bytes lie in the file as they are: change one in the
+    // third block of the large part.
+    QByteArray bytes = ReadFile(file);
+    const QByteArray stelle = gross.mid(2 * 1024 * 1024 + 4567, 32);
+    const qsizetype pos = bytes.indexOf(stelle);
+    if (GetParam()) {
+        EXPECT_LT(pos, 0) << "the encrypted file shows its plain text";
+        return;
+    }
+    ASSERT_GT(pos, 0);
+    bytes[pos + 5] = char(bytes[pos + 5] ^ 0x10);
+    const QString kaputt = dir.filePath("kaputt.kelobak");
+    WriteFile(kaputt, bytes);
+    try {
+        Pruefen(kaputt, pw);
+        ADD_FAILURE() << "accepted a changed part";
+    } catch (const ESicherungsFehler &e) {
+        EXPECT_TRUE(e.Meldung().contains("„Rechnungsarchiv/2026/R-0002.pdf“ stimmt nicht")) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, DatensicherungGrosseTeile, ::testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "verschluesselt" : "unverschluesselt"; });
+
 // ------------------------------------------------------------ concurrent writer
 
 TEST_F(DatensicherungBase, ABackupTakenWhileAnotherConnectionWritesHoldsOneCommittedState)

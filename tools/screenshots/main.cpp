@@ -108,6 +108,7 @@ bool SaveBefundShots(const QDir &Target, const QString &DataFolder);  // BefundS
 bool SaveAkupunkturtafelnShots(const QDir &Target, const QString &DataFolder);  // AkupunkturtafelnShots.cpp
 bool SavePunktShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);  // PunktShots.cpp
 bool SaveAbrechnungShots(const QDir &Target, const QString &DataFolder);  // AbrechnungShots.cpp
+bool SaveNavigatorShots(const QDir &Target, const QString &DataFolder);  // NavigatorShots.cpp
 
 int main(int argc, char *argv[])
 {
@@ -134,6 +135,7 @@ int main(int argc, char *argv[])
         Ok &= SaveBefundShots(Target, Praxis);
         Ok &= SaveAkupunkturtafelnShots(Target, Praxis);
         Ok &= SaveAbrechnungShots(Target, Praxis);
+        Ok &= SaveNavigatorShots(Target, Praxis);
         return Ok ? 0 : 1;
     }
     QTemporaryDir Work;
