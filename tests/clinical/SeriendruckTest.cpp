@@ -576,6 +576,10 @@ INSTANTIATE_TEST_SUITE_P(
         TLeseFall{"AnfuehrungszeichenAmRand",
                   {{QStringLiteral("\"a\""), QStringLiteral("\""), QStringLiteral("b\"")},
                    {QStringLiteral("\"\""), QStringLiteral("c"), QStringLiteral("\"")}}},
+        // A quote right before a line break inside the last value does not end the record.
+        TLeseFall{"AnfuehrungszeichenVorUmbruch",
+                  {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Er sagte \"ja\"\r\nund ging")},
+                   {QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("Ende")}}},
         TLeseFall{"TabsUndUmbrueche",
                   {{QStringLiteral("a\tb"), QStringLiteral("Zeile\r\nZeile"), QStringLiteral("Ende\r\n")},
                    {QStringLiteral("\r\n"), QStringLiteral("\t"), QStringLiteral("x")}}}),
@@ -828,10 +832,10 @@ INSTANTIATE_TEST_SUITE_P(
         TVorlageFall{"Rechnung", {QStringLiteral("Rechnungspositionen_1"), QStringLiteral("Rechnung_Rechnungsnummer"),
                                   QStringLiteral("Rechnungspositionen1_Bruttosumme")}},
         TVorlageFall{"Rechnungspositionen_1_Vorlage", {QStringLiteral("Position"),
-                                                       QStringLiteral("Rechnungspositionen_Verweis")}},
-        TVorlageFall{"Mahnung1", {QStringLiteral("Rechnung_Betrag"), QStringLiteral("Patient_Nachname")}},
-        TVorlageFall{"Mahnung2", {QStringLiteral("Rechnung_DatumErsteMahnung")}},
-        TVorlageFall{"Mahnung3", {QStringLiteral("Rechnung_DatumZweiteMahnung")}}),
+                                                       QStringLiteral("Rechnungspositionen_Ziffer")}},
+        TVorlageFall{"Mahnung1", {QStringLiteral("Rechnung_Restbetrag"), QStringLiteral("Patient_Nachname")}},
+        TVorlageFall{"Mahnung2", {QStringLiteral("Rechnung_Datum_1_Mahnung")}},
+        TVorlageFall{"Mahnung3", {QStringLiteral("Rechnung_Datum_2_Mahnung")}}),
     KeloTest::PrintedName());
 
 } // namespace
