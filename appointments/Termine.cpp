@@ -702,7 +702,7 @@ void TfmTermine::tbtnWordClick()
                       mtError, mbOK, 0);
         return;
     }
-    Patientenbriefe::ShowWritten(Quelle);
+    Patientenbriefe::Merge(Hauptdokument);
 }
 
 void TfmTermine::tbtnemailClick()

@@ -1,5 +1,7 @@
 #include "clinical/Briefdatenquelle.h"
 
+#include "clinical/KeloOleServer.h"
+
 #include "core/ADODaten.h"
 #include "core/ADOConnection.h"
 #include "core/KeloOptions.h"
@@ -66,21 +68,45 @@ QStringList FieldValues(TDataSet &Data, int Mode)
     return Values;
 }
 
-bool Write(const QString &Path, const QStringList &Header, const QList<QStringList> &Records, QString *Error)
+namespace {
+
+QByteArray Utf16(const QString &Text)
 {
-    QString Text = QString(QChar(0xFEFF)) + Line(Header, false);
-    for (const QStringList &Record : Records)
-        Text += QStringLiteral("\r\n") + Line(Record, true);
     QByteArray Bytes;
     Bytes.reserve(Text.size() * 2);
     for (const QChar C : Text) {
         Bytes.append(char(C.unicode() & 0xFF));
         Bytes.append(char(C.unicode() >> 8));
     }
+    return Bytes;
+}
+
+} // namespace
+
+bool Write(const QString &Path, const QStringList &Header, const QList<QStringList> &Records, QString *Error)
+{
+    QString Text = QString(QChar(0xFEFF)) + Line(Header, false);
+    for (const QStringList &Record : Records)
+        Text += QStringLiteral("\r\n") + Line(Record, true);
+    const QByteArray Bytes = Utf16(Text);
     QSaveFile File(Path);
     if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit()) {
         if (Error)
             *Error = File.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool Append(const QString &Path, const QStringList &Header, const QStringList &Record, bool Append, QString *Error)
+{
+    QFile Existing(Path);
+    if (!Append || Existing.size() <= 2)
+        return Write(Path, Header, {Record}, Error);
+    const QByteArray Bytes = Utf16(QStringLiteral("\r\n") + Line(Record, true));
+    if (!Existing.open(QIODevice::WriteOnly | QIODevice::Append) || Existing.write(Bytes) != Bytes.size()) {
+        if (Error)
+            *Error = Existing.errorString();
         return false;
     }
     return true;
@@ -92,19 +118,8 @@ namespace Patientenbriefe {
 
 QString MainDocument(QWidget *Parent, const QVariant &OptionKey)
 {
-    TdmKeloOptions *Optionen = dmKeloOptions();
-    const QString Gespeichert = Optionen ? Optionen->Option(OptionKey, QString()).toString() : QString();
-    QString Hauptdokument = Gespeichert;
-    if (!QFileInfo::exists(Hauptdokument))
-        if (TADODatenModule *Daten = ADODatenModule(); Daten && !Gespeichert.isEmpty())
-            Hauptdokument = Daten->GetLanguagePath() + QStringLiteral("Templates/") + QFileInfo(Gespeichert).fileName();
-    if (QFileInfo::exists(Hauptdokument))
-        return Hauptdokument;
-    Hauptdokument = QFileDialog::getOpenFileName(Parent, QStringLiteral("Wählen Sie ein Word-Dokument"), QString(),
-                                                 QStringLiteral("Textdokument (*.doc *.docx *.odt)"));
-    if (!Hauptdokument.isEmpty() && Optionen)
-        Optionen->SetOption(OptionKey, Hauptdokument);
-    return Hauptdokument;
+    TWordOLE Word;
+    return Word.FindMainDocument(Parent, OptionKey) ? Word.MainDocument() : QString();
 }
 
 QString WriteSource(const QString &MainDocument, TDataSet &Patienten, bool AllRows)
@@ -141,13 +156,11 @@ QString WriteSource(const QString &MainDocument, TDataSet &Patienten, bool AllRo
     return Quelle;
 }
 
-void ShowWritten(const QString &SourceDocument)
+bool Merge(const QString &MainDocument)
 {
-    MessageDialog(QStringLiteral("Die Datenquelle des Briefes ist geschrieben: „%1“.\nDas Zusammenführen mit dem "
-                                 "Hauptdokument in der Textverarbeitung ist noch nicht Teil des Programms; bis dahin "
-                                 "kann diese Datei in der Textverarbeitung als Datenquelle gewählt werden.")
-                      .arg(QDir::toNativeSeparators(SourceDocument)),
-                  mtInformation, mbOK, 0);
+    TWordOLE Word;
+    Word.SetMainDocument(MainDocument);
+    return Word.Execute();
 }
 
 } // namespace Patientenbriefe

@@ -26,15 +26,19 @@ QStringList FieldValues(TDataSet &Data, int Mode);
 // Writes the header and the records; the file is replaced whole or not at
 // all. False with Error set when it cannot be written.
 bool Write(const QString &Path, const QStringList &Header, const QList<QStringList> &Records, QString *Error = nullptr);
+// One record of a letter written record by record: Append false (or a file
+// that is missing or holds only its mark) starts the file with the header,
+// else the record is added after a CR LF that ends the line before.
+bool Append(const QString &Path, const QStringList &Header, const QStringList &Record, bool Append,
+            QString *Error = nullptr);
 
 } // namespace Briefdatenquelle
 
 class QWidget;
 class QVariant;
 
-// The letters to patients until the word-processor step is part of the
-// program: the data source is written beside the main document and the user
-// is told where it is.
+// The letters to patients: the data source is written beside the main
+// document, then merged and opened (TWordOLE, clinical/KeloOleServer.h).
 namespace Patientenbriefe {
 
 // The main document that the option names: the stored file, else the file of
@@ -47,7 +51,8 @@ QString MainDocument(QWidget *Parent, const QVariant &OptionKey);
 // a message (text 30 for a missing main document).
 QString WriteSource(const QString &MainDocument, TDataSet &Patienten, bool AllRows);
 
-// Tells the user that the data source is written and what comes later.
-void ShowWritten(const QString &SourceDocument);
+// Merges the data source beside the main document into a new letter and
+// opens it; false after a message.
+bool Merge(const QString &MainDocument);
 
 } // namespace Patientenbriefe

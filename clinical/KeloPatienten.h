@@ -14,6 +14,10 @@
 //   PatientenDlg.h        TfmPatientenDlg ("Patient"): the modal chooser
 //   Briefdatenquelle.h    the data source of a letter (UTF-16, TAB, CR LF) and the
 //                         patient letter and serial letters that write it
+//   KeloOleServer.h       TWordOLE: a letter from a word-processor template, the
+//                         template found through its option, merged and opened
+//   Seriendruck.h         the merge itself: .odt and .docx packages, their
+//                         mail-merge fields, serial letters and position lists
 //   TCMDiagnostik.h       TfmTCMDiagnostik ("TCM-Diagnostik"): the free diagnosis
 //                         of symptoms dragged in or picked from the catalog; the
 //                         ranking itself is framework/base/TCMRanking.h, the list
@@ -45,6 +49,7 @@
 // (appointment, treatment), and 0x0202 for the patient.
 
 #include "clinical/Briefdatenquelle.h"
+#include "clinical/KeloOleServer.h"
 #include "clinical/PatientenAbfragen.h"
 #include "clinical/PatientenDlg.h"
 #include "clinical/Patienten.h"

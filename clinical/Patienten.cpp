@@ -178,7 +178,7 @@ TfmPatienten::TfmPatienten(QWidget *Owner, const QString &SettingsFile)
                         return;
                     const QString Quelle = SerienbriefDaten(Hauptdokument);
                     if (!Quelle.isEmpty())
-                        Patientenbriefe::ShowWritten(Quelle);
+                        Patientenbriefe::Merge(Hauptdokument);
                 });
             }
             Arten->Close();

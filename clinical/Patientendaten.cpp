@@ -611,7 +611,7 @@ void TfmPatientendaten::tbtnWordClick()
         return;
     const QString Quelle = SchreibeBriefdaten(Hauptdokument);
     if (!Quelle.isEmpty())
-        Patientenbriefe::ShowWritten(Quelle);
+        Patientenbriefe::Merge(Hauptdokument);
 }
 
 void TfmPatientendaten::tbtnemailClick()

@@ -1,4 +1,5 @@
 #include "data/tool/DataBuilder.h"
+#include "data/tool/TemplateBuilder.h"
 
 #include "core/ADOConnection.h"
 #include "core/KeloSchema.h"
@@ -99,6 +100,12 @@ void TDataBuilder::run()
             continue;
         copyFolder(source, staging.path(QStringLiteral("DEU/") + folder));
         entries << QStringLiteral("DEU/") + folder;
+    }
+    // The letter templates, built from their text sources.
+    if (QFileInfo(FOptions.dataDir + QStringLiteral("/templates")).isDir()) {
+        TTemplateBuilder(FOptions.dataDir + QStringLiteral("/templates"), staging.path(QStringLiteral("DEU/Templates")))
+            .build();
+        entries << QStringLiteral("DEU/Templates");
     }
     staging.commit(entries);
 }

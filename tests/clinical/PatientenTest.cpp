@@ -1,4 +1,6 @@
 #include "clinical/Briefdatenquelle.h"
+#include "clinical/KeloOleServer.h"
+#include "clinical/Seriendruck.h"
 #include "clinical/Patienten.h"
 #include "clinical/PatientenAbfragen.h"
 #include "clinical/Patientendaten.h"
@@ -521,6 +523,31 @@ TEST_F(PatientenWindowTest, TheLetterWritesTheShownPatientBesideTheMainDocument)
     ASSERT_EQ(Lines.size(), 2);
     EXPECT_TRUE(Lines[0].split(QLatin1Char('\t')).contains(QStringLiteral("Patienten_Nachname"))) << Lines[0].toStdString();
     EXPECT_TRUE(Lines[1].split(QLatin1Char('\t')).contains(QStringLiteral("\"Schulz\""))) << Lines[1].toStdString();
+}
+
+TEST_F(PatientenWindowTest, TheDeliveredLetterIsFilledWithTheShownPatientAndOpened)
+{
+    const QString Haupt = dir.filePath(QStringLiteral("Patientenbrief.odt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELO_STANDARDDATEN_DIR "/DEU/Templates/Patientenbrief.odt"), Haupt));
+    QStringList Geoeffnet;
+    TWordOLE::SetOpener([&Geoeffnet](const QString &Pfad) {
+        Geoeffnet << Pfad;
+        return true;
+    });
+    auto Window = openWindow();
+    ASSERT_TRUE(Window->SelectPatient(Bernd));
+    ASSERT_FALSE(Window->GetPatientendaten()->SchreibeBriefdaten(Haupt).isEmpty());
+    const bool Gemischt = Patientenbriefe::Merge(Haupt);
+    TWordOLE::SetOpener({});
+    EXPECT_TRUE(Gemischt) << messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(Geoeffnet, QStringList{dir.filePath(QStringLiteral("Patientenbrief (1).odt"))});
+    const QString Text = Seriendruck::Klartext(Geoeffnet.first());
+    // The test's empty language database names the columns without their
+    // German texts ("Strasse", not "Straße"), so only the name fields, whose
+    // names are the same either way, must be filled here.
+    EXPECT_TRUE(Text.contains(QStringLiteral("Bernd Schulz"))) << Text.toStdString();
+    EXPECT_FALSE(Text.contains(QStringLiteral("«Patienten_Vorname»"))) << Text.toStdString();
+    EXPECT_FALSE(Text.contains(QStringLiteral("«Patienten_Nachname»"))) << Text.toStdString();
 }
 
 TEST_F(PatientenWindowTest, TheLetterWithoutMainDocumentSaysSoAndWritesNothing)

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The mail merge of a letter without the word processor's help: the main
+// document (OpenDocument text ".odt" or Office Open XML ".docx", both ZIP
+// packages) is read, its merge fields are filled from the data source and the
+// result is written as a new package of the same format. Only the document's
+// text part (and, with the first record, its headers and footers) changes;
+// every other part of the package is copied as it is.
+//
+// Merge fields are the formats' own, so that a template made in LibreOffice
+// or Word by inserting fields from the data source works unchanged:
+//   .odt   text:database-display, text:column-name = the column
+//   .docx  MERGEFIELD, as w:fldSimple or as a complex field (fldChar begin,
+//          instrText, separate, end), its runs possibly split anywhere
+// A field naming no column stays visible as «Feldname»; a value's line breaks
+// and tabs become the format's own break and tab elements.
+namespace Seriendruck {
+
+// The records of a data source: the header's names and one list of values
+// per record, in the header's order.
+struct TDaten {
+    QStringList Namen;
+    QList<QStringList> Zeilen;
+};
+
+enum class TArt {
+    // One letter per record, a page break between letters.
+    Briefe,
+    // One entry per record without breaks; when the document's body is one
+    // table, only its rows with fields repeat (a position list).
+    Verzeichnis,
+};
+
+// Reads the data source document as the letter's data source writer writes
+// it (UTF-16 LE with mark, TAB, CR LF, quoted values). A value may hold line
+// breaks, tabs and quotes: a value ends only at a quote followed by the next
+// field's TAB and quote, or, for the last column, by CR LF and the next
+// record's quote or the end of the file.
+bool LeseDatenquelle(const QString &Pfad, TDaten &Daten, QString *Fehler = nullptr);
+TDaten ParseDatenquelle(const QString &Text);
+
+// Merges the main document with the records into the file Ziel. Einschuebe
+// maps a field name to a finished document of the same format (a position
+// list merged before in Verzeichnis mode): a field of that name that names no
+// column takes in that document's body at its place. Ueberschreiben false
+// never replaces an existing file: the result then goes to the first free
+// name NeuerName gives. The written path, or empty with Fehler set (nothing
+// is left behind then).
+QString Mischen(const QString &Hauptdokument, const TDaten &Daten, TArt Art, const QString &Ziel,
+                bool Ueberschreiben, const QMap<QString, QString> &Einschuebe = {}, QString *Fehler = nullptr);
+
+// The n-th candidate name of a merged letter beside the main document:
+// "Brief.odt" → "Brief (1).odt", "Brief (2).odt", …
+QString NeuerName(const QString &Hauptdokument, int Nummer);
+
+// The merge fields of a main document in the order they appear (for checks
+// and for the delivered templates' tests). Empty with Fehler set when the
+// document cannot be read.
+QStringList Felder(const QString &Hauptdokument, QString *Fehler = nullptr);
+
+// The plain text of a merged document's body, one line per paragraph (table
+// cells separated by TAB, a page break as a form feed line) – enough to check
+// a result without a word processor.
+QString Klartext(const QString &Dokument, QString *Fehler = nullptr);
+
+} // namespace Seriendruck
