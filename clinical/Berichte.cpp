@@ -11,6 +11,7 @@
 #include "core/KeloDateTime.h"
 #include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
+#include "core/Rechnungsbuchung.h"
 #include "core/ui/Bilder.h"
 #include "framework/base/KeloMessages.h"
 #include "knowledge/CatalogIDList.h"
@@ -238,6 +239,9 @@ void TdmBerichte::Run()
     const bool Sent = FAusgabe && FAusgabe(FProject);
     if (!Sent || (FParams.Report != TReport::rRechnung && FParams.Report != TReport::rMahnung))
         return;
+    // From now on the invoice is the one the patient holds: the invoice
+    // window locks it when the practice keeps to the bookkeeping rules.
+    Rechnungsbuchung::GedrucktVermerken(FDaten, FRechnung->RechnungsID, KeloDateTime::Today());
     // What was sent is the practice's proof: it is archived as well, and a
     // failure to do so is said, never swallowed.
     try {
