@@ -1,0 +1,453 @@
+#include "billing/Positionengitter.h"
+
+#include "core/ADODaten.h"
+#include "core/Field.h"
+#include "core/KeloCurrency.h"
+#include "core/KeloDateTime.h"
+#include "core/MessageDialog.h"
+#include "core/ui/Bilder.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPalette>
+#include <QStyledItemDelegate>
+
+#include <cmath>
+
+QVariant TZeilenAbfrage::StoredValue(int Row, const TField &Field) const
+{
+    if (Field.DataSet() != this || Field.FieldKind() != TFieldKind::fkData || Row < 0 || Row >= RecordCount())
+        return {};
+    const TRecord &Record = Records()[static_cast<size_t>(Row)];
+    return Field.Index() >= 0 && Field.Index() < static_cast<int>(Record.size())
+               ? Record[static_cast<size_t>(Field.Index())]
+               : QVariant();
+}
+
+QString PositionsFeldname(int Spalte)
+{
+    static const char *const Namen[psSpaltenanzahl] = {"Datum", "Verweis", "Beschreibung", "Faktor",
+                                                       "Einheit", "Betrag",  "MwSt",         "Gesamtbetrag"};
+    return Spalte >= 0 && Spalte < psSpaltenanzahl ? QString::fromLatin1(Namen[Spalte]) : QString();
+}
+
+namespace {
+
+bool Zahlspalte(int Spalte)
+{
+    return Spalte == psFaktor || Spalte == psBetrag || Spalte == psMwSt || Spalte == psGesamtbetrag;
+}
+
+QString Zahltext(const QVariant &Wert, const QString &Format)
+{
+    return Wert.isNull() || !Wert.isValid() ? QString() : KeloCurrency::FormatNumber(Format, Wert.toDouble());
+}
+
+} // namespace
+
+// --- the model -------------------------------------------------------------------------
+
+class TPositionenModell : public QAbstractTableModel
+{
+public:
+    explicit TPositionenModell(TPositionengitter *Gitter) : QAbstractTableModel(Gitter), FGitter(Gitter) {}
+
+    TZeilenAbfrage *Daten() const { return FDaten; }
+    void SetDaten(TZeilenAbfrage *Daten)
+    {
+        beginResetModel();
+        for (const QMetaObject::Connection &C : FVerbindungen)
+            disconnect(C);
+        FVerbindungen.clear();
+        FDaten = Daten;
+        if (Daten) {
+            FVerbindungen << connect(Daten, &TDataSet::dataSetChanged, this, [this] {
+                beginResetModel();
+                endResetModel();
+            });
+            FVerbindungen << connect(Daten, &TDataSet::recordChanged, this, [this] {
+                const int Zeile = AktuelleZeile();
+                if (Zeile >= 0 && Zeile < rowCount())
+                    emit dataChanged(index(Zeile, 0), index(Zeile, psSpaltenanzahl - 1));
+            });
+        }
+        endResetModel();
+    }
+
+    bool Offen() const { return FDaten && FDaten->Active(); }
+
+    // The row the cursor (or the inserted row) is on; -1 when none.
+    int AktuelleZeile() const
+    {
+        if (!Offen())
+            return -1;
+        if (FDaten->State() == TDataSetState::dsInsert)
+            return FDaten->RecordCount();  // new rows are appended
+        return FDaten->IsEmpty() ? -1 : FDaten->RecNo() - 1;
+    }
+
+    bool Bearbeitet(int Zeile) const
+    {
+        const TDataSetState S = FDaten->State();
+        return (S == TDataSetState::dsInsert || S == TDataSetState::dsEdit) && Zeile == AktuelleZeile();
+    }
+
+    QVariant Wert(int Zeile, const QString &Name) const
+    {
+        if (!Offen())
+            return {};
+        const TField *Feld = FDaten->FindField(Name);
+        if (!Feld)
+            return {};
+        return Bearbeitet(Zeile) ? Feld->Value() : FDaten->StoredValue(Zeile, *Feld);
+    }
+
+    QString Text(int Zeile, int Spalte, bool Bearbeiten) const
+    {
+        switch (Spalte) {
+        case psDatum: {
+            const QVariant W = Wert(Zeile, PositionsFeldname(psDatum));
+            if (W.isNull() || !W.isValid())
+                return QString();
+            const QDate D = W.typeId() == QMetaType::Double ? KeloDateTime::toDate(W.toDouble()) : W.toDate();
+            return D.toString(Bearbeiten ? KeloDateTime::shortDateFormat() : QStringLiteral("dd.MM.yy"));
+        }
+        case psFaktor:
+            return Zahltext(Wert(Zeile, PositionsFeldname(Spalte)), QString());
+        case psBetrag:
+            return Zahltext(Wert(Zeile, PositionsFeldname(Spalte)), Bearbeiten ? QString() : QStringLiteral("#,##0.00"));
+        case psMwSt:
+            return Zahltext(Wert(Zeile, PositionsFeldname(Spalte)), Bearbeiten ? QString() : QStringLiteral("#,##0.0"));
+        case psGesamtbetrag: {
+            const QVariant Betrag = Wert(Zeile, PositionsFeldname(psBetrag));
+            if (Betrag.isNull() || !Betrag.isValid())
+                return QString();
+            return KeloCurrency::FormatNumber(QStringLiteral("#,##0.00"),
+                                              Wert(Zeile, PositionsFeldname(psFaktor)).toDouble() * Betrag.toDouble());
+        }
+        default:
+            return Wert(Zeile, PositionsFeldname(Spalte)).toString();
+        }
+    }
+
+    bool Abgerechnet(int Zeile) const { return Wert(Zeile, QStringLiteral("RechnungsID")).toInt() >= 1; }
+
+    int rowCount(const QModelIndex &Parent = QModelIndex()) const override
+    {
+        if (Parent.isValid() || !Offen())
+            return 0;
+        return FDaten->RecordCount() + (FDaten->State() == TDataSetState::dsInsert ? 1 : 0);
+    }
+
+    int columnCount(const QModelIndex &Parent = QModelIndex()) const override
+    {
+        return Parent.isValid() ? 0 : psSpaltenanzahl;
+    }
+
+    QVariant data(const QModelIndex &Index, int Role) const override
+    {
+        if (!Index.isValid() || !Offen())
+            return {};
+        switch (Role) {
+        case Qt::DisplayRole:
+            return Text(Index.row(), Index.column(), false);
+        case Qt::EditRole:
+            return Text(Index.row(), Index.column(), true);
+        case Qt::ForegroundRole:
+            if (Abgerechnet(Index.row()))
+                return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+            return {};
+        case Qt::TextAlignmentRole:
+            return Zahlspalte(Index.column()) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override
+    {
+        if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole)
+            return QAbstractTableModel::headerData(Section, Orientation, Role);
+        const TKostenartenkategorie &K = FGitter->Kategorie();
+        switch (Section) {
+        case psDatum: return QStringLiteral("Datum");
+        case psVerweis: return K.Verweisbezeichner.isEmpty() ? QStringLiteral("Verweis") : K.Verweisbezeichner;
+        case psBeschreibung:
+            return K.Beschreibungsbezeichner.isEmpty() ? QStringLiteral("Beschreibung") : K.Beschreibungsbezeichner;
+        case psFaktor: return K.Faktorbezeichner.isEmpty() ? QStringLiteral("Faktor") : K.Faktorbezeichner;
+        case psEinheit: return QStringLiteral("Einheit");
+        case psBetrag: return QStringLiteral("Einzel");
+        case psMwSt: return QStringLiteral("MwSt.");
+        case psGesamtbetrag: return QStringLiteral("Gesamt");
+        default: return {};
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &Index) const override
+    {
+        Qt::ItemFlags Flags = QAbstractTableModel::flags(Index);
+        if (Index.isValid() && Offen() && FDaten->CanModify() && Index.column() != psGesamtbetrag
+            && !Abgerechnet(Index.row()))
+            Flags |= Qt::ItemIsEditable;
+        return Flags;
+    }
+
+    bool setData(const QModelIndex &Index, const QVariant &Value, int Role) override
+    {
+        if (!Index.isValid() || Role != Qt::EditRole || !Offen())
+            return false;
+        if (Index.row() != AktuelleZeile() && Index.row() < FDaten->RecordCount())
+            FDaten->SetRecNo(Index.row() + 1);
+        return FGitter->SetText(Index.column(), Value.toString());
+    }
+
+private:
+    TPositionengitter *FGitter;
+    TZeilenAbfrage *FDaten = nullptr;
+    QList<QMetaObject::Connection> FVerbindungen;
+};
+
+// --- in-place editors ------------------------------------------------------------------
+
+namespace {
+
+class TPositionenEditor : public QStyledItemDelegate
+{
+public:
+    explicit TPositionenEditor(TPositionengitter *Gitter) : QStyledItemDelegate(Gitter), FGitter(Gitter) {}
+
+    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        const QStringList Liste = FGitter->PickList(Index.column());
+        if (Liste.isEmpty())
+            return QStyledItemDelegate::createEditor(Parent, Option, Index);
+        auto *Auswahl = new QComboBox(Parent);
+        Auswahl->setEditable(true);
+        Auswahl->setInsertPolicy(QComboBox::NoInsert);
+        Auswahl->addItems(Liste);
+        return Auswahl;
+    }
+
+    void setEditorData(QWidget *Editor, const QModelIndex &Index) const override
+    {
+        if (auto *Auswahl = qobject_cast<QComboBox *>(Editor)) {
+            Auswahl->setCurrentText(Index.data(Qt::EditRole).toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(Editor, Index);
+    }
+
+    void setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const override
+    {
+        QString Text;
+        if (auto *Auswahl = qobject_cast<QComboBox *>(Editor))
+            Text = Auswahl->currentText();
+        else if (auto *Zeile = qobject_cast<QLineEdit *>(Editor))
+            Text = Zeile->text();
+        else
+            return QStyledItemDelegate::setModelData(Editor, Model, Index);
+        // Leaving a cell unchanged must not put the item into edit mode.
+        if (Text == Index.data(Qt::EditRole).toString())
+            return;
+        Model->setData(Index, Text, Qt::EditRole);
+    }
+
+private:
+    TPositionengitter *FGitter;
+};
+
+} // namespace
+
+// --- the grid --------------------------------------------------------------------------
+
+TPositionengitter::TPositionengitter(QWidget *Parent) : TKeloDBGrid(Parent), FModell(new TPositionenModell(this))
+{
+    setObjectName(QStringLiteral("Positionen"));
+    setModel(FModell);
+    setItemDelegate(new TPositionenEditor(this));
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    // The cursor follows the chosen row (moving posts a pending edit), the
+    // chosen row follows the cursor.
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &Current) {
+        TZeilenAbfrage *D = Positionen();
+        if (!D || !D->Active() || !Current.isValid() || Current.row() >= D->RecordCount())
+            return;
+        if (Current.row() != FModell->AktuelleZeile())
+            D->SetRecNo(Current.row() + 1);
+    });
+    const auto FolgeCursor = [this] {
+        const int Zeile = FModell->AktuelleZeile();
+        if (Zeile < 0 || Zeile >= FModell->rowCount())
+            return;
+        const int Spalte = currentIndex().isValid() ? currentIndex().column() : psVerweis;
+        if (currentIndex().row() != Zeile)
+            selectionModel()->setCurrentIndex(FModell->index(Zeile, Spalte), QItemSelectionModel::ClearAndSelect);
+    };
+    connect(FModell, &QAbstractItemModel::modelReset, this, FolgeCursor);
+    connect(FModell, &QAbstractItemModel::dataChanged, this, FolgeCursor);
+    const int Breiten[psSpaltenanzahl] = {60, 50, 150, 40, 45, 55, 40, 60};
+    const TBilderModule *Bilder = BilderModule();
+    for (int S = 0; S < psSpaltenanzahl; ++S)
+        setColumnWidth(S, Bilder ? Bilder->Scaled(Breiten[S]) : Breiten[S]);
+    SpaltenAnzeigen();
+}
+
+TZeilenAbfrage *TPositionengitter::Positionen() const
+{
+    return FModell->Daten();
+}
+
+void TPositionengitter::SetDataSet(TZeilenAbfrage *DataSet)
+{
+    // The base grid keeps the dataset too: the search dialog finds it there.
+    TKeloDBGrid::SetDataSet(DataSet);
+    FModell->SetDaten(DataSet);
+}
+
+void TPositionengitter::SetKategorie(const TKostenartenkategorie &Kategorie)
+{
+    FKategorie = Kategorie;
+    SpaltenAnzeigen();
+    emit FModell->headerDataChanged(Qt::Horizontal, 0, psSpaltenanzahl - 1);
+}
+
+void TPositionengitter::SetZiffern(const QStringList &Verweise, const QStringList &Beschreibungen)
+{
+    FVerweise = Verweise;
+    FBeschreibungen = Beschreibungen;
+}
+
+QStringList TPositionengitter::PickList(int Spalte) const
+{
+    switch (Spalte) {
+    case psVerweis: return FVerweise;
+    case psBeschreibung: return FBeschreibungen;
+    case psEinheit: return FKategorie.Einheiten;
+    default: return {};
+    }
+}
+
+bool TPositionengitter::MwStSichtbar() const
+{
+    return std::trunc(FKategorie.MwSt * 100) != 0;
+}
+
+void TPositionengitter::SpaltenAnzeigen()
+{
+    setColumnHidden(psDatum, !DatumSichtbar());
+    setColumnHidden(psEinheit, !EinheitSichtbar());
+    setColumnHidden(psMwSt, !MwStSichtbar());
+    PasseBeschreibungAn(width());
+}
+
+QString TPositionengitter::CellText(int Zeile, int Spalte) const
+{
+    return FModell->Text(Zeile, Spalte, false);
+}
+
+bool TPositionengitter::Abgerechnet(int Zeile) const
+{
+    return FModell->Offen() && FModell->Abgerechnet(Zeile);
+}
+
+TField *TPositionengitter::Feld(int Spalte) const
+{
+    TZeilenAbfrage *D = Positionen();
+    return D && D->Active() && Spalte != psGesamtbetrag ? D->FindField(PositionsFeldname(Spalte)) : nullptr;
+}
+
+bool TPositionengitter::SetText(int Spalte, const QString &Text)
+{
+    TZeilenAbfrage *D = Positionen();
+    TField *F = Feld(Spalte);
+    if (!D || !F || !D->CanModify())
+        return false;
+    // An invoiced item is the invoice's: it is changed there, never here.
+    if (FModell->AktuelleZeile() >= 0 && Abgerechnet(FModell->AktuelleZeile()))
+        return false;
+    const auto Ablehnen = [](const QString &Meldung) {
+        MessageDialog(Meldung, mtWarning, mbOK, 0);
+        return false;
+    };
+    switch (Spalte) {
+    case psDatum: {
+        if (Text.trimmed().isEmpty()) {
+            if (!FLeerLoescht)
+                return false;
+            if (D->State() == TDataSetState::dsBrowse)
+                D->Edit();
+            F->Clear();
+            return true;
+        }
+        const QDate Datum = KeloDateTime::parseShortDate(Text.trimmed());
+        if (!Datum.isValid())
+            return Ablehnen(QStringLiteral("\u201E%1\u201C ist kein g\u00FCltiges Datum. Der bisherige Wert bleibt "
+                                           "erhalten.")
+                                .arg(Text.trimmed()));
+        if (D->State() == TDataSetState::dsBrowse)
+            D->Edit();
+        F->SetAsDateTime(QDateTime(Datum, QTime(0, 0)));
+        return true;
+    }
+    case psFaktor:
+    case psBetrag:
+    case psMwSt: {
+        const TZahlBereich Bereich = Spalte == psMwSt ? MwStBereich : TZahlBereich();
+        // Check before editing: a refused text must not even start an edit.
+        double Probe = 0;
+        const bool Leer = Text.trimmed().isEmpty();
+        if (!Leer && KeloCurrency::TryParseNumber(Text, Probe) && (Probe < Bereich.Minimum || Probe > Bereich.Maximum))
+            return Ablehnen(ZahlEingabeMeldung(TZahlEingabe::AusserBereich, Text, Bereich));
+        if (Leer ? !FLeerLoescht : !KeloCurrency::TryParseNumber(Text, Probe))
+            return Leer ? false : Ablehnen(ZahlEingabeMeldung(TZahlEingabe::Ignoriert, Text, Bereich));
+        if (D->State() == TDataSetState::dsBrowse)
+            D->Edit();
+        const TZahlEingabe Ergebnis = SetZahlText(*F, Text, FLeerLoescht, Bereich);
+        return Ergebnis == TZahlEingabe::Gespeichert || Ergebnis == TZahlEingabe::Geleert;
+    }
+    default:
+        break;
+    }
+    if (D->State() == TDataSetState::dsBrowse)
+        D->Edit();
+    const QString Wert = Text.trimmed();
+    if (Wert.isEmpty())
+        F->Clear();
+    else
+        F->SetAsString(Wert);
+    if ((Spalte == psVerweis || Spalte == psBeschreibung) && FDaten && !Wert.isEmpty()) {
+        const TKostenartTreffer T =
+            SucheKostenart(*FDaten, Spalte == psVerweis ? TKostenartSuche::Verweis : TKostenartSuche::Beschreibung, Wert);
+        if (T.Gefunden) {
+            if (Spalte == psVerweis)
+                D->FieldByName(PositionsFeldname(psBeschreibung))->SetAsString(T.Beschreibung);
+            else
+                D->FieldByName(PositionsFeldname(psVerweis))->SetAsString(T.Verweis);
+            D->FieldByName(PositionsFeldname(psFaktor))->SetValue(Abrechnungsfaktor(PatientFaktor ? PatientFaktor() : 0, T.Faktor));
+            D->FieldByName(PositionsFeldname(psEinheit))->SetValue(T.Einheit.isEmpty() ? QVariant() : QVariant(T.Einheit));
+            D->FieldByName(PositionsFeldname(psBetrag))->SetValue(T.Betrag);
+        }
+    }
+    return true;
+}
+
+void TPositionengitter::PasseBeschreibungAn(int PanelBreite)
+{
+    int Rest = PanelBreite - 28;
+    for (int S = 0; S < psSpaltenanzahl; ++S)
+        if (S != psBeschreibung && !isColumnHidden(S))
+            Rest -= columnWidth(S);
+    if (Rest > 72)
+        setColumnWidth(psBeschreibung, Rest);
+}
+
+void TPositionengitter::resizeEvent(QResizeEvent *Event)
+{
+    TKeloDBGrid::resizeEvent(Event);
+    PasseBeschreibungAn(width());
+}
