@@ -211,11 +211,17 @@ void TfmRechnungen::BuildWidgets()
     memNotiz->SetDataSet(FRechnungen.get());
     memNotiz->SetDataField(QStringLiteral("Notiz"));
 
-    Grid->addWidget(Label("laRechnungsdatum", QStringLiteral("Datu&m:")), 0, 0);
+    // Labels with a mnemonic lead to their field.
+    auto Buddy = [](QLabel *L, QWidget *Field) {
+        L->setBuddy(Field);
+        return L;
+    };
+    laRestbetrag->setBuddy(edtAnzahlung);
+    Grid->addWidget(Buddy(Label("laRechnungsdatum", QStringLiteral("Datu&m:")), edtRechnungsdatum), 0, 0);
     Grid->addWidget(edtRechnungsdatum, 0, 1);
     Grid->addWidget(Label("laRechnungsnummer", QStringLiteral("Nr.:")), 0, 2);
     Grid->addWidget(edtRechnungsnummer, 0, 3);
-    Grid->addWidget(Label("laZahlungsdatum", QStringLiteral("&Zahl.-dat.:")), 1, 0);
+    Grid->addWidget(Buddy(Label("laZahlungsdatum", QStringLiteral("&Zahl.-dat.:")), edtZahlungsdatum), 1, 0);
     Grid->addWidget(edtZahlungsdatum, 1, 1);
     Grid->addWidget(Label("laZahlungsart", QStringLiteral("Zahlungsart:")), 1, 2);
     Grid->addWidget(cbxZahlungsart, 1, 3);
@@ -281,6 +287,8 @@ void TfmRechnungen::BuildWidgets()
     laMWStValue = new QLabel(PosSeite);
     laMWStValue->setObjectName(QStringLiteral("laMWStValue"));
     laMWStValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    laSumme->setBuddy(Positionen);
+    laMWSt->setBuddy(Positionen);
     Fuss->addWidget(laSumme, 0, 0);
     Fuss->addWidget(laSummeValue, 0, 1);
     Fuss->addWidget(laMWSt, 1, 0);
@@ -1028,7 +1036,14 @@ void TfmRechnungen::DoShowObject(TMessage &Message)
 
 void TfmRechnungen::DoNotify(TMessage &Message)
 {
-    if (MessageKey(Message.WParam) == MK_NONE && Message.LParam == NC_TEXTSAPPLIED && FRechnungen->Active())
+    if (MessageKey(Message.WParam) != MK_NONE || Message.LParam != NC_TEXTSAPPLIED)
+        return;
+    // The catalogue entries may have new captions: the tabs are built again
+    // and the items of the current entry read anew.
+    SaveSilently();
+    if (FDaten)
+        tcKostenarten->Build(*FDaten);
+    if (FRechnungen->Active())
         OpenPositionen();
 }
 
