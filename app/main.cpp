@@ -1,4 +1,5 @@
 #include "appointments/Terminplanung.h"
+#include "billing/Rechnungen.h"
 #include "clinical/Berichte.h"
 #include "clinical/Patienten.h"
 #include "clinical/PatientenDlg.h"
@@ -119,6 +120,7 @@ int main(int argc, char *argv[])
     });
     // The free diagnosis opens from every symptom tree and from the view menu.
     TfmTCMDiagnostik::Register();
+    TfmRechnungen::Register();
     if (QMenu *Ansicht = mainWindow.findChild<QMenu *>(QStringLiteral("mnuAnsicht")))
         TfmTCMDiagnostik::AddMenuItem(*Ansicht, &mainWindow);
     mainWindow.RegisterModule(TModul::Terminkalender, &TfmTerminplanung::staticMetaObject,
