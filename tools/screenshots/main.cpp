@@ -105,6 +105,7 @@ bool SaveSymptomverlauf(const QDir &Target, const QString &DataFolder);
 bool SaveBerichte(const QDir &Target, const QString &DataFolder);  // BerichteShots.cpp
 bool SaveBackupOptionsPage(const QDir &Target, QWidget *Owner);    // DatensicherungOptionenShots.cpp
 bool SaveBefundShots(const QDir &Target, const QString &DataFolder);  // BefundShots.cpp
+bool SaveRechnungShots(const QDir &Target, const QString &DataFolder);  // RechnungShots.cpp
 
 int main(int argc, char *argv[])
 {
@@ -129,6 +130,7 @@ int main(int argc, char *argv[])
         Ok &= SaveTerminShots(Target, Praxis);
         Ok &= SaveBerichte(Target, Praxis);
         Ok &= SaveBefundShots(Target, Praxis);
+        Ok &= SaveRechnungShots(Target, Praxis);
         return Ok ? 0 : 1;
     }
     QTemporaryDir Work;
