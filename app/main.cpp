@@ -4,6 +4,7 @@
 #include "appointments/Terminplanung.h"
 #include "billing/Abrechnungen.h"
 #include "billing/Kostenarten.h"
+#include "billing/Rechnungen.h"
 #include "clinical/Berichte.h"
 #include "clinical/Patienten.h"
 #include "clinical/PatientenDlg.h"
@@ -128,6 +129,7 @@ int main(int argc, char *argv[])
     // The point trees open the point information, the TCM trees the point research.
     TfmPunktinformationen::Register();
     TfmPunktrecherche::Register();
+    TfmRechnungen::Register();
     if (QMenu *Ansicht = mainWindow.findChild<QMenu *>(QStringLiteral("mnuAnsicht")))
         TfmTCMDiagnostik::AddMenuItem(*Ansicht, &mainWindow);
     mainWindow.RegisterModule(TModul::Terminkalender, &TfmTerminplanung::staticMetaObject,

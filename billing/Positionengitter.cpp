@@ -134,7 +134,10 @@ public:
         }
     }
 
-    bool Abgerechnet(int Zeile) const { return Wert(Zeile, QStringLiteral("RechnungsID")).toInt() >= 1; }
+    bool Abgerechnet(int Zeile) const
+    {
+        return FGitter->AbgerechneteSperren() && Wert(Zeile, QStringLiteral("RechnungsID")).toInt() >= 1;
+    }
 
     int rowCount(const QModelIndex &Parent = QModelIndex()) const override
     {

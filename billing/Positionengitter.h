@@ -98,6 +98,10 @@ public:
     QString CellText(int Zeile, int Spalte) const;
     // Whether a row belongs to an invoice.
     bool Abgerechnet(int Zeile) const;
+    // Whether items that belong to an invoice are read-only and grey (the
+    // items window, the default); the invoice window edits its own items.
+    void SetAbgerechneteSperren(bool Value) { FAbgerechneteSperren = Value; }
+    bool AbgerechneteSperren() const { return FAbgerechneteSperren; }
     // The field a column edits; nullptr for the total.
     TField *Feld(int Spalte) const;
 
@@ -118,6 +122,7 @@ private:
     QStringList FVerweise;
     QStringList FBeschreibungen;
     bool FLeerLoescht = false;
+    bool FAbgerechneteSperren = true;
 };
 
 // The German field names of a billing item column ("Verweis" …).

@@ -11,6 +11,7 @@
 #include "core/KeloDateTime.h"
 #include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
+#include "core/Rechnungsbuchung.h"
 #include "core/ui/Bilder.h"
 #include "framework/base/KeloMessages.h"
 #include "knowledge/CatalogIDList.h"
@@ -238,6 +239,9 @@ void TdmBerichte::Run()
     const bool Sent = FAusgabe && FAusgabe(FProject);
     if (!Sent || (FParams.Report != TReport::rRechnung && FParams.Report != TReport::rMahnung))
         return;
+    // From now on the invoice is the one the patient holds: the invoice
+    // window locks it when the practice keeps to the bookkeeping rules.
+    Rechnungsbuchung::GedrucktVermerken(FDaten, FRechnung->RechnungsID, KeloDateTime::Today());
     // What was sent is the practice's proof: it is archived as well, and a
     // failure to do so is said, never swallowed.
     try {
@@ -506,10 +510,21 @@ bool TdmBerichte::LoadInvoice(int RechnungsID)
     R.Jahr = Rechnungsdatum.isValid() ? Rechnungsdatum.year() : KeloDateTime::Today().year();
     for (const char *Name : {"Rechnungsdatum", "DatumErsteMahnung", "DatumZweiteMahnung", "DatumDritteMahnung"})
         V.insert(S(Name), ReportFormat::date(DateTime(*Query, Name).date()));
-    // The stored sums of the invoice are printed; only their sum and the rest
-    // are worked out, in cents.
-    const qint64 Betrag = Cent::FromAmount(Value(*Query, "Betrag").toDouble());
-    const qint64 MwSt = Cent::FromAmount(Value(*Query, "MwSt").toDouble());
+    // The positions, grouped per cost type and summed in cents.
+    const std::vector<TRechnungsposition> Positionen = RechnungspositionenLesen(FDaten, RechnungsID);
+    for (const TRechnungsposition &P : Positionen)
+        if (!P.MwSt.isNull() && P.MwSt.toDouble() != 0.0)
+            R.Umsatzsteuerfrei = false;
+    R.Gruppen = Rechnungsgruppen(Positionen);
+    // The totals are the printed subtotals added up, by the one money rule;
+    // only an invoice without positions prints the sums stored with it.
+    qint64 Betrag = Cent::FromAmount(Value(*Query, "Betrag").toDouble());
+    qint64 MwSt = Cent::FromAmount(Value(*Query, "MwSt").toDouble());
+    if (!Positionen.empty()) {
+        const TRechnungssumme Summe = Rechnungssumme(R.Gruppen);
+        Betrag = Summe.NettoCent;
+        MwSt = Summe.MwStCent;
+    }
     const qint64 Anzahlung = Cent::FromAmount(Value(*Query, "Anzahlung").toDouble());
     V.insert(QStringLiteral("Betrag"), ReportFormat::money(Cent::ToAmount(Betrag)));
     V.insert(QStringLiteral("MwSt"), ReportFormat::money(Cent::ToAmount(MwSt)));
@@ -522,33 +537,6 @@ bool TdmBerichte::LoadInvoice(int RechnungsID)
     V.insert(QStringLiteral("Geburtsdatum"), ReportFormat::date(DateTime(*Query, "Geburtsdatum").date()));
     V.insert(QStringLiteral("Diagnosen"), Text(*Query, "KrankenkasseNotizen"));
 
-    // The positions, grouped per cost type and summed in cents.
-    std::vector<TRechnungsposition> Positionen;
-    TADOQuery *Pos = FDaten.Query(QStringLiteral("Rechnungspositionen"));
-    Pos->Close();
-    Pos->ParamByName("RechnungsID").SetValue(RechnungsID);
-    Pos->ParamByName("KostenartengliederungsID").SetValue(QVariant());
-    Pos->Open();
-    for (Pos->First(); !Pos->Eof(); Pos->Next()) {
-        TRechnungsposition P;
-        P.PositionsID = Pos->FieldByName(QStringLiteral("PositionsID"))->AsInteger();
-        P.RechnungsID = RechnungsID;
-        const QVariant Kostenart = Pos->FieldByName(QStringLiteral("KostenartengliederungsID"))->Value();
-        P.KostenartengliederungsID = Kostenart.isNull() ? 1 : Kostenart.toInt();
-        const TField *Datum = Pos->FieldByName(QStringLiteral("Datum"));
-        P.Datum = Datum->IsNull() ? QDate() : Datum->AsDate();
-        P.Verweis = Pos->FieldByName(QStringLiteral("Verweis"))->AsString();
-        P.Beschreibung = Pos->FieldByName(QStringLiteral("Beschreibung"))->AsString();
-        P.Faktor = Pos->FieldByName(QStringLiteral("Faktor"))->AsFloat();
-        P.Einheit = Pos->FieldByName(QStringLiteral("Einheit"))->AsString();
-        P.Betrag = Pos->FieldByName(QStringLiteral("Betrag"))->AsFloat();
-        P.MwSt = Pos->FieldByName(QStringLiteral("MwSt"))->Value();
-        if (!P.MwSt.isNull() && P.MwSt.toDouble() != 0.0)
-            R.Umsatzsteuerfrei = false;
-        Positionen.push_back(P);
-    }
-    Pos->Close();
-    R.Gruppen = Rechnungsgruppen(Positionen);
     for (const TRechnungsgruppe &Gruppe : R.Gruppen) {
         QHash<QString, QVariant> Kostenart;
         auto K = OpenQuery(FDaten.ADOCKeloLng(), S(KostenartenSql),

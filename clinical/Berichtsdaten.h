@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Rechnungssummen.h"
 #include "framework/base/RechercheDaten.h"
 
 #include <QDate>
@@ -95,55 +96,6 @@ QString Verknuepfung(const TRechercheGitter &Gitter);
 
 // --- invoice sums --------------------------------------------------------------------------
 
-// Money is held in whole cents from the moment it leaves the database: a
-// stored amount becomes cents by rounding once (the stored value carries two
-// decimals), a factor becomes thousandths the same way, and every product and
-// sum is integer arithmetic, rounded half away from zero once per position
-// and once per VAT rate. So the printed subtotals add up to the printed
-// totals to the cent.
-namespace Cent {
-qint64 FromAmount(double Amount);
-// Rate or factor in thousandths (19 % → 19000, factor 2,3 → 2300).
-qint64 Thousandths(double Value);
-// a × b / divisor rounded half away from zero.
-qint64 MulDivRound(qint64 A, qint64 B, qint64 Divisor);
-double ToAmount(qint64 Cents);
-} // namespace Cent
+// The positions, their groups and the money rule are the data layer's
+// (core/Rechnungssummen.h): the invoice window stores its sums by the same rule.
 
-struct TRechnungsposition
-{
-    int PositionsID = 0;
-    int RechnungsID = 0;
-    int KostenartengliederungsID = 1;  // an empty cost type counts as 1, as the data module's queries read it
-    QDate Datum;
-    QString Verweis;
-    QString Beschreibung;
-    double Faktor = 0.0;
-    QString Einheit;
-    double Betrag = 0.0;
-    QVariant MwSt;  // empty: no VAT
-
-    qint64 GesamtCent() const;  // Faktor × Betrag
-};
-
-struct TMwStZwischensumme
-{
-    qint64 SatzTausendstel = 0;  // 19 % → 19000
-    qint64 NettoCent = 0;
-    qint64 MwStCent = 0;
-};
-
-// The positions of one cost type and their sums.
-struct TRechnungsgruppe
-{
-    int KostenartengliederungsID = 1;
-    std::vector<TRechnungsposition> Positionen;   // by date, then PositionsID
-    std::vector<TMwStZwischensumme> Zwischensummen;  // ascending rate, 0 % left out
-    qint64 NettoCent = 0;
-    qint64 MwStCent = 0;
-    qint64 BruttoCent() const { return NettoCent + MwStCent; }
-};
-
-// Groups the positions of an invoice by cost type (ascending id) and adds
-// them up.
-std::vector<TRechnungsgruppe> Rechnungsgruppen(const std::vector<TRechnungsposition> &Positionen);

@@ -11,6 +11,7 @@
 #include "core/DatenHelfer.h"
 #include "core/ui/Bilder.h"
 #include "framework/BMTabSet.h"
+#include "framework/KeloTCMControls.h"
 #include "search/SearchDialog.h"
 #include "search/SearchDialogForm.h"
 #include "search/SearchEngine.h"
@@ -48,6 +49,13 @@ const QMetaObject *&RechnungswesenKlasse()
 {
     static const QMetaObject *Klasse = nullptr;
     return Klasse;
+}
+
+// Until the accounting module exists, the invoice window registered for
+// MK_RECHNUNG stands in for it.
+bool RechnungswesenVorhanden()
+{
+    return RechnungswesenKlasse() || CatalogWindowRegistered(MK_RECHNUNG);
 }
 
 bool Within(const QTreeWidgetItem *Node, const QTreeWidgetItem *Ancestor)
@@ -225,7 +233,7 @@ void TfmPatienten::BuildContextMenus()
     itmPatientenRechnungswesen->setObjectName(QStringLiteral("itmPatientenRechnungswesen"));
     connect(popmnuPatienten, &QMenu::aboutToShow, this, [this] {
         itmPatientenTerminplanung->setEnabled(TerminplanungKlasse() != nullptr);
-        itmPatientenRechnungswesen->setEnabled(RechnungswesenKlasse() && NodeID(trvPatienten->currentItem()) > 0);
+        itmPatientenRechnungswesen->setEnabled(RechnungswesenVorhanden() && NodeID(trvPatienten->currentItem()) > 0);
     });
     connect(itmPatientenTerminplanung, &QAction::triggered, this, [this] {
         QDate Heute = QDate::currentDate();
@@ -233,7 +241,7 @@ void TfmPatienten::BuildContextMenus()
     });
     connect(itmPatientenRechnungswesen, &QAction::triggered, this, [this] {
         if (const int ID = NodeID(trvPatienten->currentItem()); ID > 0)
-            OpenModul(RechnungswesenKlasse(), MakeWParam(MK_PATIENT, MA_SHOW), ID);
+            OpenModulOderRechnungen(ID);
     });
     trvPatienten->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(trvPatienten, &QWidget::customContextMenuRequested, this, [this](const QPoint &At) {
@@ -249,7 +257,7 @@ void TfmPatienten::BuildContextMenus()
     connect(popmnuDiagnosenTherapien, &QMenu::aboutToShow, this, [this] {
         const int L = FSelectedNode ? Level(FSelectedNode) : -1;
         itmDiagnosenTherapienTerminplanung->setEnabled(TerminplanungKlasse() && (L == 0 || L == 1));
-        itmDiagnosenTherapienRechnungswesen->setEnabled(RechnungswesenKlasse() && L == 0);
+        itmDiagnosenTherapienRechnungswesen->setEnabled(RechnungswesenVorhanden() && L == 0);
     });
     connect(itmDiagnosenTherapienTerminplanung, &QAction::triggered, this, [this] {
         if (!FSelectedNode || Level(FSelectedNode) > 1)
@@ -261,7 +269,7 @@ void TfmPatienten::BuildContextMenus()
     });
     connect(itmDiagnosenTherapienRechnungswesen, &QAction::triggered, this, [this] {
         if (FSelectedNode && Level(FSelectedNode) == 0)
-            OpenModul(RechnungswesenKlasse(), MakeWParam(MK_PATIENT, MA_SHOW), ItemID(FSelectedNode));
+            OpenModulOderRechnungen(ItemID(FSelectedNode));
     });
     for (TTreeData &Page : FTreeData) {
         Page.Tree->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -270,6 +278,14 @@ void TfmPatienten::BuildContextMenus()
             popmnuDiagnosenTherapien->popup(Tree->viewport()->mapToGlobal(At));
         });
     }
+}
+
+void TfmPatienten::OpenModulOderRechnungen(int PatientenID)
+{
+    if (RechnungswesenKlasse())
+        OpenModul(RechnungswesenKlasse(), MakeWParam(MK_PATIENT, MA_SHOW), PatientenID);
+    else
+        OpenCatalogWindow(this, MK_RECHNUNG, MK_PATIENT, PatientenID);
 }
 
 void TfmPatienten::OpenModul(const QMetaObject *Klasse, WPARAM WParam, LPARAM LParam)

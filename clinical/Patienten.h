@@ -102,6 +102,8 @@ private:
     // Opens the module and tells it what to show; nothing when the module is
     // not part of the program.
     void OpenModul(const QMetaObject *Klasse, WPARAM WParam, LPARAM LParam);
+    // The accounting module for the patient, else the invoice window.
+    void OpenModulOderRechnungen(int PatientenID);
 
     TTreeData FTreeData[2];
     TBMTabSet *bmtsBMPatienten = nullptr;

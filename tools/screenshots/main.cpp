@@ -109,6 +109,7 @@ bool SaveAkupunkturtafelnShots(const QDir &Target, const QString &DataFolder);  
 bool SavePunktShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);  // PunktShots.cpp
 bool SaveAbrechnungShots(const QDir &Target, const QString &DataFolder);  // AbrechnungShots.cpp
 bool SaveNavigatorShots(const QDir &Target, const QString &DataFolder);  // NavigatorShots.cpp
+bool SaveRechnungShots(const QDir &Target, const QString &DataFolder);  // RechnungShots.cpp
 
 int main(int argc, char *argv[])
 {
@@ -136,6 +137,7 @@ int main(int argc, char *argv[])
         Ok &= SaveAkupunkturtafelnShots(Target, Praxis);
         Ok &= SaveAbrechnungShots(Target, Praxis);
         Ok &= SaveNavigatorShots(Target, Praxis);
+        Ok &= SaveRechnungShots(Target, Praxis);
         return Ok ? 0 : 1;
     }
     QTemporaryDir Work;

@@ -1,0 +1,138 @@
+// The invoice window on a demo practice with 10,000 patients. Budgets:
+// opening the window's invoice list for a patient with 30 invoices and 300
+// items in under 50 ms; summing a 90-item invoice by the money rule in under
+// 1 ms.
+
+#include "BenchSql.h"
+#include "billing/Rechnungen.h"
+#include "core/ADOConnection.h"
+#include "core/ADODaten.h"
+#include "core/ADOQuery.h"
+#include "core/KeloOptions.h"
+#include "core/Rechnungssummen.h"
+#include "tools/demodata/DemoCatalog.h"
+#include "tools/demodata/DemoPracticeGenerator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+struct TPraxis
+{
+    QTemporaryDir Ordner;
+    std::unique_ptr<TADODatenModule> Daten;
+    std::unique_ptr<TdmKeloOptions> Optionen;
+    int Viele = 0;     // the patient with 30 invoices of 10 items each
+    int Grosse = 0;    // an invoice with 90 items
+};
+
+TPraxis *Praxis = nullptr;
+
+int Letzte(TADOConnection &Verbindung, const QString &Text)
+{
+    TADOQuery Q(&Verbindung);
+    Q.SetSQL(Text);
+    Q.Open();
+    return Q.Fields(0)->AsInteger();
+}
+
+TPraxis &MachePraxis()
+{
+    if (Praxis)
+        return *Praxis;
+    Praxis = new TPraxis;
+    const QString Daten = Praxis->Ordner.filePath(QStringLiteral("Daten"));
+    const QString Quelle = QStringLiteral(KELO_STANDARDDATEN_DIR);
+    QDir().mkpath(Daten + QStringLiteral("/DEU"));
+    for (const char *Name : {"KeloData.db", "KeloPicture.db", "DEU/KeloLng.db"})
+        QFile::copy(Quelle + u'/' + QLatin1String(Name), Daten + u'/' + QLatin1String(Name));
+    {
+        TADOConnection Data, Lng;
+        Data.Open(Daten + QStringLiteral("/KeloData.db"));
+        Lng.Open(Daten + QStringLiteral("/DEU/KeloLng.db"));
+        const TDemoCatalog Katalog = TDemoCatalog::read(Data, Lng);
+        TDemoPracticeGenerator(Data, Katalog, {7, 10000, QDate(2026, 1, 1)}).run();
+        Sql(Data, QStringLiteral("INSERT INTO Patienten (Nachname, Vorname, Geschlecht) VALUES ('Aachen', 'Viola', 1)"));
+        Praxis->Viele = Letzte(Data, QStringLiteral("SELECT Max(PatientenID) FROM Patienten"));
+        Data.BeginTrans();
+        auto Rechnung = [&Data](int Patient, const QString &Nummer, const QDate &Tag) {
+            Sql(Data,
+                QStringLiteral("INSERT INTO Rechnungen (PatientenID, Rechnungsnummer, Rechnungsdatum) VALUES (:P, :N, :D)"),
+                {Patient, Nummer, Tag});
+            return Letzte(Data, QStringLiteral("SELECT Max(RechnungsID) FROM Rechnungen"));
+        };
+        auto Position = [&Data](int RechnungsID, int I) {
+            Sql(Data,
+                QStringLiteral("INSERT INTO Rechnungspositionen (RechnungsID, KostenartengliederungsID, Verweis, "
+                               "Beschreibung, Faktor, Betrag, MwSt) VALUES (:R, :K, :V, 'Leistung', :F, :B, :M)"),
+                {RechnungsID, 1 + I % 2, QString::number(I), I % 3 == 0 ? 2.3 : 1.0, 8.99 + I, I % 4 == 0 ? 7.0 : 19.0});
+        };
+        for (int R = 0; R < 30; ++R) {
+            const int ID = Rechnung(Praxis->Viele, QStringLiteral("B%1").arg(R), QDate(2025, 1, 1).addDays(R * 10));
+            for (int I = 0; I < 10; ++I)
+                Position(ID, I);
+        }
+        Praxis->Grosse = Rechnung(Praxis->Viele, QStringLiteral("B90"), QDate(2025, 12, 1));
+        for (int I = 0; I < 90; ++I)
+            Position(Praxis->Grosse, I);
+        Data.CommitTrans();
+    }
+    Praxis->Daten = std::make_unique<TADODatenModule>(Praxis->Ordner.filePath(QStringLiteral("Kelo.ini")), Daten + u'/');
+    Praxis->Optionen = std::make_unique<TdmKeloOptions>(*Praxis->Daten);
+    return *Praxis;
+}
+
+void OpeningTheWindowForAPatientWith30Invoices(benchmark::State &State)
+{
+    TPraxis &P = MachePraxis();
+    TfmRechnungen Fenster(nullptr);
+    for (auto _ : State) {
+        State.PauseTiming();
+        Fenster.SetPatient(0);
+        State.ResumeTiming();
+        Fenster.SetPatient(P.Viele);
+        benchmark::DoNotOptimize(Fenster.Rechnungen()->RecordCount());
+    }
+    State.SetLabel("31 Rechnungen, 390 Positionen, Budget 50 ms");
+}
+BENCHMARK(OpeningTheWindowForAPatientWith30Invoices)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void SummingA90ItemInvoice(benchmark::State &State)
+{
+    TPraxis &P = MachePraxis();
+    const std::vector<TRechnungsposition> Positionen = RechnungspositionenLesen(*P.Daten, P.Grosse);
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Rechnungssumme(Positionen).MwStCent);
+    State.SetLabel("90 Positionen, Budget 1 ms");
+}
+BENCHMARK(SummingA90ItemInvoice)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Reading the items from the database as well, as after every item change.
+void ReadingAndStoringTheSumsOfA90ItemInvoice(benchmark::State &State)
+{
+    TPraxis &P = MachePraxis();
+    for (auto _ : State)
+        benchmark::DoNotOptimize(RechnungsbetragSpeichern(*P.Daten, P.Grosse).NettoCent);
+    State.SetLabel("lesen, rechnen, speichern");
+}
+BENCHMARK(ReadingAndStoringTheSumsOfA90ItemInvoice)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication Application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete Praxis;
+    return 0;
+}

@@ -1,0 +1,51 @@
+#include "billing/Mahnstufen.h"
+
+int Mahnstufe(const std::array<QDate, 3> &Mahnungen)
+{
+    for (int Stufe = 3; Stufe > 0; --Stufe)
+        if (Mahnungen[size_t(Stufe - 1)].isValid())
+            return Stufe;
+    return 0;
+}
+
+TMahnzustand Mahnzustand(const TMahnrechnung &Rechnung, const QDate &Heute)
+{
+    TMahnzustand Z;
+    Z.Mahnstufe = Mahnstufe(Rechnung.Mahnungen);
+    if (!Rechnung.Offen)
+        return Z;
+    if (Rechnung.Zahlungsdatum.isValid()) {
+        // Paid: only the payment date can still be corrected.
+        Z.ZahlungsdatumEditierbar = true;
+        return Z;
+    }
+    Z.AnzahlungEditierbar = true;
+    Z.RestbetragSichtbar = true;
+    if (!Rechnung.Rechnungsdatum.isValid()) {
+        Z.RechnungsdatumEditierbar = !Rechnung.Gesperrt;
+        return Z;
+    }
+    Z.ZahlungsdatumEditierbar = true;
+    const auto &[Erste, Zweite, Dritte] = Rechnung.Mahnungen;
+    if (!Erste.isValid()) {
+        // Until the first reminder the invoice date may still be moved.
+        Z.RechnungsdatumEditierbar = !Rechnung.Gesperrt;
+        if (Heute > Rechnung.Rechnungsdatum.addDays(28)) {
+            Z.MahnungEditierbar[0] = true;
+            Z.MahnungRot[0] = true;
+        }
+    } else if (!Zweite.isValid()) {
+        Z.MahnungEditierbar[0] = true;
+        if (Heute > Erste.addDays(14)) {
+            Z.MahnungEditierbar[1] = true;
+            Z.MahnungRot[1] = true;
+        }
+    } else {
+        Z.MahnungEditierbar[1] = !Dritte.isValid();
+        if (Heute > Zweite.addDays(7)) {
+            Z.MahnungEditierbar[2] = true;
+            Z.MahnungRot[2] = true;
+        }
+    }
+    return Z;
+}

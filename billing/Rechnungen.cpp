@@ -1,0 +1,1099 @@
+#include "billing/Rechnungen.h"
+
+#include "billing/Kostenkatalog.h"
+#include "billing/Positionengitter.h"
+
+#include "clinical/Berichte.h"
+#include "clinical/Briefdatenquelle.h"
+#include "core/ADODaten.h"
+#include "core/ADOQuery.h"
+#include "core/DatabaseError.h"
+#include "core/Field.h"
+#include "core/KeloCurrency.h"
+#include "core/KeloDateTime.h"
+#include "core/KeloOptions.h"
+#include "core/MessageDialog.h"
+#include "core/Rechnungsbuchung.h"
+#include "core/Rechnungssummen.h"
+#include "framework/KeloDBCtrls.h"
+#include "framework/KeloDBGrids.h"
+#include "framework/KeloTCMControls.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const RechnungenSql =
+    "SELECT Rechnungen.* FROM Rechnungen WHERE Rechnungen.PatientenID=:PatientenID "
+    "ORDER BY Rechnungen.Rechnungsdatum DESC, Rechnungen.RechnungsID DESC";
+const char *const PositionenSql =
+    "SELECT Rechnungspositionen.* FROM Rechnungspositionen WHERE not IsNull(Rechnungspositionen.RechnungsID) "
+    "AND Rechnungspositionen.RechnungsID=:RechnungsID "
+    "AND IIf(IsNull(Rechnungspositionen.KostenartengliederungsID),1,Rechnungspositionen.KostenartengliederungsID)"
+    "=:KostenartengliederungsID ORDER BY Rechnungspositionen.Datum, Rechnungspositionen.PositionsID";
+// The pick lists of the item grid: every cost type of the catalogue entry.
+const char *const ZiffernSql =
+    "SELECT Verweis, Beschreibung FROM Kostenarten WHERE Kostenarten.KostenartengliederungsID=:KostenartengliederungsID "
+    "ORDER BY Verweis";
+
+QString S(const char *Text)
+{
+    return QString::fromUtf8(Text);
+}
+
+QDate DateOf(TDataSet &DataSet, const char *Name)
+{
+    const TField *Field = DataSet.FindField(S(Name));
+    return Field && !Field->IsNull() ? Field->AsDate() : QDate();
+}
+
+QString Money(qint64 Cents)
+{
+    return KeloCurrency::FormatNumber(QStringLiteral("#,##0.00"), Cent::ToAmount(Cents));
+}
+
+QToolButton *NavButton(QWidget *Parent, QLayout *Layout, const QString &Name, const QString &Text, const QString &Hint)
+{
+    auto *Button = new QToolButton(Parent);
+    Button->setObjectName(Name);
+    Button->setText(Text);
+    Button->setToolTip(Hint.mid(1));
+    Button->setStatusTip(Hint);
+    Layout->addWidget(Button);
+    return Button;
+}
+
+} // namespace
+
+TfmRechnungen::TfmRechnungen(QWidget *Owner, THostPageControl *DockHost, QWidget *ControlPanel)
+    : TDockForm(Owner, QStringLiteral("Rechnungen"), DockHost, ControlPanel)
+{
+    setObjectName(QStringLiteral("fmRechnungen"));
+    FDaten = ADODatenModule();
+    if (FDaten) {
+        FRechnungen = std::make_unique<TADOQuery>(&FDaten->ADOCKeloDaten());
+        FRechnungen->SetSQL(S(RechnungenSql));
+        FRechnungspositionen = std::make_unique<TZeilenAbfrage>(&FDaten->ADOCKeloDaten());
+        FRechnungspositionen->SetSQL(S(PositionenSql));
+    } else {
+        FRechnungen = std::make_unique<TADOQuery>();
+        FRechnungspositionen = std::make_unique<TZeilenAbfrage>();
+    }
+    FRechnungen->setObjectName(QStringLiteral("Rechnungen"));
+    FRechnungspositionen->setObjectName(QStringLiteral("Rechnungspositionen"));
+    BuildWidgets();
+    BindEvents();
+    UpdateStates();
+    FinishCreation();
+}
+
+TfmRechnungen::~TfmRechnungen()
+{
+    // Nothing typed is lost when the window goes: pending edits are stored.
+    SaveSilently();
+}
+
+void TfmRechnungen::Register()
+{
+    RegisterCatalogWindow(MK_RECHNUNG, [](QWidget *Owner) -> QWidget * {
+        auto *Form = new TfmRechnungen(Owner);
+        Form->setAttribute(Qt::WA_DeleteOnClose);
+        Form->setWindowFlag(Qt::Window);
+        return Form;
+    });
+}
+
+void TfmRechnungen::BuildWidgets()
+{
+    auto *Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(2, 2, 2, 2);
+
+    auto *Tools = new QHBoxLayout;
+    tbtnDrucken = new QToolButton(this);
+    tbtnDrucken->setObjectName(QStringLiteral("tbtnDrucken"));
+    tbtnDrucken->setText(QStringLiteral("Drucken"));
+    tbtnDrucken->setToolTip(QStringLiteral("Drucken"));
+    tbtnDrucken->setPopupMode(QToolButton::InstantPopup);
+    auto *Druck = new QMenu(tbtnDrucken);
+    itmDruckenRechnung = Druck->addAction(QStringLiteral("&Rechnung"));
+    itmDruckenRechnung->setObjectName(QStringLiteral("itmDruckenRechnung"));
+    itmDruckenMahnung = Druck->addAction(QStringLiteral("&Mahnung"));
+    itmDruckenMahnung->setObjectName(QStringLiteral("itmDruckenMahnung"));
+    tbtnDrucken->setMenu(Druck);
+    tbtnWord = new QToolButton(this);
+    tbtnWord->setObjectName(QStringLiteral("tbtnWord"));
+    tbtnWord->setText(QStringLiteral("Word"));
+    tbtnWord->setToolTip(QStringLiteral("Mit MS Word veröffentlichen"));
+    tbtnWord->setPopupMode(QToolButton::InstantPopup);
+    auto *Word = new QMenu(tbtnWord);
+    itmWordRechnung = Word->addAction(QStringLiteral("&Rechnung"));
+    itmWordRechnung->setObjectName(QStringLiteral("itmWordRechnung"));
+    itmWordMahnung = Word->addAction(QStringLiteral("&Mahnung"));
+    itmWordMahnung->setObjectName(QStringLiteral("itmWordMahnung"));
+    tbtnWord->setMenu(Word);
+    auto *Storno = new QToolButton(this);
+    Storno->setObjectName(QStringLiteral("tbtnStorno"));
+    itmStorno = new QAction(QStringLiteral("&Stornieren"), this);
+    itmStorno->setObjectName(QStringLiteral("itmStorno"));
+    itmStorno->setToolTip(QStringLiteral("Rechnung stornieren"));
+    Storno->setDefaultAction(itmStorno);
+    Tools->addWidget(tbtnDrucken);
+    Tools->addWidget(tbtnWord);
+    Tools->addWidget(Storno);
+    Tools->addStretch();
+    Layout->addLayout(Tools);
+
+    hcbRechnungen = new QLabel(this);
+    hcbRechnungen->setObjectName(QStringLiteral("hcbRechnungen"));
+    hcbRechnungen->setFrameShape(QFrame::StyledPanel);
+    hcbRechnungen->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Layout->addWidget(hcbRechnungen);
+
+    tabsRechnungen = new QTabWidget(this);
+    tabsRechnungen->setObjectName(QStringLiteral("tabsRechnungen"));
+    Layout->addWidget(tabsRechnungen, 1);
+
+    // --- tab "Rechnung" ---
+    auto *Seite = new QWidget(tabsRechnungen);
+    Seite->setObjectName(QStringLiteral("tbsRechnung"));
+    auto *Grid = new QGridLayout(Seite);
+    auto Label = [Seite](const char *Name, const QString &Text) {
+        auto *L = new QLabel(Text, Seite);
+        L->setObjectName(S(Name));
+        return L;
+    };
+    auto Edit = [this, Seite](const char *Name, const char *Field) {
+        auto *E = new TKeloDBEdit(Seite);
+        E->setObjectName(S(Name));
+        E->SetDataSet(FRechnungen.get());
+        E->SetDataField(S(Field));
+        return E;
+    };
+    edtRechnungsdatum = Edit("edtRechnungsdatum", "Rechnungsdatum");
+    edtRechnungsnummer = Edit("edtRechnungsnummer", "Rechnungsnummer");
+    edtZahlungsdatum = Edit("edtZahlungsdatum", "Zahlungsdatum");
+    edtAnzahlung = Edit("edtAnzahlung", "Anzahlung");
+    laGesamtbetragValue = new QLabel(Seite);
+    laGesamtbetragValue->setObjectName(QStringLiteral("laGesamtbetragValue"));
+    laRestbetrag = Label("laRestbetrag", QStringLiteral("&Restbetrag:"));
+    laRestbetragValue = new QLabel(Seite);
+    laRestbetragValue->setObjectName(QStringLiteral("laRestbetragValue"));
+    cbxZahlungsart = new QComboBox(Seite);
+    cbxZahlungsart->setObjectName(QStringLiteral("cbxZahlungsart"));
+    cbxZahlungsart->setEditable(true);
+    if (TdmKeloOptions *Options = dmKeloOptions()) {
+        QStringList Arten;
+        Options->ReadOption(Arten, QStringLiteral("Zahlungsart"));
+        cbxZahlungsart->addItems(Arten);
+    }
+    const char *MahnFelder[3] = {"DatumErsteMahnung", "DatumZweiteMahnung", "DatumDritteMahnung"};
+    const char *MahnNamen[3] = {"edtDatumErsteMahnung", "edtDatumZweiteMahnung", "edtDatumDritteMahnung"};
+    const char *MahnLabel[3] = {"laErsteMahnung", "laZweiteMahnung", "laDritteMahnung"};
+    for (int i = 0; i < 3; ++i) {
+        edtMahnung[i] = Edit(MahnNamen[i], MahnFelder[i]);
+        laMahnung[i] = Label(MahnLabel[i], QStringLiteral("&%1. Mahn.:").arg(i + 1));
+        laMahnung[i]->setBuddy(edtMahnung[i]);
+    }
+    memNotiz = new TKeloDBMemo(Seite);
+    memNotiz->setObjectName(QStringLiteral("memNotiz"));
+    memNotiz->SetDataSet(FRechnungen.get());
+    memNotiz->SetDataField(QStringLiteral("Notiz"));
+
+    // Labels with a mnemonic lead to their field.
+    auto Buddy = [](QLabel *L, QWidget *Field) {
+        L->setBuddy(Field);
+        return L;
+    };
+    laRestbetrag->setBuddy(edtAnzahlung);
+    Grid->addWidget(Buddy(Label("laRechnungsdatum", QStringLiteral("Datu&m:")), edtRechnungsdatum), 0, 0);
+    Grid->addWidget(edtRechnungsdatum, 0, 1);
+    Grid->addWidget(Label("laRechnungsnummer", QStringLiteral("Nr.:")), 0, 2);
+    Grid->addWidget(edtRechnungsnummer, 0, 3);
+    Grid->addWidget(Buddy(Label("laZahlungsdatum", QStringLiteral("&Zahl.-dat.:")), edtZahlungsdatum), 1, 0);
+    Grid->addWidget(edtZahlungsdatum, 1, 1);
+    Grid->addWidget(Label("laZahlungsart", QStringLiteral("Zahlungsart:")), 1, 2);
+    Grid->addWidget(cbxZahlungsart, 1, 3);
+    Grid->addWidget(Label("laAnzahlung", QStringLiteral("Anzahlung:")), 2, 0);
+    Grid->addWidget(edtAnzahlung, 2, 1);
+    Grid->addWidget(Label("laGesamtbetrag", QStringLiteral("Rechnungsbetrag:")), 2, 2);
+    Grid->addWidget(laGesamtbetragValue, 2, 3);
+    Grid->addWidget(laRestbetrag, 3, 2);
+    Grid->addWidget(laRestbetragValue, 3, 3);
+    for (int i = 0; i < 3; ++i) {
+        Grid->addWidget(laMahnung[i], 3 + i, 0);
+        Grid->addWidget(edtMahnung[i], 3 + i, 1);
+    }
+    Grid->addWidget(Label("laNotiz", QStringLiteral("Notizen:")), 6, 0, Qt::AlignTop);
+    Grid->addWidget(memNotiz, 6, 1, 1, 3);
+    Grid->setRowStretch(6, 1);
+    auto *NavRechnung = new QHBoxLayout;
+    const char *Symbole[8] = {"|<", "<", ">", ">|", "+", "−", "✓", "✗"};
+    const char *RNamen[8] = {"Erste Rechnung", "Vorherige Rechnung", "Nächste Rechnung", "Letzte Rechnung",
+                             "Rechnung einfügen", "Rechnung löschen", "Bearbeitete Rechnung speichern",
+                             "Bearbeitung der Rechnung abbrechen"};
+    const char *PNamen[8] = {"Erste Rechnungsposition", "Vorherige Rechnungsposition", "Nächste Rechnungsposition",
+                             "Letzte Rechnungsposition", "Rechnungsposition einfügen", "Rechnungsposition löschen",
+                             "Bearbeitete Rechnungsposition speichern",
+                             "Bearbeitung der Rechnungsposition abbrechen"};
+    for (int i = 0; i < 8; ++i)
+        FNavRechnung[i] = NavButton(Seite, NavRechnung, QStringLiteral("dbnRechnungen_%1").arg(i), S(Symbole[i]),
+                                    QLatin1Char('|') + S(RNamen[i]));
+    NavRechnung->addStretch();
+    Grid->addLayout(NavRechnung, 7, 0, 1, 4);
+    tabsRechnungen->addTab(Seite, QStringLiteral("Rechnung"));
+
+    // --- tab "Rechnungspositionen" ---
+    auto *PosSeite = new QWidget(tabsRechnungen);
+    PosSeite->setObjectName(QStringLiteral("tbsRechnungspositionen"));
+    auto *PosLayout = new QVBoxLayout(PosSeite);
+    laPositionenKopf = new QLabel(PosSeite);
+    laPositionenKopf->setObjectName(QStringLiteral("laPositionenKopf"));
+    PosLayout->addWidget(laPositionenKopf);
+    tcKostenarten = new TKostenartenTabs(PosSeite);
+    tcKostenarten->setObjectName(QStringLiteral("tcKostenarten"));
+    if (FDaten)
+        tcKostenarten->Build(*FDaten);
+    PosLayout->addWidget(tcKostenarten);
+    Positionen = new TPositionengitter(PosSeite);
+    Positionen->setObjectName(QStringLiteral("Positionen"));
+    Positionen->SetDatenModul(FDaten);
+    Positionen->SetDataSet(FRechnungspositionen.get());
+    // The invoice's own items are what this grid edits, and an empty text
+    // clears a number or date here.
+    Positionen->SetAbgerechneteSperren(false);
+    Positionen->SetLeerLoescht(true);
+    Positionen->PatientFaktor = [this] { return FDaten ? FDaten->PatientAbrechnungsfaktor(FPatientenID) : 0.0; };
+    PosLayout->addWidget(Positionen, 1);
+    auto *Fuss = new QGridLayout;
+    auto *laSumme = new QLabel(QStringLiteral("&Summe:"), PosSeite);
+    laSumme->setObjectName(QStringLiteral("laSumme"));
+    laSummeValue = new QLabel(PosSeite);
+    laSummeValue->setObjectName(QStringLiteral("laSummeValue"));
+    laSummeValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *laMWSt = new QLabel(QStringLiteral("&MWSt.:"), PosSeite);
+    laMWSt->setObjectName(QStringLiteral("laMWSt"));
+    laMWStValue = new QLabel(PosSeite);
+    laMWStValue->setObjectName(QStringLiteral("laMWStValue"));
+    laMWStValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    laSumme->setBuddy(Positionen);
+    laMWSt->setBuddy(Positionen);
+    Fuss->addWidget(laSumme, 0, 0);
+    Fuss->addWidget(laSummeValue, 0, 1);
+    Fuss->addWidget(laMWSt, 1, 0);
+    Fuss->addWidget(laMWStValue, 1, 1);
+    Fuss->setColumnStretch(0, 1);
+    PosLayout->addLayout(Fuss);
+    auto *NavPosition = new QHBoxLayout;
+    for (int i = 0; i < 8; ++i)
+        FNavPosition[i] = NavButton(PosSeite, NavPosition, QStringLiteral("dbnRechnungspositionen_%1").arg(i),
+                                    S(Symbole[i]), QLatin1Char('|') + S(PNamen[i]));
+    NavPosition->addStretch();
+    PosLayout->addLayout(NavPosition);
+    tabsRechnungen->addTab(PosSeite, QStringLiteral("Rechnungspositionen"));
+    resize(560, 420);
+}
+
+void TfmRechnungen::BindEvents()
+{
+    TADOQuery &R = *FRechnungen;
+    TADOQuery &P = *FRechnungspositionen;
+
+    R.AfterOpen = [this](TDataSet &) { Gescrollt(); };
+    R.AfterScroll = [this](TDataSet &) { Gescrollt(); };
+    R.AfterCancel = [this](TDataSet &) { Gescrollt(); };
+    R.AfterInsert = [this](TDataSet &D) {
+        D.FieldByName(QStringLiteral("PatientenID"))->SetAsInteger(FPatientenID);
+        if (D.FieldByName(QStringLiteral("Rechnungsnummer"))->IsNull() && FDaten)
+            D.FieldByName(QStringLiteral("Rechnungsnummer"))->SetAsString(Rechnungsbuchung::FreieNummer(*FDaten));
+        D.FieldByName(QStringLiteral("Betrag"))->SetAsFloat(0);
+        FRechnungsID = 0;
+        FGesperrt = false;
+        FGeladeneNummer.clear();
+        FGeladenesDatum = QVariant();
+        FRechnungspositionen->Close();
+        UpdateStates();
+    };
+    R.BeforePost = [this](TDataSet &D) {
+        if (D.FieldByName(QStringLiteral("PatientenID"))->AsInteger() <= 0) {
+            MessageDialog(LoadResourceText(34), mtError, mbOK, 0);
+            throw EAbort();
+        }
+        const QString Nummer = D.FieldByName(QStringLiteral("Rechnungsnummer"))->AsString();
+        const int ID = D.State() == TDataSetState::dsInsert ? 0 : D.FieldByName(QStringLiteral("RechnungsID"))->AsInteger();
+        if (FGesperrt && (Nummer != FGeladeneNummer || D.FieldByName(QStringLiteral("Rechnungsdatum"))->Value() != FGeladenesDatum)) {
+            GesperrtAbweisen();
+            throw EAbort();
+        }
+        if (FDaten && Rechnungsbuchung::NummerVergeben(*FDaten, Nummer, ID)) {
+            MessageDialog(Rechnungsbuchung::NummerVergebenText(Nummer), mtError, mbOK, 0);
+            throw EAbort();
+        }
+        // The picker shows today for an empty date, and that is what a saved invoice gets.
+        TField *Datum = D.FieldByName(QStringLiteral("Rechnungsdatum"));
+        Datum->SetAsDate(Datum->IsNull() ? KeloDateTime::Today() : Datum->AsDate());
+        if (D.State() != TDataSetState::dsInsert)
+            FillRechnungsData(FRechnungsData);
+        FParam = D.State() == TDataSetState::dsInsert ? MakeWParam(MK_RECHNUNGSDATA, MA_INSERTED)
+                                                      : MakeWParam(MK_RECHNUNGSDATA, MA_CHANGED);
+    };
+    R.AfterPost = [this](TDataSet &D) {
+        FRechnungsID = D.FieldByName(QStringLiteral("RechnungsID"))->AsInteger();
+        FillRechnungsData(FRechnungsData);
+        BroadcastMessage(WM_DATAMESSAGE, WPARAM(FParam), RecordParam(&FRechnungsData));
+        Gescrollt();
+    };
+    R.BeforeDelete = [this](TDataSet &) {
+        if (GesperrtAbweisen())
+            throw EAbort();
+        if (MessageDialog(LoadResourceText(20), mtConfirmation, mbOK | mbCancel, 0) != mrOk)
+            throw EAbort();
+        FillRechnungsData(FRechnungsData);
+    };
+    R.AfterDelete = [this](TDataSet &) {
+        // The items of a deleted invoice are billed again later: they lose
+        // the invoice, and only items that nothing else refers to go with it.
+        if (FDaten)
+            Rechnungsbuchung::PositionenFreigeben(*FDaten, FRechnungsData.RechnungsID);
+        BroadcastMessage(WM_DATAMESSAGE, MakeWParam(MK_RECHNUNGSDATA, MA_DELETED), RecordParam(&FRechnungsData));
+        Gescrollt();
+    };
+
+    P.BeforeInsert = [this](TDataSet &) {
+        if (FRechnungen->State() != TDataSetState::dsBrowse || FRechnungsID <= 0) {
+            // Inserting an item into an unsaved invoice stores the invoice first.
+            if (!RechnungSpeichern() || FRechnungsID <= 0)
+                throw EAbort();
+        }
+        if (GesperrtAbweisen())
+            throw EAbort();
+    };
+    P.AfterInsert = [this](TDataSet &D) {
+        D.FieldByName(QStringLiteral("RechnungsID"))->SetAsInteger(FRechnungsID);
+        D.FieldByName(QStringLiteral("KostenartengliederungsID"))->SetAsInteger(qMax(1, tcKostenarten->Current().ID));
+        D.FieldByName(QStringLiteral("MwSt"))->SetAsFloat(FMwSt);
+    };
+    P.BeforeEdit = [this](TDataSet &) {
+        if (GesperrtAbweisen())
+            throw EAbort();
+    };
+    P.BeforePost = [this](TDataSet &D) {
+        if (FGesperrt) {
+            GesperrtAbweisen();
+            throw EAbort();
+        }
+        D.FieldByName(QStringLiteral("RechnungsID"))->SetAsInteger(FRechnungsID);
+        FParam = D.State() == TDataSetState::dsInsert ? MakeWParam(MK_RECHNUNGSPOSITIONSDATA, MA_INSERTED)
+                                                      : MakeWParam(MK_RECHNUNGSPOSITIONSDATA, MA_CHANGED);
+    };
+    P.AfterPost = [this](TDataSet &D) {
+        FillPositionsData(D, FRechnungspositionsData);
+        SummenSpeichern();
+        BroadcastMessage(WM_DATAMESSAGE, WPARAM(FParam), RecordParam(&FRechnungspositionsData));
+        BroadcastMessage(WM_DATAMESSAGE, MakeWParam(MK_RECHNUNGSDATA, MA_CHANGED), RecordParam(&FRechnungsData));
+    };
+    P.BeforeDelete = [this](TDataSet &D) {
+        if (GesperrtAbweisen())
+            throw EAbort();
+        if (MessageDialog(LoadResourceText(21), mtConfirmation, mbOK | mbCancel, 0) != mrOk)
+            throw EAbort();
+        FillPositionsData(D, FRechnungspositionsData);
+    };
+    P.AfterDelete = [this](TDataSet &) {
+        SummenSpeichern();
+        BroadcastMessage(WM_DATAMESSAGE, MakeWParam(MK_RECHNUNGSPOSITIONSDATA, MA_DELETED),
+                         RecordParam(&FRechnungspositionsData));
+        BroadcastMessage(WM_DATAMESSAGE, MakeWParam(MK_RECHNUNGSDATA, MA_CHANGED), RecordParam(&FRechnungsData));
+    };
+
+    connect(FRechnungen.get(), &TDataSet::recordChanged, this, [this] { UpdateStates(); });
+    connect(FRechnungen.get(), &TDataSet::dataSetChanged, this, [this] { UpdateStates(); });
+
+    connect(tcKostenarten, &QTabBar::currentChanged, this, [this](int) {
+        SaveSilently();
+        OpenPositionen();
+        UpdateStates();
+    });
+    connect(tabsRechnungen, &QTabWidget::currentChanged, this, [this](int Index) {
+        BroadcastMessage(WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY),
+                         Index == 1 ? NC_INVOICEITEMPAGE : NC_INVOICEPAGE);
+    });
+    connect(cbxZahlungsart, &QComboBox::textActivated, this, [this](const QString &Text) {
+        if (!FRechnungen->Active() || FRechnungen->IsEmpty())
+            return;
+        if (FRechnungen->State() == TDataSetState::dsBrowse)
+            FRechnungen->Edit();
+        FRechnungen->FieldByName(QStringLiteral("Zahlungsart"))->SetAsString(Text);
+    });
+
+    connect(itmDruckenRechnung, &QAction::triggered, this, [this] { RechnungDrucken(); });
+    connect(itmDruckenMahnung, &QAction::triggered, this, [this] { MahnungDrucken(); });
+    connect(itmWordRechnung, &QAction::triggered, this, [this] { WordRechnung(); });
+    connect(itmWordMahnung, &QAction::triggered, this, [this] { WordMahnung(); });
+    connect(itmStorno, &QAction::triggered, this, [this] { Stornieren(); });
+
+    auto Guard = [](const std::function<void()> &Action) {
+        try {
+            Action();
+        } catch (const EAbort &) {
+        } catch (const std::exception &Error) {
+            MessageDialog(QString::fromUtf8(Error.what()), mtError, mbOK, 0);
+        }
+    };
+    const std::function<void()> RAktion[8] = {
+        [this] { FRechnungen->First(); },  [this] { FRechnungen->Prior(); },
+        [this] { FRechnungen->Next(); },   [this] { FRechnungen->Last(); },
+        [this] { NeueRechnung(); },        [this] { RechnungLoeschen(); },
+        [this] { RechnungSpeichern(); },   [this] { FRechnungen->Cancel(); }};
+    for (int i = 0; i < 8; ++i)
+        connect(FNavRechnung[i], &QToolButton::clicked, this, [this, Guard, Aktion = RAktion[i], i] {
+            Guard(Aktion);
+            // The host's tree follows the invoice the navigator chose.
+            if (i < 4)
+                SendHostSelection();
+        });
+    const std::function<void()> PAktion[8] = {
+        [this] { FRechnungspositionen->First(); }, [this] { FRechnungspositionen->Prior(); },
+        [this] { FRechnungspositionen->Next(); },  [this] { FRechnungspositionen->Last(); },
+        [this] { NeuePosition(); },                [this] { PositionLoeschen(); },
+        [this] { PositionSpeichern(); },           [this] { FRechnungspositionen->Cancel(); }};
+    for (int i = 0; i < 8; ++i)
+        connect(FNavPosition[i], &QToolButton::clicked, this, [Guard, Aktion = PAktion[i]] { Guard(Aktion); });
+}
+
+// --- selection ---------------------------------------------------------------------------------
+
+void TfmRechnungen::SetPatient(int ID)
+{
+    SaveSilently();
+    FPatientenID = ID;
+    FRechnungsID = 0;
+    if (ID > 0)
+        OpenRechnungen();
+    else
+        CloseRechnungen();
+    UpdateKopf();
+}
+
+void TfmRechnungen::SelectRechnung(int ID)
+{
+    if (ID <= 0) {
+        CloseRechnungen();
+        return;
+    }
+    // An invoice of another patient than the one shown brings its patient along.
+    if (FDaten) {
+        const int Patient = Rechnungsbuchung::PatientDerRechnung(*FDaten, ID);
+        if (Patient > 0 && Patient != FPatientenID) {
+            SaveSilently();
+            FPatientenID = Patient;
+            FRechnungsID = 0;
+            OpenRechnungen();
+            UpdateKopf();
+        } else if (!FRechnungen->Active()) {
+            OpenRechnungen();
+        }
+    }
+    if (ID == FRechnungsID && FRechnungen->Active())
+        return;
+    if (FRechnungen->Locate(QStringLiteral("RechnungsID"), ID)) {
+        FRechnungsID = ID;
+        Gescrollt();
+    } else {
+        CloseRechnungen();
+    }
+}
+
+void TfmRechnungen::OpenRechnungen()
+{
+    if (!FDaten || FPatientenID <= 0)
+        return;
+    FOpening = true;
+    FRechnungen->Close();
+    FRechnungen->ParamByName("PatientenID").SetValue(FPatientenID);
+    FRechnungen->Open();
+    FOpening = false;
+    if (FRechnungsID > 0)
+        FRechnungen->Locate(QStringLiteral("RechnungsID"), FRechnungsID);
+    Gescrollt();
+}
+
+void TfmRechnungen::CloseRechnungen()
+{
+    SaveSilently();
+    FRechnungspositionen->Close();
+    FRechnungen->Close();
+    FRechnungsID = 0;
+    FGesperrt = false;
+    tabsRechnungen->setCurrentIndex(0);
+    UpdateStates();
+    UpdateSummen();
+}
+
+void TfmRechnungen::Gescrollt()
+{
+    if (FOpening)
+        return;
+    const bool Da = FRechnungen->Active() && !FRechnungen->IsEmpty() && FRechnungen->State() != TDataSetState::dsInsert;
+    FRechnungsID = Da ? FRechnungen->FieldByName(QStringLiteral("RechnungsID"))->AsInteger() : 0;
+    FGeladeneNummer = Da ? FRechnungen->FieldByName(QStringLiteral("Rechnungsnummer"))->AsString() : QString();
+    FGeladenesDatum = Da ? FRechnungen->FieldByName(QStringLiteral("Rechnungsdatum"))->Value() : QVariant();
+    FGesperrt = Da && FDaten && Rechnungsbuchung::Gesperrt(*FDaten, dmKeloOptions(), FRechnungsID);
+    if (Da)
+        FillRechnungsData(FRechnungsData);
+    OpenPositionen();
+    if (Da && cbxZahlungsart)
+        cbxZahlungsart->setCurrentText(FRechnungen->FieldByName(QStringLiteral("Zahlungsart"))->AsString());
+    UpdateStates();
+}
+
+void TfmRechnungen::OpenPositionen()
+{
+    if (FRechnungspositionen->Active())
+        FRechnungspositionen->CheckBrowseMode();
+    FRechnungspositionen->Close();
+    const TTabObject Tab = tcKostenarten->Current();
+    FKategorieID = Tab.KategorieID;
+    if (FRechnungsID > 0 && FDaten && FKategorieID > 0) {
+        const TKostenartenkategorie Kategorie = LeseKostenartenkategorie(*FDaten, FKategorieID);
+        FMwSt = Kategorie.MwSt;
+        Positionen->SetKategorie(Kategorie);
+        QStringList Verweise, Beschreibungen;
+        TADOQuery Ziffern(&FDaten->ADOCKeloLng());
+        Ziffern.SetSQL(S(ZiffernSql));
+        Ziffern.ParamByName("KostenartengliederungsID").SetValue(Tab.ID);
+        Ziffern.Open();
+        for (Ziffern.First(); !Ziffern.Eof(); Ziffern.Next()) {
+            Verweise << Ziffern.Fields(0)->AsString();
+            Beschreibungen << Ziffern.Fields(1)->AsString();
+        }
+        Ziffern.Close();
+        Positionen->SetZiffern(Verweise, Beschreibungen);
+        FRechnungspositionen->ParamByName("RechnungsID").SetValue(FRechnungsID);
+        FRechnungspositionen->ParamByName("KostenartengliederungsID").SetValue(Tab.ID);
+        FRechnungspositionen->Open();
+    }
+    UpdateSummen();
+}
+
+// --- states and sums ---------------------------------------------------------------------------
+
+void TfmRechnungen::UpdateStates()
+{
+    if (!FRechnungen)
+        return;
+    const bool Aktiv = FRechnungen->Active();
+    TMahnrechnung Rechnung;
+    Rechnung.Offen = Aktiv && (!FRechnungen->IsEmpty() || FRechnungen->State() == TDataSetState::dsInsert);
+    Rechnung.Gesperrt = FGesperrt;
+    if (Rechnung.Offen) {
+        Rechnung.Rechnungsdatum = DateOf(*FRechnungen, "Rechnungsdatum");
+        Rechnung.Zahlungsdatum = DateOf(*FRechnungen, "Zahlungsdatum");
+        Rechnung.Mahnungen = {DateOf(*FRechnungen, "DatumErsteMahnung"), DateOf(*FRechnungen, "DatumZweiteMahnung"),
+                              DateOf(*FRechnungen, "DatumDritteMahnung")};
+    }
+    FZustand = Mahnzustand(Rechnung, KeloDateTime::Today());
+
+    auto Setze = [](TKeloDBEdit *Edit, bool Editierbar) {
+        Edit->SetReadOnly(!Editierbar);
+        Edit->setBackgroundRole(Editierbar ? QPalette::Base : QPalette::Button);
+        Edit->setAutoFillBackground(!Editierbar);
+    };
+    Setze(edtRechnungsdatum, FZustand.RechnungsdatumEditierbar);
+    Setze(edtZahlungsdatum, FZustand.ZahlungsdatumEditierbar);
+    Setze(edtAnzahlung, FZustand.AnzahlungEditierbar);
+    Setze(edtRechnungsnummer, Rechnung.Offen && !FGesperrt && !Rechnung.Zahlungsdatum.isValid());
+    for (int i = 0; i < 3; ++i) {
+        Setze(edtMahnung[i], FZustand.MahnungEditierbar[size_t(i)]);
+        laMahnung[i]->setStyleSheet(FZustand.MahnungRot[size_t(i)] ? QStringLiteral("color: red;") : QString());
+    }
+    memNotiz->setEnabled(Rechnung.Offen);
+    cbxZahlungsart->setEnabled(Rechnung.Offen);
+    laRestbetrag->setVisible(FZustand.RestbetragSichtbar);
+    laRestbetragValue->setVisible(FZustand.RestbetragSichtbar);
+    tabsRechnungen->setEnabled(Aktiv);
+
+    const bool HatPositionen = FRechnungspositionen->Active() && !FRechnungspositionen->IsEmpty();
+    itmDruckenRechnung->setEnabled(HatPositionen);
+    itmWordRechnung->setEnabled(HatPositionen);
+    const QString MahnText = FZustand.Mahnstufe > 0 && FDaten
+                                 ? FDaten->ResourceText(QStringLiteral("%1. Mahnung").arg(FZustand.Mahnstufe))
+                                 : QString();
+    const QString Mahnung = MahnText.isEmpty() ? (FZustand.Mahnstufe > 0 ? QStringLiteral("%1. Mahnung").arg(FZustand.Mahnstufe)
+                                                                          : QStringLiteral("Mahnung"))
+                                               : MahnText;
+    itmDruckenMahnung->setText(Mahnung);
+    itmWordMahnung->setText(Mahnung);
+    const bool Mahnbar = FZustand.Mahnstufe > 0 && FRechnungsID > 0;
+    itmDruckenMahnung->setEnabled(Mahnbar);
+    itmWordMahnung->setEnabled(Mahnbar);
+    tbtnDrucken->setEnabled(itmDruckenRechnung->isEnabled() || Mahnbar);
+    tbtnWord->setEnabled(itmWordRechnung->isEnabled() || Mahnbar);
+    itmStorno->setEnabled(FRechnungsID > 0 && HatPositionen);
+
+    // Amounts of the invoice row: sum and remainder in cents.
+    if (Rechnung.Offen) {
+        const qint64 Betrag = Cent::FromAmount(FRechnungen->FieldByName(QStringLiteral("Betrag"))->AsFloat());
+        const qint64 MwSt = Cent::FromAmount(FRechnungen->FieldByName(QStringLiteral("MwSt"))->AsFloat());
+        const qint64 Anzahlung = Cent::FromAmount(FRechnungen->FieldByName(QStringLiteral("Anzahlung"))->AsFloat());
+        laGesamtbetragValue->setText(Money(Betrag + MwSt));
+        laRestbetragValue->setText(Money(Betrag + MwSt - Anzahlung));
+    } else {
+        laGesamtbetragValue->clear();
+        laRestbetragValue->clear();
+    }
+    const QString Nummer = Rechnung.Offen ? FRechnungen->FieldByName(QStringLiteral("Rechnungsnummer"))->AsString() : QString();
+    laPositionenKopf->setText(Rechnung.Offen ? QStringLiteral("Datum: %1   Nr.: %2   Zahl.-dat.: %3%4")
+                                                   .arg(Rechnung.Rechnungsdatum.toString(QStringLiteral("dd.MM.yyyy")),
+                                                        Nummer,
+                                                        Rechnung.Zahlungsdatum.toString(QStringLiteral("dd.MM.yyyy")),
+                                                        FGesperrt ? QStringLiteral("   (gedruckt, gesperrt)") : QString())
+                                             : QString());
+    for (int i = 4; i < 8; ++i)
+        FNavPosition[i]->setEnabled(FRechnungsID > 0 && !FGesperrt);
+}
+
+void TfmRechnungen::UpdateSummen()
+{
+    if (!FDaten || FRechnungsID <= 0 || !FRechnungspositionen->Active()) {
+        laSummeValue->clear();
+        laMWStValue->clear();
+        return;
+    }
+    // The footer shows the entry's subtotals exactly as the printed invoice does.
+    const int Eintrag = qMax(1, tcKostenarten->Current().ID);
+    qint64 Netto = 0, MwSt = 0;
+    for (const TRechnungsgruppe &G : Rechnungsgruppen(RechnungspositionenLesen(*FDaten, FRechnungsID)))
+        if (G.KostenartengliederungsID == Eintrag) {
+            Netto = G.NettoCent;
+            MwSt = G.MwStCent;
+        }
+    laSummeValue->setText(Money(Netto));
+    laMWStValue->setText(Money(MwSt));
+    const bool MwStZeile = Positionen->MwStSichtbar();
+    laMWStValue->setVisible(MwStZeile);
+    if (QWidget *Label = findChild<QLabel *>(QStringLiteral("laMWSt")))
+        Label->setVisible(MwStZeile);
+}
+
+void TfmRechnungen::SummenSpeichern()
+{
+    if (!FDaten || FRechnungsID <= 0)
+        return;
+    RechnungsbetragSpeichern(*FDaten, FRechnungsID);
+    // The stored sums come back into the invoice row; what is being typed
+    // into the invoice is stored first, never dropped by the reload. The item
+    // list stays as it is: this runs inside its own post and delete.
+    SaveSilently();
+    if (FRechnungen->State() != TDataSetState::dsBrowse) {
+        UpdateSummen();
+        return;
+    }
+    FOpening = true;
+    FRechnungen->Requery();
+    FRechnungen->Locate(QStringLiteral("RechnungsID"), FRechnungsID);
+    FOpening = false;
+    FillRechnungsData(FRechnungsData);
+    UpdateSummen();
+    UpdateStates();
+}
+
+QString TfmRechnungen::Summentext() const
+{
+    return laSummeValue->text();
+}
+
+QString TfmRechnungen::MwSttext() const
+{
+    return laMWStValue->text();
+}
+
+QString TfmRechnungen::Restbetragtext() const
+{
+    return laRestbetragValue->isVisibleTo(const_cast<TfmRechnungen *>(this)) ? laRestbetragValue->text() : QString();
+}
+
+QString TfmRechnungen::Gesamtbetragtext() const
+{
+    return laGesamtbetragValue->text();
+}
+
+QString TfmRechnungen::Anschrift() const
+{
+    return hcbRechnungen->text();
+}
+
+void TfmRechnungen::UpdateKopf()
+{
+    const QString Text = FDaten && FPatientenID > 0 ? FDaten->PatientAnschrift(FPatientenID) : QString();
+    hcbRechnungen->setText(Text.simplified().isEmpty() ? QString() : Text.trimmed().replace(QStringLiteral("\r\n"), QStringLiteral(", ")).replace(QLatin1Char('\n'), QStringLiteral(", ")));
+    if (Floating() && FDaten && FPatientenID > 0)
+        setWindowTitle(QStringLiteral("%1: %2").arg(BaseCaption(), FDaten->PatientName(FPatientenID)));
+}
+
+void TfmRechnungen::FillRechnungsData(TRechnungsData &Data) const
+{
+    TADOQuery &R = *FRechnungen;
+    if (!R.Active() || R.IsEmpty())
+        return;
+    Data.RechnungsID = R.FieldByName(QStringLiteral("RechnungsID"))->AsInteger();
+    Data.PatientenID = R.FieldByName(QStringLiteral("PatientenID"))->AsInteger();
+    Data.Rechnungsnummer = R.FieldByName(QStringLiteral("Rechnungsnummer"))->AsString();
+    Data.Rechnungsdatum = DateOf(R, "Rechnungsdatum");
+    Data.Zahlungsdatum = DateOf(R, "Zahlungsdatum");
+    Data.Betrag = R.FieldByName(QStringLiteral("Betrag"))->AsFloat();
+    Data.MWSt = float(R.FieldByName(QStringLiteral("MwSt"))->AsFloat());
+    Data.ImageIndex = Data.Zahlungsdatum.isValid() ? 8 : 7;
+}
+
+void TfmRechnungen::FillPositionsData(TDataSet &P, TRechnungspositionsData &Data) const
+{
+    auto Int = [&P](const char *Name) { return P.FieldByName(S(Name))->AsInteger(); };
+    Data.PositionsID = Int("PositionsID");
+    Data.RechnungsID = Int("RechnungsID");
+    Data.BefragungsID = Int("BefragungsID");
+    Data.BehandlungsID = Int("BehandlungsID");
+    Data.EinzelterminID = Int("EinzelterminID");
+    Data.PatientenID = Int("PatientenID");
+    Data.Datum = P.FieldByName(QStringLiteral("Datum"))->AsDateTime();
+    Data.Verweis = P.FieldByName(QStringLiteral("Verweis"))->AsString();
+    Data.Beschreibung = P.FieldByName(QStringLiteral("Beschreibung"))->AsString();
+    Data.Faktor = P.FieldByName(QStringLiteral("Faktor"))->AsFloat();
+    Data.Einheit = P.FieldByName(QStringLiteral("Einheit"))->AsString();
+    Data.Betrag = P.FieldByName(QStringLiteral("Betrag"))->Value();
+    Data.MWSt = P.FieldByName(QStringLiteral("MwSt"))->AsFloat();
+}
+
+// --- editing -----------------------------------------------------------------------------------
+
+bool TfmRechnungen::NeueRechnung()
+{
+    if (FPatientenID <= 0 || !FRechnungen->Active())
+        return false;
+    try {
+        FRechnungen->Insert();
+        return true;
+    } catch (const EAbort &) {
+        return false;
+    }
+}
+
+bool TfmRechnungen::RechnungSpeichern()
+{
+    if (!FRechnungen->Active())
+        return false;
+    if (FRechnungen->State() == TDataSetState::dsBrowse)
+        return true;
+    try {
+        FRechnungen->Post();
+        return true;
+    } catch (const EAbort &) {
+        StornoNachholen();
+        return false;
+    } catch (const std::exception &Error) {
+        MessageDialog(QString::fromUtf8(Error.what()), mtError, mbOK, 0);
+        return false;
+    }
+}
+
+bool TfmRechnungen::RechnungLoeschen()
+{
+    if (!FRechnungen->Active() || FRechnungen->IsEmpty())
+        return false;
+    try {
+        if (FRechnungen->State() == TDataSetState::dsInsert) {
+            FRechnungen->Cancel();
+            return true;
+        }
+        FRechnungen->Delete();
+        return true;
+    } catch (const EAbort &) {
+        StornoNachholen();
+        return false;
+    }
+}
+
+bool TfmRechnungen::NeuePosition()
+{
+    try {
+        if (!FRechnungspositionen->Active()) {
+            if (!RechnungSpeichern() || FRechnungsID <= 0)
+                return false;
+            OpenPositionen();
+        }
+        FRechnungspositionen->Insert();
+        return true;
+    } catch (const EAbort &) {
+        StornoNachholen();
+        return false;
+    }
+}
+
+bool TfmRechnungen::PositionSpeichern()
+{
+    if (!FRechnungspositionen->Active() || FRechnungspositionen->State() == TDataSetState::dsBrowse)
+        return true;
+    try {
+        FRechnungspositionen->Post();
+        return true;
+    } catch (const EAbort &) {
+        StornoNachholen();
+        return false;
+    } catch (const std::exception &Error) {
+        MessageDialog(QString::fromUtf8(Error.what()), mtError, mbOK, 0);
+        return false;
+    }
+}
+
+bool TfmRechnungen::PositionLoeschen()
+{
+    if (!FRechnungspositionen->Active() || FRechnungspositionen->IsEmpty())
+        return false;
+    try {
+        FRechnungspositionen->Delete();
+        return true;
+    } catch (const EAbort &) {
+        StornoNachholen();
+        return false;
+    }
+}
+
+bool TfmRechnungen::GesperrtAbweisen()
+{
+    if (!FGesperrt)
+        return false;
+    const QString Nummer = FGeladeneNummer;
+    if (MessageDialog(Rechnungsbuchung::GesperrtFrage(Nummer), mtConfirmation, mbYes | mbNo, 0) == mrYes) {
+        // The refusal runs inside an operation of the lists; the cancellation
+        // reopens them, so it comes once that operation has ended: at the end
+        // of the window's own action, else from the event loop.
+        FStornoGewuenscht = true;
+        QTimer::singleShot(0, this, [this] { StornoNachholen(); });
+    }
+    return true;
+}
+
+void TfmRechnungen::StornoNachholen()
+{
+    if (!FStornoGewuenscht)
+        return;
+    FStornoGewuenscht = false;
+    Stornieren();
+}
+
+int TfmRechnungen::Stornieren()
+{
+    if (!FDaten || FRechnungsID <= 0)
+        return 0;
+    // What was refused on the locked invoice is dropped: the cancellation
+    // replaces it.
+    if (FGesperrt) {
+        if (FRechnungspositionen->Active() && FRechnungspositionen->State() != TDataSetState::dsBrowse)
+            FRechnungspositionen->Cancel();
+        if (FRechnungen->Active() && FRechnungen->State() != TDataSetState::dsBrowse)
+            FRechnungen->Cancel();
+    }
+    SaveSilently();
+    QString Fehler;
+    const int Storno = Rechnungsbuchung::Stornieren(*FDaten, FRechnungsID, KeloDateTime::Today(), Fehler);
+    if (Storno <= 0) {
+        MessageDialog(Fehler, mtError, mbOK, 0);
+        return 0;
+    }
+    FRechnungsID = Storno;
+    OpenRechnungen();
+    FillRechnungsData(FRechnungsData);
+    BroadcastMessage(WM_DATAMESSAGE, MakeWParam(MK_RECHNUNGSDATA, MA_INSERTED), RecordParam(&FRechnungsData));
+    SendHostSelection();
+    return Storno;
+}
+
+bool TfmRechnungen::SaveSilently()
+{
+    bool Ok = true;
+    try {
+        if (FRechnungspositionen && FRechnungspositionen->Active()
+            && FRechnungspositionen->State() != TDataSetState::dsBrowse)
+            FRechnungspositionen->CheckBrowseMode();
+    } catch (...) {
+        Ok = false;
+    }
+    try {
+        if (FRechnungen && FRechnungen->Active() && FRechnungen->State() != TDataSetState::dsBrowse)
+            FRechnungen->CheckBrowseMode();
+    } catch (...) {
+        Ok = false;
+    }
+    return Ok;
+}
+
+void TfmRechnungen::SendHostSelection()
+{
+    if (THostForm *Host = HostForm())
+        SendMessage(Host, WM_HOSTMESSAGE, MakeWParam(MK_RECHNUNG, MA_SHOW), FRechnungsID);
+}
+
+// --- printing and letters ----------------------------------------------------------------------
+
+void TfmRechnungen::RechnungDrucken()
+{
+    if (FRechnungsID <= 0 || !SaveSilently())
+        return;
+    TdmBerichte *Berichte = dmBerichte();
+    if (!Berichte)
+        return;
+    itmDruckenRechnung->setEnabled(false);
+    tbtnDrucken->setEnabled(false);
+    Berichte->ExecuteRechnung(FRechnungsID);
+    // Printing may have locked the invoice.
+    Gescrollt();
+}
+
+void TfmRechnungen::MahnungDrucken()
+{
+    if (FRechnungsID <= 0 || FZustand.Mahnstufe <= 0 || !SaveSilently())
+        return;
+    TdmBerichte *Berichte = dmBerichte();
+    if (!Berichte)
+        return;
+    itmDruckenMahnung->setEnabled(false);
+    tbtnDrucken->setEnabled(false);
+    Berichte->ExecuteMahnung(FRechnungsID, FZustand.Mahnstufe);
+    Gescrollt();
+}
+
+void TfmRechnungen::WordRechnung()
+{
+    WordMerge(0);
+}
+
+void TfmRechnungen::WordMahnung()
+{
+    if (FZustand.Mahnstufe > 0)
+        WordMerge(FZustand.Mahnstufe);
+}
+
+void TfmRechnungen::WordMerge(int Stufe)
+{
+    if (!FDaten || FRechnungsID <= 0 || !SaveSilently())
+        return;
+    const QString Option = Stufe > 0 ? QStringLiteral("Mahnung%1MSWord").arg(Stufe) : QStringLiteral("RechnungMSWord");
+    const QString Hauptdokument = Patientenbriefe::MainDocument(this, Option);
+    if (Hauptdokument.isEmpty())
+        return;
+    QStringList Kopf, Werte;
+    auto Quelle = [&](const QString &Name, int Modus, const char *Param, int ID) {
+        TADOQuery *Query = FDaten->Query(Name);
+        if (!Query)
+            return;
+        Query->Close();
+        if (Param)
+            Query->ParamByName(Param).SetValue(ID);
+        Query->Open();
+        Kopf << Briefdatenquelle::FieldNames(*Query, Modus, Name);
+        Werte << Briefdatenquelle::FieldValues(*Query, Modus);
+        Query->Close();
+    };
+    Quelle(QStringLiteral("Praxis"), 0, nullptr, 0);
+    Quelle(QStringLiteral("Patient"), 1, "PatientenID", FPatientenID);
+    Quelle(QStringLiteral("Rechnung"), 1, "RechnungsID", FRechnungsID);
+    const QString Datei = Briefdatenquelle::SourceDocumentPath(Hauptdokument);
+    QString Fehler;
+    if (!Briefdatenquelle::Write(Datei, Kopf, {Werte}, &Fehler)) {
+        MessageDialog(QStringLiteral("Die Datenquelle „%1“ kann nicht geschrieben werden: %2").arg(Datei, Fehler),
+                      mtError, mbOK, 0);
+        return;
+    }
+    Patientenbriefe::ShowWritten(Datei);
+}
+
+// --- messages ----------------------------------------------------------------------------------
+
+void TfmRechnungen::DoShowObject(TMessage &Message)
+{
+    const int Key = MessageKey(Message.WParam);
+    if (Key == MK_PATIENT) {
+        SetPatient(int(Message.LParam));
+    } else if (Key == MK_RECHNUNG) {
+        SelectRechnung(int(Message.LParam));
+    } else if (Key == MK_ABRECHNUNGSTEXT) {
+        // The filter text is kept; the invoice list shows every invoice of the patient.
+        if (const auto *Text = ParamRecord<QString>(Message.LParam))
+            FFilter = *Text;
+    }
+}
+
+void TfmRechnungen::DoNotify(TMessage &Message)
+{
+    if (MessageKey(Message.WParam) != MK_NONE || Message.LParam != NC_TEXTSAPPLIED)
+        return;
+    // The catalogue entries may have new captions: the tabs are built again
+    // and the items of the current entry read anew.
+    SaveSilently();
+    if (FDaten)
+        tcKostenarten->Build(*FDaten);
+    if (FRechnungen->Active())
+        OpenPositionen();
+}
+
+void TfmRechnungen::DoDeleted(TMessage &Message)
+{
+    const int Key = MessageKey(Message.WParam);
+    if (Key == MK_PATIENTENDATA) {
+        const auto *Data = ParamRecord<TPatientenData>(Message.LParam);
+        if (Data && Data->PatientenID == FPatientenID && FPatientenID > 0) {
+            if (FRechnungen->Active() && FRechnungen->State() != TDataSetState::dsBrowse)
+                FRechnungen->Cancel();
+            FPatientenID = 0;
+            CloseRechnungen();
+            UpdateKopf();
+        }
+    } else if (Key == MK_RECHNUNGSDATA && FRechnungen->Active()) {
+        OpenRechnungen();
+    }
+}
+
+void TfmRechnungen::DoInserted(TMessage &Message)
+{
+    if (MessageKey(Message.WParam) == MK_RECHNUNGSDATA && FRechnungen->Active())
+        OpenRechnungen();
+}
+
+void TfmRechnungen::DoChanged(TMessage &Message)
+{
+    const int Key = MessageKey(Message.WParam);
+    if (Key == MK_RECHNUNGSDATA && FRechnungen->Active() && FRechnungen->State() == TDataSetState::dsBrowse)
+        RefreshData();
+    else if (Key == MK_PATIENTENDATA)
+        UpdateKopf();
+}
+
+void TfmRechnungen::RefreshData()
+{
+    if (!FRechnungen->Active() || FRechnungen->State() != TDataSetState::dsBrowse)
+        return;
+    const int ID = FRechnungsID;
+    FOpening = true;
+    FRechnungen->Requery();
+    FOpening = false;
+    if (ID > 0)
+        FRechnungen->Locate(QStringLiteral("RechnungsID"), ID);
+    Gescrollt();
+}
+
+void TfmRechnungen::closeEvent(QCloseEvent *Event)
+{
+    SaveSilently();
+    TDockForm::closeEvent(Event);
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "billing/Mahnstufen.h"
+#include "framework/KeloForms.h"
+#include "framework/base/KeloMessages.h"
+
+#include <QString>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QAction;
+class QTabWidget;
+class QToolButton;
+class TADODatenModule;
+class TADOQuery;
+class TDataSet;
+class TKeloDBEdit;
+class TKostenartenTabs;
+class TPositionengitter;
+class TZeilenAbfrage;
+class TKeloDBMemo;
+
+// The invoices of one patient ("Rechnungen"), newest first: the tab
+// "Rechnung" edits the current invoice (number, date, payment, down payment,
+// reminders, note), the tab "Rechnungspositionen" shows its items with the
+// sums. The window follows the patient (0x0202) and the invoice (0x0802) a
+// host selects, tells the host which invoice its navigator chose, prints the
+// invoice and its reminder through the report module and writes the data
+// source of the word-processor letter.
+//
+// Every change is stored at once and told to all other windows: the invoice
+// (0x1E20, 0x1E30, 0x1E10 with a TRechnungsData) and its items (0x1820, 0x1830,
+// 0x1810), and after every item change the invoice's sums are worked out by
+// the one money rule (core/Rechnungssummen.h) and stored.
+//
+// Under the bookkeeping lock (option "RechnungenSperren", core/Rechnungsbuchung.h)
+// a printed invoice keeps its number, date and items: a change is refused
+// with the offer of a cancellation invoice.
+class TfmRechnungen : public TDockForm
+{
+    Q_OBJECT
+public:
+    explicit TfmRechnungen(QWidget *Owner, THostPageControl *DockHost = nullptr, QWidget *ControlPanel = nullptr);
+    ~TfmRechnungen() override;
+
+    // Lets the patient window (and any other) open this window for a patient
+    // through the catalog-window hook of MK_RECHNUNG.
+    static void Register();
+
+    TADOQuery *Rechnungen() const { return FRechnungen.get(); }
+    TZeilenAbfrage *Rechnungspositionen() const { return FRechnungspositionen.get(); }
+    TPositionengitter *Positionengitter() const { return Positionen; }
+    TKostenartenTabs *Kostenarten() const { return tcKostenarten; }
+    int PatientenID() const { return FPatientenID; }
+    int RechnungsID() const { return FRechnungsID; }
+    int Mahnstufe() const { return FZustand.Mahnstufe; }
+    const TMahnzustand &Zustand() const { return FZustand; }
+    bool Gesperrt() const { return FGesperrt; }
+    QString Anschrift() const;
+    QString Summentext() const;  // "&Summe:" of the current catalogue entry on the item page
+    QString MwSttext() const;
+    QString Restbetragtext() const;
+    QString Gesamtbetragtext() const;
+
+    // What the show requests do, callable directly.
+    void SetPatient(int ID);
+    void SelectRechnung(int ID);
+
+    // A new invoice for the patient (its number from the sequence); false
+    // when there is no patient.
+    bool NeueRechnung();
+    // Stores a pending edit of the invoice; false when it was refused (the
+    // message was shown and the invoice stays in edit mode).
+    bool RechnungSpeichern();
+    // Deletes the current invoice after asking; its items become unbilled
+    // again. False when nothing was deleted.
+    bool RechnungLoeschen();
+    // A new item on the current invoice (saving the invoice first); false
+    // when the invoice is locked or there is none.
+    bool NeuePosition();
+    bool PositionSpeichern();
+    bool PositionLoeschen();
+    // Creates the cancellation of the current invoice and shows it; its key
+    // or 0.
+    int Stornieren();
+
+    void RechnungDrucken();
+    void MahnungDrucken();
+    void WordRechnung();
+    void WordMahnung();
+
+    void RefreshData() override;
+
+protected:
+    void DoNotify(TMessage &Message) override;
+    void DoShowObject(TMessage &Message) override;
+    void DoDeleted(TMessage &Message) override;
+    void DoInserted(TMessage &Message) override;
+    void DoChanged(TMessage &Message) override;
+    void closeEvent(QCloseEvent *Event) override;
+
+private:
+    void BuildWidgets();
+    void BindEvents();
+    void OpenRechnungen();
+    void CloseRechnungen();
+    void OpenPositionen();
+    void Gescrollt();
+    void UpdateStates();
+    void UpdateSummen();
+    void UpdateKopf();
+    void FillRechnungsData(TRechnungsData &Data) const;
+    void FillPositionsData(TDataSet &Positionen, TRechnungspositionsData &Data) const;
+    void SummenSpeichern();
+    // Refuses a change of a locked invoice with the offer of a cancellation;
+    // true when the invoice is locked.
+    bool GesperrtAbweisen();
+    void StornoNachholen();
+    bool SaveSilently();
+    void SendHostSelection();
+    void WordMerge(int Stufe);
+
+    TADODatenModule *FDaten = nullptr;
+    std::unique_ptr<TADOQuery> FRechnungen;
+    std::unique_ptr<TZeilenAbfrage> FRechnungspositionen;
+    int FPatientenID = 0;
+    int FRechnungsID = 0;
+    bool FGesperrt = false;
+    bool FOpening = false;
+    bool FStornoGewuenscht = false;
+    int FParam = 0;
+    QString FFilter;
+    TMahnzustand FZustand;
+    TRechnungsData FRechnungsData;
+    TRechnungspositionsData FRechnungspositionsData;
+    // The number and date the current invoice was loaded with (the lock compares against them).
+    QString FGeladeneNummer;
+    QVariant FGeladenesDatum;
+
+    QLabel *hcbRechnungen = nullptr;
+    QTabWidget *tabsRechnungen = nullptr;
+    QToolButton *tbtnDrucken = nullptr;
+    QToolButton *tbtnWord = nullptr;
+    QAction *itmDruckenRechnung = nullptr;
+    QAction *itmDruckenMahnung = nullptr;
+    QAction *itmWordRechnung = nullptr;
+    QAction *itmWordMahnung = nullptr;
+    QAction *itmStorno = nullptr;
+    TKeloDBEdit *edtRechnungsdatum = nullptr;
+    TKeloDBEdit *edtRechnungsnummer = nullptr;
+    TKeloDBEdit *edtZahlungsdatum = nullptr;
+    TKeloDBEdit *edtAnzahlung = nullptr;
+    QLabel *laGesamtbetragValue = nullptr;
+    QLabel *laRestbetrag = nullptr;
+    QLabel *laRestbetragValue = nullptr;
+    QComboBox *cbxZahlungsart = nullptr;
+    TKeloDBEdit *edtMahnung[3] = {nullptr, nullptr, nullptr};
+    QLabel *laMahnung[3] = {nullptr, nullptr, nullptr};
+    TKeloDBMemo *memNotiz = nullptr;
+    QLabel *laPositionenKopf = nullptr;
+    TKostenartenTabs *tcKostenarten = nullptr;
+    TPositionengitter *Positionen = nullptr;
+    int FKategorieID = 0;
+    double FMwSt = 0;
+    QLabel *laSummeValue = nullptr;
+    QLabel *laMWStValue = nullptr;
+    QToolButton *FNavRechnung[8] = {};
+    QToolButton *FNavPosition[8] = {};
+};

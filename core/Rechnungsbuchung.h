@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class TADODatenModule;
+class TdmKeloOptions;
+
+// What keeps the practice's invoices sound as books: unique numbers, the
+// record that an invoice went out, and the cancellation that replaces changing
+// one that did.
+//
+// German bookkeeping rules (GoBD) want an invoice that was sent to stay as it
+// was sent. So once an invoice was printed or archived (its Druckdatum is set
+// by the report module) and the option "RechnungenSperren" is on, its items,
+// amounts, date and number are no longer changed; a correction is a
+// cancellation: a new invoice with the same items negated, whose note names the
+// old number.
+//
+//   if (RechnungGesperrt(daten, options, id)) {
+//       QString fehler;
+//       int storno = RechnungStornieren(daten, id, fehler);
+//   }
+namespace Rechnungsbuchung {
+
+// The option that switches the lock on; delivered switched on. A practice
+// file without the option locks as well: the rule protects the practice
+// whether or not its options were upgraded.
+inline QString SperrOption() { return QStringLiteral("RechnungenSperren"); }
+
+// Whether another invoice than AusserRechnungsID carries Nummer (compared
+// without regard to blanks around it). An empty number is never taken.
+bool NummerVergeben(TADODatenModule &Daten, const QString &Nummer, int AusserRechnungsID = 0);
+// The message for a number that is taken.
+QString NummerVergebenText(const QString &Nummer);
+
+// The data module's AutoRechnungsnummer, counted on while that number is
+// already taken (a number typed by hand may lie ahead of the sequence).
+QString FreieNummer(TADODatenModule &Daten);
+
+// Records that the invoice went out (printed, sent as PDF or archived): sets
+// its Druckdatum to Datum unless it has one already, so the first date stays.
+void GedrucktVermerken(TADODatenModule &Daten, int RechnungsID, const QDate &Datum);
+bool Gedruckt(TADODatenModule &Daten, int RechnungsID);
+
+// Whether the option asks for the lock (a missing option counts as on).
+bool SperreAktiv(TdmKeloOptions *Options);
+// Printed and the lock is on.
+bool Gesperrt(TADODatenModule &Daten, TdmKeloOptions *Options, int RechnungsID);
+
+// The message shown when a locked invoice is to be changed; it offers the
+// cancellation (Yes/No).
+QString GesperrtFrage(const QString &Rechnungsnummer);
+
+// The note of a cancellation invoice: it names the invoice it cancels.
+QString StornoNotiz(const QString &Rechnungsnummer, const QDate &Rechnungsdatum);
+
+// Creates the cancellation of RechnungsID in one transaction: a new invoice of
+// the same patient with a free number, dated Datum, whose note names the old
+// number and date, holding a copy of every item with its amount negated (not
+// linked to interview, treatment, appointment or patient, so it is billed
+// nowhere else); its sums are stored. The new key, or 0 with Fehler set (the
+// invoice does not exist, or the database refused).
+int Stornieren(TADODatenModule &Daten, int RechnungsID, const QDate &Datum, QString &Fehler);
+
+// The items of a deleted invoice: those still linked to an interview,
+// treatment, appointment or patient become unbilled again; those linked to
+// nothing (their record was deleted while they were on the invoice) go.
+void PositionenFreigeben(TADODatenModule &Daten, int RechnungsID);
+
+// The patient of an invoice, 0 when there is no such invoice.
+int PatientDerRechnung(TADODatenModule &Daten, int RechnungsID);
+
+} // namespace Rechnungsbuchung

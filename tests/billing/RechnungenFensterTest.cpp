@@ -1,0 +1,374 @@
+#include "billing/Rechnungen.h"
+#include "billing/Positionengitter.h"
+
+#include "clinical/Berichte.h"
+#include "core/KeloOptions.h"
+#include "core/Rechnungsbuchung.h"
+#include "framework/KeloDBCtrls.h"
+#include "tests/billing/RechnungenFixture.h"
+#include "tests/support/FixedToday.h"
+
+#include <QLabel>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Any other window of the program: records what it is told.
+class TZuhoerer : public TKeloForm
+{
+public:
+    TZuhoerer() : TKeloForm(nullptr, QStringLiteral("Zuhoerer")) { FinishCreation(); }
+
+    struct TEintrag
+    {
+        WPARAM WParam;
+        LPARAM LParam;
+        double Betrag;
+        double MwSt;
+        int RechnungsID;
+    };
+    std::vector<TEintrag> Nachrichten;
+
+    bool Erhalten(int Key, int Action) const
+    {
+        for (const TEintrag &E : Nachrichten)
+            if (E.WParam == MakeWParam(Key, Action))
+                return true;
+        return false;
+    }
+
+protected:
+    void Merke(TMessage &M)
+    {
+        TEintrag E{M.WParam, M.LParam, 0, 0, 0};
+        if (MessageKey(M.WParam) == MK_RECHNUNGSDATA && M.LParam) {
+            const auto *Data = ParamRecord<TRechnungsData>(M.LParam);
+            E.Betrag = Data->Betrag;
+            E.MwSt = Data->MWSt;
+            E.RechnungsID = Data->RechnungsID;
+        }
+        Nachrichten.push_back(E);
+    }
+    void DoNotify(TMessage &M) override { Merke(M); }
+    void DoDeleted(TMessage &M) override { Merke(M); }
+    void DoInserted(TMessage &M) override { Merke(M); }
+    void DoChanged(TMessage &M) override { Merke(M); }
+};
+
+class RechnungenFenster : public RechnungenFixture
+{
+protected:
+    void SetUp() override
+    {
+        RechnungenFixture::SetUp();
+        P = Patient(QStringLiteral("Berger"), QStringLiteral("Anna"));
+        Exec(QStringLiteral("UPDATE Patienten SET Strasse='Lindenweg 3', Postleitzahl='04109', Wohnort='Leipzig' "
+                            "WHERE PatientenID=:P"),
+             {P});
+    }
+
+    void TearDown() override
+    {
+        Fenster.reset();
+        RechnungenFixture::TearDown();
+    }
+
+    TfmRechnungen &Oeffnen(int PatientenID)
+    {
+        Fenster = std::make_unique<TfmRechnungen>(nullptr);
+        // As the patient window's menu and the catalog-window hook send it.
+        SendMessage(Fenster.get(), WM_DATAMESSAGE, MakeWParam(MK_PATIENT, MA_SHOW), PatientenID);
+        return *Fenster;
+    }
+
+    QString Nummer(TfmRechnungen &F) const
+    {
+        return F.Rechnungen()->FieldByName(QStringLiteral("Rechnungsnummer"))->AsString();
+    }
+
+    KeloTest::FixedToday Heute;  // 15 June 2026
+    int P = 0;
+    std::unique_ptr<TfmRechnungen> Fenster;
+};
+
+TEST_F(RechnungenFenster, ShowsTheInvoicesOfThePatientNewestFirst)
+{
+    Rechnung(P, QStringLiteral("R1"), QDate(2026, 1, 10));
+    Rechnung(P, QStringLiteral("R3"), QDate(2026, 5, 2));
+    Rechnung(P, QStringLiteral("R2"), QDate(2026, 3, 7));
+    Rechnung(Patient(QStringLiteral("Other")), QStringLiteral("X1"), QDate(2026, 6, 1));
+    TfmRechnungen &F = Oeffnen(P);
+    ASSERT_TRUE(F.Rechnungen()->Active());
+    QStringList Reihenfolge;
+    for (F.Rechnungen()->First(); !F.Rechnungen()->Eof(); F.Rechnungen()->Next())
+        Reihenfolge << Nummer(F);
+    EXPECT_EQ(Reihenfolge, QStringList({QStringLiteral("R3"), QStringLiteral("R2"), QStringLiteral("R1")}));
+    F.Rechnungen()->First();
+    EXPECT_EQ(F.PatientenID(), P);
+    EXPECT_TRUE(F.Anschrift().contains(QStringLiteral("Berger"))) << F.Anschrift().toStdString();
+}
+
+TEST_F(RechnungenFenster, AnInvoiceRequestPositionsTheListAndZeroClosesIt)
+{
+    Rechnung(P, QStringLiteral("R1"), QDate(2026, 1, 10));
+    const int R2 = Rechnung(P, QStringLiteral("R2"), QDate(2026, 3, 7));
+    Position(R2, 2.0, 50.0, 19.0);
+    Position(R2, 1.0, 30.0, 0.0);
+    RechnungsbetragSpeichern(*Daten, R2);
+    TfmRechnungen &F = Oeffnen(P);
+    SendMessage(&F, WM_DATAMESSAGE, MakeWParam(MK_RECHNUNG, MA_SHOW), R2);
+    EXPECT_EQ(F.RechnungsID(), R2);
+    EXPECT_EQ(Nummer(F), QStringLiteral("R2"));
+    EXPECT_EQ(F.Rechnungspositionen()->RecordCount(), 2);
+    EXPECT_EQ(F.Summentext(), QStringLiteral("130,00"));
+    EXPECT_EQ(F.MwSttext(), QStringLiteral("19,00"));
+    EXPECT_EQ(F.Gesamtbetragtext(), QStringLiteral("149,00"));
+    SendMessage(&F, WM_DATAMESSAGE, MakeWParam(MK_RECHNUNG, MA_SHOW), 0);
+    EXPECT_FALSE(F.Rechnungen()->Active());
+}
+
+TEST_F(RechnungenFenster, ANewInvoiceTakesTheNextNumberAndIsBroadcast)
+{
+    Rechnung(P, QStringLiteral("R2026-0009"), QDate(2026, 1, 10));
+    TfmRechnungen &F = Oeffnen(P);
+    TZuhoerer Andere;
+    ASSERT_TRUE(F.NeueRechnung());
+    EXPECT_EQ(Nummer(F), QStringLiteral("R2026-0010"));
+    ASSERT_TRUE(F.RechnungSpeichern());
+    EXPECT_GT(F.RechnungsID(), 0);
+    EXPECT_TRUE(Andere.Erhalten(MK_RECHNUNGSDATA, MA_INSERTED));
+    EXPECT_EQ(Andere.Nachrichten.back().RechnungsID, F.RechnungsID());
+    // Saved without a date, an invoice is dated today.
+    EXPECT_EQ(F.Rechnungen()->FieldByName(QStringLiteral("Rechnungsdatum"))->AsDate(), KeloTest::FixedDay());
+}
+
+TEST_F(RechnungenFenster, SavingWithoutPatientIsRefusedAndKeepsTheEdit)
+{
+    TfmRechnungen &F = Oeffnen(P);
+    ASSERT_TRUE(F.NeueRechnung());
+    F.Rechnungen()->FieldByName(QStringLiteral("PatientenID"))->SetValue(QVariant());
+    EXPECT_FALSE(F.RechnungSpeichern());
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_EQ(Messages.last(), QStringLiteral("Der Rechnung muß ein Patient zugeordnet werden."));
+    EXPECT_EQ(F.Rechnungen()->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Rechnungen")).toInt(), 0);
+}
+
+TEST_F(RechnungenFenster, ADuplicateNumberIsRefused)
+{
+    Rechnung(P, QStringLiteral("R7"), QDate(2026, 1, 10));
+    TfmRechnungen &F = Oeffnen(P);
+    ASSERT_TRUE(F.NeueRechnung());
+    F.Rechnungen()->FieldByName(QStringLiteral("Rechnungsnummer"))->SetAsString(QStringLiteral("R7"));
+    EXPECT_FALSE(F.RechnungSpeichern());
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_TRUE(Messages.last().startsWith(QStringLiteral("Die Rechnungsnummer „R7“ ist bereits vergeben.")));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Rechnungen")).toInt(), 1);
+}
+
+TEST_F(RechnungenFenster, DeletingTheLastItemStoresZeroAndBroadcastsTheInvoice)
+{
+    const int R = Rechnung(P, QStringLiteral("R1"), QDate(2026, 3, 1));
+    Position(R, 2.3, 12.30, 19.0);
+    RechnungsbetragSpeichern(*Daten, R);
+    TfmRechnungen &F = Oeffnen(P);
+    TZuhoerer Andere;
+    Answer = mrOk;
+    ASSERT_TRUE(F.PositionLoeschen());
+    EXPECT_TRUE(Messages.contains(QStringLiteral("Rechnungsposition löschen?")));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Betrag FROM Rechnungen WHERE RechnungsID=:R"), {R}).toDouble(), 0.0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT MwSt FROM Rechnungen WHERE RechnungsID=:R"), {R}).toDouble(), 0.0);
+    EXPECT_TRUE(Andere.Erhalten(MK_RECHNUNGSPOSITIONSDATA, MA_DELETED));
+    ASSERT_TRUE(Andere.Erhalten(MK_RECHNUNGSDATA, MA_CHANGED));
+    EXPECT_EQ(Andere.Nachrichten.back().WParam, MakeWParam(MK_RECHNUNGSDATA, MA_CHANGED));
+    EXPECT_EQ(Andere.Nachrichten.back().Betrag, 0.0);
+    EXPECT_EQ(Andere.Nachrichten.back().RechnungsID, R);
+}
+
+TEST_F(RechnungenFenster, CancellingTheItemQuestionKeepsTheItem)
+{
+    const int R = Rechnung(P, QStringLiteral("R1"), QDate(2026, 3, 1));
+    Position(R, 1.0, 10.0, 19.0);
+    TfmRechnungen &F = Oeffnen(P);
+    Answer = mrCancel;
+    EXPECT_FALSE(F.PositionLoeschen());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Rechnungspositionen")).toInt(), 1);
+}
+
+TEST_F(RechnungenFenster, AnItemChangeStoresTheSumsToTheCent)
+{
+    const int R = Rechnung(P, QStringLiteral("R1"), QDate(2026, 3, 1));
+    TfmRechnungen &F = Oeffnen(P);
+    ASSERT_TRUE(F.NeuePosition());
+    TADOQuery &Pos = *F.Rechnungspositionen();
+    Pos.FieldByName(QStringLiteral("Verweis"))->SetAsString(QStringLiteral("1"));
+    Pos.FieldByName(QStringLiteral("Faktor"))->SetAsFloat(2.3);
+    Pos.FieldByName(QStringLiteral("Betrag"))->SetAsFloat(12.30);
+    Pos.FieldByName(QStringLiteral("MwSt"))->SetAsFloat(19.0);
+    ASSERT_TRUE(F.PositionSpeichern());
+    EXPECT_EQ(Pos.FieldByName(QStringLiteral("RechnungsID"))->AsInteger(), R);
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT Betrag FROM Rechnungen WHERE RechnungsID=:R"), {R}).toDouble(), 28.29);
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT MwSt FROM Rechnungen WHERE RechnungsID=:R"), {R}).toDouble(), 5.38);
+    EXPECT_EQ(F.Gesamtbetragtext(), QStringLiteral("33,67"));
+}
+
+TEST_F(RechnungenFenster, DeletingAnInvoiceGivesItsItemsBackUnbilled)
+{
+    const int R = Rechnung(P, QStringLiteral("R1"), QDate(2026, 3, 1));
+    const int Verknuepft = Position(R, 1.0, 10.0, 19.0, 1, P);
+    Position(R, 1.0, 20.0, 19.0);  // linked to nothing any more
+    TfmRechnungen &F = Oeffnen(P);
+    TZuhoerer Andere;
+    ASSERT_TRUE(F.RechnungLoeschen());
+    EXPECT_TRUE(Messages.contains(QStringLiteral("Rechnung löschen?")));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Rechnungen")).toInt(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Rechnungspositionen")).toInt(), 1);
+    EXPECT_TRUE(Scalar(QStringLiteral("SELECT RechnungsID FROM Rechnungspositionen WHERE PositionsID=:I"), {Verknuepft})
+                    .isNull());
+    EXPECT_TRUE(Andere.Erhalten(MK_RECHNUNGSDATA, MA_DELETED));
+}
+
+TEST_F(RechnungenFenster, ShowsTheReminderStateOfTheCurrentInvoice)
+{
+    const int R = Rechnung(P, QStringLiteral("R1"), QDate(2026, 3, 1));
+    Exec(QStringLiteral("UPDATE Rechnungen SET DatumZweiteMahnung=:M2, DatumDritteMahnung=:M3 WHERE RechnungsID=:R"),
+         {QDate(2026, 4, 20), QDate(2026, 4, 28), R});
+    TfmRechnungen &F = Oeffnen(P);
+    EXPECT_EQ(F.Mahnstufe(), 3);
+    auto *Dritte = F.findChild<TKeloDBEdit *>(QStringLiteral("edtDatumDritteMahnung"));
+    auto *Erste = F.findChild<TKeloDBEdit *>(QStringLiteral("edtDatumErsteMahnung"));
+    ASSERT_TRUE(Dritte && Erste);
+    EXPECT_TRUE(Dritte->isReadOnly());
+    EXPECT_FALSE(Erste->isReadOnly());  // no first reminder, and the invoice is long overdue
+    auto *Mahnung = F.findChild<QAction *>(QStringLiteral("itmDruckenMahnung"));
+    ASSERT_TRUE(Mahnung);
+    EXPECT_TRUE(Mahnung->isEnabled());
+}
+
+TEST_F(RechnungenFenster, PayingHidesTheRemainderAndLeavesOnlyThePaymentDate)
+{
+    Rechnung(P, QStringLiteral("R1"), QDate(2026, 3, 1));
+    TfmRechnungen &F = Oeffnen(P);
+    EXPECT_TRUE(F.Zustand().RestbetragSichtbar);
+    F.Rechnungen()->Edit();
+    F.Rechnungen()->FieldByName(QStringLiteral("Zahlungsdatum"))->SetAsDate(QDate(2026, 6, 1));
+    EXPECT_FALSE(F.Zustand().RestbetragSichtbar);
+    EXPECT_TRUE(F.Zustand().ZahlungsdatumEditierbar);
+    EXPECT_FALSE(F.Zustand().AnzahlungEditierbar);
+    EXPECT_FALSE(F.Zustand().RechnungsdatumEditierbar);
+}
+
+TEST_F(RechnungenFenster, TheItemTabIsAnnouncedToTheOthers)
+{
+    Rechnung(P, QStringLiteral("R1"), QDate(2026, 3, 1));
+    TfmRechnungen &F = Oeffnen(P);
+    TZuhoerer Andere;
+    auto *Tabs = F.findChild<QTabWidget *>(QStringLiteral("tabsRechnungen"));
+    ASSERT_TRUE(Tabs);
+    Tabs->setCurrentIndex(1);
+    Tabs->setCurrentIndex(0);
+    ASSERT_EQ(Andere.Nachrichten.size(), 2u);
+    EXPECT_EQ(Andere.Nachrichten[0].LParam, NC_INVOICEITEMPAGE);
+    EXPECT_EQ(Andere.Nachrichten[1].LParam, NC_INVOICEPAGE);
+}
+
+class GesperrteRechnung : public RechnungenFenster
+{
+protected:
+    void SetUp() override
+    {
+        RechnungenFenster::SetUp();
+        R = Rechnung(P, QStringLiteral("R2026-0007"), QDate(2026, 3, 1));
+        Position(R, 2.0, 50.0, 19.0, 1, P);
+        RechnungsbetragSpeichern(*Daten, R);
+        Rechnungsbuchung::GedrucktVermerken(*Daten, R, QDate(2026, 3, 1));
+    }
+    int R = 0;
+};
+
+TEST_F(GesperrteRechnung, RefusesNewItemsAndOffersACancellation)
+{
+    TfmRechnungen &F = Oeffnen(P);
+    ASSERT_TRUE(F.Gesperrt());
+    Answer = mrNo;
+    EXPECT_FALSE(F.NeuePosition());
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_TRUE(Messages.last().contains(QStringLiteral("storniert"))) << Messages.last().toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Rechnungspositionen")).toInt(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Rechnungen")).toInt(), 1);
+}
+
+TEST_F(GesperrteRechnung, RefusesDeletingAnItemOrTheInvoice)
+{
+    TfmRechnungen &F = Oeffnen(P);
+    Answer = mrNo;
+    EXPECT_FALSE(F.PositionLoeschen());
+    EXPECT_FALSE(F.RechnungLoeschen());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Rechnungspositionen")).toInt(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Rechnungen")).toInt(), 1);
+}
+
+TEST_F(GesperrteRechnung, RefusesANewNumberButTakesThePayment)
+{
+    TfmRechnungen &F = Oeffnen(P);
+    Answer = mrNo;
+    F.Rechnungen()->Edit();
+    F.Rechnungen()->FieldByName(QStringLiteral("Rechnungsnummer"))->SetAsString(QStringLiteral("X"));
+    EXPECT_FALSE(F.RechnungSpeichern());
+    F.Rechnungen()->Cancel();
+    F.Rechnungen()->Edit();
+    F.Rechnungen()->FieldByName(QStringLiteral("Zahlungsdatum"))->SetAsDate(QDate(2026, 6, 10));
+    EXPECT_TRUE(F.RechnungSpeichern());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Rechnungsnummer FROM Rechnungen WHERE RechnungsID=:R"), {R}).toString(),
+              QStringLiteral("R2026-0007"));
+}
+
+TEST_F(GesperrteRechnung, AcceptingTheOfferCreatesTheCancellationAndShowsIt)
+{
+    TfmRechnungen &F = Oeffnen(P);
+    TZuhoerer Andere;
+    Answer = mrYes;
+    EXPECT_FALSE(F.NeuePosition());
+    ASSERT_NE(F.RechnungsID(), R);
+    EXPECT_EQ(Nummer(F), QStringLiteral("R2026-0008"));
+    EXPECT_EQ(F.Rechnungen()->FieldByName(QStringLiteral("Notiz"))->AsString(),
+              QStringLiteral("Storno der Rechnung R2026-0007 vom 01.03.2026"));
+    EXPECT_DOUBLE_EQ(F.Rechnungen()->FieldByName(QStringLiteral("Betrag"))->AsFloat(), -100.0);
+    EXPECT_FALSE(F.Gesperrt());
+    EXPECT_TRUE(Andere.Erhalten(MK_RECHNUNGSDATA, MA_INSERTED));
+}
+
+TEST_F(GesperrteRechnung, WithTheOptionOffTheInvoiceStaysEditable)
+{
+    QString Stored;
+    ASSERT_TRUE(Options->SetOption(Rechnungsbuchung::SperrOption(), QStringLiteral("0"), Stored));
+    TfmRechnungen &F = Oeffnen(P);
+    EXPECT_FALSE(F.Gesperrt());
+    ASSERT_TRUE(F.NeuePosition());
+    F.Rechnungspositionen()->FieldByName(QStringLiteral("Faktor"))->SetAsFloat(1.0);
+    F.Rechnungspositionen()->FieldByName(QStringLiteral("Betrag"))->SetAsFloat(30.0);
+    ASSERT_TRUE(F.PositionSpeichern());
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT Betrag FROM Rechnungen WHERE RechnungsID=:R"), {R}).toDouble(), 130.0);
+}
+
+TEST_F(RechnungenFenster, PrintingAnInvoiceLocksIt)
+{
+    const int R = Rechnung(P, QStringLiteral("R1"), QDate(2026, 3, 1));
+    Position(R, 1.0, 10.0, 19.0);
+    RechnungsbetragSpeichern(*Daten, R);
+    TfmRechnungen &F = Oeffnen(P);
+    ASSERT_FALSE(F.Gesperrt());
+    TdmBerichte *Berichte = dmBerichte();
+    ASSERT_TRUE(Berichte);
+    Berichte->SetArchivordner(Dir.filePath(QStringLiteral("Archiv")));
+    Berichte->SetAusgabe([](const TReportProject &) { return true; });
+    F.RechnungDrucken();
+    EXPECT_TRUE(Rechnungsbuchung::Gedruckt(*Daten, R));
+    EXPECT_TRUE(F.Gesperrt());
+}
+
+} // namespace
