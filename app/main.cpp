@@ -21,7 +21,9 @@
 #include "framework/KeloDialogs.h"
 #include "framework/KeloDruckauftraege.h"
 #include "framework/KeloMenues.h"
+#include "knowledge/Gliederung.h"
 #include "knowledge/Katalog.h"
+#include "knowledge/TCMInformationen.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -127,6 +129,10 @@ int main(int argc, char *argv[])
                                   Main.mdiArea()->addSubWindow(Window)->show();
                                   return Window;
                               });
+    // The TCM knowledge: the information and outline windows open from every
+    // catalog tree.
+    TfmTCMInformationen::Register();
+    TfmGliederung::Register();
     // The patient trees' menus lead to the calendar; accounting joins when it exists.
     TfmPatienten::SetModulKlassen(&TfmTerminplanung::staticMetaObject, nullptr);
     TfmPatientenDlg::SetHilfe([&mainWindow](int Context) { return mainWindow.ShowContextHelp(Context); });
