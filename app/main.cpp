@@ -26,6 +26,7 @@
 #include "knowledge/Katalog.h"
 #include "knowledge/TCMInformationen.h"
 #include "knowledge/Theorie.h"
+#include "knowledge/Tutorial.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -143,6 +144,12 @@ int main(int argc, char *argv[])
     });
     mainWindow.RegisterModule(TModul::Hilfe, &TfmHilfe::staticMetaObject, [](TfmAnwendung &Main) -> QWidget * {
         auto *Window = new TfmHilfe;
+        Main.mdiArea()->addSubWindow(Window)->show();
+        return Window;
+    });
+    // The tutorial copies the catalogs: the main window enables it once they have loaded.
+    mainWindow.RegisterModule(TModul::Tutorial, &TfmTutorial::staticMetaObject, [](TfmAnwendung &Main) -> QWidget * {
+        auto *Window = new TfmTutorial;
         Main.mdiArea()->addSubWindow(Window)->show();
         return Window;
     });

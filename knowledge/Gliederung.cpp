@@ -4,6 +4,7 @@
 #include "core/ADOQuery.h"
 #include "core/ui/Bilder.h"
 #include "framework/KeloTCMControls.h"
+#include "knowledge/Wissensteile.h"
 
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -48,6 +49,7 @@ TfmGliederung::TfmGliederung(QWidget *Owner) : TDockForm(Owner, QStringLiteral("
     tbtnAnsichtGliederung->setObjectName(QStringLiteral("tbtnAnsichtGliederung"));
     tbtnAnsichtGliederung->setToolTip(QStringLiteral("Ansicht umschalten"));
     tbtnAnsichtGliederung->SetControl(TCM);
+    SetExpandImages(tbtnAnsichtGliederung);
     Bar->addWidget(tbtnAnsichtGliederung);
     Layout->addWidget(Bar);
     Symptome->OnSetRelevance = [Symptome](TSymptomTree *Sender) { Symptome->RefreshRelevance(Sender->ActiveID()); };

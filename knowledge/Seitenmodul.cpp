@@ -11,6 +11,7 @@
 #include "framework/KeloVarAVLTree.h"
 #include "framework/base/KeloMessages.h"
 #include "knowledge/Seitenverweise.h"
+#include "knowledge/Wissensteile.h"
 #include "search/ControlList.h"
 #include "search/SearchDialog.h"
 #include "search/SearchDialogForm.h"
@@ -30,6 +31,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -66,27 +68,6 @@ QToolButton *Knopf(QToolBar *Bar, const QString &Name, const QString &Hint, cons
     return Button;
 }
 
-// Enter or Space in the contents tree choose the node as a click does.
-class TChooseKeys : public QObject
-{
-public:
-    TChooseKeys(QTreeWidget *Tree, std::function<void()> OnChoose) : QObject(Tree), FOnChoose(std::move(OnChoose))
-    {
-        Tree->installEventFilter(this);
-    }
-    bool eventFilter(QObject *, QEvent *Event) override
-    {
-        if (Event->type() == QEvent::KeyPress) {
-            const int Key = static_cast<QKeyEvent *>(Event)->key();
-            if (Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Space)
-                FOnChoose();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> FOnChoose;
-};
 
 QString Meldungsseite(const QString &Text)
 {
@@ -130,9 +111,11 @@ TfmSeitenfenster::TfmSeitenfenster(QWidget *Owner, const TSeitenArt &Art, THostP
                         QStringLiteral("Drucken"));
     Bar->addSeparator();
     tbtnRueckwaerts = Knopf(Bar, QStringLiteral("tbtnRueckwaerts"), QStringLiteral("|Rückwärts blättern"),
-                            QStringLiteral("◀"));
+                            QStringLiteral("Zurück"));
     tbtnVorwaerts =
-        Knopf(Bar, QStringLiteral("tbtnVorwaerts"), QStringLiteral("|Vorwärts blättern"), QStringLiteral("▶"));
+        Knopf(Bar, QStringLiteral("tbtnVorwaerts"), QStringLiteral("|Vorwärts blättern"), QStringLiteral("Vor"));
+    tbtnRueckwaerts->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    tbtnVorwaerts->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     Bar->addSeparator();
     tbtnKleiner = Knopf(Bar, QStringLiteral("tbtnKleiner"), QStringLiteral("|Schrift verkleinern"), QStringLiteral("A−"));
     tbtnGroesser =
@@ -153,9 +136,11 @@ TfmSeitenfenster::TfmSeitenfenster(QWidget *Owner, const TSeitenArt &Art, THostP
     Bar->addWidget(Info);
     const QString Namen[4] = {QStringLiteral("Erste Seite"), QStringLiteral("Vorherige Seite"),
                               QStringLiteral("Nächste Seite"), QStringLiteral("Letzte Seite")};
-    const QString Zeichen[4] = {QStringLiteral("⏮"), QStringLiteral("◁"), QStringLiteral("▷"), QStringLiteral("⏭")};
+    const QStyle::StandardPixmap Bilder[4] = {QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
+                                               QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward};
     for (int I = 0; I < 4; ++I) {
-        FNavigator[I] = Knopf(Bar, QStringLiteral("dbnNavDB%1").arg(I), Namen[I], Zeichen[I]);
+        FNavigator[I] = Knopf(Bar, QStringLiteral("dbnNavDB%1").arg(I), Namen[I], Namen[I]);
+        FNavigator[I]->setIcon(style()->standardIcon(Bilder[I]));
         connect(FNavigator[I], &QToolButton::clicked, this, [this, I] { Navigate(I); });
     }
     Layout->addWidget(Bar);
@@ -439,6 +424,7 @@ TfmSeitenmodul::TfmSeitenmodul(QWidget *Owner, const TSeitenArt &Art, const TSei
     tbtnAnsicht->setObjectName(QStringLiteral("tbtnAnsicht%1").arg(Art.Teil));
     tbtnAnsicht->setToolTip(QStringLiteral("Ansicht umschalten"));
     tbtnAnsicht->SetControl(trvVerzeichnis);
+    SetExpandImages(tbtnAnsicht);
     Bar->addWidget(tbtnAnsicht);
     Bar->addSeparator();
     tbtnBM = new QToolButton(Bar);
@@ -461,8 +447,10 @@ TfmSeitenmodul::TfmSeitenmodul(QWidget *Owner, const TSeitenArt &Art, const TSei
     edtVolltext->setClearButtonEnabled(true);
     lvTreffer = new QTreeWidget(Unten);
     lvTreffer->setObjectName(QStringLiteral("lvTreffer"));
-    lvTreffer->setHeaderLabels({QStringLiteral("Seite"), QStringLiteral("Fundstelle")});
+    lvTreffer->setHeaderHidden(true);
     lvTreffer->setRootIsDecorated(false);
+    lvTreffer->setAlternatingRowColors(true);
+    lvTreffer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lvTreffer->setWordWrap(true);
     lvTreffer->setStatusTip(QStringLiteral("Seiten, die alle Suchbegriffe enthalten, die besten zuerst"));
     UntenLayout->addWidget(edtVolltext);
@@ -579,6 +567,7 @@ void TfmSeitenmodul::LoadContents()
         SetItemData(Node, new TSeitenKnoten{Seite.Key});
         FIdx->Add(Seite.Key, Node);
     }
+    trvVerzeichnis->expandToDepth(0);
     trvVerzeichnis->setUpdatesEnabled(true);
 }
 
@@ -670,9 +659,8 @@ std::vector<TVolltextTreffer> TfmSeitenmodul::Volltextsuche(const QString &Anfra
     lvTreffer->clear();
     for (const TVolltextTreffer &T : FTreffer) {
         const QString Buch = T.Buch == TSeitenVolltext::BuchTheorie ? QStringLiteral("Theorie") : QStringLiteral("Hilfe");
-        auto *Item = new QTreeWidgetItem(lvTreffer, {T.Titel, T.Ausschnitt});
-        Item->setToolTip(0, QStringLiteral("%1: %2").arg(Buch, T.Titel));
-        Item->setToolTip(1, T.Ausschnitt);
+        auto *Item = new QTreeWidgetItem(lvTreffer, {T.Titel + QLatin1Char('\n') + T.Ausschnitt});
+        Item->setToolTip(0, QStringLiteral("%1: %2\n%3").arg(Buch, T.Titel, T.Ausschnitt));
     }
     if (FTreffer.empty() && !Anfrage.trimmed().isEmpty())
         new QTreeWidgetItem(lvTreffer, {QStringLiteral("Keine Seite enthält „%1“.").arg(Anfrage.trimmed())});

@@ -12,6 +12,7 @@
 #include "framework/base/CatalogNodeData.h"
 #include "framework/base/KeloMessages.h"
 #include "knowledge/Katalog.h"
+#include "knowledge/Wissensteile.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -195,6 +196,7 @@ void TfmTCMInformationen::Build()
     trvSymptome->setStatusTip(QStringLiteral("Übersicht der Symptome zur TCM-Diagnose"));
     trvSymptome->SetIndexBase(TSymptomTree::SymptomIndexBase);
     SymptomExpand->SetControl(trvSymptome);
+    SetExpandImages(SymptomExpand);
     Symptome->layout()->addWidget(SymptomBar);
     Symptome->layout()->addWidget(trvSymptome);
     // 1 and 2: the reference texts.
@@ -251,9 +253,10 @@ void TfmTCMInformationen::Build()
     WurzelLabel->setBuddy(lvWurzel);
     WurzelLayout->addWidget(WurzelLabel);
     WurzelLayout->addWidget(lvWurzel, 1);
-    pnlWurzelZweig->layout()->addWidget(pnlZweig);
-    pnlWurzelZweig->layout()->addWidget(pnlMitte);
-    pnlWurzelZweig->layout()->addWidget(pnlWurzel);
+    auto *WurzelZweigLayout = static_cast<QVBoxLayout *>(pnlWurzelZweig->layout());
+    WurzelZweigLayout->addWidget(pnlZweig, 1);
+    WurzelZweigLayout->addWidget(pnlMitte);
+    WurzelZweigLayout->addWidget(pnlWurzel, 1);
     // 4: the point combination.
     QWidget *Punkte = Page(QStringLiteral("pnltabsPunktkombination"));
     auto *PunktBar = new QToolBar(QStringLiteral("Punktkombinationen"), Punkte);
@@ -274,6 +277,7 @@ void TfmTCMInformationen::Build()
     trvPunktkombination->setStatusTip(QStringLiteral("Übersicht der Punktkombination zur TCM-Diagnose"));
     trvPunktkombination->SetIndexBase(9);
     PunktExpand->SetControl(trvPunktkombination);
+    SetExpandImages(PunktExpand);
     Punkte->layout()->addWidget(PunktBar);
     Punkte->layout()->addWidget(trvPunktkombination);
     // 5: the practitioner's note.
@@ -565,14 +569,9 @@ void TfmTCMInformationen::odTCMDiagnosenClick()
 
 void TfmTCMInformationen::pnlWurzelZweigResize()
 {
+    // The two lists share the height equally (their stretch); the term between them keeps its own.
     const double Magnification = BilderModule() ? BilderModule()->Magnification() : 1.0;
-    const int Middle = static_cast<int>(std::ceil(28 * Magnification));
-    const int Lists = (pnlWurzelZweig->height() - Middle) / 2;
-    if (Lists <= 0)
-        return;
-    pnlZweig->setFixedHeight(Lists);
-    pnlWurzel->setFixedHeight(Lists);
-    pnlMitte->setFixedHeight(pnlWurzelZweig->height() - 2 * Lists);
+    pnlMitte->setFixedHeight(static_cast<int>(std::ceil(28 * Magnification)));
 }
 
 void TfmTCMInformationen::resizeEvent(QResizeEvent *Event)

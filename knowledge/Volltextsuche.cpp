@@ -77,15 +77,22 @@ void TVolltextIndex::Hinzufuegen(TVolltextSeite Seite)
 
 QString TVolltextIndex::Ausschnitt(const QString &Text, int Position, int Laenge) const
 {
-    constexpr int Umfeld = 60;
-    int Von = qMax(0, Position - Umfeld);
-    int Bis = qMin(static_cast<int>(Text.size()), Position + Laenge + Umfeld);
-    // Cut at word boundaries, not inside a word.
-    while (Von > 0 && Von < Position && !Text.at(Von - 1).isSpace())
+    // Little before the hit and more after it, so that a short line still shows the word.
+    constexpr int Davor = 30;
+    constexpr int Danach = 50;
+    int Von = qMax(0, Position - Davor);
+    int Bis = qMin(static_cast<int>(Text.size()), Position + Laenge + Danach);
+    // Cut between words, never inside one.
+    while (Von > 0 && Von < Position && Text.at(Von - 1).isLetterOrNumber())
         ++Von;
-    while (Bis < Text.size() && Bis > Position + Laenge && !Text.at(Bis).isSpace())
+    while (Bis < Text.size() && Bis > Position + Laenge && Text.at(Bis).isLetterOrNumber())
         --Bis;
-    QString Stueck = Text.mid(Von, Bis - Von).simplified();
+    QString Stueck = Text.mid(Von, Bis - Von);
+    // Paragraph breaks and pictures of the page read as blanks here.
+    for (QChar &C : Stueck)
+        if (!C.isPrint() || C == QChar::ObjectReplacementCharacter)
+            C = QLatin1Char(' ');
+    Stueck = Stueck.simplified();
     if (Von > 0)
         Stueck.prepend(QStringLiteral("… "));
     if (Bis < Text.size())

@@ -199,8 +199,18 @@ TEST_F(FullTextSearch, GivesTitleSnippetAndThePlaceOfTheFirstHit)
     EXPECT_EQ(Magen.Position, 39);
     EXPECT_EQ(Magen.Laenge, 8);
     EXPECT_TRUE(Magen.Ausschnitt.contains(QStringLiteral("zu Übelkeit und Erbrechen"))) << Magen.Ausschnitt.toStdString();
-    EXPECT_FALSE(Magen.Ausschnitt.startsWith(QStringLiteral("…"))) << "the page begins within reach";
+    EXPECT_TRUE(Magen.Ausschnitt.startsWith(QStringLiteral("… des Magen-Qi"))) << Magen.Ausschnitt.toStdString();
     EXPECT_EQ(Treffer[2].Wort, QStringLiteral("Uebelkeit"));
+}
+
+TEST(FullTextSnippet, ShowsParagraphBreaksAndPicturesAsBlanks)
+{
+    TVolltextIndex Index;
+    Index.Hinzufuegen({0, 1, QStringLiteral("Zunge"),
+                       QStringLiteral("Belag\u2029Feuchte Hitze \uFFFC mit gelbem Belag")});
+    const std::vector<TVolltextTreffer> Treffer = Index.Suchen(QStringLiteral("feuchte"));
+    ASSERT_EQ(Treffer.size(), 1u);
+    EXPECT_EQ(Treffer[0].Ausschnitt, QStringLiteral("Belag Feuchte Hitze mit gelbem Belag"));
 }
 
 TEST(FullTextSnippet, IsCutAtWordsAroundTheHitAndSaysSo)
@@ -214,7 +224,7 @@ TEST(FullTextSnippet, IsCutAtWordsAroundTheHitAndSaysSo)
     EXPECT_TRUE(A.startsWith(QStringLiteral("… Wort"))) << A.toStdString();
     EXPECT_TRUE(A.endsWith(QStringLiteral("Wort …"))) << A.toStdString();
     EXPECT_TRUE(A.contains(QStringLiteral(" Herzfeuer "))) << A.toStdString();
-    EXPECT_LT(A.size(), 140);
+    EXPECT_LT(A.size(), 100);
     EXPECT_EQ(Treffer[0].Position, Vorher.size());
 }
 } // namespace
