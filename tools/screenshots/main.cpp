@@ -105,6 +105,7 @@ bool SaveSymptomverlauf(const QDir &Target, const QString &DataFolder);
 bool SaveBerichte(const QDir &Target, const QString &DataFolder);  // BerichteShots.cpp
 bool SaveBackupOptionsPage(const QDir &Target, QWidget *Owner);    // DatensicherungOptionenShots.cpp
 bool SaveBefundShots(const QDir &Target, const QString &DataFolder);  // BefundShots.cpp
+bool SaveWissenShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);  // WissenShots.cpp
 
 int main(int argc, char *argv[])
 {
@@ -190,6 +191,7 @@ int main(int argc, char *argv[])
     Ok &= SaveTCMDiagnostik(Target, Daten, &Haupt);
     Ok &= SaveOptionsWindow(Target, Daten, &Haupt);
     Ok &= SaveBackupOptionsPage(Target, &Haupt);
+    Ok &= SaveWissenShots(Target, Daten, &Haupt);
 
     // A long message, shown as the user sees it.
     {
