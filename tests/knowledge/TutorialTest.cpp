@@ -120,6 +120,14 @@ TEST_P(TutorialCommand, ShowsItsPageAndWindow)
 {
     TfmTutorial Tutorial;
     Tutorial.pgcForm->setCurrentIndex(2);
+    // Another window of the target's page in front, so that the command has to change it.
+    if (GetParam().Window >= 0)
+        if (TDockForm *Target = Tutorial.DockForm(GetParam().Window); Target && Target->DockHost()) {
+            THostPageControl *Host = Target->DockHost();
+            Host->setCurrentIndex((Host->indexOf(Target) + 1) % Host->count());
+            if (Host->count() > 1)
+                ASSERT_NE(Host->currentWidget(), Target);
+        }
     SendMessage(&Tutorial, WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), GetParam().Command);
     if (GetParam().Page < 0) {
         EXPECT_EQ(Tutorial.pgcForm->currentIndex(), 2);
