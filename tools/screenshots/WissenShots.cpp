@@ -1,7 +1,7 @@
 // The TCM knowledge: the information window for one term on three of its
 // pages, the theory module on a page with links, the help module after a
-// full-text search, and the floating help page F1 opens for the TCM
-// information window.
+// full-text search, the tutorial on a term, and the floating help page F1
+// opens for the TCM information window.
 
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
@@ -10,6 +10,7 @@
 #include "knowledge/Katalog.h"
 #include "knowledge/TCMInformationen.h"
 #include "knowledge/Theorie.h"
+#include "knowledge/Tutorial.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,6 +73,13 @@ bool SaveWissenShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner)
     Hilfe.edtVolltext->setText(QStringLiteral("Übelkeit"));
     Hilfe.Volltextsuche(Hilfe.edtVolltext->text());
     Ok &= Grab(Hilfe, Target, "hilfe-volltextsuche.png");
+
+    // The tutorial with the windows this program registers (the acupuncture ones join when they exist).
+    TfmTutorial Tutorial;
+    Tutorial.resize(980, 640);
+    Tutorial.show();
+    Tutorial.SelectNode(0, ID);
+    Ok &= Grab(Tutorial, Target, "tutorial.png");
 
     auto *Kontext = new TfmKeloHilfe(Owner);
     THilfeData Hilfedaten{TfmTCMInformationen::HelpContext, QStringLiteral("TCM-Informationen")};
