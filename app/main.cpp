@@ -28,7 +28,12 @@
 #include "framework/KeloDruckauftraege.h"
 #include "framework/KeloMenues.h"
 #include "framework/Navigator.h"
+#include "knowledge/Gliederung.h"
+#include "knowledge/Hilfe.h"
 #include "knowledge/Katalog.h"
+#include "knowledge/TCMInformationen.h"
+#include "knowledge/Theorie.h"
+#include "knowledge/Tutorial.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -138,6 +143,28 @@ int main(int argc, char *argv[])
                                   Main.mdiArea()->addSubWindow(Window)->show();
                                   return Window;
                               });
+    // The TCM knowledge: the information and outline windows open from every
+    // catalog tree, the theory and the help are modules of their own, and F1
+    // opens a floating help page at the window's help context.
+    TfmTCMInformationen::Register();
+    TfmGliederung::Register();
+    mainWindow.RegisterModule(TModul::Theorie, &TfmTheorie::staticMetaObject, [](TfmAnwendung &Main) -> QWidget * {
+        auto *Window = new TfmTheorie;
+        Main.mdiArea()->addSubWindow(Window)->show();
+        return Window;
+    });
+    mainWindow.RegisterModule(TModul::Hilfe, &TfmHilfe::staticMetaObject, [](TfmAnwendung &Main) -> QWidget * {
+        auto *Window = new TfmHilfe;
+        Main.mdiArea()->addSubWindow(Window)->show();
+        return Window;
+    });
+    // The tutorial copies the catalogs: the main window enables it once they have loaded.
+    mainWindow.RegisterModule(TModul::Tutorial, &TfmTutorial::staticMetaObject, [](TfmAnwendung &Main) -> QWidget * {
+        auto *Window = new TfmTutorial;
+        Main.mdiArea()->addSubWindow(Window)->show();
+        return Window;
+    });
+    mainWindow.SetHelpPageFactory([](QWidget *Owner) -> QWidget * { return new TfmKeloHilfe(Owner); });
     // The patient trees' menus lead to the calendar; accounting joins when it exists.
     TfmPatienten::SetModulKlassen(&TfmTerminplanung::staticMetaObject, nullptr);
     TfmPatientenDlg::SetHilfe([&mainWindow](int Context) { return mainWindow.ShowContextHelp(Context); });

@@ -11,6 +11,21 @@
 //                     TCatalog (load, index, selection operations, blobs) and
 //                     its background TTreeReader
 //   Katalog.h         TfmKatalog, the catalog window, and TCatalogState
+//   TCMInformationen.h TfmTCMInformationen: everything about one TCM term,
+//                     with the practitioner's point combination and note
+//   Gliederung.h      TfmGliederung ("Übersicht"): the entries related to one
+//   Seitenliste.h     TSeitenArt (theory or help) and the outline of its pages
+//   Seitenverweise.h  where a link of a page leads (page, term, point, outside)
+//   Volltextsuche.h   the folded full-text index and its ranked search
+//   Seitenmodul.h     the one module and page window of theory and help, and
+//                     the index over all their pages
+//   Theorie.h, Hilfe.h TfmTheorie/TfmTCMTheorie and TfmHilfe/TfmKeloHilfe
+//
+// The knowledge windows open from other subsystems only through the catalog
+// window registry (framework/KeloTCMControls.h), registered at start:
+//
+//   TfmTCMInformationen::Register();   // MK_INFORMATIONENDATA
+//   TfmGliederung::Register();         // MK_GLIEDERUNGDATA
 //
 // How the pieces meet. The shell creates the catalog window once at start and
 // lets the main window start and stop the loaders:

@@ -110,6 +110,7 @@ bool SavePunktShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);
 bool SaveAbrechnungShots(const QDir &Target, const QString &DataFolder);  // AbrechnungShots.cpp
 bool SaveNavigatorShots(const QDir &Target, const QString &DataFolder);  // NavigatorShots.cpp
 bool SaveRechnungShots(const QDir &Target, const QString &DataFolder);  // RechnungShots.cpp
+bool SaveWissenShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);  // WissenShots.cpp
 
 int main(int argc, char *argv[])
 {
@@ -200,6 +201,7 @@ int main(int argc, char *argv[])
     Ok &= SavePunktShots(Target, Daten, &Haupt);
     Ok &= SaveOptionsWindow(Target, Daten, &Haupt);
     Ok &= SaveBackupOptionsPage(Target, &Haupt);
+    Ok &= SaveWissenShots(Target, Daten, &Haupt);
 
     // A long message, shown as the user sees it.
     {

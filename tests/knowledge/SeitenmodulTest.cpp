@@ -1,0 +1,182 @@
+#include "WissenFixture.h"
+
+#include "core/MessageDialog.h"
+#include "framework/KeloItemData.h"
+#include "framework/KeloVarAVLTree.h"
+#include "knowledge/Hilfe.h"
+#include "knowledge/Theorie.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTextBrowser>
+
+#include <algorithm>
+
+namespace {
+
+// --- theory and help --------------------------------------------------------------------------
+
+// Records what a window opened through the registry was told.
+struct TOpened
+{
+    int Key = 0;
+    int ID = -1;
+    QString Context;
+};
+
+class TRecorder : public TKeloForm
+{
+public:
+    TRecorder(QWidget *Owner, TOpened &Into) : TKeloForm(Owner), FInto(Into) {}
+    LRESULT WindowMessage(unsigned Msg, WPARAM WParam, LPARAM LParam) override
+    {
+        if (Msg == WM_DATAMESSAGE && MessageAction(WParam) == MA_SHOW) {
+            FInto.Key = MessageKey(WParam);
+            FInto.ID = ParamRecord<TInformationenData>(LParam)->ID;
+            FInto.Context = ParamRecord<TInformationenData>(LParam)->Context;
+        }
+        return 1;
+    }
+
+private:
+    TOpened &FInto;
+};
+
+TEST_F(Wissen, TheTheoryOffersTheFourBooksAndFollowsItsPages)
+{
+    TfmTheorie Theorie;
+    QTreeWidget *Tree = Theorie.Verzeichnis();
+    ASSERT_EQ(Tree->topLevelItemCount(), 4);
+    for (int I = 0; I < 4; ++I)
+        EXPECT_EQ(ItemDataKey(Tree->topLevelItem(I)).value_or(0), TfmTheorie::Buecher[I]);
+    // The first node shows its page at creation.
+    TfmSeitenfenster *Page = Theorie.PageWindow();
+    EXPECT_EQ(Page->CurrentKey(), 2);
+    EXPECT_TRUE(Page->Browser()->source().toLocalFile().endsWith(QStringLiteral("TCM-Theorie/Grundlagen/Uebersicht.html")))
+        << Page->Browser()->source().toString().toStdString();
+
+    // The navigator's notification opens a book.
+    SendMessage(&Theorie, WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), 411);
+    EXPECT_EQ(Theorie.SelectedKey(), 411);
+    EXPECT_EQ(Page->CurrentKey(), 411);
+    EXPECT_FALSE(Page->Browser()->toPlainText().isEmpty());
+
+    // A link to another page moves the contents tree along.
+    Theorie.SelectNode(3);
+    Page->LinkClicked(QUrl(QStringLiteral("Qi.html")));
+    EXPECT_EQ(Page->CurrentKey(), 5);
+    EXPECT_EQ(Theorie.SelectedKey(), 5);
+    EXPECT_TRUE(Page->tbtnRueckwaerts->isEnabled());
+    Page->Browser()->backward();
+    EXPECT_EQ(Theorie.SelectedKey(), 3);
+
+    // The navigator steps through the outline.
+    Page->Navigate(2);
+    EXPECT_EQ(Theorie.SelectedKey(), 4);
+    Page->Navigate(3);
+    EXPECT_EQ(Theorie.SelectedKey(), Page->Liste().Seiten().back().Key);
+
+    // A key without a page keeps the page shown.
+    SendMessage(Page, WM_DATAMESSAGE, MakeWParam(MK_THEORIESEITE, MA_SHOW), 99999);
+    EXPECT_EQ(Page->CurrentKey(), Page->Liste().Seiten().back().Key);
+}
+
+TEST_F(Wissen, TheoryLinksOpenTheTermAndPointWindowsAndAskBeforeTheBrowser)
+{
+    TOpened Opened;
+    RegisterCatalogWindow(MK_INFORMATIONENDATA, [&Opened](QWidget *Owner) -> QWidget * {
+        return new TRecorder(Owner, Opened);
+    });
+    RegisterCatalogWindow(CW_PUNKTINFORMATIONEN, [&Opened](QWidget *Owner) -> QWidget * {
+        auto *Window = new TRecorder(Owner, Opened);
+        Window->setObjectName(QStringLiteral("Punkt"));
+        return Window;
+    });
+    TfmTheorie Theorie;
+    TfmSeitenfenster *Page = Theorie.PageWindow();
+    const QUrl Before = Page->Browser()->source();
+
+    Page->LinkClicked(QUrl(QStringLiteral("tcm:Leber-Qi-Stagnation")));
+    EXPECT_EQ(Opened.Key, MK_INFORMATIONENDATA);
+    EXPECT_EQ(Opened.ID, TermID(QStringLiteral("Leber-Qi-Stagnation")));
+    EXPECT_EQ(Opened.Context, QStringLiteral("Leber-Qi-Stagnation"));
+
+    Opened = {};
+    Page->LinkClicked(QUrl(QStringLiteral("punkt:Ma%2036")));
+    const int Ma36 = Number(Daten.ADOCKeloLng(),
+                            QStringLiteral("SELECT PunktID FROM Akupunkturpunktangaben WHERE Kodierung='Ma 36'"));
+    ASSERT_GT(Ma36, 0);
+    EXPECT_EQ(Opened.ID, Ma36);
+    EXPECT_EQ(Opened.Context, QStringLiteral("Ma 36"));
+    QWidget *PointWindow = nullptr;
+    for (QWidget *W : QApplication::topLevelWidgets())
+        if (W->objectName() == QStringLiteral("Punkt"))
+            PointWindow = W;
+    EXPECT_NE(PointWindow, nullptr) << "the point link opens the point information, not the TCM one";
+
+    // The original form never navigates the browser.
+    Opened = {};
+    Page->LinkClicked(QUrl(QStringLiteral("file:///C:/Kelo/KeloLng.mdb/Leber-Qi-Stagnation")));
+    EXPECT_EQ(Opened.ID, TermID(QStringLiteral("Leber-Qi-Stagnation")));
+    EXPECT_EQ(Page->Browser()->source(), Before);
+
+    // An address outside: asked first; "Nein" opens nothing, "Ja" the browser.
+    int Asked = 0;
+    int Answer = mrNo;
+    const TMessageDialogHandler Previous =
+        SetMessageDialogHandler([&](const QString &, TMsgDlgType, TMsgDlgButtons, int) { ++Asked; return Answer; });
+    QList<QUrl> Browsed;
+    TfmSeitenfenster::SetUrlOpener([&Browsed](const QUrl &Url) { Browsed << Url; return true; });
+    Page->LinkClicked(QUrl(QStringLiteral("https://www.who.int/")));
+    EXPECT_EQ(Asked, 1);
+    EXPECT_TRUE(Browsed.isEmpty());
+    Answer = mrYes;
+    Page->LinkClicked(QUrl(QStringLiteral("https://www.who.int/")));
+    EXPECT_EQ(Asked, 2);
+    EXPECT_EQ(Browsed, QList<QUrl>{QUrl(QStringLiteral("https://www.who.int/"))});
+    EXPECT_EQ(Page->Browser()->source(), Before);
+    TfmSeitenfenster::SetUrlOpener(nullptr);
+    SetMessageDialogHandler(Previous);
+    for (QWidget *W : QApplication::topLevelWidgets())
+        if (dynamic_cast<TRecorder *>(W))
+            delete W;
+}
+
+TEST_F(Wissen, ContextHelpShowsThePageOfTheContextOrTheFirstPage)
+{
+    QPointer<TfmKeloHilfe> Help = new TfmKeloHilfe(nullptr);
+    EXPECT_TRUE(Help->Floating());
+    SendMessage(Help, WM_DATAMESSAGE, MakeWParam(MK_GLIEDERUNGSKNOTEN, MA_SHOW), 241);
+    EXPECT_EQ(Help->CurrentKey(), 241);
+    EXPECT_TRUE(Help->Browser()->toPlainText().contains(QStringLiteral("TCM-Informationen")));
+    SendMessage(Help, WM_DATAMESSAGE, MakeWParam(MK_GLIEDERUNGSKNOTEN, MA_SHOW), 77777);
+    EXPECT_EQ(Help->CurrentKey(), 1);
+    THilfeData Data{236, QStringLiteral("Theorie")};
+    SendMessage(Help, WM_DATAMESSAGE, MakeWParam(MK_HILFEDATA, MA_SHOW), RecordParam(&Data));
+    EXPECT_EQ(Help->CurrentKey(), 236);
+    EXPECT_EQ(Help->windowTitle(), QStringLiteral("Kelo-Hilfe: Theorie"));
+    Help->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Help.isNull()) << "a context help window frees itself when closed";
+}
+
+TEST_F(Wissen, TheFullTextSearchFindsTheoryAndHelpPagesAndOpensTheHit)
+{
+    TSeitenVolltext::Instanz().Verwerfen();
+    TfmHilfe Hilfe;
+    const std::vector<TVolltextTreffer> Treffer = Hilfe.Volltextsuche(QStringLiteral("uebelkeit"));
+    ASSERT_FALSE(Treffer.empty());
+    EXPECT_EQ(Hilfe.lvTreffer->topLevelItemCount(), static_cast<int>(Treffer.size()));
+    for (const TVolltextTreffer &T : Treffer)
+        EXPECT_TRUE(VolltextFaltung(T.Wort).startsWith(QStringLiteral("ubelkeit"))) << T.Wort.toStdString();
+    // A help page: opened in the module itself at the hit.
+    std::vector<TVolltextTreffer> Hilfeseiten = Hilfe.Volltextsuche(QStringLiteral("Lesezeichen"));
+    auto It = std::find_if(Hilfeseiten.begin(), Hilfeseiten.end(),
+                           [](const TVolltextTreffer &T) { return T.Buch == TSeitenVolltext::BuchHilfe; });
+    ASSERT_NE(It, Hilfeseiten.end());
+    Hilfe.OpenHit(*It);
+    EXPECT_EQ(Hilfe.SelectedKey(), It->Key);
+    EXPECT_EQ(Hilfe.PageWindow()->Browser()->textCursor().selectedText(), It->Wort);
+}
+
+} // namespace
