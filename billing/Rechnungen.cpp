@@ -1015,7 +1015,7 @@ void TfmRechnungen::WordMerge(int Stufe)
                       mtError, mbOK, 0);
         return;
     }
-    Patientenbriefe::ShowWritten(Datei);
+    Patientenbriefe::Merge(Hauptdokument);
 }
 
 // --- messages ----------------------------------------------------------------------------------
