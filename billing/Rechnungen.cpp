@@ -789,84 +789,66 @@ bool TfmRechnungen::NeueRechnung()
     }
 }
 
+bool TfmRechnungen::Aendern(const std::function<void()> &Aenderung)
+{
+    // A change the lock of a printed invoice refuses offers the cancellation
+    // instead; any other refusal is shown and the list stays as it was.
+    try {
+        Aenderung();
+        return true;
+    } catch (const EAbort &) {
+        StornoNachholen();
+        return false;
+    } catch (const std::exception &Error) {
+        MessageDialog(QString::fromUtf8(Error.what()), mtError, mbOK, 0);
+        return false;
+    }
+}
+
 bool TfmRechnungen::RechnungSpeichern()
 {
     if (!FRechnungen->Active())
         return false;
     if (FRechnungen->State() == TDataSetState::dsBrowse)
         return true;
-    try {
-        FRechnungen->Post();
-        return true;
-    } catch (const EAbort &) {
-        StornoNachholen();
-        return false;
-    } catch (const std::exception &Error) {
-        MessageDialog(QString::fromUtf8(Error.what()), mtError, mbOK, 0);
-        return false;
-    }
+    return Aendern([this] { FRechnungen->Post(); });
 }
 
 bool TfmRechnungen::RechnungLoeschen()
 {
     if (!FRechnungen->Active() || FRechnungen->IsEmpty())
         return false;
-    try {
-        if (FRechnungen->State() == TDataSetState::dsInsert) {
+    return Aendern([this] {
+        if (FRechnungen->State() == TDataSetState::dsInsert)
             FRechnungen->Cancel();
-            return true;
-        }
-        FRechnungen->Delete();
-        return true;
-    } catch (const EAbort &) {
-        StornoNachholen();
-        return false;
-    }
+        else
+            FRechnungen->Delete();
+    });
 }
 
 bool TfmRechnungen::NeuePosition()
 {
-    try {
-        if (!FRechnungspositionen->Active()) {
-            if (!RechnungSpeichern() || FRechnungsID <= 0)
-                return false;
-            OpenPositionen();
-        }
-        FRechnungspositionen->Insert();
-        return true;
-    } catch (const EAbort &) {
-        StornoNachholen();
-        return false;
+    if (!FRechnungspositionen->Active()) {
+        if (!RechnungSpeichern() || FRechnungsID <= 0)
+            return false;
+        if (!Aendern([this] { OpenPositionen(); }))
+            return false;
     }
+    return Aendern([this] { FRechnungspositionen->Insert(); });
 }
 
 bool TfmRechnungen::PositionSpeichern()
 {
     if (!FRechnungspositionen->Active() || FRechnungspositionen->State() == TDataSetState::dsBrowse)
         return true;
-    try {
-        FRechnungspositionen->Post();
-        return true;
-    } catch (const EAbort &) {
-        StornoNachholen();
-        return false;
-    } catch (const std::exception &Error) {
-        MessageDialog(QString::fromUtf8(Error.what()), mtError, mbOK, 0);
-        return false;
-    }
+    return Aendern([this] { FRechnungspositionen->Post(); });
 }
 
 bool TfmRechnungen::PositionLoeschen()
 {
     if (!FRechnungspositionen->Active() || FRechnungspositionen->IsEmpty())
         return false;
-    try {
-        FRechnungspositionen->Delete();
-        return true;
-    } catch (const EAbort &) {
-        StornoNachholen();
-        return false;
-    }
+    return Aendern([this] { FRechnungspositionen->Delete(); });
 }
 
 bool TfmRechnungen::GesperrtAbweisen()

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -75,6 +76,8 @@ public:
     // Stores a pending edit of the invoice; false when it was refused (the
     // message was shown and the invoice stays in edit mode).
     bool RechnungSpeichern();
+    // Runs one change of a list; false when it was refused (and said so).
+    bool Aendern(const std::function<void()> &Aenderung);
     // Deletes the current invoice after asking; its items become unbilled
     // again. False when nothing was deleted.
     bool RechnungLoeschen();

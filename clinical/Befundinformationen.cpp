@@ -123,26 +123,11 @@ TfmBefundinformationen::TfmBefundinformationen(QWidget *Owner, THostPageControl 
     BeobachteFokus(FList);
 
     // The list's menu starts with the interview's symptoms that lead to a diagnosis.
-    QMenu *Menu = FList->PopupMenu();
-    QAction *Erste = Menu->actions().value(0);
-    FZugehoerigkeit = new QAction(LoadResourceText(100), Menu);
-    FZugehoerigkeit->setObjectName(QStringLiteral("itmSymptomZugehoerigkeit"));
-    Menu->insertAction(Erste, FZugehoerigkeit);
-    Menu->insertSeparator(Erste);
-    connect(Menu, &QMenu::aboutToShow, this, [this] {
-        FZugehoerigkeit->setEnabled(FList->ActiveID() > 0 && CatalogWindowRegistered(MK_GLIEDERUNGDATA));
+    FZugehoerigkeit = AddSymptomZugehoerigkeit(FList, LoadResourceText(100), [this](int SymptomID) {
+        return FIdx->GetTreeNode(SymptomID) != nullptr;
     });
-    connect(FZugehoerigkeit, &QAction::triggered, this, [this] {
-        const int ID = FList->ActiveID();
-        TGliederungData Data;
-        Data.Params = &ID;
-        Data.ParamCount = 1;
-        Data.Context = FList->ActiveText();
-        Data.Gliederung = TGliederungsTyp::gtTCMDiagnoseSymptome;
-        Data.OnLoadNode = [this](QObject *, int SymptomID, bool &Accept) {
-            Accept = FIdx->GetTreeNode(SymptomID) != nullptr;
-        };
-        OpenCatalogWindow(FList, MK_GLIEDERUNGDATA, RecordParam(&Data));
+    connect(FList->PopupMenu(), &QMenu::aboutToShow, this, [this] {
+        FZugehoerigkeit->setEnabled(FList->ActiveID() > 0 && CatalogWindowRegistered(MK_GLIEDERUNGDATA));
     });
 
     AblageZiel(FTree);

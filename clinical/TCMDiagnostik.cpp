@@ -89,22 +89,8 @@ TfmTCMDiagnostik::TfmTCMDiagnostik(QWidget *Owner) : TDockForm(Owner, QStringLit
     AddSearchItem(LoadResourceText(97), FTree, FTabs, TabSymptome);
 
     // The list's own menu starts with the symptoms that lead to a diagnosis.
-    QMenu *Menu = FList->PopupMenu();
-    QAction *First = Menu->actions().value(0);
-    FZugehoerigkeit = new QAction(QStringLiteral("Symptom-&Zugehörigkeit"), Menu);
-    Menu->insertAction(First, FZugehoerigkeit);
-    Menu->insertSeparator(First);
-    connect(FZugehoerigkeit, &QAction::triggered, this, [this] {
-        const int ID = FList->ActiveID();
-        TGliederungData Data;
-        Data.Params = &ID;
-        Data.ParamCount = 1;
-        Data.Context = FList->ActiveText();
-        Data.Gliederung = TGliederungsTyp::gtTCMDiagnoseSymptome;
-        Data.OnLoadNode = [this](QObject *, int SymptomID, bool &Accept) {
-            Accept = FIdx->GetTreeNode(SymptomID) != nullptr;
-        };
-        OpenCatalogWindow(FList, MK_GLIEDERUNGDATA, RecordParam(&Data));
+    FZugehoerigkeit = AddSymptomZugehoerigkeit(FList, QStringLiteral("Symptom-&Zugehörigkeit"), [this](int SymptomID) {
+        return FIdx->GetTreeNode(SymptomID) != nullptr;
     });
     FList->OnPopup = [this](TAVLListView *) { lvTCMDiagnostikPopup(); };
     FList->OnRelevanceChange = [this](TTCMDiagnostikList *) { Recompute(); };

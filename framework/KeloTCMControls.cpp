@@ -148,6 +148,27 @@ QWidget *OpenCatalogWindow(QWidget *Control, int FactoryKey, int MessageKey, LPA
     return Window;
 }
 
+QAction *AddSymptomZugehoerigkeit(TTCMDiagnostikList *List, const QString &Caption, std::function<bool(int SymptomID)> Chosen)
+{
+    QMenu *Menu = List->PopupMenu();
+    QAction *First = Menu->actions().value(0);
+    auto *Item = new QAction(Caption, Menu);
+    Item->setObjectName(QStringLiteral("itmSymptomZugehoerigkeit"));
+    Menu->insertAction(First, Item);
+    Menu->insertSeparator(First);
+    QObject::connect(Item, &QAction::triggered, List, [List, Chosen = std::move(Chosen)] {
+        const int ID = List->ActiveID();
+        TGliederungData Data;
+        Data.Params = &ID;
+        Data.ParamCount = 1;
+        Data.Context = List->ActiveText();
+        Data.Gliederung = TGliederungsTyp::gtTCMDiagnoseSymptome;
+        Data.OnLoadNode = [Chosen](QObject *, int SymptomID, bool &Accept) { Accept = Chosen(SymptomID); };
+        OpenCatalogWindow(List, MK_GLIEDERUNGDATA, RecordParam(&Data));
+    });
+    return Item;
+}
+
 TCatalogNodeData *CatalogRecord(const QTreeWidgetItem *Node)
 {
     return static_cast<TCatalogNodeData *>(ItemData(Node));

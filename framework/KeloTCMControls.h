@@ -68,6 +68,13 @@ QWidget *OpenCatalogWindow(QWidget *Control, int Key, LPARAM Record);
 QWidget *OpenCatalogWindow(QWidget *Control, int FactoryKey, int MessageKey, LPARAM Record);
 inline constexpr int CW_PUNKTINFORMATIONEN = 0x100 + MK_INFORMATIONENDATA;
 
+class TTCMDiagnostikList;
+// Puts Caption ("Symptom-&Zugehörigkeit") at the top of a diagnosis list's
+// menu: it opens the outline of the symptoms of the term under the mouse,
+// showing only the symptoms Chosen accepts (those of the interview or of the
+// free diagnosis). The caller enables it as its popup rules say.
+QAction *AddSymptomZugehoerigkeit(TTCMDiagnostikList *List, const QString &Caption, std::function<bool(int SymptomID)> Chosen);
+
 // The data record of a catalog node (nullptr for other nodes).
 TCatalogNodeData *CatalogRecord(const QTreeWidgetItem *Node);
 // The overlay of a node after its relevance changed, keeping its
