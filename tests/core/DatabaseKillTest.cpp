@@ -118,8 +118,9 @@ TEST(DatabaseKill, EveryAcknowledgedRoundSurvivesAKillAndNoRoundIsHalfThere)
         // kill took its acknowledgement, and that one whole as well.
         const int last = state.PartsOfRound.empty() ? 0 : state.PartsOfRound.rbegin()->first;
         EXPECT_LE(last, acknowledged + 1);
-        if (last == acknowledged + 1)
+        if (last == acknowledged + 1) {
             EXPECT_EQ(state.PartsOfRound.rbegin()->second.size(), static_cast<size_t>(RowsOfRound(last)));
+        }
         EXPECT_EQ(state.PartsOfRound.size(), static_cast<size_t>(last));
         // The counter row belongs to the same transactions.
         EXPECT_EQ(state.Stand, last);

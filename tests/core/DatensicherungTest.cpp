@@ -270,8 +270,9 @@ TEST_P(DatensicherungArchivAenderung, KeepsTheFileAsItWasRead)
     Wiederherstellen(file, o.Kennwort, wiederhergestellt);
     EXPECT_EQ(ReadFile(wiederhergestellt + "/Rechnungsarchiv/2026/R-0001.pdf"), gelesen);
     for (const TTeil &teil : manifest.Teile)
-        if (teil.Name.startsWith("Rechnungsarchiv/"))
+        if (teil.Name.startsWith("Rechnungsarchiv/")) {
             EXPECT_EQ(teil.Groesse, gelesen.size());
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -622,8 +623,9 @@ TEST_P(DatensicherungAufraeumen, LeavesOneCompleteDataFolder)
     if (*Fall.Bleibt)
         Erwartet << QString::fromUtf8(Fall.Bleibt);
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), Erwartet);
-    if (*Fall.Bleibt)
+    if (*Fall.Bleibt) {
         EXPECT_EQ(ReadFile(Dir.filePath(QString::fromUtf8(Fall.Bleibt)) + "/KeloData.db.txt"), QByteArray("alt"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -41,8 +41,9 @@ TEST_P(IdListText, ReadsOnlyTheCanonicalFormAndWritesItBack)
         ASSERT_TRUE(c.Ids.has_value());
         const QVariant written = IdList::format(std::set<int>(c.Ids->begin(), c.Ids->end()));
         EXPECT_EQ(written.isNull(), c.Stored.isNull() || c.Stored.toString().isEmpty());
-        if (!written.isNull())
+        if (!written.isNull()) {
             EXPECT_EQ(written.toString(), c.Stored.toString());
+        }
     }
 }
 

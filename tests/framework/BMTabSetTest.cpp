@@ -173,8 +173,9 @@ TEST_P(BMTabSetIndex, SelectsInRangeAndNoneOtherwiseWithoutTellingAnyone)
 
     tabs.SetTabIndex(GetParam().index);
     EXPECT_EQ(tabs.TabIndex(), GetParam().expected);
-    if (GetParam().expected >= 0)
+    if (GetParam().expected >= 0) {
         EXPECT_EQ(tabs.currentIndex(), GetParam().expected);
+    }
     EXPECT_EQ(selected.count(), 0);
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(tabs.count(), 3) << "no tab comes or goes";

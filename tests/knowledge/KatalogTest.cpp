@@ -295,8 +295,9 @@ TEST_F(Katalog, ChoosingSymptomsDrawsTheWindow)
         EXPECT_TRUE(Button->isVisible()) << Index;
         EXPECT_TRUE(Window.Selector()->rect().contains(Button->geometry())) << "button " << Index << " lies on the bar";
     }
-    if (const char *File = std::getenv("KELO_CATALOG_SCREENSHOT"))
+    if (const char *File = std::getenv("KELO_CATALOG_SCREENSHOT")) {
         EXPECT_TRUE(Picture.save(QString::fromLocal8Bit(File)));
+    }
     Window.hide();
 }
 

@@ -61,8 +61,9 @@ TEST_P(LinkRouting, OpensTheWindowOfTheLinkWithItsRecord)
     EXPECT_EQ(Ziel.MessageKey, Case.FactoryKey ? MK_INFORMATIONENDATA : 0);
     EXPECT_EQ(Ziel.ID, Case.ID);
     EXPECT_EQ(Ziel.Context, QString::fromUtf8(Case.Context));
-    if (Case.Ziel)
+    if (Case.Ziel) {
         EXPECT_EQ(Verweis.Ziel.toString(), QString::fromUtf8(Case.Ziel));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -125,8 +125,9 @@ TEST_P(TutorialCommand, ShowsItsPageAndWindow)
         if (TDockForm *Target = Tutorial.DockForm(GetParam().Window); Target && Target->DockHost()) {
             THostPageControl *Host = Target->DockHost();
             Host->setCurrentIndex((Host->indexOf(Target) + 1) % Host->count());
-            if (Host->count() > 1)
+            if (Host->count() > 1) {
                 ASSERT_NE(Host->currentWidget(), Target);
+            }
         }
     SendMessage(&Tutorial, WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), GetParam().Command);
     if (GetParam().Page < 0) {

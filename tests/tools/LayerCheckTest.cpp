@@ -53,7 +53,7 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         const QDir source(SourceDir());
         WriteText(Dir.filePath(QStringLiteral("docs/layers.md")), ReadText(source.filePath(QStringLiteral("docs/layers.md"))));
-        for (const QString folder : {QStringLiteral("core"), QStringLiteral("framework")}) {
+        for (const QString &folder : {QStringLiteral("core"), QStringLiteral("framework")}) {
             for (QDirIterator it(source.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
                                  QDirIterator::Subdirectories);
                  it.hasNext();) {

@@ -287,8 +287,9 @@ TEST_P(KennwortVergessen, WipesOnlyTheCopyItHoldsAlone)
         for (qsizetype i = 0; i < Laenge; ++i)
             EXPECT_EQ(Zeichen[i], QChar(0)) << i;
     }
-    if (GetParam() == TKopie::MitFeldGeteilt)
+    if (GetParam() == TKopie::MitFeldGeteilt) {
         EXPECT_EQ(Feld.text(), QStringLiteral("Rotes Pferd")) << "another's copy is not written behind its back";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, KennwortVergessen,
