@@ -34,38 +34,23 @@ struct TPraxis
 
 TPraxis *Praxis = nullptr;
 
-int Letzte(TADOConnection &Verbindung, const QString &Text)
-{
-    TADOQuery Q(&Verbindung);
-    Q.SetSQL(Text);
-    Q.Open();
-    return Q.Fields(0)->AsInteger();
-}
-
 TPraxis &MachePraxis()
 {
     if (Praxis)
         return *Praxis;
     Praxis = new TPraxis;
     const QString Daten = Praxis->Ordner.filePath(QStringLiteral("Daten"));
-    const QString Quelle = QStringLiteral(KELO_STANDARDDATEN_DIR);
-    QDir().mkpath(Daten + QStringLiteral("/DEU"));
-    for (const char *Name : {"KeloData.db", "KeloPicture.db", "DEU/KeloLng.db"})
-        QFile::copy(Quelle + u'/' + QLatin1String(Name), Daten + u'/' + QLatin1String(Name));
     {
-        TADOConnection Data, Lng;
-        Data.Open(Daten + QStringLiteral("/KeloData.db"));
-        Lng.Open(Daten + QStringLiteral("/DEU/KeloLng.db"));
-        const TDemoCatalog Katalog = TDemoCatalog::read(Data, Lng);
-        TDemoPracticeGenerator(Data, Katalog, {7, 10000, QDate(2026, 1, 1)}).run();
+        TADOConnection Data;
+        ErzeugeDemoPraxis(Daten, 10000, Data);
         Sql(Data, QStringLiteral("INSERT INTO Patienten (Nachname, Vorname, Geschlecht) VALUES ('Aachen', 'Viola', 1)"));
-        Praxis->Viele = Letzte(Data, QStringLiteral("SELECT Max(PatientenID) FROM Patienten"));
+        Praxis->Viele = SqlZahl(Data, QStringLiteral("SELECT Max(PatientenID) FROM Patienten"));
         Data.BeginTrans();
         auto Rechnung = [&Data](int Patient, const QString &Nummer, const QDate &Tag) {
             Sql(Data,
                 QStringLiteral("INSERT INTO Rechnungen (PatientenID, Rechnungsnummer, Rechnungsdatum) VALUES (:P, :N, :D)"),
                 {Patient, Nummer, Tag});
-            return Letzte(Data, QStringLiteral("SELECT Max(RechnungsID) FROM Rechnungen"));
+            return SqlZahl(Data, QStringLiteral("SELECT Max(RechnungsID) FROM Rechnungen"));
         };
         auto Position = [&Data](int RechnungsID, int I) {
             Sql(Data,

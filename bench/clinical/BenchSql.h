@@ -2,6 +2,12 @@
 
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
+#include "tools/demodata/DemoCatalog.h"
+#include "tools/demodata/DemoPracticeGenerator.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
 
 #include <QString>
 #include <QVariantList>
@@ -15,4 +21,29 @@ inline void Sql(TADOConnection &Verbindung, const QString &Text, const QVariantL
     for (int I = 0; I < Werte.size(); ++I)
         Q.Parameters()[I].SetValue(Werte.at(I));
     Q.ExecSQL();
+}
+
+// The first column of a query's first row as a number (the key just inserted).
+inline int SqlZahl(TADOConnection &Verbindung, const QString &Text)
+{
+    TADOQuery Q(&Verbindung);
+    Q.SetSQL(Text);
+    Q.Open();
+    return Q.Fields(0)->AsInteger();
+}
+
+// Copies the delivered databases into the folder Daten (with its "DEU" part)
+// and fills the practice file with the demo practice of seed 7 and the given
+// number of patients. Data stays open on the practice file for shaping it
+// into the case a benchmark measures.
+inline void ErzeugeDemoPraxis(const QString &Daten, int Patienten, TADOConnection &Data)
+{
+    const QString Quelle = QStringLiteral(KELO_STANDARDDATEN_DIR);
+    QDir().mkpath(Daten + QStringLiteral("/DEU"));
+    for (const char *Name : {"KeloData.db", "KeloPicture.db", "DEU/KeloLng.db"})
+        QFile::copy(Quelle + u'/' + QLatin1String(Name), Daten + u'/' + QLatin1String(Name));
+    Data.Open(Daten + QStringLiteral("/KeloData.db"));
+    TADOConnection Lng;
+    Lng.Open(Daten + QStringLiteral("/DEU/KeloLng.db"));
+    TDemoPracticeGenerator(Data, TDemoCatalog::read(Data, Lng), {7, Patienten, QDate(2026, 1, 1)}).run();
 }

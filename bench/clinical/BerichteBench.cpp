@@ -86,15 +86,9 @@ TPraxis &MachePraxis()
         return *Praxis;
     Praxis = new TPraxis;
     const QString Daten = Praxis->Ordner.filePath(QStringLiteral("Daten"));
-    const QString Quelle = QStringLiteral(KELO_STANDARDDATEN_DIR);
-    QDir().mkpath(Daten + QStringLiteral("/DEU"));
-    for (const char *Name : {"KeloData.db", "KeloPicture.db", "DEU/KeloLng.db"})
-        QFile::copy(Quelle + u'/' + QLatin1String(Name), Daten + u'/' + QLatin1String(Name));
     {
-        TADOConnection Data, Lng;
-        Data.Open(Daten + QStringLiteral("/KeloData.db"));
-        Lng.Open(Daten + QStringLiteral("/DEU/KeloLng.db"));
-        TDemoPracticeGenerator(Data, TDemoCatalog::read(Data, Lng), {7, 300, QDate(2026, 1, 1)}).run();
+        TADOConnection Data;
+        ErzeugeDemoPraxis(Daten, 300, Data);
         Praxis->Befragung = Median(Data, QStringLiteral("SELECT BefragungsID FROM Befragungen WHERE SymptomIDList IS NOT "
                                                         "NULL ORDER BY length(SymptomIDList), BefragungsID"));
         Praxis->Behandlung = Median(Data, QStringLiteral("SELECT BehandlungsID FROM Behandlungspunkte GROUP BY BehandlungsID "

@@ -3,6 +3,8 @@
 // window writes it, and record by record through TWordOLE); merging it into
 // the delivered one-page ".odt" template, 10,000 letters, in under 10 s.
 
+#include "BenchSql.h"
+
 #include "clinical/Briefdatenquelle.h"
 #include "clinical/KeloOleServer.h"
 #include "clinical/Seriendruck.h"
@@ -37,20 +39,13 @@ TPraxis &MachePraxis()
         return *Praxis;
     Praxis = new TPraxis;
     const QString Daten = Praxis->Ordner.filePath(QStringLiteral("Daten"));
-    const QString Quelle = QStringLiteral(KELO_STANDARDDATEN_DIR);
-    QDir().mkpath(Daten + QStringLiteral("/DEU"));
-    for (const char *Name : {"KeloData.db", "KeloPicture.db", "DEU/KeloLng.db"})
-        QFile::copy(Quelle + u'/' + QLatin1String(Name), Daten + u'/' + QLatin1String(Name));
     {
-        TADOConnection Data, Lng;
-        Data.Open(Daten + QStringLiteral("/KeloData.db"));
-        Lng.Open(Daten + QStringLiteral("/DEU/KeloLng.db"));
-        const TDemoCatalog Katalog = TDemoCatalog::read(Data, Lng);
-        TDemoPracticeGenerator(Data, Katalog, {7, 10000, QDate(2026, 1, 1)}).run();
+        TADOConnection Data;
+        ErzeugeDemoPraxis(Daten, 10000, Data);
     }
     Praxis->Daten = std::make_unique<TADODatenModule>(Praxis->Ordner.filePath(QStringLiteral("Kelo.ini")), Daten + u'/');
     Praxis->Vorlage = Praxis->Ordner.filePath(QStringLiteral("Rundbrief.odt"));
-    QFile::copy(Quelle + QStringLiteral("/DEU/Templates/Rundbrief.odt"), Praxis->Vorlage);
+    QFile::copy(QStringLiteral(KELO_STANDARDDATEN_DIR "/DEU/Templates/Rundbrief.odt"), Praxis->Vorlage);
     return *Praxis;
 }
 

@@ -37,34 +37,19 @@ struct TPraxis
 
 TPraxis *Praxis = nullptr;
 
-int Letzte(TADOConnection &Verbindung, const QString &Text)
-{
-    TADOQuery Q(&Verbindung);
-    Q.SetSQL(Text);
-    Q.Open();
-    return Q.Fields(0)->AsInteger();
-}
-
 TPraxis &MachePraxis()
 {
     if (Praxis)
         return *Praxis;
     Praxis = new TPraxis;
     const QString Daten = Praxis->Ordner.filePath(QStringLiteral("Daten"));
-    const QString Quelle = QStringLiteral(KELO_STANDARDDATEN_DIR);
-    QDir().mkpath(Daten + QStringLiteral("/DEU"));
-    for (const char *Name : {"KeloData.db", "KeloPicture.db", "DEU/KeloLng.db"})
-        QFile::copy(Quelle + u'/' + QLatin1String(Name), Daten + u'/' + QLatin1String(Name));
     {
-        TADOConnection Data, Lng;
-        Data.Open(Daten + QStringLiteral("/KeloData.db"));
-        Lng.Open(Daten + QStringLiteral("/DEU/KeloLng.db"));
-        const TDemoCatalog Katalog = TDemoCatalog::read(Data, Lng);
-        TDemoPracticeGenerator(Data, Katalog, {7, 10000, QDate(2026, 1, 1)}).run();
+        TADOConnection Data;
+        ErzeugeDemoPraxis(Daten, 10000, Data);
         // One patient with 200 appointments on both pages, each with an
         // interview and a treatment.
         Sql(Data, QStringLiteral("INSERT INTO Patienten (Nachname, Vorname, Geschlecht) VALUES ('Aachen', 'Viola', 1)"));
-        Praxis->Viele = Letzte(Data, QStringLiteral("SELECT Max(PatientenID) FROM Patienten"));
+        Praxis->Viele = SqlZahl(Data, QStringLiteral("SELECT Max(PatientenID) FROM Patienten"));
         Data.BeginTrans();
         for (int I = 0; I < 200; ++I) {
             const QDate Tag = QDate(2026, 1, 1).addDays(I);
@@ -73,7 +58,7 @@ TPraxis &MachePraxis()
                                "Flag, Referenziert) VALUES (:P, :BD, :BU, :ED, :EU, 3, 3)"),
                 {Praxis->Viele, QDateTime(Tag, QTime(0, 0)), QDateTime(QDate(1899, 12, 30), QTime(9, 0)),
                  QDateTime(Tag, QTime(0, 0)), QDateTime(QDate(1899, 12, 30), QTime(9, 30))});
-            const int Termin = Letzte(Data, QStringLiteral("SELECT Max(EinzelterminID) FROM Einzeltermine"));
+            const int Termin = SqlZahl(Data, QStringLiteral("SELECT Max(EinzelterminID) FROM Einzeltermine"));
             Sql(Data, QStringLiteral("INSERT INTO Befragungen (EinzelterminID, Beschreibung) VALUES (:T, 'Befragung')"),
                 {Termin});
             Sql(Data, QStringLiteral("INSERT INTO Behandlungen (EinzelterminID, Beschreibung) VALUES (:T, 'Akupunktur')"),
