@@ -16,10 +16,17 @@ function(kelo_pch_carrier kind header)
   target_precompile_headers(kelo_pch_${kind} PRIVATE ${kelo_pch_dir}/${header})
 endfunction()
 
+# The test programs are glue around the libraries they test: compiled without
+# optimisation and debug information they build in half the time, while the
+# libraries keep the release flags. The tests' header set must be compiled with
+# the same flags, or GCC refuses to use it.
+set(kelo_test_compile_options -O0 -g0)
+
 if(KELO_PRECOMPILED_HEADERS)
   kelo_pch_carrier(core KeloPchCore.h Qt6::Core Qt6::Gui)
   kelo_pch_carrier(widgets KeloPchWidgets.h Qt6::Core Qt6::Gui Qt6::Widgets)
   kelo_pch_carrier(tests KeloPchTests.h Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest)
+  target_compile_options(kelo_pch_tests PRIVATE ${kelo_test_compile_options})
 endif()
 
 # kelo_precompile_headers(<target> [core|widgets|tests]): the target compiles

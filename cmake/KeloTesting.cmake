@@ -27,6 +27,7 @@ function(kelo_add_test name)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest Qt6::Widgets Qt6::Test)
+  target_compile_options(${name} PRIVATE ${kelo_test_compile_options})
   kelo_precompile_headers(${name} tests)
   # CMake 3.25's discovery splits a list-valued ENVIRONMENT into separate
   # words and keeps only the first variable, so the test program sets the
