@@ -5,6 +5,7 @@
 #include "core/ADOQuery.h"
 #include "core/MessageDialog.h"
 #include "core/ui/Bilder.h"
+#include "framework/KeloAblage.h"
 #include "framework/KeloCursors.h"
 #include "framework/KeloDruckauftraege.h"
 #include "framework/KeloItemData.h"
@@ -13,8 +14,6 @@
 #include "knowledge/Katalog.h"
 
 #include <QApplication>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -227,8 +226,9 @@ TfmPunktrecherche::TfmPunktrecherche(QWidget *Owner) : TDockForm(Owner, QStringL
     FGridView->setItemDelegate(new TVerknuepfungDelegate(this));
     FGridView->setContextMenuPolicy(Qt::CustomContextMenu);
     FGridView->viewport()->setMouseTracking(true);
-    FGridView->setAcceptDrops(true);
-    FGridView->viewport()->setAcceptDrops(true);
+    TAblageZiel::Einrichten(
+        FGridView, [this](QObject *Quelle) { return sgVerknuepfungDragOver(Quelle); },
+        [this](QObject *Quelle) { sgVerknuepfungDragDrop(Quelle); });
     FGridView->viewport()->installEventFilter(this);
     VLayout->addWidget(FGridView, 1);
 
@@ -565,21 +565,6 @@ bool TfmPunktrecherche::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Watched == FGridView->viewport()) {
         switch (Event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto *Drag = static_cast<QDragMoveEvent *>(Event);
-            if (sgVerknuepfungDragOver(Drag->source()))
-                Drag->acceptProposedAction();
-            else
-                Drag->ignore();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto *Drop = static_cast<QDropEvent *>(Event);
-            sgVerknuepfungDragDrop(Drop->source());
-            Drop->acceptProposedAction();
-            return true;
-        }
         case QEvent::MouseMove: {
             const QModelIndex Index = FGridView->indexAt(static_cast<QMouseEvent *>(Event)->position().toPoint());
             const bool Begriff = Index.isValid() && Index.column() == 0 && Index.row() >= 1;

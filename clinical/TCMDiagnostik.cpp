@@ -1,15 +1,13 @@
 #include "clinical/TCMDiagnostik.h"
 
 #include "core/ui/Bilder.h"
+#include "framework/KeloAblage.h"
 #include "framework/base/KeloMessages.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/Katalog.h"
 
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
@@ -99,10 +97,10 @@ TfmTCMDiagnostik::TfmTCMDiagnostik(QWidget *Owner) : TDockForm(Owner, QStringLit
     connect(FTabs, &QTabBar::currentChanged, this, &TfmTCMDiagnostik::tabsTCMDiagnostikChange);
     connect(FKatalogButton, &QToolButton::clicked, this, [this] { tbtnLKSymptomKatalogClick(); });
     for (QWidget *Target : {static_cast<QWidget *>(FList), static_cast<QWidget *>(FTree)}) {
-        auto *View = static_cast<QAbstractItemView *>(Target);
-        View->setAcceptDrops(true);
-        View->viewport()->setAcceptDrops(true);
-        View->viewport()->installEventFilter(this);
+        TAblageZiel::Einrichten(
+            static_cast<QAbstractItemView *>(Target),
+            [this](QObject *Quelle) { return TCMDiagnostikDragOver(Quelle); },
+            [this](QObject *Quelle) { TCMDiagnostikDragDrop(Quelle); });
     }
     FinishCreation();
     ShowCaption();
@@ -292,29 +290,4 @@ void TfmTCMDiagnostik::closeEvent(QCloseEvent *Event)
     // A free diagnosis has nothing to keep and no page to dock back into:
     // closing ends it (the window deletes itself on close).
     Event->accept();
-}
-
-bool TfmTCMDiagnostik::eventFilter(QObject *Watched, QEvent *Event)
-{
-    switch (Event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto *Drag = static_cast<QDragMoveEvent *>(Event);
-        if (TCMDiagnostikDragOver(Drag->source()))
-            Drag->acceptProposedAction();
-        else
-            Drag->ignore();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto *Drop = static_cast<QDropEvent *>(Event);
-        if (TCMDiagnostikDragOver(Drop->source())) {
-            TCMDiagnostikDragDrop(Drop->source());
-            Drop->acceptProposedAction();
-        }
-        return true;
-    }
-    default:
-        return TDockForm::eventFilter(Watched, Event);
-    }
 }

@@ -66,7 +66,6 @@ protected:
     void DoShowObject(TMessage &Message) override;
     void DoFloated() override;
     void closeEvent(QCloseEvent *Event) override;
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void ShowCaption();

@@ -10,6 +10,7 @@
 #include "core/StdRegistry.h"
 #include "core/ui/Bilder.h"
 #include "core/ui/OptionControls.h"
+#include "framework/KeloAblage.h"
 #include "framework/KeloTCMControls.h"
 #include "framework/KeloVarAVLTree.h"
 #include "framework/base/KeloMessages.h"
@@ -18,7 +19,6 @@
 #include <QAction>
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QDropEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -327,27 +327,12 @@ void TTermineintragsfenster::BeobachteFokus(QWidget *Control)
 
 void TTermineintragsfenster::AblageZiel(QAbstractItemView *View)
 {
-    View->setAcceptDrops(true);
-    View->viewport()->setAcceptDrops(true);
-    View->viewport()->installEventFilter(this);
-    View->viewport()->setProperty("KeloAblageZiel", true);
+    TAblageZiel::Einrichten(
+        View, [this](QObject *Quelle) { return AblageMoeglich(Quelle); }, [this](QObject *Quelle) { Ablegen(Quelle); });
 }
 
 bool TTermineintragsfenster::eventFilter(QObject *Watched, QEvent *Event)
 {
-    const QEvent::Type Art = Event->type();
-    if ((Art == QEvent::DragEnter || Art == QEvent::DragMove || Art == QEvent::Drop) &&
-        Watched->property("KeloAblageZiel").toBool()) {
-        auto *Drag = static_cast<QDropEvent *>(Event);
-        const bool Moeglich = AblageMoeglich(Drag->source());
-        if (Moeglich)
-            Drag->acceptProposedAction();
-        else
-            Drag->ignore();
-        if (Moeglich && Art == QEvent::Drop)
-            Ablegen(Drag->source());
-        return true;
-    }
     if (Event->type() == QEvent::FocusOut) {
         if (auto *Memo = qobject_cast<QPlainTextEdit *>(Watched); Memo && FMemos.key(Memo, 0) > 0)
             SpeichereMemo(Memo);
