@@ -16,6 +16,7 @@
 #include "framework/KeloComCtrls.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloMenues.h"
+#include "tools/screenshots/Szene.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,28 +29,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-bool Speichere(QWidget &Fenster, const QString &Datei, const QString &Beschreibung)
-{
-    QApplication::processEvents();
-    const bool Ok = Fenster.grab().save(Datei);
-    QTextStream(stdout) << (Ok ? "geschrieben: " : "FEHLER: ") << Datei << " (" << Beschreibung << ")" << Qt::endl;
-    return Ok;
-}
-
-bool KopiereOrdner(const QString &Quelle, const QString &Ziel)
-{
-    QDirIterator Dateien(Quelle, QDir::Files, QDirIterator::Subdirectories);
-    while (Dateien.hasNext()) {
-        const QString Datei = Dateien.next();
-        const QString Kopie = Ziel + Datei.mid(Quelle.size());
-        QDir().mkpath(QFileInfo(Kopie).path());
-        if (!QFile::copy(Datei, Kopie))
-            return false;
-        QFile::setPermissions(Kopie, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    return true;
-}
 
 QVariant Wert(TADODatenModule &Daten, const QString &Sql, const QVariantList &Werte = {})
 {
@@ -74,22 +53,15 @@ void Fuehre(TADODatenModule &Daten, const QString &Sql, const QVariantList &Wert
 
 bool SaveAbrechnungShots(const QDir &Target, const QString &DataFolder)
 {
-    QTemporaryDir Work;
-    const QString Ordner = Work.filePath(QStringLiteral("Daten"));
-    if (!KopiereOrdner(QDir(DataFolder).absolutePath(), Ordner))
+    TSzene Szene(DataFolder, TSzene::TArt::Kopie);
+    if (!Szene.Bereit())
         return false;
-    const QString Settings = Work.filePath(QStringLiteral("KeloProfessional.ini"));
-    SetPlacementSettingsFile(Settings);
-    TADODatenModule Daten(Settings, Ordner + QLatin1Char('/'));
-    TdmKeloOptions Optionen(Daten);
-    TDatabasePatientImageFacts Facts(&Daten.ADOCKeloDaten());
-    TBilderModule Bilder(&Facts);
-    TdmMenues Menues;
+    TADODatenModule &Daten = Szene.Daten();
     bool Ok = true;
     {
         TfmKostenarten Kostenarten;
         Kostenarten.show();
-        Ok &= Speichere(Kostenarten, Target.filePath(QStringLiteral("abrechnungsziffern.png")),
+        Ok &= SpeichereBild(Kostenarten, Target.filePath(QStringLiteral("abrechnungsziffern.png")),
                         QStringLiteral("%1 Ziffern auf \u201E%2\u201C")
                             .arg(Kostenarten.Kostenarten()->RecordCount())
                             .arg(Kostenarten.tcKostenarten()->tabText(Kostenarten.tcKostenarten()->currentIndex())));
@@ -157,7 +129,7 @@ bool SaveAbrechnungShots(const QDir &Target, const QString &DataFolder)
     if (Abrechnung && Patienten->TreeData(2).Host)
         Patienten->TreeData(2).Host->setCurrentWidget(Abrechnung);
     Ok &= Abrechnung != nullptr;
-    Ok &= Speichere(Haupt, Target.filePath(QStringLiteral("abrechnungen.png")),
+    Ok &= SpeichereBild(Haupt, Target.filePath(QStringLiteral("abrechnungen.png")),
                     Abrechnung ? QStringLiteral("%1: %2 Positionen")
                                      .arg(Abrechnung->BezugText())
                                      .arg(Abrechnung->Abrechnungen()->Active() ? Abrechnung->Abrechnungen()->RecordCount() : -1)
@@ -166,3 +138,5 @@ bool SaveAbrechnungShots(const QDir &Target, const QString &DataFolder)
     TfmPatienten::SetAbrechnungenFabrik({});
     return Ok;
 }
+
+static const TPraxisSzene AbrechnungSzene("abrechnung", SaveAbrechnungShots);

@@ -7,6 +7,7 @@
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/Field.h"
+#include "tools/screenshots/Szene.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,14 +17,6 @@
 #include <QTextStream>
 
 namespace {
-
-bool Save(QWidget &Window, const QString &FileName)
-{
-    QApplication::processEvents();
-    const bool Saved = Window.grab().save(FileName);
-    QTextStream(stdout) << (Saved ? "geschrieben: " : "FEHLER: ") << FileName << Qt::endl;
-    return Saved;
-}
 
 QList<QVariantList> Rows(TADOConnection &Connection, const QString &Sql, int Columns)
 {
@@ -100,9 +93,9 @@ bool SaveAkupunkturtafelnShots(const QDir &Target, const QString &DataFolder)
         Sliders(Window, {0, 15, 15, 15});
         Send(Window, Data);
         PointAtFirstLabel(Window);
-        Ok &= Save(Window, Target.filePath(QStringLiteral("akupunkturtafeln-haut.png")));
+        Ok &= SpeichereBild(Window, Target.filePath(QStringLiteral("akupunkturtafeln-haut.png")));
         Sliders(Window, {9, 0, 7, 15});
-        Ok &= Save(Window, Target.filePath(QStringLiteral("akupunkturtafeln-muskeln-knochen.png")));
+        Ok &= SpeichereBild(Window, Target.filePath(QStringLiteral("akupunkturtafeln-muskeln-knochen.png")));
     }
 
     // The treatment with the most needled points, as the therapy window sends it.
@@ -138,7 +131,7 @@ bool SaveAkupunkturtafelnShots(const QDir &Target, const QString &DataFolder)
         while (Window.RecNo() < Beste)
             Window.dbnNavDBClick(TfmAkupunkturtafeln::nbNext);
         PointAtFirstLabel(Window);
-        Ok &= Save(Window, Target.filePath(QStringLiteral("akupunkturtafeln-therapie.png")));
+        Ok &= SpeichereBild(Window, Target.filePath(QStringLiteral("akupunkturtafeln-therapie.png")));
         // The handout "Als PNG speichern …" writes for this chart.
         const QString Merkblatt = Target.filePath(QStringLiteral("akupunkturtafeln-merkblatt.png"));
         const bool Gespeichert = Window.SpeichereAlsPng(Merkblatt);
@@ -165,9 +158,11 @@ bool SaveAkupunkturtafelnShots(const QDir &Target, const QString &DataFolder)
             Data.Context = Row.value(1).toString();
             Data.Tafel = TAkupunkturtafelTyp::atAkupunkturpunkt;
             Send(Window, Data);
-            Ok &= Save(Window, Target.filePath(QStringLiteral("akupunkturtafeln-ohne-tafel.png")));
+            Ok &= SpeichereBild(Window, Target.filePath(QStringLiteral("akupunkturtafeln-ohne-tafel.png")));
             break;
         }
     Window.close();
     return Ok;
 }
+
+static const TPraxisSzene AkupunkturtafelnSzene("akupunkturtafeln", SaveAkupunkturtafelnShots);

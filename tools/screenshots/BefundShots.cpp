@@ -19,6 +19,7 @@
 #include "framework/KeloMenues.h"
 #include "framework/KeloTCMControls.h"
 #include "knowledge/Katalog.h"
+#include "tools/screenshots/Szene.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,14 +40,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-bool Speichere(QWidget &Window, const QString &FileName, const QString &Info)
-{
-    QApplication::processEvents();
-    const bool Saved = Window.grab().save(FileName);
-    QTextStream(stdout) << (Saved ? "geschrieben: " : "FEHLER: ") << FileName << " (" << Info << ")" << Qt::endl;
-    return Saved;
-}
 
 // The patient with the most records of the table, and that patient's latest
 // appointment holding one (that fulfils Bedingung).
@@ -111,14 +104,8 @@ bool SpeichereMitMenues(QWidget &Window, const QList<QMenu *> &Menues, const QSt
 
 bool SaveBefundShots(const QDir &Target, const QString &DataFolder)
 {
-    QTemporaryDir Work;
-    const QString Settings = Work.filePath(QStringLiteral("KeloProfessional.ini"));
-    SetPlacementSettingsFile(Settings);
-    TADODatenModule Daten(Settings, DataFolder);
-    TdmKeloOptions Optionen(Daten);
-    TDatabasePatientImageFacts Facts(&Daten.ADOCKeloDaten());
-    TBilderModule Bilder(&Facts);
-    TdmMenues Menues;
+    TSzene Szene(DataFolder);
+    TADODatenModule &Daten = Szene.Daten();
     TfmKatalog Katalog(&Daten);
     Katalog.LoadCatalogs();
     for (int K = 0; K < CatalogStateCount; ++K)
@@ -170,7 +157,7 @@ bool SaveBefundShots(const QDir &Target, const QString &DataFolder)
         const QString Art = Seite == 1 ? QStringLiteral("befund") : QStringLiteral("therapie");
         for (int Tab = 0; Tab < Fenster->Tabs()->count(); ++Tab) {
             Fenster->Tabs()->setCurrentIndex(Tab);
-            Ok &= Speichere(Haupt, Target.filePath(QStringLiteral("patienten-%1-%2.png").arg(Art).arg(Tab)),
+            Ok &= SpeichereBild(Haupt, Target.filePath(QStringLiteral("patienten-%1-%2.png").arg(Art).arg(Tab)),
                             QStringLiteral("Patient %1, Termin %2, Eintrag %3")
                                 .arg(PatientenID)
                                 .arg(Fenster->EinzelterminID())
@@ -215,7 +202,7 @@ bool SaveBefundShots(const QDir &Target, const QString &DataFolder)
                 Punkte->setCurrentItem(Erster);
                 Therapie->trvAkupunkturpunkteClick(Erster);
             }
-            Ok &= Speichere(Haupt, Target.filePath(QStringLiteral("patienten-therapie-punktinformationen.png")),
+            Ok &= SpeichereBild(Haupt, Target.filePath(QStringLiteral("patienten-therapie-punktinformationen.png")),
                             QStringLiteral("Punktinformationen angedockt, Punkt %1")
                                 .arg(Erster ? Erster->text(0) : QString()));
         }
@@ -225,3 +212,5 @@ bool SaveBefundShots(const QDir &Target, const QString &DataFolder)
         RegisterCatalogWindow(CW_PUNKTINFORMATIONEN, nullptr);
     return Ok;
 }
+
+static const TPraxisSzene BefundSzene("befund", SaveBefundShots);

@@ -12,6 +12,7 @@
 #include "core/KeloOptions.h"
 #include "core/PatientImageFacts.h"
 #include "core/ui/Bilder.h"
+#include "tools/screenshots/Szene.h"
 
 #include <QDir>
 #include <QImage>
@@ -147,3 +148,5 @@ bool SaveBerichte(const QDir &Target, const QString &DataFolder)
                 QStringLiteral("bericht-mahnung"));
     return Ok;
 }
+
+static const TPraxisSzene BerichteSzene("berichte", SaveBerichte);

@@ -4,6 +4,7 @@
 #include "core/DatensicherungAutomatik.h"
 #include "core/shell/Optionen.h"
 #include "framework/KeloForms.h"
+#include "tools/screenshots/Szene.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,3 +31,5 @@ bool SaveBackupOptionsPage(const QDir &Target, QWidget *Owner)
     Datensicherung::SchreibeAutoEinstellungen(PlacementSettingsFile(), Before);
     return Ok;
 }
+
+static const TFensterSzene OptionenDatensicherungSzene("optionen-datensicherung", [](const QDir &Target, TADODatenModule &, QWidget *Owner) { return SaveBackupOptionsPage(Target, Owner); });

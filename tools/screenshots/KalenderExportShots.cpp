@@ -3,6 +3,7 @@
 // ticked to go along.
 
 #include "appointments/ICalendarDialog.h"
+#include "tools/screenshots/Szene.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,3 +29,5 @@ bool SaveKalenderExportShots(const QDir &Target, QWidget *Parent)
     Shot(Termin, QStringLiteral("kalender-export-termin.png"));
     return Ok;
 }
+
+static const TFensterSzene KalenderexportSzene("kalenderexport", [](const QDir &Target, TADODatenModule &, QWidget *Owner) { return SaveKalenderExportShots(Target, Owner); });

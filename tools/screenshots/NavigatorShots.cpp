@@ -12,34 +12,17 @@
 #include "framework/KeloForms.h"
 #include "framework/KeloMenues.h"
 #include "framework/Navigator.h"
+#include "tools/screenshots/Szene.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-namespace {
-
-bool SaveShot(QWidget &Window, const QString &FileName)
-{
-    QApplication::processEvents();
-    const bool Saved = Window.grab().save(FileName);
-    QTextStream(stdout) << (Saved ? "geschrieben: " : "FEHLER: ") << FileName << Qt::endl;
-    return Saved;
-}
-
-} // namespace
-
 bool SaveNavigatorShots(const QDir &Target, const QString &DataFolder)
 {
-    QTemporaryDir Work;
-    const QString Settings = Work.filePath(QStringLiteral("KeloProfessional.ini"));
-    SetPlacementSettingsFile(Settings);
-    TADODatenModule Daten(Settings, DataFolder);
-    TdmKeloOptions Optionen(Daten);
-    TDatabasePatientImageFacts Facts(&Daten.ADOCKeloDaten());
-    TBilderModule Bilder(&Facts);
-    TdmMenues Menues;
+    TSzene Szene(DataFolder);
+    TADODatenModule &Daten = Szene.Daten();
     TfmAnwendung Haupt(Daten.Connected());
     // The windows the program has: their links are on, the others greyed.
     Haupt.RegisterModule(TModul::Patienten, &TfmPatienten::staticMetaObject,
@@ -57,11 +40,13 @@ bool SaveNavigatorShots(const QDir &Target, const QString &DataFolder)
     auto *Navigator = qobject_cast<TfmNavigator *>(Haupt.moduleInstance(TModul::Navigator));
     if (!Navigator)
         return false;
-    bool Ok = SaveShot(*Navigator, Target.filePath(QStringLiteral("navigator-schwebend.png")));
+    bool Ok = SpeichereBild(*Navigator, Target.filePath(QStringLiteral("navigator-schwebend.png")));
     Haupt.dockSites()->Site(TDockEdge::Left)->DockDrop(Navigator);
-    Ok &= SaveShot(Haupt, Target.filePath(QStringLiteral("navigator-angedockt.png")));
+    Ok &= SpeichereBild(Haupt, Target.filePath(QStringLiteral("navigator-angedockt.png")));
     Haupt.close();
     delete Navigator;
     SetPlacementSettingsFile(QString());
     return Ok;
 }
+
+static const TPraxisSzene NavigatorSzene("navigator", SaveNavigatorShots);

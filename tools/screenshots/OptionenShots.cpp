@@ -7,6 +7,7 @@
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/shell/Optionen.h"
+#include "tools/screenshots/Szene.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,14 +16,6 @@
 namespace {
 
 constexpr int DemonstrationPage = 90;
-
-bool SaveDialog(QWidget &Window, const QString &FileName)
-{
-    QApplication::processEvents();
-    const bool Saved = Window.grab().save(FileName);
-    QTextStream(stdout) << (Saved ? "geschrieben: " : "FEHLER: ") << FileName << Qt::endl;
-    return Saved;
-}
 
 void AddDemonstrationPage(TADODatenModule &Daten)
 {
@@ -77,16 +70,18 @@ bool SaveOptionsWindow(const QDir &Target, TADODatenModule &Daten, QWidget *Owne
     AddDemonstrationPage(Daten);
     TfmOptionenDlg Dialog(Owner);
     Dialog.show();
-    bool Ok = SaveDialog(Dialog, Target.filePath(QStringLiteral("optionen-allgemein.png")));
+    bool Ok = SpeichereBild(Dialog, Target.filePath(QStringLiteral("optionen-allgemein.png")));
     const std::pair<int, const char *> Pages[] = {{DatenbankenKey, "optionen-datenbanken.png"},
                                                   {TippsKey, "optionen-tipps.png"},
                                                   {24, "optionen-briefbogen.png"},
                                                   {DemonstrationPage, "optionen-alle-arten.png"}};
     for (const auto &[Key, Name] : Pages) {
         Ok &= Dialog.SelectNode(Key);
-        Ok &= SaveDialog(Dialog, Target.filePath(QString::fromLatin1(Name)));
+        Ok &= SpeichereBild(Dialog, Target.filePath(QString::fromLatin1(Name)));
     }
     Dialog.Done(0);
     Dialog.close();
     return Ok;
 }
+
+static const TFensterSzene OptionenSzene("optionen", SaveOptionsWindow);

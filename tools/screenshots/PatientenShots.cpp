@@ -4,23 +4,12 @@
 #include "clinical/Patienten.h"
 #include "clinical/PatientenDlg.h"
 #include "clinical/Patientendaten.h"
+#include "tools/screenshots/Szene.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
 #include <QTextStream>
-
-namespace {
-
-bool SaveShot(QWidget &Window, const QString &FileName)
-{
-    QApplication::processEvents();
-    const bool Saved = Window.grab().save(FileName);
-    QTextStream(stdout) << (Saved ? "geschrieben: " : "FEHLER: ") << FileName << Qt::endl;
-    return Saved;
-}
-
-} // namespace
 
 bool SavePatientRecordAndChooser(const QDir &Target, TfmPatienten &Window)
 {
@@ -34,7 +23,7 @@ bool SavePatientRecordAndChooser(const QDir &Target, TfmPatienten &Window)
                            "patientendaten-krankenkasse.png", "patientendaten-sonstiges.png"};
     for (int Tab = 0; Tab < 4; ++Tab) {
         Tabs->setCurrentIndex(Tab);
-        Ok &= SaveShot(*Daten, Target.filePath(QString::fromLatin1(Names[Tab])));
+        Ok &= SpeichereBild(*Daten, Target.filePath(QString::fromLatin1(Names[Tab])));
     }
     Tabs->setCurrentIndex(0);
 
@@ -42,7 +31,7 @@ bool SavePatientRecordAndChooser(const QDir &Target, TfmPatienten &Window)
     Dlg.SelectPatient(Window.PatientenID());
     Dlg.resize(900, 560);
     Dlg.show();
-    Ok &= SaveShot(Dlg, Target.filePath(QStringLiteral("patient-auswahl.png")));
+    Ok &= SpeichereBild(Dlg, Target.filePath(QStringLiteral("patient-auswahl.png")));
     Dlg.hide();
     return Ok;
 }

@@ -7,24 +7,13 @@
 #include "core/ADOQuery.h"
 #include "framework/KeloDruckauftraege.h"
 #include "knowledge/Katalog.h"
+#include "tools/screenshots/Szene.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextStream>
-
-namespace {
-
-bool SaveShot(QWidget &Window, const QString &FileName)
-{
-    QApplication::processEvents();
-    const bool Saved = Window.grab().save(FileName);
-    QTextStream(stdout) << (Saved ? "geschrieben: " : "FEHLER: ") << FileName << Qt::endl;
-    return Saved;
-}
-
-} // namespace
 
 bool SavePunktShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner)
 {
@@ -39,10 +28,10 @@ bool SavePunktShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner)
     SendMessage(Info, WM_DATAMESSAGE, MakeWParam(MK_INFORMATIONENDATA, MA_SHOW), RecordParam(&Data));
     Info->resize(440, 540);
     Info->show();
-    Ok &= SaveShot(*Info, Target.filePath(QStringLiteral("punktinformationen.png")));
+    Ok &= SpeichereBild(*Info, Target.filePath(QStringLiteral("punktinformationen.png")));
     Info->tabsPunktInformationen()->setCurrentIndex(TfmPunktinformationen::TabNotiz);
     Info->Notiz()->setPlainText(QStringLiteral("In der Schwangerschaft nicht nadeln.\nBei Kopfschmerz mit Le 3 kombinieren."));
-    Ok &= SaveShot(*Info, Target.filePath(QStringLiteral("punktinformationen-notiz.png")));
+    Ok &= SpeichereBild(*Info, Target.filePath(QStringLiteral("punktinformationen-notiz.png")));
     delete Info;
 
     TADOQuery Begriffe(&Daten.ADOCKeloDaten());
@@ -75,10 +64,12 @@ bool SavePunktShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner)
     Recherche->sgVerknuepfungClick(4, 1);
     Recherche->resize(640, 460);
     Recherche->show();
-    Ok &= SaveShot(*Recherche, Target.filePath(QStringLiteral("punktrecherche-verknuepfung.png")));
+    Ok &= SpeichereBild(*Recherche, Target.filePath(QStringLiteral("punktrecherche-verknuepfung.png")));
     Recherche->tabsPunktrecherche()->setCurrentIndex(TfmPunktrecherche::TabErgebnis);
-    Ok &= SaveShot(*Recherche, Target.filePath(QStringLiteral("punktrecherche-ergebnis.png")));
+    Ok &= SpeichereBild(*Recherche, Target.filePath(QStringLiteral("punktrecherche-ergebnis.png")));
     delete Recherche;
     Druckauftraege().Recherche = Drucken;
     return Ok;
 }
+
+static const TFensterSzene PunktSzene("punkt", SavePunktShots);

@@ -12,6 +12,7 @@
 #include "core/PatientImageFacts.h"
 #include "core/ui/Bilder.h"
 #include "framework/KeloForms.h"
+#include "tools/screenshots/Szene.h"
 
 #include <QApplication>
 #include <QDir>
@@ -104,3 +105,5 @@ bool SaveRechnungShots(const QDir &Target, const QString &DataFolder)
     KeloDateTime::SetTodayFunction(nullptr);
     return Ok;
 }
+
+static const TPraxisSzene RechnungenSzene("rechnungen", SaveRechnungShots);

@@ -11,6 +11,7 @@
 #include "framework/KeloMenues.h"
 #include "knowledge/Catalog.h"
 #include "knowledge/Katalog.h"
+#include "tools/screenshots/Szene.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,14 +20,8 @@
 
 bool SaveSymptomverlauf(const QDir &Target, const QString &DataFolder)
 {
-    QTemporaryDir Work;
-    const QString Settings = Work.filePath(QStringLiteral("KeloProfessional.ini"));
-    SetPlacementSettingsFile(Settings);
-    TADODatenModule Daten(Settings, DataFolder);
-    TdmKeloOptions Optionen(Daten);
-    TDatabasePatientImageFacts Facts(&Daten.ADOCKeloDaten());
-    TBilderModule Bilder(&Facts);
-    TdmMenues Menues;
+    TSzene Szene(DataFolder);
+    TADODatenModule &Daten = Szene.Daten();
     TfmKatalog Katalog(&Daten);
     Katalog.LoadCatalogs();
     TCatalog &Symptome = Katalog.GetKatalog(TCatalogState::csSymptome);
@@ -58,3 +53,5 @@ bool SaveSymptomverlauf(const QDir &Target, const QString &DataFolder)
     TfmSymptomverlauf::SetSymptomkatalog(nullptr);
     return Ok;
 }
+
+static const TPraxisSzene SymptomverlaufSzene("symptomverlauf", SaveSymptomverlauf);

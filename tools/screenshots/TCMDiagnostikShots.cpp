@@ -5,6 +5,7 @@
 #include "core/ADODaten.h"
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/Katalog.h"
+#include "tools/screenshots/Szene.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,3 +58,5 @@ bool SaveTCMDiagnostik(const QDir &Target, TADODatenModule &Daten, QWidget *Owne
     delete Window;
     return Ok;
 }
+
+static const TFensterSzene TcmdiagnostikSzene("tcmdiagnostik", SaveTCMDiagnostik);

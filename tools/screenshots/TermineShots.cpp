@@ -13,6 +13,7 @@
 #include "core/shell/Anwendung.h"
 #include "core/ui/Bilder.h"
 #include "framework/KeloMenues.h"
+#include "tools/screenshots/Szene.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -25,14 +26,6 @@
 #include <QTextStream>
 
 namespace {
-
-bool Speichern(QWidget &Window, const QString &FileName)
-{
-    QApplication::processEvents();
-    const bool Saved = Window.grab().save(FileName);
-    QTextStream(stdout) << (Saved ? "geschrieben: " : "FEHLER: ") << FileName << Qt::endl;
-    return Saved;
-}
 
 QDate BelebtesterTag(TADOConnection &Daten)
 {
@@ -66,23 +59,8 @@ int Einfuegen(TADOConnection &Daten, const QDate &Tag, QTime Von, QTime Bis, int
 
 bool SaveTerminShots(const QDir &Target, const QString &DataFolder)
 {
-    QTemporaryDir Work;
-    const QString Kopie = Work.filePath(QStringLiteral("Daten")) + QLatin1Char('/');
-    QDir().mkpath(Kopie);
-    for (const QString &Name : QDir(DataFolder).entryList(QDir::Files))
-        QFile::copy(QDir(DataFolder).filePath(Name), Kopie + Name);
-    for (const QString &Sub : QDir(DataFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QDir().mkpath(Kopie + Sub);
-        for (const QString &Name : QDir(DataFolder + QLatin1Char('/') + Sub).entryList(QDir::Files))
-            QFile::copy(DataFolder + QLatin1Char('/') + Sub + QLatin1Char('/') + Name, Kopie + Sub + QLatin1Char('/') + Name);
-    }
-    const QString Settings = Work.filePath(QStringLiteral("KeloProfessional.ini"));
-    SetPlacementSettingsFile(Settings);
-    TADODatenModule Daten(Settings, Kopie);
-    TdmKeloOptions Optionen(Daten);
-    TDatabasePatientImageFacts Facts(&Daten.ADOCKeloDaten());
-    TBilderModule Bilder(&Facts);
-    TdmMenues Menues;
+    TSzene Szene(DataFolder, TSzene::TArt::Kopie);
+    TADODatenModule &Daten = Szene.Daten();
     if (!Daten.Connected())
         return false;
     const QDate Tag = BelebtesterTag(Daten.ADOCKeloDaten());
@@ -123,18 +101,20 @@ bool SaveTerminShots(const QDir &Target, const QString &DataFolder)
             DV->SetShowSelection(false);
         }
         QApplication::processEvents();
-        Ok &= Speichern(Haupt, Target.filePath(QString::fromLatin1(Namen[Ansicht])));
+        Ok &= SpeichereBild(Haupt, Target.filePath(QString::fromLatin1(Namen[Ansicht])));
     }
     Termine->tabsAnsicht->setCurrentIndex(0);
     Termine->sgTerminuebersicht->SetTopRow(Termine->sgTerminuebersicht->RowCount() - 40);
-    Ok &= Speichern(Haupt, Target.filePath(QStringLiteral("termine-tag-nacht.png")));
+    Ok &= SpeichereBild(Haupt, Target.filePath(QStringLiteral("termine-tag-nacht.png")));
 
     TfmTerminassistentDlg Assistent;
     Assistent.setAttribute(Qt::WA_DeleteOnClose, false);
     SendMessage(&Assistent, WM_DATAMESSAGE, MakeWParam(MK_EINZELTERMIN, MA_SHOW), Erster);
     Assistent.show();
-    Ok &= Speichern(Assistent, Target.filePath(QStringLiteral("terminassistent.png")));
+    Ok &= SpeichereBild(Assistent, Target.filePath(QStringLiteral("terminassistent.png")));
     Assistent.hide();
     Haupt.close();
     return Ok;
 }
+
+static const TPraxisSzene TermineSzene("termine", SaveTerminShots);

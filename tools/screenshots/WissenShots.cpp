@@ -11,6 +11,7 @@
 #include "knowledge/TCMInformationen.h"
 #include "knowledge/Theorie.h"
 #include "knowledge/Tutorial.h"
+#include "tools/screenshots/Szene.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,3 +91,5 @@ bool SaveWissenShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner)
     delete Kontext;
     return Ok;
 }
+
+static const TFensterSzene WissenSzene("wissen", SaveWissenShots);

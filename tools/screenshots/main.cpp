@@ -20,6 +20,7 @@
 #include "framework/KeloForms.h"
 #include "framework/KeloMenues.h"
 #include "knowledge/Katalog.h"
+#include "tools/screenshots/Szene.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,37 +38,14 @@
 #include <functional>
 #include <memory>
 
-bool SaveKalenderExportShots(const QDir &Target, QWidget *Parent);
-
-namespace {
-
-bool Save(QWidget &Window, const QString &FileName)
-{
-    QApplication::processEvents();
-    const bool Saved = Window.grab().save(FileName);
-    QTextStream(stdout) << (Saved ? "geschrieben: " : "FEHLER: ") << FileName << Qt::endl;
-    return Saved;
-}
-
-} // namespace
-
-bool SaveTCMDiagnostik(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);
 bool SavePatientRecordAndChooser(const QDir &Target, TfmPatienten &Window);
-bool SaveOptionsWindow(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);
 
 // The patient window of the main window on a practice's data folder (a demo
 // practice), once per page.
-bool SaveTerminShots(const QDir &Target, const QString &DataFolder);
 bool SavePatientWindow(const QDir &Target, const QString &DataFolder)
 {
-    QTemporaryDir Work;
-    const QString Settings = Work.filePath(QStringLiteral("KeloProfessional.ini"));
-    SetPlacementSettingsFile(Settings);
-    TADODatenModule Daten(Settings, DataFolder);
-    TdmKeloOptions Optionen(Daten);
-    TDatabasePatientImageFacts Facts(&Daten.ADOCKeloDaten());
-    TBilderModule Bilder(&Facts);
-    TdmMenues Menues;
+    TSzene Szene(DataFolder);
+    TADODatenModule &Daten = Szene.Daten();
     // The symptom history docked on the diagnosis page names its rows by the
     // symptom catalog, as in the program.
     TfmKatalog Katalog(&Daten);
@@ -94,23 +72,14 @@ bool SavePatientWindow(const QDir &Target, const QString &DataFolder)
     for (int Page = 0; Page < 3; ++Page) {
         Patienten->Seiten()->setCurrentIndex(Page);
         QApplication::processEvents();
-        Ok &= Save(Haupt, Target.filePath(QString::fromLatin1(Names[Page])));
+        Ok &= SpeichereBild(Haupt, Target.filePath(QString::fromLatin1(Names[Page])));
     }
     Ok &= SavePatientRecordAndChooser(Target, *Patienten);
     Haupt.close();
     return Ok;
 }
 
-bool SaveSymptomverlauf(const QDir &Target, const QString &DataFolder);
-bool SaveBerichte(const QDir &Target, const QString &DataFolder);  // BerichteShots.cpp
-bool SaveBackupOptionsPage(const QDir &Target, QWidget *Owner);    // DatensicherungOptionenShots.cpp
-bool SaveBefundShots(const QDir &Target, const QString &DataFolder);  // BefundShots.cpp
-bool SaveAkupunkturtafelnShots(const QDir &Target, const QString &DataFolder);  // AkupunkturtafelnShots.cpp
-bool SavePunktShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);  // PunktShots.cpp
-bool SaveAbrechnungShots(const QDir &Target, const QString &DataFolder);  // AbrechnungShots.cpp
-bool SaveNavigatorShots(const QDir &Target, const QString &DataFolder);  // NavigatorShots.cpp
-bool SaveRechnungShots(const QDir &Target, const QString &DataFolder);  // RechnungShots.cpp
-bool SaveWissenShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);  // WissenShots.cpp
+static const TPraxisSzene PatientenSzene("patienten", SavePatientWindow);
 
 int main(int argc, char *argv[])
 {
@@ -129,29 +98,15 @@ int main(int argc, char *argv[])
     }
     if (argc == 3)
     {
-        const QString Praxis = QString::fromLocal8Bit(argv[2]);
-        bool Ok = SavePatientWindow(Target, Praxis);
-        Ok &= SaveSymptomverlauf(Target, Praxis);
-        Ok &= SaveTerminShots(Target, Praxis);
-        Ok &= SaveBerichte(Target, Praxis);
-        Ok &= SaveBefundShots(Target, Praxis);
-        Ok &= SaveAkupunkturtafelnShots(Target, Praxis);
-        Ok &= SaveAbrechnungShots(Target, Praxis);
-        Ok &= SaveNavigatorShots(Target, Praxis);
-        Ok &= SaveRechnungShots(Target, Praxis);
+        const bool Ok = PraxisSzenenAufnehmen(Target, QString::fromLocal8Bit(argv[2]));
         return Ok ? 0 : 1;
     }
     QTemporaryDir Work;
-    const QString Settings = Work.filePath(QStringLiteral("KeloProfessional.ini"));
     const QString Data = Work.filePath(QStringLiteral("Daten")) + QLatin1Char('/');
     ErsterStart::PrepareDataFolder(Data, QStringLiteral(KELO_STANDARDDATEN_DIR));
-    SetPlacementSettingsFile(Settings);
-
-    TADODatenModule Daten(Settings, Data);
-    TdmKeloOptions Optionen(Daten);
-    TDatabasePatientImageFacts Facts(&Daten.ADOCKeloDaten());
-    TBilderModule Bilder(&Facts);
-    TdmMenues Menues;
+    TSzene Szene(Data);
+    TADODatenModule &Daten = Szene.Daten();
+    const QString Settings = Szene.Einstellungen();
     {
         // The data module wrote the translators of the chosen language (none
         // for German); show the line as a translated program does.
@@ -163,7 +118,7 @@ int main(int argc, char *argv[])
     bool Ok = true;
     TfmWillkommen *Willkommen = TfmWillkommen::FromSettings(Settings);
     Willkommen->show();
-    Ok &= Save(*Willkommen, Target.filePath(QStringLiteral("willkommen.png")));
+    Ok &= SpeichereBild(*Willkommen, Target.filePath(QStringLiteral("willkommen.png")));
     Willkommen->close();
 
     TfmAnwendung Haupt(Daten.Connected());
@@ -171,7 +126,7 @@ int main(int argc, char *argv[])
     Haupt.show();
     for (int Size = 1; Size <= 3; ++Size) {
         Haupt.SetDisplaySize(Size, false);
-        Ok &= Save(Haupt, Target.filePath(QStringLiteral("hauptfenster-%1.png").arg(Size)));
+        Ok &= SpeichereBild(Haupt, Target.filePath(QStringLiteral("hauptfenster-%1.png").arg(Size)));
     }
     Haupt.SetDisplaySize(1, false);
     // Each menu as it drops down.
@@ -179,29 +134,24 @@ int main(int argc, char *argv[])
         if (Menu->objectName().isEmpty()) // the menu bar's own overflow menu
             continue;
         Menu->popup(Haupt.mapToGlobal(QPoint(0, Haupt.menuBar()->height())));
-        Ok &= Save(*Menu, Target.filePath(QStringLiteral("menue-%1.png").arg(Menu->objectName())));
+        Ok &= SpeichereBild(*Menu, Target.filePath(QStringLiteral("menue-%1.png").arg(Menu->objectName())));
         Menu->hide();
     }
     // The language menu with the language in use checked.
     if (QMenu *Sprachen = Haupt.languageMenu()) {
         Sprachen->popup(Haupt.mapToGlobal(QPoint(0, Haupt.menuBar()->height())));
-        Ok &= Save(*Sprachen, Target.filePath(QStringLiteral("menue-mnuSprache.png")));
+        Ok &= SpeichereBild(*Sprachen, Target.filePath(QStringLiteral("menue-mnuSprache.png")));
         Sprachen->hide();
     }
     TfmInfo Info(&Haupt);
     Info.show();
-    Ok &= Save(Info, Target.filePath(QStringLiteral("info.png")));
+    Ok &= SpeichereBild(Info, Target.filePath(QStringLiteral("info.png")));
     Info.close();
     TfmDatensicherung Sicherung(Data, Settings, &Haupt);
     Sicherung.show();
-    Ok &= Save(Sicherung, Target.filePath(QStringLiteral("datensicherung.png")));
+    Ok &= SpeichereBild(Sicherung, Target.filePath(QStringLiteral("datensicherung.png")));
     Sicherung.close();
-    Ok &= SaveKalenderExportShots(Target, &Haupt);
-    Ok &= SaveTCMDiagnostik(Target, Daten, &Haupt);
-    Ok &= SavePunktShots(Target, Daten, &Haupt);
-    Ok &= SaveOptionsWindow(Target, Daten, &Haupt);
-    Ok &= SaveBackupOptionsPage(Target, &Haupt);
-    Ok &= SaveWissenShots(Target, Daten, &Haupt);
+    Ok &= FensterSzenenAufnehmen(Target, Daten, &Haupt);
 
     // A long message, shown as the user sees it.
     {
@@ -210,7 +160,7 @@ int main(int argc, char *argv[])
             Text += QStringLiteral("Die Datenbank konnte nicht ge\u00F6ffnet werden, weil sie besch\u00E4digt ist. ");
         std::unique_ptr<TMessageForm> Box(CreateMessageForm(Text.trimmed(), mtError, mbOK));
         Box->show();
-        Ok &= Save(*Box, Target.filePath(QStringLiteral("meldung-lang.png")));
+        Ok &= SpeichereBild(*Box, Target.filePath(QStringLiteral("meldung-lang.png")));
     }
     Haupt.close();
 
@@ -228,7 +178,7 @@ int main(int argc, char *argv[])
         SetMessageDialogHandler([&](const QString &Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, int) {
             std::unique_ptr<TMessageForm> Box(CreateMessageForm(Msg, Type, Buttons));
             Box->show();
-            Ok &= Save(*Box, Target.filePath(QStringLiteral("start-beschaedigt-meldung-%1.png").arg(++Shown)));
+            Ok &= SpeichereBild(*Box, Target.filePath(QStringLiteral("start-beschaedigt-meldung-%1.png").arg(++Shown)));
             return int(mrOk);
         });
     {
@@ -238,7 +188,7 @@ int main(int argc, char *argv[])
         TfmAnwendung Ohne(DamagedDaten.Connected());
         Ohne.resize(1024, 720);
         Ohne.show();
-        Ok &= Save(Ohne, Target.filePath(QStringLiteral("start-beschaedigt-hauptfenster.png")));
+        Ok &= SpeichereBild(Ohne, Target.filePath(QStringLiteral("start-beschaedigt-hauptfenster.png")));
         Ohne.close();
         SetPlacementSettingsFile(Settings);
     }
