@@ -8,6 +8,7 @@
 #include "core/ADOQuery.h"
 #include "core/MessageDialog.h"
 #include "knowledge/Katalog.h"
+#include "tests/support/DeliveredData.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,22 +20,6 @@
 #include <set>
 
 namespace KeloTest {
-
-struct DeliveredCopy
-{
-    DeliveredCopy()
-    {
-        const QDir Source(QStringLiteral(KELO_STANDARDDATEN_DIR));
-        QDir(Dir.path()).mkpath(QStringLiteral("DEU"));
-        for (const char *File : {"KeloData.db", "KeloPicture.db", "DEU/KeloLng.db"}) {
-            const QString Copy = QDir(Dir.path()).filePath(QString::fromLatin1(File));
-            EXPECT_TRUE(QFile::copy(Source.filePath(QString::fromLatin1(File)), Copy)) << File;
-            QFile::setPermissions(Copy, QFile::ReadOwner | QFile::WriteOwner);
-        }
-    }
-    QString Folder() const { return Dir.path(); }
-    QTemporaryDir Dir;
-};
 
 class PunktFixture : public ::testing::Test
 {

@@ -1,4 +1,5 @@
 #include "clinical/TCMDiagnostik.h"
+#include "tests/support/DeliveredData.h"
 
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
@@ -33,23 +34,7 @@
 
 namespace {
 
-// A copy of the delivered databases (only the three files; the theory pages
-// are not needed) made before anything opens them.
-struct DeliveredCopy
-{
-    DeliveredCopy()
-    {
-        const QDir Source(QStringLiteral(KELO_STANDARDDATEN_DIR));
-        QDir(Dir.path()).mkpath(QStringLiteral("DEU"));
-        for (const char *File : {"KeloData.db", "KeloPicture.db", "DEU/KeloLng.db"}) {
-            const QString Copy = QDir(Dir.path()).filePath(QString::fromLatin1(File));
-            EXPECT_TRUE(QFile::copy(Source.filePath(QString::fromLatin1(File)), Copy)) << File;
-            QFile::setPermissions(Copy, QFile::ReadOwner | QFile::WriteOwner);
-        }
-    }
-    QString Folder() const { return Dir.path(); }
-    QTemporaryDir Dir;
-};
+using KeloTest::DeliveredCopy;
 
 // The catalog window over the copy with all catalogs loaded, and a shown
 // host for the controls under test.

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // A writable copy of the databases the data build step delivers
@@ -22,3 +23,25 @@ inline void CopyDeliveredData(const QString &Target)
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     }
 }
+
+namespace KeloTest {
+
+// A scratch folder with a writable copy of the three delivered databases
+// (data, pictures, German texts; no pages), made before anything opens them.
+struct DeliveredCopy
+{
+    DeliveredCopy()
+    {
+        const QDir Source(QStringLiteral(KELO_STANDARDDATEN_DIR));
+        QDir(Dir.path()).mkpath(QStringLiteral("DEU"));
+        for (const char *File : {"KeloData.db", "KeloPicture.db", "DEU/KeloLng.db"}) {
+            const QString Copy = QDir(Dir.path()).filePath(QString::fromLatin1(File));
+            EXPECT_TRUE(QFile::copy(Source.filePath(QString::fromLatin1(File)), Copy)) << File;
+            QFile::setPermissions(Copy, QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+    QString Folder() const { return Dir.path(); }
+    QTemporaryDir Dir;
+};
+
+} // namespace KeloTest
