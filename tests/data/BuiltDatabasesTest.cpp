@@ -3,7 +3,7 @@
 
 #include "data/tool/BuiltDatabaseCheck.h"
 #include "framework/base/KeloMessages.h"
-#include "tests/data/DatabaseRows.h"
+#include "tests/support/DatabaseRows.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

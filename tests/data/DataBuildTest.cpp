@@ -5,7 +5,7 @@
 #include "data/tsv/BuildError.h"
 #include "data/tool/BuiltDatabaseCheck.h"
 #include "data/tool/DataBuilder.h"
-#include "tests/data/DatabaseRows.h"
+#include "tests/support/DatabaseRows.h"
 #include "tests/data/ReferenceDataFixture.h"
 
 #include <QDir>

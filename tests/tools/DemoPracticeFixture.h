@@ -5,6 +5,7 @@
 #include "core/Field.h"
 #include "tools/demodata/DemoCatalog.h"
 #include "tools/demodata/DemoPracticeGenerator.h"
+#include "tests/support/DatabaseRows.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -34,27 +35,6 @@ public:
 private:
     QTemporaryDir FDir;
 };
-
-inline std::vector<QVariantList> queryRows(TADOConnection &connection, const QString &sql)
-{
-    TADOQuery query(&connection);
-    query.SetSQL(sql, TSqlDialect::SQLite);
-    query.Open();
-    std::vector<QVariantList> rows;
-    for (; !query.Eof(); query.Next()) {
-        QVariantList row;
-        for (int i = 0; i < query.FieldCount(); ++i)
-            row << query.Fields(i)->Value();
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-inline double queryNumber(TADOConnection &connection, const QString &sql)
-{
-    const std::vector<QVariantList> rows = queryRows(connection, sql);
-    return rows.empty() ? 0.0 : rows.front().front().toDouble();
-}
 
 // Generates a demo practice into `copy` and returns what was written.
 inline TDemoSummary generateDemo(const TStandarddatenCopy &copy, const TDemoOptions &options)

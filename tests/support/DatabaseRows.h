@@ -32,3 +32,8 @@ inline int queryCount(TADOConnection &connection, const QString &sql)
 {
     return queryValue(connection, sql).toInt();
 }
+
+inline double queryNumber(TADOConnection &connection, const QString &sql)
+{
+    return queryValue(connection, sql).toDouble();
+}
