@@ -43,12 +43,6 @@ QDate DateOf(const TADOQuery &Query, const char *Name)
     return Field->IsNull() ? QDate() : Field->AsDate();
 }
 
-qint64 CentOf(const TADOQuery &Query, const char *Name)
-{
-    const TField *Field = Query.FieldByName(QString::fromLatin1(Name));
-    return Field->IsNull() ? 0 : Cent::FromAmount(Field->AsFloat());
-}
-
 QString StornoPraefix() { return QStringLiteral("Storno der Rechnung "); }
 
 QString Geld(TADODatenModule &Daten, qint64 Cents)
@@ -129,38 +123,51 @@ void StornosZuordnen(std::vector<TRechnungszeile> &Zeilen)
     }
 }
 
-std::vector<TRechnungszeile> RechnungszeilenLesen(TADODatenModule &Daten)
+std::vector<TRechnungszeile> RechnungszeilenLesen(TADODatenModule &Daten, TRechnungsauswahl Auswahl)
 {
     TADOQuery Query(&Daten.ADOCKeloDaten());
-    Query.SetSQL(QStringLiteral(
+    QString Sql = QStringLiteral(
         "SELECT Rechnungen.RechnungsID, Rechnungen.PatientenID, Rechnungen.Rechnungsnummer, Rechnungen.Rechnungsdatum, "
         "Rechnungen.Zahlungsdatum, Rechnungen.Zahlungsart, Rechnungen.Betrag, Rechnungen.MwSt, Rechnungen.Anzahlung, "
         "Rechnungen.DatumErsteMahnung, Rechnungen.DatumZweiteMahnung, Rechnungen.DatumDritteMahnung, "
         "Rechnungen.Notiz, Patienten.Nachname, Patienten.Vorname "
-        "FROM Rechnungen LEFT JOIN Patienten ON Rechnungen.PatientenID=Patienten.PatientenID "
-        "ORDER BY Rechnungen.Rechnungsdatum, Rechnungen.RechnungsID"));
+        "FROM Rechnungen LEFT JOIN Patienten ON Rechnungen.PatientenID=Patienten.PatientenID ");
+    // Every cancellation is read as well: a paid one still names the invoice
+    // it cancels.
+    if (Auswahl == TRechnungsauswahl::Unbezahlt)
+        Sql += QStringLiteral("WHERE Rechnungen.Zahlungsdatum Is Null OR Rechnungen.Notiz Like :Storno ");
+    Sql += QStringLiteral("ORDER BY Rechnungen.Rechnungsdatum, Rechnungen.RechnungsID");
+    Query.SetSQL(Sql);
+    if (Auswahl == TRechnungsauswahl::Unbezahlt)
+        Query.ParamByName("Storno").SetValue(StornoPraefix() + QLatin1Char('%'));
     Query.Open();
+    // The fields once, not by name for every row: a practice has thousands of invoices.
+    auto F = [&Query](const char *Name) { return Query.FieldByName(QString::fromLatin1(Name)); };
+    const TField *RechnungsID = F("RechnungsID"), *PatientenID = F("PatientenID"), *Nummer = F("Rechnungsnummer"),
+                 *Nachname = F("Nachname"), *Vorname = F("Vorname"), *Rechnungsdatum = F("Rechnungsdatum"),
+                 *Zahlungsdatum = F("Zahlungsdatum"), *Zahlungsart = F("Zahlungsart"), *Betrag = F("Betrag"),
+                 *MwSt = F("MwSt"), *Anzahlung = F("Anzahlung"), *Erste = F("DatumErsteMahnung"),
+                 *Zweite = F("DatumZweiteMahnung"), *Dritte = F("DatumDritteMahnung"), *Notiz = F("Notiz");
+    auto Datum = [](const TField *Field) { return Field->IsNull() ? QDate() : Field->AsDate(); };
+    auto Cents = [](const TField *Field) { return Field->IsNull() ? 0 : Cent::FromAmount(Field->AsFloat()); };
     std::vector<TRechnungszeile> Zeilen;
     Zeilen.reserve(size_t(Query.RecordCount()));
     for (Query.First(); !Query.Eof(); Query.Next()) {
         TRechnungszeile Z;
-        Z.RechnungsID = Query.FieldByName(QStringLiteral("RechnungsID"))->AsInteger();
-        Z.PatientenID = Query.FieldByName(QStringLiteral("PatientenID"))->AsInteger();
-        Z.Rechnungsnummer = Query.FieldByName(QStringLiteral("Rechnungsnummer"))->AsString();
-        const QString Nachname = Query.FieldByName(QStringLiteral("Nachname"))->AsString().trimmed();
-        const QString Vorname = Query.FieldByName(QStringLiteral("Vorname"))->AsString().trimmed();
-        Z.Patient = Vorname.isEmpty() ? Nachname
-                    : Nachname.isEmpty() ? Vorname
-                                         : QStringLiteral("%1, %2").arg(Nachname, Vorname);
-        Z.Rechnungsdatum = DateOf(Query, "Rechnungsdatum");
-        Z.Zahlungsdatum = DateOf(Query, "Zahlungsdatum");
-        Z.Zahlungsart = Query.FieldByName(QStringLiteral("Zahlungsart"))->AsString();
-        Z.NettoCent = CentOf(Query, "Betrag");
-        Z.MwStCent = CentOf(Query, "MwSt");
-        Z.AnzahlungCent = CentOf(Query, "Anzahlung");
-        Z.Mahnungen = {DateOf(Query, "DatumErsteMahnung"), DateOf(Query, "DatumZweiteMahnung"),
-                       DateOf(Query, "DatumDritteMahnung")};
-        Z.Notiz = Query.FieldByName(QStringLiteral("Notiz"))->AsString();
+        Z.RechnungsID = RechnungsID->AsInteger();
+        Z.PatientenID = PatientenID->AsInteger();
+        Z.Rechnungsnummer = Nummer->AsString();
+        const QString N = Nachname->AsString().trimmed();
+        const QString V = Vorname->AsString().trimmed();
+        Z.Patient = V.isEmpty() ? N : N.isEmpty() ? V : QStringLiteral("%1, %2").arg(N, V);
+        Z.Rechnungsdatum = Datum(Rechnungsdatum);
+        Z.Zahlungsdatum = Datum(Zahlungsdatum);
+        Z.Zahlungsart = Zahlungsart->AsString();
+        Z.NettoCent = Cents(Betrag);
+        Z.MwStCent = Cents(MwSt);
+        Z.AnzahlungCent = Cents(Anzahlung);
+        Z.Mahnungen = {Datum(Erste), Datum(Zweite), Datum(Dritte)};
+        Z.Notiz = Notiz->AsString();
         Z.StornoVon = StornierteNummer(Z.Notiz);
         Zeilen.push_back(std::move(Z));
     }
@@ -208,7 +215,7 @@ std::vector<TMahnfall> FaelligeMahnungen(const std::vector<TRechnungszeile> &Zei
 
 std::vector<TMahnfall> FaelligeMahnungen(TADODatenModule &Daten, const QDate &Heute)
 {
-    return FaelligeMahnungen(RechnungszeilenLesen(Daten), Heute);
+    return FaelligeMahnungen(RechnungszeilenLesen(Daten, TRechnungsauswahl::Unbezahlt), Heute);
 }
 
 QString MahndatumSpalte(int Stufe)

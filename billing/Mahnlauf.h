@@ -55,9 +55,12 @@ struct TRechnungszeile
     qint64 OffenCent() const;
 };
 
-// Every invoice of the practice, ordered by invoice date and key, with the
-// cancellations matched to the invoices they cancel.
-std::vector<TRechnungszeile> RechnungszeilenLesen(TADODatenModule &Daten);
+// The invoices of the practice, ordered by invoice date and key, with the
+// cancellations matched to the invoices they cancel: all of them, or only the
+// unpaid ones (and every cancellation), which is all a reminder run needs.
+enum class TRechnungsauswahl { Alle, Unbezahlt };
+std::vector<TRechnungszeile> RechnungszeilenLesen(TADODatenModule &Daten,
+                                                  TRechnungsauswahl Auswahl = TRechnungsauswahl::Alle);
 
 // The invoice number a cancellation's note names ("Storno der Rechnung X vom
 // …"), "" for any other note.

@@ -320,6 +320,19 @@ INSTANTIATE_TEST_SUITE_P(
                       AbbruchFall{"combined file cannot be written", 0, -1, true}),
     KeloTest::PrintedName());
 
+TEST_F(MahnungenSchreiben, AnInvoiceCancelledByAPaidCancellationIsNotDue)
+{
+    QString Fehler;
+    const int Storno = Rechnungsbuchung::Stornieren(*Daten, IDs[0], QDate(2026, 4, 1), Fehler);
+    ASSERT_GT(Storno, 0) << Fehler.toStdString();
+    // Someone entered a payment date on the credit note as well.
+    Exec(QStringLiteral("UPDATE Rechnungen SET Zahlungsdatum=:D WHERE RechnungsID=:R"), {QDate(2026, 4, 2), Storno});
+    std::vector<int> Faellig;
+    for (const TMahnfall &F : FaelligeMahnungen(*Daten, Heute))
+        Faellig.push_back(F.RechnungsID);
+    EXPECT_EQ(Faellig, (std::vector<int>{IDs[1], IDs[2]}));
+}
+
 TEST_F(MahnungenSchreiben, TheMessageOfAnInvoiceChangedMeanwhileNamesIt)
 {
     const std::vector<TMahnfall> Faelle = Faellig();
