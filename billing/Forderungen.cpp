@@ -142,17 +142,22 @@ void TUmsatzdiagramm::paintEvent(QPaintEvent *)
                      Qt::AlignRight | Qt::AlignVCenter, KeloCurrency::FormatNumber(FGeldformat, 0.0));
 
     const double Breite = Flaeche.width() / 12.0;
+    QFont Beschriftung = font();
+    Beschriftung.setPointSizeF(Beschriftung.pointSizeF() * 0.85);
     for (int Monat = 1; Monat <= 12; ++Monat) {
         const QRectF Rechteck = Balken(Monat);
         if (!Rechteck.isEmpty()) {
             Painter.fillRect(Rechteck, palette().color(QPalette::Highlight));
-            // The amount above its bar where there is room for it.
+            // The amount above its bar, a little smaller, where there is room for it.
             const QString Betrag = KeloCurrency::FormatNumber(FGeldformat, Cent::ToAmount(FUmsatzCent[size_t(Monat - 1)]));
-            if (Metrik.horizontalAdvance(Betrag) <= Breite - 2 && Rechteck.top() - Metrik.height() >= 0) {
+            const QFontMetrics Klein(Beschriftung);
+            if (Klein.horizontalAdvance(Betrag) <= Breite - 2 && Rechteck.top() - Klein.height() >= 0) {
                 Painter.setPen(Text);
-                Painter.drawText(QRectF(Flaeche.left() + (Monat - 1) * Breite, Rechteck.top() - Metrik.height() - 1,
-                                        Breite, Metrik.height()),
+                Painter.setFont(Beschriftung);
+                Painter.drawText(QRectF(Flaeche.left() + (Monat - 1) * Breite, Rechteck.top() - Klein.height() - 1,
+                                        Breite, Klein.height()),
                                  Qt::AlignHCenter | Qt::AlignBottom, Betrag);
+                Painter.setFont(font());
             }
         } else if (FUmsatzCent[size_t(Monat - 1)] < 0) {
             // A month whose cancellations outweigh its invoices: a red mark on the axis.
@@ -178,6 +183,7 @@ QTableWidget *Tabelle(QWidget *Parent, const QString &Name, const QString &Erste
     T->verticalHeader()->hide();
     T->setEditTriggers(QAbstractItemView::NoEditTriggers);
     T->setSelectionMode(QAbstractItemView::NoSelection);
+    T->setFocusPolicy(Qt::NoFocus);
     T->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     T->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     T->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);

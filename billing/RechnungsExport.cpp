@@ -254,6 +254,7 @@ TfmRechnungsExport::TfmRechnungsExport(TADODatenModule &Daten, QWidget *Parent) 
     connect(Export, &QPushButton::clicked, this, [this] { Exportieren(); });
     connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
     Layout->addWidget(Knoepfe);
+    setMinimumWidth(400);
 }
 
 void TfmRechnungsExport::Exportieren()

@@ -111,6 +111,7 @@ bool SaveAbrechnungShots(const QDir &Target, const QString &DataFolder);  // Abr
 bool SaveNavigatorShots(const QDir &Target, const QString &DataFolder);  // NavigatorShots.cpp
 bool SaveRechnungShots(const QDir &Target, const QString &DataFolder);  // RechnungShots.cpp
 bool SaveWissenShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);  // WissenShots.cpp
+bool SaveMahnlaufShots(const QDir &Target, const QString &DataFolder);  // MahnlaufShots.cpp
 
 int main(int argc, char *argv[])
 {
@@ -139,6 +140,7 @@ int main(int argc, char *argv[])
         Ok &= SaveAbrechnungShots(Target, Praxis);
         Ok &= SaveNavigatorShots(Target, Praxis);
         Ok &= SaveRechnungShots(Target, Praxis);
+        Ok &= SaveMahnlaufShots(Target, Praxis);
         return Ok ? 0 : 1;
     }
     QTemporaryDir Work;
