@@ -248,7 +248,11 @@ TMahnlaufErgebnis MahnungenErstellen(TADODatenModule &Daten, TdmBerichte &Berich
     Connection.BeginTrans();
     bool SammeldateiGeschrieben = false;
     auto Zuruecknehmen = [&] {
-        Connection.RollbackTrans();
+        try {
+            Connection.RollbackTrans();
+        } catch (const std::exception &) {
+            // The database ended the transaction itself (a failed commit or an I/O error).
+        }
         for (const QString &Datei : std::as_const(Ergebnis.Archivdateien))
             QFile::remove(Datei);
         if (SammeldateiGeschrieben)
