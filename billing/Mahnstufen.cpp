@@ -8,6 +8,13 @@ int Mahnstufe(const std::array<QDate, 3> &Mahnungen)
     return 0;
 }
 
+QDate MahnungFaelligAb(int Stufe, const QDate &Basis)
+{
+    if (Stufe < 1 || Stufe > 3 || !Basis.isValid())
+        return QDate();
+    return Basis.addDays(MahnfristTage[size_t(Stufe - 1)] + 1);
+}
+
 TMahnzustand Mahnzustand(const TMahnrechnung &Rechnung, const QDate &Heute)
 {
     TMahnzustand Z;
@@ -30,19 +37,19 @@ TMahnzustand Mahnzustand(const TMahnrechnung &Rechnung, const QDate &Heute)
     if (!Erste.isValid()) {
         // Until the first reminder the invoice date may still be moved.
         Z.RechnungsdatumEditierbar = !Rechnung.Gesperrt;
-        if (Heute > Rechnung.Rechnungsdatum.addDays(28)) {
+        if (Heute >= MahnungFaelligAb(1, Rechnung.Rechnungsdatum)) {
             Z.MahnungEditierbar[0] = true;
             Z.MahnungRot[0] = true;
         }
     } else if (!Zweite.isValid()) {
         Z.MahnungEditierbar[0] = true;
-        if (Heute > Erste.addDays(14)) {
+        if (Heute >= MahnungFaelligAb(2, Erste)) {
             Z.MahnungEditierbar[1] = true;
             Z.MahnungRot[1] = true;
         }
     } else {
         Z.MahnungEditierbar[1] = !Dritte.isValid();
-        if (Heute > Zweite.addDays(7)) {
+        if (Heute >= MahnungFaelligAb(3, Zweite)) {
             Z.MahnungEditierbar[2] = true;
             Z.MahnungRot[2] = true;
         }

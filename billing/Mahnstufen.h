@@ -37,4 +37,12 @@ struct TMahnzustand
 // the first is, else 0: the dates set, not their order, decide.
 int Mahnstufe(const std::array<QDate, 3> &Mahnungen);
 
+// The days each reminder level waits after the date it counts from (the
+// invoice date for the first, the reminder before for the others).
+inline constexpr std::array<int, 3> MahnfristTage{28, 14, 7};
+
+// The first day the reminder of level Stufe (1 … 3) is due when the date it
+// counts from is Basis: the day after the waiting time.
+QDate MahnungFaelligAb(int Stufe, const QDate &Basis);
+
 TMahnzustand Mahnzustand(const TMahnrechnung &Rechnung, const QDate &Heute);

@@ -1,9 +1,12 @@
 // The invoice window on a demo practice with 10,000 patients. Budgets:
 // opening the window's invoice list for a patient with 30 invoices and 300
 // items in under 50 ms; summing a 90-item invoice by the money rule in under
-// 1 ms.
+// 1 ms; finding the invoices due for a reminder among all the practice's
+// invoices when 1,000 are due in under 200 ms.
 
 #include "BenchSql.h"
+#include "billing/Forderungen.h"
+#include "billing/Mahnlauf.h"
 #include "billing/Rechnungen.h"
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
@@ -107,6 +110,60 @@ void ReadingAndStoringTheSumsOfA90ItemInvoice(benchmark::State &State)
     State.SetLabel("lesen, rechnen, speichern");
 }
 BENCHMARK(ReadingAndStoringTheSumsOfA90ItemInvoice)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reminder run's choice: all invoices read and judged, 1,000 of them due.
+// The demo practice pays most of its invoices, so every invoice is paid first
+// and then the first 1,000 with an amount, old enough for a first reminder,
+// become unpaid and unreminded again.
+const QDate MahnlaufTag(2026, 6, 15);
+
+void MacheMahnlauf(TPraxis &P)
+{
+    static bool Fertig = false;
+    if (Fertig)
+        return;
+    Fertig = true;
+    TADOConnection &Data = P.Daten->ADOCKeloDaten();
+    Data.BeginTrans();
+    Sql(Data, QStringLiteral("UPDATE Rechnungen SET Zahlungsdatum=Rechnungsdatum WHERE Zahlungsdatum Is Null"));
+    TADOQuery Offen(&Data);
+    Offen.SetSQL(QStringLiteral("UPDATE Rechnungen SET Zahlungsdatum=Null, Anzahlung=Null, DatumErsteMahnung=Null, "
+                                "DatumZweiteMahnung=Null, DatumDritteMahnung=Null WHERE RechnungsID IN "
+                                "(SELECT RechnungsID FROM Rechnungen WHERE Rechnungsdatum<:Tag AND Betrag>0 "
+                                "AND (Notiz IS NULL OR Notiz NOT LIKE 'Storno%') ORDER BY RechnungsID LIMIT 1000)"),
+                 TSqlDialect::SQLite);
+    Offen.ParamByName("Tag").SetValue(MahnlaufTag.addDays(-29));
+    Offen.ExecSQL();
+    Data.CommitTrans();
+}
+
+void ChoosingTheDueRemindersAmongAllInvoices(benchmark::State &State)
+{
+    TPraxis &P = MachePraxis();
+    MacheMahnlauf(P);
+    size_t Faellig = 0;
+    for (auto _ : State) {
+        const std::vector<TMahnfall> Faelle = FaelligeMahnungen(*P.Daten, MahnlaufTag);
+        Faellig = Faelle.size();
+        benchmark::DoNotOptimize(Faelle.data());
+    }
+    if (Faellig != 1000)
+        State.SkipWithError("not 1,000 invoices due");
+    State.counters["Rechnungen"] = double(SqlZahl(P.Daten->ADOCKeloDaten(), QStringLiteral("SELECT Count(*) FROM Rechnungen")));
+    State.SetLabel("1.000 fällig, Budget 200 ms");
+}
+BENCHMARK(ChoosingTheDueRemindersAmongAllInvoices)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The receivables summary over the same invoices (read, bands, levels, months).
+void SummingTheReceivables(benchmark::State &State)
+{
+    TPraxis &P = MachePraxis();
+    MacheMahnlauf(P);
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Forderungen(RechnungszeilenLesen(*P.Daten), MahnlaufTag, 2026).Gesamt.OffenCent);
+    State.SetLabel("alle Rechnungen");
+}
+BENCHMARK(SummingTheReceivables)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,0 +1,285 @@
+#include "billing/Forderungen.h"
+
+#include "billing/Mahnstufen.h"
+#include "core/ADODaten.h"
+#include "core/KeloCurrency.h"
+#include "core/KeloDateTime.h"
+#include "core/Rechnungssummen.h"
+
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+int Altersband(int Tage)
+{
+    if (Tage <= 30)
+        return 0;
+    if (Tage <= 60)
+        return 1;
+    if (Tage <= 90)
+        return 2;
+    return 3;
+}
+
+QString AltersbandText(int Band)
+{
+    switch (Band) {
+    case 0:
+        return QStringLiteral("0–30 Tage");
+    case 1:
+        return QStringLiteral("31–60 Tage");
+    case 2:
+        return QStringLiteral("61–90 Tage");
+    default:
+        return QStringLiteral("über 90 Tage");
+    }
+}
+
+TForderungen Forderungen(const std::vector<TRechnungszeile> &Zeilen, const QDate &Stichtag, int Jahr)
+{
+    TForderungen F;
+    F.Jahr = Jahr;
+    auto Zaehlen = [](TForderungsposten &Posten, qint64 Cent) {
+        ++Posten.Anzahl;
+        Posten.OffenCent += Cent;
+    };
+    for (const TRechnungszeile &Z : Zeilen) {
+        if (Z.Rechnungsdatum.isValid() && Z.Rechnungsdatum.year() == Jahr)
+            F.UmsatzCent[size_t(Z.Rechnungsdatum.month() - 1)] += Z.BruttoCent();
+        const qint64 Offen = Z.OffenCent();
+        if (Offen <= 0)
+            continue;
+        Zaehlen(F.Gesamt, Offen);
+        Zaehlen(F.Mahnstufen[size_t(Mahnstufe(Z.Mahnungen))], Offen);
+        if (!Z.Rechnungsdatum.isValid())
+            Zaehlen(F.OhneDatum, Offen);
+        else
+            Zaehlen(F.Altersbaender[size_t(Altersband(int(Z.Rechnungsdatum.daysTo(Stichtag))))], Offen);
+    }
+    return F;
+}
+
+QString Monatskuerzel(int Monat)
+{
+    static const char *const Namen[] = {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun",
+                                        "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+    return Monat >= 1 && Monat <= 12 ? QString::fromUtf8(Namen[Monat - 1]) : QString();
+}
+
+// --- the chart -------------------------------------------------------------------------------
+
+TUmsatzdiagramm::TUmsatzdiagramm(QWidget *Parent) : QWidget(Parent)
+{
+    setObjectName(QStringLiteral("pbUmsatz"));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+}
+
+void TUmsatzdiagramm::SetUmsatz(const std::array<qint64, 12> &UmsatzCent, const QString &Geldformat)
+{
+    FUmsatzCent = UmsatzCent;
+    FGeldformat = Geldformat;
+    update();
+}
+
+qint64 TUmsatzdiagramm::Hoechstwert() const
+{
+    qint64 Hoechst = 0;
+    for (qint64 Wert : FUmsatzCent)
+        Hoechst = std::max(Hoechst, Wert);
+    return Hoechst;
+}
+
+QRectF TUmsatzdiagramm::Zeichenflaeche() const
+{
+    const QFontMetrics Metrik(font());
+    // Room for the largest amount on the left and the month names below.
+    const double Links = Metrik.horizontalAdvance(KeloCurrency::FormatNumber(FGeldformat, Cent::ToAmount(Hoechstwert()))) + 12;
+    // Room for the amount above the highest bar.
+    const double Oben = Metrik.height() + 6;
+    const double Unten = Metrik.height() + 8;
+    return QRectF(Links, Oben, std::max(10.0, width() - Links - 8), std::max(10.0, height() - Unten - Oben));
+}
+
+QRectF TUmsatzdiagramm::Balken(int Monat) const
+{
+    const qint64 Hoechst = Hoechstwert();
+    if (Monat < 1 || Monat > 12 || Hoechst <= 0 || FUmsatzCent[size_t(Monat - 1)] <= 0)
+        return QRectF();
+    const QRectF Flaeche = Zeichenflaeche();
+    const double Breite = Flaeche.width() / 12.0;
+    const double Hoehe = Flaeche.height() * double(FUmsatzCent[size_t(Monat - 1)]) / double(Hoechst);
+    return QRectF(Flaeche.left() + (Monat - 1) * Breite + Breite * 0.15, Flaeche.bottom() - Hoehe, Breite * 0.7, Hoehe);
+}
+
+void TUmsatzdiagramm::paintEvent(QPaintEvent *)
+{
+    QPainter Painter(this);
+    Painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF Flaeche = Zeichenflaeche();
+    const QFontMetrics Metrik(font());
+    const QColor Text = palette().color(QPalette::Text);
+    const qint64 Hoechst = Hoechstwert();
+
+    // Axis and the largest amount as its only mark: a summary, not a ledger.
+    Painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+    Painter.drawLine(Flaeche.bottomLeft(), Flaeche.bottomRight());
+    Painter.drawLine(Flaeche.bottomLeft(), Flaeche.topLeft());
+    Painter.setPen(Text);
+    const QString Oben = KeloCurrency::FormatNumber(FGeldformat, Cent::ToAmount(Hoechst));
+    Painter.drawText(QRectF(0, Flaeche.top() - Metrik.height() / 2.0, Flaeche.left() - 6, Metrik.height()),
+                     Qt::AlignRight | Qt::AlignVCenter, Oben);
+    Painter.drawText(QRectF(0, Flaeche.bottom() - Metrik.height() / 2.0, Flaeche.left() - 6, Metrik.height()),
+                     Qt::AlignRight | Qt::AlignVCenter, KeloCurrency::FormatNumber(FGeldformat, 0.0));
+
+    const double Breite = Flaeche.width() / 12.0;
+    QFont Beschriftung = font();
+    Beschriftung.setPointSizeF(Beschriftung.pointSizeF() * 0.85);
+    for (int Monat = 1; Monat <= 12; ++Monat) {
+        const QRectF Rechteck = Balken(Monat);
+        if (!Rechteck.isEmpty()) {
+            Painter.fillRect(Rechteck, palette().color(QPalette::Highlight));
+            // The amount above its bar, a little smaller, where there is room for it.
+            const QString Betrag = KeloCurrency::FormatNumber(FGeldformat, Cent::ToAmount(FUmsatzCent[size_t(Monat - 1)]));
+            const QFontMetrics Klein(Beschriftung);
+            if (Klein.horizontalAdvance(Betrag) <= Breite - 2 && Rechteck.top() - Klein.height() >= 0) {
+                Painter.setPen(Text);
+                Painter.setFont(Beschriftung);
+                Painter.drawText(QRectF(Flaeche.left() + (Monat - 1) * Breite, Rechteck.top() - Klein.height() - 1,
+                                        Breite, Klein.height()),
+                                 Qt::AlignHCenter | Qt::AlignBottom, Betrag);
+                Painter.setFont(font());
+            }
+        } else if (FUmsatzCent[size_t(Monat - 1)] < 0) {
+            // A month whose cancellations outweigh its invoices: a red mark on the axis.
+            Painter.fillRect(QRectF(Flaeche.left() + (Monat - 1) * Breite + Breite * 0.15, Flaeche.bottom() - 2,
+                                    Breite * 0.7, 4),
+                             Qt::red);
+        }
+        Painter.setPen(Text);
+        Painter.drawText(QRectF(Flaeche.left() + (Monat - 1) * Breite, Flaeche.bottom() + 4, Breite, Metrik.height()),
+                         Qt::AlignHCenter | Qt::AlignTop, Monatskuerzel(Monat));
+    }
+}
+
+// --- the summary page ---------------------------------------------------------------------------
+
+namespace {
+
+QTableWidget *Tabelle(QWidget *Parent, const QString &Name, const QString &Erste, int Zeilen)
+{
+    auto *T = new QTableWidget(Zeilen, 3, Parent);
+    T->setObjectName(Name);
+    T->setHorizontalHeaderLabels({Erste, QStringLiteral("Rechnungen"), QStringLiteral("Offen")});
+    T->verticalHeader()->hide();
+    T->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    T->setSelectionMode(QAbstractItemView::NoSelection);
+    T->setFocusPolicy(Qt::NoFocus);
+    T->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    T->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    T->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    T->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return T;
+}
+
+void Zeile(QTableWidget *T, int Nr, const QString &Text, const TForderungsposten &Posten, const QString &Geldformat,
+           bool Fett = false)
+{
+    const QStringList Werte{Text, QString::number(Posten.Anzahl),
+                            KeloCurrency::FormatNumber(Geldformat, Cent::ToAmount(Posten.OffenCent))};
+    for (int Spalte = 0; Spalte < 3; ++Spalte) {
+        auto *Item = new QTableWidgetItem(Werte[Spalte]);
+        Item->setTextAlignment(Spalte == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+        if (Fett) {
+            QFont Schrift = Item->font();
+            Schrift.setBold(true);
+            Item->setFont(Schrift);
+        }
+        T->setItem(Nr, Spalte, Item);
+    }
+}
+
+void Hoehe(QTableWidget *T)
+{
+    int H = T->horizontalHeader()->height() + 2 * T->frameWidth();
+    for (int i = 0; i < T->rowCount(); ++i)
+        H += T->rowHeight(i);
+    T->setFixedHeight(H);
+}
+
+} // namespace
+
+TForderungsuebersicht::TForderungsuebersicht(TADODatenModule &Daten, QWidget *Parent) : QWidget(Parent), FDaten(Daten)
+{
+    setObjectName(QStringLiteral("Forderungsuebersicht"));
+    auto *Layout = new QGridLayout(this);
+
+    auto *AlterBox = new QGroupBox(QStringLiteral("Offene Forderungen nach Alter"), this);
+    auto *AlterLayout = new QVBoxLayout(AlterBox);
+    FAlter = Tabelle(AlterBox, QStringLiteral("tblAltersbaender"), QStringLiteral("Seit Rechnungsdatum"), 6);
+    AlterLayout->addWidget(FAlter);
+    AlterLayout->addStretch(1);
+
+    auto *StufenBox = new QGroupBox(QStringLiteral("Offene Forderungen nach Mahnstufe"), this);
+    auto *StufenLayout = new QVBoxLayout(StufenBox);
+    FStufen = Tabelle(StufenBox, QStringLiteral("tblMahnstufen"), QStringLiteral("Mahnstufe"), 5);
+    StufenLayout->addWidget(FStufen);
+    StufenLayout->addStretch(1);
+
+    auto *UmsatzBox = new QGroupBox(QStringLiteral("Umsatz je Monat (Rechnungsbeträge brutto)"), this);
+    auto *UmsatzLayout = new QVBoxLayout(UmsatzBox);
+    auto *JahrZeile = new QHBoxLayout;
+    auto *JahrLabel = new QLabel(QStringLiteral("&Jahr:"), UmsatzBox);
+    FJahr = new QSpinBox(UmsatzBox);
+    FJahr->setObjectName(QStringLiteral("edtJahr"));
+    FJahr->setRange(1900, 2999);
+    FJahr->setValue(KeloDateTime::Today().year());
+    JahrLabel->setBuddy(FJahr);
+    JahrZeile->addWidget(JahrLabel);
+    JahrZeile->addWidget(FJahr);
+    JahrZeile->addStretch(1);
+    UmsatzLayout->addLayout(JahrZeile);
+    FDiagramm = new TUmsatzdiagramm(UmsatzBox);
+    UmsatzLayout->addWidget(FDiagramm, 1);
+
+    Layout->addWidget(AlterBox, 0, 0);
+    Layout->addWidget(StufenBox, 0, 1);
+    Layout->addWidget(UmsatzBox, 1, 0, 1, 2);
+    Layout->setRowStretch(1, 1);
+
+    connect(FJahr, &QSpinBox::valueChanged, this, [this] { Fuellen(); });
+    Aktualisieren();
+}
+
+void TForderungsuebersicht::Aktualisieren()
+{
+    FZeilen = RechnungszeilenLesen(FDaten);
+    Fuellen();
+}
+
+void TForderungsuebersicht::Fuellen()
+{
+    FWerte = Forderungen(FZeilen, KeloDateTime::Today(), FJahr->value());
+    const QString Format = FDaten.CurrencyFormat();
+    for (int Band = 0; Band < 4; ++Band)
+        Zeile(FAlter, Band, AltersbandText(Band), FWerte.Altersbaender[size_t(Band)], Format);
+    Zeile(FAlter, 4, QStringLiteral("ohne Rechnungsdatum"), FWerte.OhneDatum, Format);
+    Zeile(FAlter, 5, QStringLiteral("Summe"), FWerte.Gesamt, Format, true);
+    for (int Stufe = 0; Stufe < 4; ++Stufe)
+        Zeile(FStufen, Stufe,
+              Stufe == 0 ? QStringLiteral("nicht gemahnt") : FDaten.ResourceText(QStringLiteral("%1. Mahnung").arg(Stufe)),
+              FWerte.Mahnstufen[size_t(Stufe)], Format);
+    Zeile(FStufen, 4, QStringLiteral("Summe"), FWerte.Gesamt, Format, true);
+    Hoehe(FAlter);
+    Hoehe(FStufen);
+    FDiagramm->SetUmsatz(FWerte.UmsatzCent, Format);
+}

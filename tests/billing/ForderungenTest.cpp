@@ -1,0 +1,171 @@
+#include "billing/Forderungen.h"
+
+#include "core/Rechnungsbuchung.h"
+#include "core/Rechnungssummen.h"
+#include "tests/billing/RechnungenFixture.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/FixedToday.h"
+
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+struct AlterFall
+{
+    int Tage;
+    int Band;
+};
+
+void PrintTo(const AlterFall &Fall, std::ostream *Out) { *Out << Fall.Tage << " days band " << Fall.Band; }
+
+class ForderungenAlter : public ::testing::TestWithParam<AlterFall>
+{
+};
+
+// An open invoice Tage days old on the day lands in exactly one band.
+TEST_P(ForderungenAlter, AnOpenInvoiceLandsInItsBand)
+{
+    const AlterFall &Fall = GetParam();
+    const QDate Stichtag(2026, 6, 15);
+    TRechnungszeile Z;
+    Z.RechnungsID = 1;
+    Z.Rechnungsdatum = Stichtag.addDays(-Fall.Tage);
+    Z.NettoCent = 10000;
+    Z.MwStCent = 1900;
+    Z.AnzahlungCent = 900;
+    EXPECT_EQ(Altersband(Fall.Tage), Fall.Band);
+    const TForderungen F = Forderungen({Z}, Stichtag, 2026);
+    for (int Band = 0; Band < 4; ++Band) {
+        EXPECT_EQ(F.Altersbaender[size_t(Band)].Anzahl, Band == Fall.Band ? 1 : 0) << AltersbandText(Band).toStdString();
+        EXPECT_EQ(F.Altersbaender[size_t(Band)].OffenCent, Band == Fall.Band ? 11000 : 0);
+    }
+    EXPECT_EQ(F.Gesamt.OffenCent, 11000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tage, ForderungenAlter,
+                         ::testing::Values(AlterFall{-3, 0}, AlterFall{0, 0}, AlterFall{30, 0}, AlterFall{31, 1},
+                                           AlterFall{60, 1}, AlterFall{61, 2}, AlterFall{90, 2}, AlterFall{91, 3},
+                                           AlterFall{400, 3}),
+                         KeloTest::PrintedName());
+
+TRechnungszeile Rechnung(int ID, const QDate &Datum, qint64 NettoCent, qint64 MwStCent = 0)
+{
+    TRechnungszeile Z;
+    Z.RechnungsID = ID;
+    Z.PatientenID = 1;
+    Z.Rechnungsnummer = QStringLiteral("R%1").arg(ID);
+    Z.Rechnungsdatum = Datum;
+    Z.NettoCent = NettoCent;
+    Z.MwStCent = MwStCent;
+    return Z;
+}
+
+TEST(Forderungen, OpenAmountsByLevelLeaveOutPaidCancelledAndSettledInvoices)
+{
+    const QDate Stichtag(2026, 6, 15);
+    std::vector<TRechnungszeile> Zeilen;
+    Zeilen.push_back(Rechnung(1, QDate(2026, 6, 1), 10000));            // level 0, 14 days
+    Zeilen.push_back(Rechnung(2, QDate(2026, 4, 1), 20000));            // level 1, 75 days
+    Zeilen.back().Mahnungen[0] = QDate(2026, 5, 1);
+    Zeilen.push_back(Rechnung(3, QDate(2026, 1, 10), 30000));           // level 3, 156 days
+    Zeilen.back().Mahnungen = {QDate(2026, 2, 10), QDate(2026, 3, 1), QDate(2026, 3, 10)};
+    Zeilen.push_back(Rechnung(4, QDate(2026, 2, 1), 40000));            // paid
+    Zeilen.back().Zahlungsdatum = QDate(2026, 2, 20);
+    Zeilen.push_back(Rechnung(5, QDate(2026, 3, 1), 50000));            // cancelled …
+    Zeilen.push_back(Rechnung(6, QDate(2026, 3, 20), -50000));          // … by this one
+    Zeilen.back().StornoVon = QStringLiteral("R5");
+    Zeilen.push_back(Rechnung(7, QDate(2026, 5, 1), 6000));             // down payment covers it
+    Zeilen.back().AnzahlungCent = 6000;
+    Zeilen.push_back(Rechnung(8, QDate(), 7000));                       // never sent
+    StornosZuordnen(Zeilen);
+
+    const TForderungen F = Forderungen(Zeilen, Stichtag, 2026);
+    EXPECT_EQ(F.Altersbaender[0].OffenCent, 10000);
+    EXPECT_EQ(F.Altersbaender[1].OffenCent, 0);
+    EXPECT_EQ(F.Altersbaender[2].OffenCent, 20000);
+    EXPECT_EQ(F.Altersbaender[3].OffenCent, 30000);
+    EXPECT_EQ(F.OhneDatum.OffenCent, 7000);
+    EXPECT_EQ(F.Mahnstufen[0].OffenCent, 17000);
+    EXPECT_EQ(F.Mahnstufen[0].Anzahl, 2);
+    EXPECT_EQ(F.Mahnstufen[1].OffenCent, 20000);
+    EXPECT_EQ(F.Mahnstufen[2].OffenCent, 0);
+    EXPECT_EQ(F.Mahnstufen[3].OffenCent, 30000);
+    EXPECT_EQ(F.Gesamt.OffenCent, 67000);
+    EXPECT_EQ(F.Gesamt.Anzahl, 4);
+}
+
+TEST(Forderungen, TurnoverIsTheGrossInvoicedPerMonthWithCancellationsInTheirOwnMonth)
+{
+    std::vector<TRechnungszeile> Zeilen;
+    Zeilen.push_back(Rechnung(1, QDate(2026, 1, 31), 10000, 1900));
+    Zeilen.push_back(Rechnung(2, QDate(2026, 1, 1), 5000));
+    Zeilen.back().Zahlungsdatum = QDate(2026, 1, 5);  // paid counts as well
+    Zeilen.push_back(Rechnung(3, QDate(2026, 3, 3), 20000));
+    Zeilen.push_back(Rechnung(4, QDate(2026, 4, 2), -20000));  // cancels 3 in April
+    Zeilen.back().StornoVon = QStringLiteral("R3");
+    Zeilen.push_back(Rechnung(5, QDate(2025, 12, 31), 99900));  // another year
+    Zeilen.push_back(Rechnung(6, QDate(2027, 1, 1), 88800));
+    Zeilen.push_back(Rechnung(7, QDate(), 7700));  // undated: no month
+    StornosZuordnen(Zeilen);
+    const TForderungen F = Forderungen(Zeilen, QDate(2026, 6, 15), 2026);
+    const std::array<qint64, 12> Erwartet{16900, 0, 20000, -20000, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(F.UmsatzCent, Erwartet);
+}
+
+TEST(Forderungen, GermanMonthAbbreviations)
+{
+    QStringList Monate;
+    for (int Monat = 1; Monat <= 12; ++Monat)
+        Monate << Monatskuerzel(Monat);
+    EXPECT_EQ(Monate.join(QLatin1Char(' ')), QStringLiteral("Jan Feb Mär Apr Mai Jun Jul Aug Sep Okt Nov Dez"));
+}
+
+class Forderungsuebersicht : public RechnungenFixture
+{
+};
+
+TEST_F(Forderungsuebersicht, ShowsTheBandsTheLevelsAndABarPerMonthInProportion)
+{
+    KeloTest::FixedToday Heute;  // 15 June 2026
+    const int P = Patient(QStringLiteral("Berger"));
+    const int R1 = Rechnung(P, QStringLiteral("R1"), QDate(2026, 3, 1));  // 106 days
+    Position(R1, 1.0, 100.0, 19.0);
+    RechnungsbetragSpeichern(*Daten, R1);
+    const int R2 = Rechnung(P, QStringLiteral("R2"), QDate(2026, 6, 1));  // 14 days
+    Position(R2, 2.0, 1000.0, QVariant());
+    RechnungsbetragSpeichern(*Daten, R2);
+    Exec(QStringLiteral("UPDATE Rechnungen SET DatumErsteMahnung=:D WHERE RechnungsID=:R"), {QDate(2026, 4, 1), R1});
+
+    TForderungsuebersicht Seite(*Daten);
+    Seite.resize(700, 500);
+    EXPECT_EQ(Seite.JahrFeld()->value(), 2026);
+    EXPECT_EQ(Seite.Alter()->item(0, 0)->text(), QStringLiteral("0–30 Tage"));
+    EXPECT_EQ(Seite.Alter()->item(0, 2)->text(), QStringLiteral("2.000,00"));
+    EXPECT_EQ(Seite.Alter()->item(3, 2)->text(), QStringLiteral("119,00"));
+    EXPECT_EQ(Seite.Alter()->item(5, 2)->text(), QStringLiteral("2.119,00"));
+    EXPECT_EQ(Seite.Stufen()->item(1, 1)->text(), QStringLiteral("1"));
+    EXPECT_EQ(Seite.Stufen()->item(1, 2)->text(), QStringLiteral("119,00"));
+    const QRectF Maerz = Seite.Diagramm()->Balken(3);
+    const QRectF Juni = Seite.Diagramm()->Balken(6);
+    ASSERT_FALSE(Juni.isEmpty());
+    EXPECT_TRUE(Seite.Diagramm()->Balken(4).isEmpty());
+    EXPECT_NEAR(Maerz.height() / Juni.height(), 119.0 / 2000.0, 1e-9);
+    EXPECT_DOUBLE_EQ(Maerz.bottom(), Juni.bottom());
+    EXPECT_LT(Maerz.left(), Juni.left());
+
+    // Paid elsewhere: the page follows when told to.
+    Exec(QStringLiteral("UPDATE Rechnungen SET Zahlungsdatum=:D WHERE RechnungsID=:R"), {QDate(2026, 6, 10), R2});
+    Seite.Aktualisieren();
+    EXPECT_EQ(Seite.Alter()->item(5, 2)->text(), QStringLiteral("119,00"));
+    // Another year: no bars.
+    Seite.JahrFeld()->setValue(2025);
+    EXPECT_TRUE(Seite.Diagramm()->Balken(6).isEmpty());
+    EXPECT_EQ(Seite.Werte().Jahr, 2025);
+}
+
+} // namespace
