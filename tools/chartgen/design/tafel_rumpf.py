@@ -3,7 +3,7 @@ import math
 
 from zeichnung import *
 from tafel import Tafel
-from tafel_arm import small_hand
+from tafel_arm import small_hand, hand_skeleton
 
 CUN = 34
 MID = 400
@@ -57,31 +57,12 @@ def add_hands(t, box):
 
 
 def hand_bones(k):
-    """The bones of both hands of the hanging arms, in the hand's own drawing (see small_hand) carried to the
-    wrists: carpals under the wrist, the metacarpals fanning out to the knuckles and the phalanges joined end to
-    end (three in each finger, two in the thumb)."""
+    """The bones of both hands of the hanging arms: the skeleton of the arm charts' hand, scaled to the wrists
+    of this figure like the hands themselves (see hand_right)."""
     scale = 0.55
-
-    def at(p):
-        return (WRIST[0] + (800 - p[0] - 400) * scale, WRIST[1] + p[1] * scale)
-
-    def both(name, points, width=0.8):
-        right = [at(p) for p in points]
-        for piece in (right, mirror(right)):
-            k.piece(name, piece, BONE_FILL, BONE_STROKE, width)
-
-    for cx, cy in ((372, 16), (398, 12), (424, 14), (448, 20), (384, 38), (412, 36), (436, 40)):
-        both('Handwurzel', [(cx - 12, cy), (cx, cy - 9), (cx + 12, cy), (cx, cy + 9)], 0.7)
-    for bx, length, w in ((360, 95, 12), (388, 112, 12.5), (416, 104, 12), (442, 84, 11)):
-        tip = (bx + (bx - 400) * 0.05, 140 + length - 4)
-        both('Mittelhandknochen', bone((400 + (bx - 400) * 0.55, 50), (bx, 136), 4.2, 1.6, 1.8))
-        knuckle = (bx, 142)
-        ends = [lerp(knuckle, tip, f) for f in (0.0, 0.45, 0.75, 1.0)]
-        for i in range(3):
-            both('Fingerglied', bone(lerp(ends[i], ends[i + 1], 0.08), lerp(ends[i], ends[i + 1], 0.92), 3.8 - 0.5 * i, 1.5, 1.4), 0.7)
-    both('Daumenmittelhand', bone((360, 46), (336, 88), 4.6, 1.6, 1.7))
-    both('Daumenglied', bone((333, 95), (322, 116), 4.0, 1.5, 1.4), 0.7)
-    both('Daumenglied', bone((321, 121), (316, 140), 3.4, 1.4, 1.3), 0.7)
+    right = lambda p: (WRIST[0] + (400 - p[0]) * scale, WRIST[1] + p[1] * scale)
+    hand_skeleton(k, right, 0.7)
+    hand_skeleton(k, lambda p: (800 - right(p)[0], right(p)[1]), 0.7)
 
 
 def shoulder_joint(k, S, back):
@@ -97,6 +78,20 @@ def shoulder_joint(k, S, back):
             BONE_FILL, BONE_STROKE, 1.2)
     k.piece('Acromion', S([(626, 180), (652, 172), (674, 184), (668, 202), (640, 198)] if not back else
                           [(628, 202), (656, 190), (674, 200), (666, 216), (638, 216)]), '#F7F0DE', BONE_STROKE, 1.2)
+
+
+def hip_joint(k, S, back):
+    """Femur with its neck running up and in from the greater trochanter to the round head, which sits in the
+    socket under the roof of the hip bone."""
+    k.piece('Oberschenkelknochen', S(bone((566, 934), (548, 1160), 16, 1.5, 1.4)), BONE_FILL, BONE_STROKE, 1.2)
+    k.piece('Schenkelhals', S([(520, 896), (534, 884), (580, 918), (570, 944), (552, 938)]), BONE_FILL, BONE_STROKE, 1.1)
+    k.piece('Trochanter', S([(576, 904), (600, 900) if not back else (620, 904), (608 if not back else 626, 938), (584, 950)]), BONE_FILL,
+            BONE_STROKE, 1.2)
+    centre = (528, 898) if not back else (530, 904)
+    k.piece('Oberschenkelkopf', S([(centre[0] + 18 * math.cos(a * math.pi / 6), centre[1] + 17 * math.sin(a * math.pi / 6)) for a in range(12)]),
+            BONE_FILL, BONE_STROKE, 1.2)
+    k.piece('Pfannendach', S([(506, centre[1] - 10), (528, centre[1] - 22), (552, centre[1] - 14), (548, centre[1] - 6), (528, centre[1] - 12),
+                              (510, centre[1] - 2)]), '#E2D6BC', BONE_STROKE, 1.0)
 
 
 def rumpf_vorne():
@@ -180,7 +175,7 @@ def rumpf_vorne():
                                (520, 940), (470, 930), (430, 920)]), BONE_FILL, BONE_STROKE, 1.2)
         k.piece('Schambein', S([(404, 905), (470, 900), (520, 930), (512, 980), (470, 990), (404, 960)]), BONE_FILL, BONE_STROKE, 1.2)
         k.piece('Foramen_obturatum', S([(460, 940), (494, 942), (496, 968), (464, 972)]), '#F1E4DA', BONE_STROKE, 1)
-        k.piece('Oberschenkelknochen', S(bone((560, 900), (548, 1160), 16, 2.1, 1.4)), BONE_FILL, BONE_STROKE, 1.2)
+        hip_joint(k, S, False)
     for i in range(5):
         y = 600 + i * 52
         k.piece('Lendenwirbel%d' % (i + 1), [(370, y), (430, y), (434, y + 40), (366, y + 40)], BONE_FILL, BONE_STROKE, 1, opacity=0.55)
@@ -361,8 +356,7 @@ def rumpf_hinten():
         k.piece('Speiche', S(bone((708, 612), (718, 920), 6, 1.4, 2.0)), BONE_FILL, BONE_STROKE, 1.0)
         k.piece('Darmbein', S([(430, 760), (500, 740), (600, 760), (626, 820), (600, 880), (540, 900), (470, 880), (440, 830)]), BONE_FILL, BONE_STROKE, 1.2)
         k.piece('Sitzbein', S([(420, 920), (470, 930), (510, 980), (480, 1010), (440, 990)]), BONE_FILL, BONE_STROKE, 1.2)
-        k.piece('Oberschenkelknochen', S(bone((562, 912), (548, 1160), 16, 2.0, 1.4)), BONE_FILL, BONE_STROKE, 1.2)
-        k.piece('Trochanter', S([(590, 900), (622, 910), (626, 950), (596, 956)]), BONE_FILL, BONE_STROKE, 1.2)
+        hip_joint(k, S, True)
     hand_bones(k)
 
     o = t.organe
