@@ -1,5 +1,6 @@
 #include "data/tool/ReferenceTablesBuilder.h"
 
+#include "data/tool/FeeRange.h"
 #include "data/tool/Outline.h"
 #include "data/tool/TableWriter.h"
 #include "data/tsv/TsvTable.h"
@@ -146,6 +147,14 @@ void TReferenceTablesBuilder::buildBilling()
     const std::set<int> entryKeys = keysOf(outline);
     for (const TTsvRow &row : costTypes.rows())
         requireReference(costTypes, row, QStringLiteral("KostenartengliederungsID"), entryKeys, QStringLiteral("Der Katalogeintrag"));
+    // The delivered rate of a fee-list position is the practice's starting
+    // point within the list's range; a range typed the wrong way round or a
+    // rate outside it would mislead every invoice written with it.
+    const int description = costTypes.columnIndex(QStringLiteral("Beschreibung"));
+    const int amount = costTypes.columnIndex(QStringLiteral("Betrag"));
+    for (const TTsvRow &row : costTypes.rows())
+        if (const QString reason = CheckFeeRange(row.text(description), row.text(amount)); !reason.isEmpty())
+            throw EDataBuildError(row.pos(), reason);
     TTableWriter costTypeWriter(FLng, TDatabaseKind::Language, QStringLiteral("Kostenarten"),
                                 {"KostenartID", "KostenartengliederungsID", "KostenartTyp", "Verweis", "Beschreibung", "Einheit",
                                  "Faktor", "Betrag", "Geschuetzt"});

@@ -2,6 +2,7 @@
 // and checks the rules and the minimum content a new practice relies on.
 
 #include "data/tool/BuiltDatabaseCheck.h"
+#include "data/tool/FeeRange.h"
 #include "framework/base/KeloMessages.h"
 #include "tests/support/DatabaseRows.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/CaseNames.h"
+#include <cmath>
 #include <iostream>
 #include <map>
 #include <set>
@@ -353,6 +355,61 @@ TEST_F(BuiltDatabases, RubricsAndCostTypesAreDelivered)
     EXPECT_EQ(queryCount(*lng, "SELECT count(*) FROM (SELECT Verweis FROM Kostenarten GROUP BY Verweis HAVING count(*) > 1)"), 0);
     EXPECT_EQ(queryCount(*lng, "SELECT count(*) FROM Kostenarten WHERE length(Verweis) > 10 OR KostenartTyp NOT GLOB '[01][01][01][01]'"), 0);
 }
+
+// The fee list's positions carry their range in the description; the amount
+// field keeps the rate a new practice starts with, the upper amount, so that
+// adding the ranges changed no rate.
+TEST_F(BuiltDatabases, FeeListPositionsNameTheirRangeAndKeepTheUpperAmountAsRate)
+{
+    const auto rows = queryRows(*lng, "SELECT Verweis, Beschreibung, Betrag FROM Kostenarten WHERE KostenartengliederungsID = 1");
+    int withRange = 0;
+    for (const QVariantList &row : rows) {
+        SCOPED_TRACE(row[0].toString().toStdString());
+        const std::optional<TFeeRange> range = FeeRangeOf(row[1].toString());
+        if (!range)
+            continue;
+        ++withRange;
+        if (range->lowerCents)
+            EXPECT_LE(*range->lowerCents, range->upperCents);
+        EXPECT_EQ(std::llround(row[2].toDouble() * 100.0), range->upperCents);
+        EXPECT_LE(row[1].toString().size(), 100) << "the description field of a billing item";
+    }
+    EXPECT_GE(withRange, 115);
+}
+
+struct FeePosition
+{
+    const char *code;
+    const char *range;
+    double rate;
+};
+
+void PrintTo(const FeePosition &p, std::ostream *os) { *os << "Ziffer " << p.code; }
+
+class DeliveredFeePosition : public BuiltDatabases, public ::testing::WithParamInterface<FeePosition>
+{
+};
+
+// A sample across the list, read against the published fee list, so that a
+// slip when the ranges are edited shows up here by position.
+TEST_P(DeliveredFeePosition, HasItsPublishedRangeAndRate)
+{
+    std::vector<QVariantList> found;
+    for (const QVariantList &row : queryRows(*lng, "SELECT Verweis, Beschreibung, Betrag FROM Kostenarten"))
+        if (row[0].toString() == QString::fromUtf8(GetParam().code))
+            found.push_back(row);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0][1].toString().endsWith(QString::fromUtf8(GetParam().range))) << found[0][1].toString().toStdString();
+    EXPECT_DOUBLE_EQ(found[0][2].toDouble(), GetParam().rate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, DeliveredFeePosition,
+                         ::testing::Values(FeePosition{"1", "(12,30–20,50 €)", 20.50}, FeePosition{"3", "(bis 4,50 €)", 4.50},
+                                           FeePosition{"4", "(16,40–22,00 €)", 22.00}, FeePosition{"9.2", "(24,00–32,00 €)", 32.00},
+                                           FeePosition{"12.7", "(bis 18,00 €)", 18.00}, FeePosition{"21.1", "(10,30–26,00 €)", 26.00},
+                                           FeePosition{"21.2", "(5,20–15,50 €)", 15.50}, FeePosition{"27.3", "(5,20–8,00 €)", 8.00},
+                                           FeePosition{"35.3", "(15,40–26,00 €)", 26.00}, FeePosition{"39.13", "(5,50–15,50 €)", 15.50}),
+                         KeloTest::PrintedName());
 
 TEST_F(BuiltDatabases, LanguageDependentOptionValuesLiveInTheLanguageFile)
 {

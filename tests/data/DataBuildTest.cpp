@@ -325,6 +325,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "Die Option 9 gibt es nicht"},
         BrokenInput{"CostTypeCodeTooLong", "billing/Kostenarten.tsv", "1010\t1\t", "1010\tTCM-Akupunktur\t", "billing/Kostenarten.tsv:2:",
                     "länger als 10 Zeichen"},
+        BrokenInput{"FeeRangeTheWrongWayRound", "billing/Kostenarten.tsv", "Untersuchung\t", "Untersuchung (20,50–12,30 €)\t",
+                    "billing/Kostenarten.tsv:2:", "beginnt über ihrem Höchstbetrag"},
+        BrokenInput{"RateAboveFeeRange", "billing/Kostenarten.tsv", "Untersuchung\t", "Untersuchung (12,30–20,00 €)\t",
+                    "billing/Kostenarten.tsv:2:", "Der Betrag 20,50 liegt außerhalb der Gebührenspanne"},
+        BrokenInput{"FeeRangeUnreadable", "billing/Kostenarten.tsv", "Untersuchung\t", "Untersuchung (12.30-20.50 €)\t",
+                    "billing/Kostenarten.tsv:2:", "ist nicht lesbar"},
         BrokenInput{"MissingColumn", "rubrics/Informationen.tsv", "RubrikID\tRubrik", "RubrikID\tName", "rubrics/Informationen.tsv:1:",
                     "Die Spalte „Rubrik“ fehlt"}),
     [](const ::testing::TestParamInfo<BrokenInput> &info) { return std::string(info.param.name); });

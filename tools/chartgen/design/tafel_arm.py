@@ -1,4 +1,6 @@
 """Arm and hand charts."""
+import math
+
 from zeichnung import *
 from tafel import Tafel
 
@@ -26,6 +28,28 @@ def small_hand(flip, top):
         fingers.append(tube([(X(bx), top + 140), (X(bx + (bx - 400) * 0.05), top + 140 + length)], [w, w * 0.9], cap=0.9))
     thumb = tube([(X(350), top + 30), (X(322), top + 90), (X(316), top + 140)], [20, 14, 12], cap=0.9)
     return [palm, thumb] + fingers
+
+
+def hand_skeleton(k, at, width=0.9):
+    """The bones of a hand drawn by small_hand, in the hand's own coordinates carried to the picture by `at`
+    (flip, scale and position): two rows of carpals under the wrist, the metacarpals fanning out from them to
+    the knuckles and the phalanges joined end to end (three in each finger, two in the thumb, whose metacarpal
+    starts at the carpus too)."""
+    def piece(name, points, w=width):
+        k.piece(name, [at(p) for p in points], BONE_FILL, BONE_STROKE, w)
+
+    for cx, cy in ((368, 4), (394, 0), (420, 2), (446, 8), (380, 26), (408, 24), (434, 28)):
+        piece('Handwurzel', [(cx - 13, cy), (cx - 8, cy - 10), (cx + 8, cy - 10), (cx + 13, cy), (cx + 8, cy + 10), (cx - 8, cy + 10)], width * 0.8)
+    for bx, length, w in ((360, 95, 12), (388, 112, 12.5), (416, 104, 12), (442, 84, 11)):
+        tip = (bx + (bx - 400) * 0.05, 140 + length - 4)
+        piece('Mittelhandknochen', bone((400 + (bx - 400) * 0.45, 40), (bx, 134), 4.4, 1.7, 1.9))
+        knuckle = (bx, 142)
+        ends = [lerp(knuckle, tip, f) for f in (0.0, 0.45, 0.76, 1.0)]
+        for i in range(3):
+            piece('Fingerglied', bone(lerp(ends[i], ends[i + 1], 0.07), lerp(ends[i], ends[i + 1], 0.93), 4.0 - 0.5 * i, 1.5, 1.4), width * 0.8)
+    piece('Daumenmittelhand', bone((358, 30), (334, 86), 4.8, 1.7, 1.8))
+    piece('Daumenglied', bone((331, 94), (322, 116), 4.2, 1.5, 1.4), width * 0.8)
+    piece('Daumenglied', bone((320, 122), (316, 142), 3.6, 1.4, 1.3), width * 0.8)
 
 
 def arm_layers(t, front):
@@ -80,26 +104,28 @@ def arm_layers(t, front):
         for x in (392, 406, 420, 436):
             tendon(m, 'Strecksehne', [(x, WR - 70), (x - (400 - x) * 0.2, WR + 140)], 3)
     k = t.knochen
-    k.piece('Oberarmknochen', bone((400, 10), (400, ELB - 14), 15, 2.6, 3.0), BONE_FILL, BONE_STROKE, 1.3)
+    # the shoulder blade first, then the humerus with its round head seated against the socket and, from
+    # behind, the acromion over the head
     if front:
-        k.piece('Speiche', bone((378, ELB + 14), (368, WR - 6), 9, 1.6, 2.4), BONE_FILL, BONE_STROKE, 1.2)
-        k.piece('Elle', bone((424, ELB + 6), (432, WR - 10), 9, 2.0, 1.5), BONE_FILL, BONE_STROKE, 1.2)
-        k.piece('Schulterblatt.Processus', [(430, -30), (520, -30), (500, 20), (450, 30)], BONE_FILL, BONE_STROKE, 1.2, opacity=0.8)
         for i in range(4):
             y = -20 + i * 60
             k.line('Rippe', [(520, y + 40), (640, y + 20), (800, y + 60)], '#8C7F66', 10, 0.7)
             k.line('Rippe.i', [(520, y + 40), (640, y + 20), (800, y + 60)], '#F5EEDC', 7, 0.8)
+        k.piece('Schulterblatt.Processus', [(436, -30), (520, -30), (500, 20), (450, 34)], BONE_FILL, BONE_STROKE, 1.2, opacity=0.8)
+        k.piece('Gelenkpfanne', [(428, -24), (448, -30), (456, 18), (436, 36)], '#E2D6BC', BONE_STROKE, 1.1)
+    else:
+        k.piece('Schulterblatt', [(300, -30), (440, -30), (430, 40), (380, 140), (320, 160)], BONE_FILL, BONE_STROKE, 1.2, opacity=0.85)
+    k.piece('Oberarmknochen', bone((400, 24), (400, ELB - 14), 15, 1.9, 3.0), BONE_FILL, BONE_STROKE, 1.3)
+    k.piece('Oberarmkopf', [(400 + 32 * math.cos(a * math.pi / 8), 4 + 30 * math.sin(a * math.pi / 8)) for a in range(16)], BONE_FILL, BONE_STROKE, 1.3)
+    if front:
+        k.piece('Speiche', bone((378, ELB + 14), (368, WR - 6), 9, 1.6, 2.4), BONE_FILL, BONE_STROKE, 1.2)
+        k.piece('Elle', bone((424, ELB + 6), (432, WR - 10), 9, 2.0, 1.5), BONE_FILL, BONE_STROKE, 1.2)
     else:
         k.piece('Elle', bone((380, ELB + 2), (368, WR - 8), 9, 2.2, 1.5), BONE_FILL, BONE_STROKE, 1.2)
         k.piece('Speiche', bone((424, ELB + 16), (432, WR - 6), 9, 1.6, 2.4), BONE_FILL, BONE_STROKE, 1.2)
-        k.piece('Schulterblatt', [(300, -30), (440, -30), (430, 40), (380, 140), (320, 160)], BONE_FILL, BONE_STROKE, 1.2, opacity=0.85)
-        k.piece('Acromion', [(380, -10), (480, -20), (490, 20), (420, 30)], '#F7F0DE', BONE_STROKE, 1.2)
+        k.piece('Acromion', [(370, -40), (470, -44), (484, -20), (440, -16), (390, -18)], '#F7F0DE', BONE_STROKE, 1.2)
     flip = 1 if front else -1
-    for bx, length in ((360, 95), (388, 112), (416, 104), (442, 84)):
-        x = 400 + flip * (bx - 400)
-        k.piece('Mittelhand', bone((400 + flip * (398 - 400) + (x - 400) * 0.3, WR + 20), (x, WR + 140), 4, 1.6, 1.8), BONE_FILL, BONE_STROKE, 0.9)
-        k.piece('Finger', bone((x, WR + 146), (x + (x - 400) * 0.05, WR + 130 + length), 3.6, 1.6, 1.4), BONE_FILL, BONE_STROKE, 0.9)
-    k.piece('Daumen', bone((400 + flip * -46, WR + 40), (400 + flip * -82, WR + 140), 4.5, 1.6, 1.5), BONE_FILL, BONE_STROKE, 0.9)
+    hand_skeleton(k, lambda p: (400 + flip * (p[0] - 400), WR + 10 + p[1]))
     o = t.organe
     if front:
         o.line('A_brachialis', [(440, 40), (430, 250), (412, ELB)], '#C0392B', 5, 0.9)

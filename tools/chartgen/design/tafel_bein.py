@@ -19,12 +19,16 @@ def leg_front_pieces(side=1, toes=False):
     if not toes:
         foot = [(X(360), 1000), (X(450), 1000), (X(470), 1060), (X(470), 1110), (X(330), 1110), (X(340), 1050)]
         return [leg, foot]
-    foot = [(X(358), 996), (X(452), 996), (X(476), 1036), (X(490), 1068), (X(318), 1068), (X(332), 1036)]
+    foot = [(X(358), 996), (X(452), 996), (X(478), 1030), (X(488), 1064), (X(356), 1064), (X(346), 1030)]
     toes_ = []
-    # big toe on the medial side (the viewer's right), the little toe lateral
-    for x, length, w in ((470, 34, 14), (438, 30, 10.5), (408, 27, 9.5), (380, 24, 9), (352, 20, 8)):
-        toes_.append(tube([(X(x), 1058), (X(x - (x - 410) * 0.06), 1060 + length)], [w, w * 0.9], cap=0.95))
+    # big toe on the medial side (the viewer's right), the little toe lateral; side by side as a foot's toes lie
+    for x, length, w in FRONT_TOES:
+        toes_.append(tube([(X(x), 1056), (X(x - (x - 410) * 0.04), 1058 + length)], [w, w * 0.94], cap=0.95))
     return [leg, foot] + toes_
+
+
+# the toes of the foot seen from the front: centre, length below the dorsum, half width
+FRONT_TOES = ((470, 30, 16), (440, 27, 12.5), (413, 25, 11.5), (389, 22, 10.5), (367, 19, 9.5))
 
 
 def leg_side_pieces(anterior_right):
@@ -81,8 +85,19 @@ def bein_vorne():
     h.line('Vastus_medialis', [(470, 320), (478, 440), (440, 520)], '#C39274', 1.2, 0.45)
     h.line('Knoechel', [(360, 990), (366, 1000)], '#A87458', 2, 0.5)
     h.line('Sprunggelenk', [(370, 1004), (404, 1010), (440, 1004)], '#A87458', 1.4, 0.7)
+    for x, length, w in FRONT_TOES:
+        tx, ty = x - (x - 410) * 0.04, 1058 + length
+        h.piece('Zehennagel', [(tx - w * 0.55, ty - w * 0.1), (tx, ty - w * 0.6), (tx + w * 0.55, ty - w * 0.1), (tx + w * 0.45, ty + w * 0.55),
+                               (tx - w * 0.45, ty + w * 0.55)], ['vlinear', '0:#F6E0D6', '1:#E8C0B0'], '#B08070', 0.9)
     leg_muscles_front(t.muskeln, X)
     leg_bones_front(t.knochen, X)
+    # the forefoot seen end-on: short metatarsals from the tarsus, the phalanges joined down each toe
+    for x, length, w in FRONT_TOES:
+        tip = (x - (x - 410) * 0.04, 1058 + length + w * 0.4)
+        t.knochen.piece('Mittelfussknochen', bone((400 + (x - 400) * 0.6, 1030), (x, 1054), w * 0.34, 1.6, 1.8), BONE_FILL, BONE_STROKE, 0.9)
+        joints = [lerp((x, 1060), tip, f) for f in ((0.0, 0.6, 1.0) if x == 470 else (0.0, 0.45, 0.75, 1.0))]
+        for a, b in zip(joints, joints[1:]):
+            t.knochen.piece('Zehenglied', bone(lerp(a, b, 0.08), lerp(a, b, 0.92), w * 0.28, 1.4, 1.3), BONE_FILL, BONE_STROKE, 0.8)
     o = t.organe
     o.line('A_femoralis', [(420, 40), (440, 200), (460, 400), (450, KNEE - 40)], '#C0392B', 5, 0.9)
     o.line('V_saphena_magna', [(440, 60), (480, 300), (470, KNEE), (440, 800), (420, 1000)], '#2E5FA8', 4, 0.8)

@@ -1,7 +1,9 @@
 """Trunk charts: front, back and side."""
+import math
+
 from zeichnung import *
 from tafel import Tafel
-from tafel_arm import small_hand
+from tafel_arm import small_hand, hand_skeleton
 
 CUN = 34
 MID = 400
@@ -52,6 +54,44 @@ def add_hands(t, box):
     t.haut.union('Haende', hands, SKIN, SKIN_STROKE, 1.6, box=box, shade=SKIN_SHADE_NARROW)
     for layer in (t.muskeln, t.knochen, t.organe):
         layer.union('Umriss.Haende', hands, FAINT_FILL, FAINT_STROKE, 1.2, box=box)
+
+
+def hand_bones(k):
+    """The bones of both hands of the hanging arms: the skeleton of the arm charts' hand, scaled to the wrists
+    of this figure like the hands themselves (see hand_right)."""
+    scale = 0.55
+    right = lambda p: (WRIST[0] + (400 - p[0]) * scale, WRIST[1] + p[1] * scale)
+    hand_skeleton(k, right, 0.7)
+    hand_skeleton(k, lambda p: (800 - right(p)[0], right(p)[1]), 0.7)
+
+
+def shoulder_joint(k, S, back):
+    """Humerus head seated in the socket of the shoulder blade, the acromion over it and joined to the clavicle:
+    the shaft first, then the round head over the socket's rim, the acromion last. From the front the socket's
+    neck and the coracoid show beside the head; from behind the blade's lateral angle carries the socket."""
+    if not back:
+        k.piece('Schulterblatt.Hals', S([(612, 236), (618, 206), (642, 200), (648, 250), (626, 262)]), BONE_FILL, BONE_STROKE, 1.1, opacity=0.9)
+        k.piece('Rabenschnabelfortsatz', S([(598, 210), (620, 198), (634, 208), (614, 220)]), BONE_FILL, BONE_STROKE, 1.0)
+    k.piece('Oberarmknochen', S(bone((664, 240), (690, 580), 11, 1.5, 2.0)), BONE_FILL, BONE_STROKE, 1.2)
+    centre = (652, 228) if not back else (652, 234)
+    k.piece('Oberarmkopf', S([(centre[0] + 21 * math.cos(a * math.pi / 6), centre[1] + 20 * math.sin(a * math.pi / 6)) for a in range(12)]),
+            BONE_FILL, BONE_STROKE, 1.2)
+    k.piece('Acromion', S([(626, 180), (652, 172), (674, 184), (668, 202), (640, 198)] if not back else
+                          [(628, 202), (656, 190), (674, 200), (666, 216), (638, 216)]), '#F7F0DE', BONE_STROKE, 1.2)
+
+
+def hip_joint(k, S, back):
+    """Femur with its neck running up and in from the greater trochanter to the round head, which sits in the
+    socket under the roof of the hip bone."""
+    k.piece('Oberschenkelknochen', S(bone((566, 934), (548, 1160), 16, 1.5, 1.4)), BONE_FILL, BONE_STROKE, 1.2)
+    k.piece('Schenkelhals', S([(520, 896), (534, 884), (580, 918), (570, 944), (552, 938)]), BONE_FILL, BONE_STROKE, 1.1)
+    k.piece('Trochanter', S([(576, 904), (600, 900) if not back else (620, 904), (608 if not back else 626, 938), (584, 950)]), BONE_FILL,
+            BONE_STROKE, 1.2)
+    centre = (528, 898) if not back else (530, 904)
+    k.piece('Oberschenkelkopf', S([(centre[0] + 18 * math.cos(a * math.pi / 6), centre[1] + 17 * math.sin(a * math.pi / 6)) for a in range(12)]),
+            BONE_FILL, BONE_STROKE, 1.2)
+    k.piece('Pfannendach', S([(506, centre[1] - 10), (528, centre[1] - 22), (552, centre[1] - 14), (548, centre[1] - 6), (528, centre[1] - 12),
+                              (510, centre[1] - 2)]), '#E2D6BC', BONE_STROKE, 1.0)
 
 
 def rumpf_vorne():
@@ -128,19 +168,20 @@ def rumpf_vorne():
         S = lambda pts: [sx(p) for p in pts]
         k.piece('Rippenbogen', S([(412, 470), (470, 540), (560, 600), (596, 620), (590, 630), (552, 612), (466, 556), (404, 490)]), BONE_FILL, BONE_STROKE, 1)
         k.piece('Schluesselbein', S([(414, 182), (470, 170), (540, 178), (620, 168), (650, 180), (622, 184), (540, 192), (470, 186), (412, 194)]), BONE_FILL, BONE_STROKE, 1.2)
-        k.piece('Oberarmknochen', S(bone((662, 214), (690, 580), 11, 2.4, 2.0)), BONE_FILL, BONE_STROKE, 1.2)
+        shoulder_joint(k, S, False)
         k.piece('Speiche', S(bone((704, 600), (716, 920), 7, 1.6, 2.2)), BONE_FILL, BONE_STROKE, 1.0)
         k.piece('Elle', S(bone((684, 596), (698, 910), 6, 1.8, 1.4)), BONE_FILL, BONE_STROKE, 1.0)
         k.piece('Darmbein', S([(404, 800), (470, 790), (560, 740), (620, 760), (628, 830), (600, 880), (560, 900),
                                (520, 940), (470, 930), (430, 920)]), BONE_FILL, BONE_STROKE, 1.2)
         k.piece('Schambein', S([(404, 905), (470, 900), (520, 930), (512, 980), (470, 990), (404, 960)]), BONE_FILL, BONE_STROKE, 1.2)
         k.piece('Foramen_obturatum', S([(460, 940), (494, 942), (496, 968), (464, 972)]), '#F1E4DA', BONE_STROKE, 1)
-        k.piece('Oberschenkelknochen', S(bone((560, 900), (548, 1160), 16, 2.1, 1.4)), BONE_FILL, BONE_STROKE, 1.2)
+        hip_joint(k, S, False)
     for i in range(5):
         y = 600 + i * 52
         k.piece('Lendenwirbel%d' % (i + 1), [(370, y), (430, y), (434, y + 40), (366, y + 40)], BONE_FILL, BONE_STROKE, 1, opacity=0.55)
     k.piece('Kreuzbein', [(372, 862), (428, 862), (420, 930), (400, 950), (380, 930)], BONE_FILL, BONE_STROKE, 1, opacity=0.7)
     k.piece('Unterkiefer', [(318, 10), (340, 62), (400, 90), (460, 62), (482, 10), (460, 30), (400, 70), (340, 30)], BONE_FILL, BONE_STROKE, 1.2)
+    hand_bones(k)
 
     # ---------------------------------------------------------- organs
     o = t.organe
@@ -310,13 +351,13 @@ def rumpf_hinten():
         k.piece('Schulterblatt', S([(498, 226), (590, 216), (628, 232), (640, 262), (600, 330), (530, 412), (504, 330)]), BONE_FILL, BONE_STROKE, 1.2)
         k.piece('Spina_scapulae', S([(500, 246), (580, 232), (654, 196), (660, 210), (586, 250), (506, 258)]), '#F7F0DE', BONE_STROKE, 1.2)
         k.piece('Schluesselbein', S([(450, 176), (540, 176), (640, 172), (652, 184), (540, 188), (452, 186)]), BONE_FILL, BONE_STROKE, 1, opacity=0.8)
-        k.piece('Oberarmknochen', S(bone((662, 214), (690, 580), 11, 2.4, 2.0)), BONE_FILL, BONE_STROKE, 1.2)
+        shoulder_joint(k, S, True)
         k.piece('Elle', S(bone((690, 596), (704, 910), 7, 1.8, 1.4)), BONE_FILL, BONE_STROKE, 1.0)
         k.piece('Speiche', S(bone((708, 612), (718, 920), 6, 1.4, 2.0)), BONE_FILL, BONE_STROKE, 1.0)
         k.piece('Darmbein', S([(430, 760), (500, 740), (600, 760), (626, 820), (600, 880), (540, 900), (470, 880), (440, 830)]), BONE_FILL, BONE_STROKE, 1.2)
         k.piece('Sitzbein', S([(420, 920), (470, 930), (510, 980), (480, 1010), (440, 990)]), BONE_FILL, BONE_STROKE, 1.2)
-        k.piece('Oberschenkelknochen', S(bone((562, 912), (548, 1160), 16, 2.0, 1.4)), BONE_FILL, BONE_STROKE, 1.2)
-        k.piece('Trochanter', S([(590, 900), (622, 910), (626, 950), (596, 956)]), BONE_FILL, BONE_STROKE, 1.2)
+        hip_joint(k, S, True)
+    hand_bones(k)
 
     o = t.organe
     lung = [(420, 200), (470, 190), (560, 230), (606, 330), (620, 470), (600, 530), (520, 520), (450, 500), (424, 400)]
@@ -381,50 +422,77 @@ def rumpf_hinten():
 
 
 def rumpf_seite():
-    """Right flank, the patient facing the viewer's right, the right arm raised over the head."""
+    """Right flank, the patient facing the viewer's right, the right arm raised beside the head: the lower face
+    and the neck in profile, the raised upper arm over the ear with the axilla below it, chest, waist, hip and
+    the upper thigh. The arm keeps its own outline over head and trunk."""
     t = Tafel(6, 'Rumpf seitlich')
-    body = [(520, -40), (526, 110), (548, 170), (590, 250), (606, 330), (612, 410), (598, 470), (590, 540), (600, 620), (612, 720),
-            (604, 800), (578, 880), (584, 980), (592, 1120), (318, 1120), (296, 1000), (272, 900), (276, 820), (320, 700), (336, 600),
-            (318, 480), (300, 380), (312, 280), (340, 200), (372, 120), (380, -40)]
-    arm = tube([(446, 330), (440, 200), (420, 60), (408, -40)], [78, 74, 62, 58], cap=0)
-    t.figure([body, arm])
-    t.muscle_base([body, arm])
+    head = [(326, -60), (322, 10), (336, 52), (356, 88), (354, 150), (372, 200), (566, 214), (554, 160), (552, 134), (566, 124),
+            (580, 104), (584, 86), (592, 72), (598, 56), (624, 30), (612, 0), (604, -60)]
+    trunk = [(354, 150), (346, 210), (318, 280), (302, 380), (310, 480), (334, 600), (322, 700), (290, 790), (270, 880), (280, 980),
+             (298, 1120), (594, 1120), (592, 1000), (588, 900), (596, 845), (606, 790), (614, 720), (600, 630), (592, 545), (602, 470),
+             (614, 400), (602, 310), (585, 240), (566, 204), (556, 170), (450, 140)]
+    arm = [(394, -60), (388, 60), (378, 160), (372, 216), (392, 236), (420, 246), (446, 250), (474, 246), (506, 232), (524, 200),
+           (522, 120), (514, 20), (512, -60)]
+    # one outline from the back of the head down the back and up the front to the face, so that neck and nape
+    # run without a seam; the trunk alone carries the muscles (the face stays a faint silhouette there)
+    body = head[:4] + trunk[1:-3] + [(568, 204), (556, 168)] + head[8:]
+    t.figure([body], front=[arm])
+    t.muscle_base([trunk, arm])
     h = t.haut
-    h.line('Achselfalte.vorn', [(504, 170), (540, 250), (572, 300)], '#A06A4E', 1.5, 0.65)
-    h.line('Achselfalte.hinten', [(380, 180), (360, 260), (336, 320)], '#A06A4E', 1.5, 0.65)
-    h.line('Achselhoehle', [(420, 236), (445, 262), (470, 240)], '#A06A4E', 1.3, 0.5)
+    h.piece('Haar', [(326, -60), (322, 10), (336, 50), (358, 74), (392, 64), (396, -60)], ['vlinear', '0:#A08A76', '1:#BCA690'], '#7A6452', 1.2)
+    h.piece('Achselhoehle', [(398, 248), (446, 260), (494, 248), (476, 278), (446, 290), (418, 280)], ['radial', '0:#D8A284', '1:#EFC8AE'], None,
+            opacity=0.6)
+    h.line('Achselfalte.vorn', [(520, 214), (540, 256), (566, 300)], '#A06A4E', 1.5, 0.65)
+    h.line('Achselfalte.hinten', [(378, 226), (356, 270), (334, 320)], '#A06A4E', 1.5, 0.65)
+    h.line('Ellenbogenrichtung', [(452, 60), (454, -40)], '#C39274', 1, 0.35)
+    h.line('Auge', [(578, -14), (590, -20), (600, -12)], '#8A5A44', 1.4, 0.8)
+    h.line('Augenbraue', [(572, -40), (590, -46), (604, -40)], '#8A6A54', 2.0, 0.6)
+    h.line('Nasenfluegel', [(600, 36), (608, 44), (604, 52)], '#A87458', 1.2, 0.7)
+    h.line('Mund', [(572, 72), (588, 74)], '#A06A4E', 1.3, 0.7)
+    h.line('Kinnfalte', [(566, 100), (576, 104)], '#B88466', 1.1, 0.5)
+    h.line('Unterkiefer', [(526, 104), (548, 120), (560, 126)], '#C39274', 1.1, 0.4)
+    h.line('Kopfnicker', [(534, 120), (560, 180), (582, 236)], '#C39274', 1.2, 0.45)
     h.piece('Brustwarze', [(600, 402), (608, 398), (613, 408), (606, 416)], ['radial', '0:#B0705A', '1:#C98C74'], '#94604C', 0.8)
     for i in range(4):
         y = 420 + i * 40
         h.line('Rippenrelief', [(360, y - 20), (450, y + 10), (540, y + 50)], '#D0A080', 1, 0.25)
+    h.line('Brustmuskelrand', [(566, 300), (590, 360), (604, 420)], '#C39274', 1.1, 0.4)
     h.line('Rippenbogen', [(590, 540), (520, 620), (440, 660)], '#C09070', 1.2, 0.5)
     h.line('Beckenkamm', [(300, 760), (380, 740), (470, 750), (550, 790), (568, 820)], '#B07A5C', 1.3, 0.55)
-    h.line('Leiste', [(574, 860), (556, 920), (540, 980)], '#B07A5C', 1.3, 0.5)
-    h.line('Gesaess', [(290, 860), (330, 950), (310, 1040)], '#B07A5C', 1.2, 0.45)
+    h.line('Leiste', [(590, 860), (566, 920), (548, 980)], '#B07A5C', 1.3, 0.5)
+    h.line('Gesaess', [(292, 850), (330, 950), (310, 1040)], '#B07A5C', 1.2, 0.45)
     h.line('Trochanter', [(410, 920), (430, 940), (420, 960)], '#C09070', 1.2, 0.4)
-    h.piece('Nabel', [(606, 716), (611, 710), (614, 720), (608, 726)], '#9A6650', '#8A5A44', 0.8)
-    h.line('Ellenbogenrichtung', [(430, 60), (426, 0)], '#C39274', 1, 0.35)
+    h.piece('Nabel', [(604, 712), (609, 706), (612, 716), (606, 724)], '#9A6650', '#8A5A44', 0.8)
     m = t.muskeln
-    m.piece('Deltoideus', [(390, 120), (480, 110), (500, 180), (470, 240), (400, 230)], MUSCLE_FILL, MUSCLE_STROKE, 1)
-    m.piece('Biceps', spindle((470, 110), (450, -60), 28, 0.5), MUSCLE_FILL, MUSCLE_STROKE, 1)
-    m.piece('Triceps', spindle((396, 110), (390, -60), 30, 0.5), ['linear', '0:#A83A33', '1:#D07060'], MUSCLE_STROKE, 1)
-    m.piece('Pectoralis', [(490, 160), (560, 200), (606, 320), (606, 420), (560, 430), (510, 330), (480, 220)], MUSCLE_FILL, MUSCLE_STROKE, 1)
-    m.piece('Latissimus', [(330, 260), (390, 220), (420, 330), (420, 520), (400, 700), (330, 720), (320, 480)], ['linear', '0:#A83A33', '1:#C8665A'], MUSCLE_STROKE, 1)
-    m.piece('Teres', [(360, 220), (400, 200), (420, 260), (380, 300)], MUSCLE_FILL, MUSCLE_STROKE, 1)
+    m.piece('Kopfnicker', [(512, 100), (536, 104), (590, 236), (572, 242)], MUSCLE_FILL, MUSCLE_STROKE, 1)
+    m.piece('Trapezius', [(362, 140), (400, 170), (440, 200), (420, 236), (350, 250), (344, 200)], MUSCLE_FILL, MUSCLE_STROKE, 1)
+    m.piece('Pectoralis', [(490, 180), (560, 210), (604, 320), (610, 420), (566, 432), (512, 330), (482, 240)], MUSCLE_FILL, MUSCLE_STROKE, 1)
+    m.piece('Latissimus', [(330, 260), (386, 230), (420, 330), (420, 520), (400, 700), (330, 720), (320, 480)], ['linear', '0:#A83A33', '1:#C8665A'],
+            MUSCLE_STROKE, 1)
+    m.piece('Teres', [(372, 200), (404, 214), (416, 262), (382, 290)], MUSCLE_FILL, MUSCLE_STROKE, 1)
     for i in range(6):
         y = 300 + i * 38
-        m.piece('Serratus%d' % i, [(430, y), (470, y + 6), (540, y + 40), (540, y + 58), (470, y + 30), (428, y + 24)], ['linear', '0:#C8665A', '1:#A84238'], MUSCLE_STROKE, 0.8)
+        m.piece('Serratus%d' % i, [(430, y), (470, y + 6), (540, y + 40), (540, y + 58), (470, y + 30), (428, y + 24)], ['linear', '0:#C8665A', '1:#A84238'],
+                MUSCLE_STROKE, 0.8)
     m.piece('Obliquus_externus', [(420, 520), (560, 540), (600, 640), (606, 800), (560, 820), (470, 760), (410, 700)], MUSCLE_FILL, MUSCLE_STROKE, 1)
     for i in range(5):
         m.line('Obliquusfaser', [(430 + i * 30, 560 + i * 10), (520 + i * 20, 700 + i * 20)], '#8E322C', 0.9, 0.45)
     m.piece('Gluteus_medius', [(300, 780), (470, 760), (500, 860), (420, 900), (300, 880)], ['linear', '0:#B04A42', '1:#C8665A'], MUSCLE_STROKE, 1)
     m.piece('Tensor_fasciae', [(510, 800), (560, 820), (540, 960), (506, 960)], MUSCLE_FILL, MUSCLE_STROKE, 1)
     m.piece('Tractus', [(430, 900), (520, 960), (540, 1120), (450, 1120)], ['linear', '0:#E4DAC6', '1:#F4EEE2'], '#A89878', 1)
-    m.piece('Gluteus_maximus', [(290, 850), (400, 900), (440, 990), (400, 1070), (300, 1060)], MUSCLE_FILL, MUSCLE_STROKE, 1)
-    m.piece('Quadriceps', [(540, 960), (586, 980), (592, 1120), (540, 1120)], MUSCLE_FILL, MUSCLE_STROKE, 1)
+    m.piece('Gluteus_maximus', [(276, 850), (400, 900), (440, 990), (400, 1070), (290, 1060)], MUSCLE_FILL, MUSCLE_STROKE, 1)
+    m.piece('Quadriceps', [(540, 960), (586, 980), (590, 1120), (540, 1120)], MUSCLE_FILL, MUSCLE_STROKE, 1)
+    # the raised arm over the rest
+    m.piece('Triceps', spindle((400, 200), (404, -70), 30, 0.5), ['linear', '0:#A83A33', '1:#D07060'], MUSCLE_STROKE, 1)
+    m.piece('Biceps', spindle((492, 190), (486, -70), 28, 0.5), MUSCLE_FILL, MUSCLE_STROKE, 1)
+    m.piece('Deltoideus', [(384, 190), (420, 120), (470, 110), (520, 150), (516, 214), (470, 244), (420, 240)], MUSCLE_FILL, MUSCLE_STROKE, 1)
     k = t.knochen
-    k.piece('Oberarmknochen', bone((440, 280), (420, -60), 16, 2.6, 1.2), BONE_FILL, BONE_STROKE, 1.3)
-    k.piece('Schulterblatt', [(340, 200), (420, 220), (420, 280), (370, 440), (340, 420), (330, 300)], BONE_FILL, BONE_STROKE, 1.2, opacity=0.9)
+    k.piece('Schaedel', [(330, -60), (326, 0), (340, 44), (372, 66), (430, 74), (500, 80), (560, 60), (596, 10), (600, -60)], BONE_FILL, BONE_STROKE,
+            1.2, opacity=0.85)
+    k.piece('Unterkiefer', [(470, 84), (520, 90), (560, 104), (574, 120), (560, 128), (520, 112), (480, 112), (462, 96)], BONE_FILL, BONE_STROKE, 1.2)
+    for i in range(7):
+        y = 84 + i * 22
+        k.piece('Halswirbel%d' % (i + 1), [(384, y), (416, y - 2), (420, y + 16), (386, y + 18)], BONE_FILL, BONE_STROKE, 1, tension=0.5)
     for n in range(2, 13):
         y = 250 + n * 34
         front = 600 - max(0, n - 7) * 22 - (40 if n > 10 else 0)
@@ -432,22 +500,39 @@ def rumpf_seite():
         k.line('Rippe%d' % n, arc, '#8C7F66', 10, 0.85)
         k.line('Rippe%d.Innen' % n, arc, '#F5EEDC', 7)
     k.piece('Rippenknorpel', [(600, 560), (560, 610), (500, 640), (506, 626), (560, 596), (594, 548)], '#E8F0EC', BONE_STROKE, 1)
+    k.piece('Brustbein', [(578, 244), (594, 250), (604, 330), (606, 470), (594, 500), (586, 470), (584, 330)], BONE_FILL, BONE_STROKE, 1.1)
     for i in range(5):
         y = 600 + i * 38
         k.piece('Lendenwirbel%d' % (i + 1), [(340, y), (390, y), (392, y + 30), (338, y + 30)], BONE_FILL, BONE_STROKE, 1, opacity=0.7)
     k.piece('Becken', [(300, 780), (380, 740), (480, 750), (560, 800), (566, 840), (520, 880), (440, 920), (360, 900), (310, 850)], BONE_FILL, BONE_STROKE, 1.2)
-    k.piece('Oberschenkelknochen', bone((450, 930), (470, 1160), 20, 2.2, 1.2), BONE_FILL, BONE_STROKE, 1.2)
-    k.piece('Trochanter', [(410, 920), (450, 910), (466, 950), (424, 970)], BONE_FILL, BONE_STROKE, 1.2)
+    k.piece('Hueftpfanne', [(440, 900), (466, 890), (486, 906), (480, 934), (450, 940), (434, 922)], '#E2D6BC', BONE_STROKE, 1)
+    k.piece('Oberschenkelknochen', bone((470, 960), (478, 1160), 20, 1.6, 1.2), BONE_FILL, BONE_STROKE, 1.2)
+    k.piece('Schenkelhals', [(448, 904), (472, 900), (482, 960), (462, 968)], BONE_FILL, BONE_STROKE, 1.1)
+    k.piece('Oberschenkelkopf', [(442, 916), (450, 898), (468, 894), (482, 904), (484, 924), (470, 936), (450, 934)], BONE_FILL, BONE_STROKE, 1.1)
+    k.piece('Trochanter', [(436, 936), (462, 930), (474, 966), (444, 978)], BONE_FILL, BONE_STROKE, 1.2)
+    # shoulder girdle of the raised arm: the blade behind the ribs, its spine running up into the acromion,
+    # the humerus head seated in the socket under the acromion, the clavicle from the acromion to the sternum
+    k.piece('Schulterblatt', [(330, 236), (372, 222), (414, 234), (428, 258), (410, 330), (382, 420), (352, 446), (328, 420), (316, 330)],
+            BONE_FILL, BONE_STROKE, 1.2, opacity=0.95)
+    k.piece('Spina_scapulae', [(326, 310), (356, 272), (400, 226), (420, 204), (432, 212), (414, 238), (372, 288), (338, 322)], '#F7F0DE', BONE_STROKE, 1.1)
+    k.piece('Gelenkpfanne', [(418, 238), (438, 226), (460, 236), (452, 262), (428, 264)], '#E2D6BC', BONE_STROKE, 1)
+    k.piece('Oberarmknochen', bone((448, 216), (456, -70), 14, 1.6, 1.2), BONE_FILL, BONE_STROKE, 1.3)
+    k.piece('Oberarmkopf', [(422, 232), (428, 212), (446, 202), (466, 208), (472, 228), (462, 246), (440, 250)], BONE_FILL, BONE_STROKE, 1.2)
+    k.piece('Acromion', [(408, 212), (428, 192), (456, 184), (476, 190), (474, 204), (450, 204), (426, 214)], '#F7F0DE', BONE_STROKE, 1.2)
+    k.piece('Schluesselbein', [(470, 192), (506, 200), (552, 220), (586, 238), (582, 248), (546, 232), (502, 212), (468, 204)], BONE_FILL, BONE_STROKE, 1.1)
     o = t.organe
-    o.piece('Lunge', [(340, 300), (430, 260), (530, 290), (590, 400), (580, 500), (470, 540), (350, 520), (320, 420)], ['radial', '0:#E9A8B2', '1:#C9788A'], '#8E4858', 1.2)
+    o.piece('Lunge', [(340, 300), (430, 260), (530, 290), (590, 400), (580, 500), (470, 540), (350, 520), (320, 420)], ['radial', '0:#E9A8B2', '1:#C9788A'],
+            '#8E4858', 1.2)
     o.piece('Leber', [(330, 520), (460, 520), (590, 540), (596, 610), (520, 660), (400, 660), (340, 620)], ['radial', '0:#A9513F', '1:#7C3324'], '#52201A', 1.2)
     o.piece('Gallenblase', [(540, 620), (566, 614), (572, 656), (548, 664)], '#6E8F3A', '#3F5A1E', 1)
     o.piece('Niere', [(340, 620), (380, 610), (392, 680), (372, 720), (336, 700)], ['radial', '0:#C06050', '1:#8E3A2E'], '#5A2018', 1.2)
     o.piece('Colon', [(380, 680), (580, 670), (600, 720), (586, 850), (420, 870), (380, 780)], ['radial', '0:#F2C6B0', '1:#DDA08A'], '#A06A56', 1)
     for i in range(3):
         o.line('Interkostalnerv%d' % i, [(330, 400 + i * 60), (450, 430 + i * 60), (560, 480 + i * 60)], '#E8D44D', 2.5, 0.9)
-    o.line('A_axillaris', [(470, -40), (455, 150), (470, 280)], '#C0392B', 5, 0.9)
-    o.line('A_femoralis', [(540, 880), (548, 960), (560, 1120)], '#C0392B', 6, 0.9)
+    o.line('A_carotis', [(520, 40), (548, 140), (574, 236)], '#C0392B', 5, 0.9)
+    o.line('V_jugularis', [(510, 60), (538, 150), (562, 238)], '#2E5FA8', 5, 0.8)
+    o.line('A_axillaris', [(470, -60), (462, 150), (470, 280)], '#C0392B', 5, 0.9)
+    o.line('A_femoralis', [(560, 880), (560, 960), (566, 1120)], '#C0392B', 6, 0.9)
 
     L, R = 180, 0
     t.point('He 1', (446, 268), 200)
