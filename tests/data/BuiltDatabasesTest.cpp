@@ -369,8 +369,9 @@ TEST_F(BuiltDatabases, FeeListPositionsNameTheirRangeAndKeepTheUpperAmountAsRate
         if (!range)
             continue;
         ++withRange;
-        if (range->lowerCents)
+        if (range->lowerCents) {
             EXPECT_LE(*range->lowerCents, range->upperCents);
+        }
         EXPECT_EQ(std::llround(row[2].toDouble() * 100.0), range->upperCents);
         EXPECT_LE(row[1].toString().size(), 100) << "the description field of a billing item";
     }
