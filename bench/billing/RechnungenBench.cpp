@@ -1,10 +1,12 @@
 // The invoice window on a demo practice with 10,000 patients. Budgets:
 // opening the window's invoice list for a patient with 30 invoices and 300
 // items in under 50 ms; summing a 90-item invoice by the money rule in under
-// 1 ms.
+// 1 ms. The accounting window's tree filled for "Offene" and for every
+// patient's unbilled items ("Ausstehende") in under 300 ms each.
 
 #include "BenchSql.h"
 #include "billing/Rechnungen.h"
+#include "billing/Rechnungsbaum.h"
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -107,6 +110,40 @@ void ReadingAndStoringTheSumsOfA90ItemInvoice(benchmark::State &State)
     State.SetLabel("lesen, rechnen, speichern");
 }
 BENCHMARK(ReadingAndStoringTheSumsOfA90ItemInvoice)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reading the rows of a selection and building the tree from them, as
+// choosing the selection does (the full display: every invoice).
+void FillingTheAccountingTree(benchmark::State &State, Rechnungsbaum::TAuswahl Auswahl)
+{
+    TPraxis &P = MachePraxis();
+    QTreeWidget Tree;
+    Rechnungsbaum::TBaum Baum(&Tree);
+    Rechnungsbaum::TAbfrage Abfrage;
+    Abfrage.Auswahl = Auswahl;
+    size_t Zeilen = 0;
+    for (auto _ : State) {
+        const std::vector<Rechnungsbaum::TZeile> Rows = Rechnungsbaum::Lesen(P.Daten->ADOCKeloDaten(), Abfrage);
+        Baum.Laden(Rows, true);
+        Zeilen = Rows.size();
+        benchmark::DoNotOptimize(Tree.topLevelItemCount());
+    }
+    State.SetLabel(QStringLiteral("%1 Zeilen, %2 Patienten, Budget 300 ms")
+                       .arg(Zeilen)
+                       .arg(Tree.topLevelItemCount() ? [&Tree] {
+                           int N = 0;
+                           for (int I = 0; I < Tree.topLevelItemCount(); ++I)
+                               N += Tree.topLevelItem(I)->childCount();
+                           return N;
+                       }()
+                                                     : 0)
+                       .toStdString());
+}
+BENCHMARK_CAPTURE(FillingTheAccountingTree, Offene, Rechnungsbaum::TAuswahl::Offene)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(FillingTheAccountingTree, Ausstehende, Rechnungsbaum::TAuswahl::Ausstehende)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

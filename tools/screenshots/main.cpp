@@ -110,6 +110,7 @@ bool SavePunktShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);
 bool SaveAbrechnungShots(const QDir &Target, const QString &DataFolder);  // AbrechnungShots.cpp
 bool SaveNavigatorShots(const QDir &Target, const QString &DataFolder);  // NavigatorShots.cpp
 bool SaveRechnungShots(const QDir &Target, const QString &DataFolder);  // RechnungShots.cpp
+bool SaveRechnungswesenShots(const QDir &Target, const QString &DataFolder);  // RechnungswesenShots.cpp
 bool SaveWissenShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);  // WissenShots.cpp
 
 int main(int argc, char *argv[])
@@ -139,6 +140,7 @@ int main(int argc, char *argv[])
         Ok &= SaveAbrechnungShots(Target, Praxis);
         Ok &= SaveNavigatorShots(Target, Praxis);
         Ok &= SaveRechnungShots(Target, Praxis);
+        Ok &= SaveRechnungswesenShots(Target, Praxis);
         return Ok ? 0 : 1;
     }
     QTemporaryDir Work;
