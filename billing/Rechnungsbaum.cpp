@@ -417,6 +417,8 @@ QTreeWidgetItem *TBaum::NeuerKnoten(QTreeWidgetItem *Parent, const QString &Text
     Knoten->setData(0, KindRole, Kind);
     if (Parent)
         Parent->addChild(Knoten);
+    else if (FAbgekoppelt)
+        FLoseWurzeln.append(Knoten);
     else
         FTree->addTopLevelItem(Knoten);
     SetzeBild(Knoten, Image);
@@ -480,8 +482,9 @@ QTreeWidgetItem *TBaum::Hinzufuegen(const TZeile &Z)
         Position->setData(0, LabelRole, Z.Verweis);
         Position->setData(0, GrossRole, Brutto);
         FDetailIdx->Add(Z.PositionsID, Position);
-        for (QTreeWidgetItem *P = Position->parent(); P; P = P->parent())
-            P->setExpanded(true);
+        if (FSichtbarMachen)
+            for (QTreeWidgetItem *P = Position->parent(); P; P = P->parent())
+                P->setExpanded(true);
     }
     return Position;
 }
@@ -492,11 +495,28 @@ void TBaum::Laden(const std::vector<TZeile> &Zeilen, bool Leeren)
     FTree->setUpdatesEnabled(false);
     {
         const QSignalBlocker Blocker(FTree);
-        if (Leeren)
+        if (Leeren) {
             this->Leeren();
-        for (const TZeile &Z : Zeilen)
-            Hinzufuegen(Z);
-        Sortieren();
+            // A whole selection is built beside the view and handed over
+            // sorted: a node in the view costs a model notice per value set.
+            // It opens collapsed: thousands of open patients help nobody.
+            FAbgekoppelt = true;
+            FSichtbarMachen = false;
+            for (const TZeile &Z : Zeilen)
+                Hinzufuegen(Z);
+            for (QTreeWidgetItem *Wurzel : std::as_const(FLoseWurzeln))
+                SortiereKinder(Wurzel);
+            std::stable_sort(FLoseWurzeln.begin(), FLoseWurzeln.end(), KnotenVor);
+            FTree->addTopLevelItems(FLoseWurzeln);
+            FLoseWurzeln.clear();
+            FAbgekoppelt = false;
+            FSichtbarMachen = true;
+        } else {
+            // The items of one branch loaded again are shown.
+            for (const TZeile &Z : Zeilen)
+                Hinzufuegen(Z);
+            Sortieren();
+        }
     }
     FTree->setUpdatesEnabled(Updates);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -137,7 +138,8 @@ public:
     QString Waehrung = QStringLiteral("EUR");
 
     // Adds the rows (after emptying the tree and the indexes when Leeren),
-    // then sorts the tree. Rows of a known node reuse it.
+    // then sorts the tree. Rows of a known node reuse it. Without emptying,
+    // the new item nodes are made visible (their ancestors opened).
     void Laden(const std::vector<TZeile> &Zeilen, bool Leeren);
     // One row; the node of the row (item, invoice or patient), not yet sorted.
     QTreeWidgetItem *Hinzufuegen(const TZeile &Zeile);
@@ -178,6 +180,9 @@ private:
     void SortiereKinder(QTreeWidgetItem *Parent);
 
     QTreeWidget *FTree;
+    bool FSichtbarMachen = true;  // new item nodes open their ancestors
+    bool FAbgekoppelt = false;    // new letters wait in FLoseWurzeln
+    QList<QTreeWidgetItem *> FLoseWurzeln;
     std::unique_ptr<TTreeIndex> FRegisterIdx;
     std::unique_ptr<TTreeIndex> FParentIdx;
     std::unique_ptr<TTreeIndex> FMasterIdx[2];  // invoices, appointment groups

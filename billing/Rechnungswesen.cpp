@@ -137,6 +137,8 @@ void TfmRechnungswesen::BuildWidgets()
     pnlVerwaltung = new QWidget(Splitter);
     pnlVerwaltung->setObjectName(QStringLiteral("pnlVerwaltung"));
     pnlVerwaltung->setProperty("Tag", 1);
+    // Wide enough for the whole tool bar and the invoice texts.
+    pnlVerwaltung->setMinimumWidth(320);
     auto *PanelLayout = new QVBoxLayout(pnlVerwaltung);
     PanelLayout->setContentsMargins(2, 2, 2, 2);
     PanelLayout->setSpacing(2);

@@ -145,6 +145,19 @@ BENCHMARK_CAPTURE(FillingTheAccountingTree, Ausstehende, Rechnungsbaum::TAuswahl
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The rows alone, to tell the database's share from the tree's.
+void ReadingTheAccountingRows(benchmark::State &State, Rechnungsbaum::TAuswahl Auswahl)
+{
+    TPraxis &P = MachePraxis();
+    Rechnungsbaum::TAbfrage Abfrage;
+    Abfrage.Auswahl = Auswahl;
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Rechnungsbaum::Lesen(P.Daten->ADOCKeloDaten(), Abfrage).size());
+}
+BENCHMARK_CAPTURE(ReadingTheAccountingRows, Ausstehende, Rechnungsbaum::TAuswahl::Ausstehende)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -62,7 +62,7 @@ bool SaveRechnungswesenShots(const QDir &Target, const QString &DataFolder)
 
     TfmRechnungswesen Fenster;
     Fenster.setAttribute(Qt::WA_DeleteOnClose, false);
-    Fenster.resize(1000, 620);
+    Fenster.resize(1280, 640);
     Fenster.show();
     // The full display: the demo practice's invoices reach back years.
     if (!Fenster.VollstaendigeAnzeige())
