@@ -16,7 +16,10 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <QHash>
+
 #include <algorithm>
+#include <cstring>
 
 namespace Rechnungsbaum {
 
@@ -250,7 +253,25 @@ QDate Datumsgrenze(bool VollstaendigeAnzeige, const QVariant &AngezeigteTage, co
 
 QString Betragstext(double Betrag, const QString &Format, const QString &Waehrung)
 {
-    return KeloCurrency::MoneyText(Betrag, Format.isEmpty() ? KeloCurrency::DefaultCurrencyFormat() : Format, Waehrung);
+    // A selection of every patient writes some 17,000 amounts, most of them
+    // the few prices of the practice's cost types: each distinct amount is
+    // formatted once (reading the format is most of the work).
+    static QString CacheFormat, CacheWaehrung;
+    static QHash<quint64, QString> Cache;
+    const QString Wirksam = Format.isEmpty() ? KeloCurrency::DefaultCurrencyFormat() : Format;
+    if (Wirksam != CacheFormat || Waehrung != CacheWaehrung || Cache.size() > 4096) {
+        Cache.clear();
+        CacheFormat = Wirksam;
+        CacheWaehrung = Waehrung;
+    }
+    quint64 Bits = 0;
+    std::memcpy(&Bits, &Betrag, sizeof Bits);
+    auto It = Cache.constFind(Bits);
+    if (It != Cache.constEnd())
+        return *It;
+    const QString Text = KeloCurrency::MoneyText(Betrag, Wirksam, Waehrung);
+    Cache.insert(Bits, Text);
+    return Text;
 }
 
 double Rechnungsbrutto(const QVariant &Betrag, const QVariant &MwSt)
