@@ -710,3 +710,30 @@ TEST_F(RechnungswesenFenster, ACurrencyChangeRewritesEveryAmount)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RechnungswesenFenster, TheItemPageOfTheInvoiceWindowHidesTheManagementPanel)
+{
+    TfmRechnungswesen &F = Oeffnen();
+    Senden(MK_NONE, MA_NOTIFY, NC_INVOICEITEMPAGE);
+    EXPECT_TRUE(F.Verwaltungsfeld()->isHidden());
+    EXPECT_EQ(F.Verwaltungsfeld()->property("Tag").toInt(), 0);
+    Senden(MK_NONE, MA_NOTIFY, NC_INVOICEPAGE);
+    EXPECT_FALSE(F.Verwaltungsfeld()->isHidden());
+    EXPECT_EQ(F.Verwaltungsfeld()->property("Tag").toInt(), 1);
+}
+
+TEST_F(RechnungswesenFenster, TheAssistantIsAskedForAPatientWhenTheSelectionIsEmpty)
+{
+    TfmRechnungswesen &F = Oeffnen();
+    EXPECT_EQ(F.AssistanceID(), 0);
+    F.SelectTreeNode(F.Knoten().PatientKnoten(P));
+    F.PatientEntfernen();
+    EXPECT_EQ(F.Baum()->topLevelItemCount(), 0);
+    EXPECT_EQ(F.AssistanceID(), 3);
+    F.SetAuswahl(TAuswahl::Offene);
+    EXPECT_EQ(F.AssistanceID(), 0);
+}
+
+} // namespace
