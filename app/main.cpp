@@ -5,6 +5,8 @@
 #include "billing/Abrechnungen.h"
 #include "billing/Kostenarten.h"
 #include "billing/Rechnungen.h"
+#include "billing/Rechnungswesen.h"
+#include "appointments/Termine.h"
 #include "clinical/Berichte.h"
 #include "clinical/Patienten.h"
 #include "clinical/PatientenDlg.h"
@@ -165,8 +167,16 @@ int main(int argc, char *argv[])
         return Window;
     });
     mainWindow.SetHelpPageFactory([](QWidget *Owner) -> QWidget * { return new TfmKeloHilfe(Owner); });
-    // The patient trees' menus lead to the calendar; accounting joins when it exists.
-    TfmPatienten::SetModulKlassen(&TfmTerminplanung::staticMetaObject, nullptr);
+    // The accounting window: the entry point of billing, opened from the
+    // menu, the patient trees, the calendar's billing command and the navigator.
+    mainWindow.RegisterModule(TModul::Rechnungswesen, &TfmRechnungswesen::staticMetaObject,
+                              [](TfmAnwendung &Main) -> QWidget * {
+                                  auto *Window = new TfmRechnungswesen;
+                                  Main.mdiArea()->addSubWindow(Window)->show();
+                                  return Window;
+                              });
+    TfmPatienten::SetModulKlassen(&TfmTerminplanung::staticMetaObject, &TfmRechnungswesen::staticMetaObject);
+    TfmTermine::SetRechnungswesenKlasse(&TfmRechnungswesen::staticMetaObject);
     TfmPatientenDlg::SetHilfe([&mainWindow](int Context) { return mainWindow.ShowContextHelp(Context); });
     // A symptom row of the history opens the free diagnosis for that symptom.
     TfmSymptomverlauf::SetTCMDiagnostikOeffnen(

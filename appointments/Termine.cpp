@@ -29,6 +29,21 @@
 
 #include <cmath>
 
+namespace {
+
+const QMetaObject *&RechnungswesenKlasse()
+{
+    static const QMetaObject *Klasse = nullptr;
+    return Klasse;
+}
+
+} // namespace
+
+void TfmTermine::SetRechnungswesenKlasse(const QMetaObject *Klasse)
+{
+    RechnungswesenKlasse() = Klasse;
+}
+
 using namespace TerminRaster;
 
 TfmTermine::TfmTermine(QWidget *Owner, THostPageControl *DockHost, QWidget *ControlPanel)
@@ -331,9 +346,16 @@ void TfmTermine::OpenAction(TMouseActionStates Action, const TTerminData &Entry)
         break;
     case maDiagnosis: OpenPatientPage(MK_DIAGNOSETERMIN, Entry.EinzelterminID); break;
     case maTreatment: OpenPatientPage(MK_THERAPIETERMIN, Entry.EinzelterminID); break;
-    default:
-        // Billing opens the accounting window, which the program does not have yet.
+    case maBilling:
+        // The accounting window shows the appointment's patient.
+        if (RechnungswesenKlasse() && Entry.PatientenID > 0 && OpenModule(RechnungswesenKlasse()))
+            for (TKeloForm *Form : FrameworkForms())
+                if (Form->metaObject() == RechnungswesenKlasse()) {
+                    SendMessage(Form, WM_DATAMESSAGE, MakeWParam(MK_PATIENT, MA_SHOW), Entry.PatientenID);
+                    break;
+                }
         break;
+    default: break;
     }
 }
 
@@ -452,8 +474,7 @@ void TfmTermine::popmnuTerminuebersichtPopup()
     itmDiagnose->setVisible(Sel && (Sel->Flag & 1));
     itmTherapie->setVisible(Sel && (Sel->Flag & 2));
     itmRechnungswesen->setVisible(Sel && (Sel->Flag & 4) && Sel->PatientenID > 0);
-    // The accounting window is not part of the program yet.
-    itmRechnungswesen->setEnabled(false);
+    itmRechnungswesen->setEnabled(RechnungswesenKlasse() != nullptr);
 }
 
 void TfmTermine::itmAusschneidenClick()

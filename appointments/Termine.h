@@ -45,6 +45,11 @@ public:
     // replaced (tests).
     std::function<void(TfmTermine *Sender, int EinzelterminID)> OpenAssistant;
 
+    // The accounting module the billing command opens for the appointment's
+    // patient; billing builds on this subsystem, so the program sets it.
+    // Without one the command stays disabled.
+    static void SetRechnungswesenKlasse(const QMetaObject *Klasse);
+
     // Handlers.
     void DVMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, bool Double, int X, int Y);
     void DVMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);

@@ -8,6 +8,7 @@
 #include "core/Rechnungssummen.h"
 
 #include <memory>
+#include <stdexcept>
 
 namespace Rechnungsbuchung {
 
@@ -195,6 +196,59 @@ int PatientDerRechnung(TADODatenModule &Daten, int RechnungsID)
     const int Result = Query->Eof() ? 0 : Query->Fields(0)->AsInteger();
     Query->Close();
     return Result;
+}
+
+int RechnungErstellen(TADODatenModule &Daten, int PatientenID, const std::vector<int> &PositionsIDs,
+                      const QDate &Datum, QString &Fehler)
+{
+    Fehler.clear();
+    if (PatientenID <= 0) {
+        Fehler = QStringLiteral("Der Rechnung muß ein Patient zugeordnet werden.");
+        return 0;
+    }
+    if (PositionsIDs.empty()) {
+        Fehler = QStringLiteral("Es gibt keine offenen Rechnungspositionen, aus denen eine Rechnung erstellt werden kann.");
+        return 0;
+    }
+    TADOConnection &Connection = Daten.ADOCKeloDaten();
+    Connection.BeginTrans();
+    try {
+        auto Neu = Statement(Daten, QStringLiteral("INSERT INTO Rechnungen (PatientenID, Rechnungsnummer, "
+                                                   "Rechnungsdatum) SELECT :PatientenID, :Rechnungsnummer, "
+                                                   ":Rechnungsdatum"));
+        Neu->ParamByName("PatientenID").SetValue(PatientenID);
+        Neu->ParamByName("Rechnungsnummer").SetValue(FreieNummer(Daten));
+        Neu->ParamByName("Rechnungsdatum").SetValue(Datum);
+        Neu->ExecSQL();
+        // The key of this insert, not the largest key: another program on
+        // the same practice file may have inserted one in between.
+        const int RechnungsID = int(Neu->LastInsertId());
+        if (RechnungsID <= 0)
+            throw std::runtime_error("no key for the new invoice");
+
+        // Only an unbilled item joins: one billed elsewhere in the meantime
+        // stays on its invoice, and the whole invoice is not created.
+        auto Position = Statement(Daten, QStringLiteral("UPDATE Rechnungspositionen SET RechnungsID=:RechnungsID "
+                                                        "WHERE Rechnungspositionen.PositionsID=:PositionsID "
+                                                        "AND Rechnungspositionen.RechnungsID Is Null"));
+        for (const int PositionsID : PositionsIDs) {
+            Position->ParamByName("RechnungsID").SetValue(RechnungsID);
+            Position->ParamByName("PositionsID").SetValue(PositionsID);
+            if (Position->ExecSQL() != 1) {
+                Connection.RollbackTrans();
+                Fehler = QStringLiteral("Die Rechnung wurde nicht erstellt: eine der Rechnungspositionen gibt es nicht "
+                                        "mehr, oder sie wurde inzwischen abgerechnet. Bitte prüfen Sie die Übersicht.");
+                return 0;
+            }
+        }
+        RechnungsbetragSpeichern(Daten, RechnungsID);
+        Connection.CommitTrans();
+        return RechnungsID;
+    } catch (const std::exception &Error) {
+        Connection.RollbackTrans();
+        Fehler = QStringLiteral("Die Rechnung konnte nicht erstellt werden:\n%1").arg(QString::fromUtf8(Error.what()));
+        return 0;
+    }
 }
 
 } // namespace Rechnungsbuchung

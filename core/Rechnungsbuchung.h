@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include <vector>
+
 class TADODatenModule;
 class TdmKeloOptions;
 
@@ -70,5 +72,18 @@ void PositionenFreigeben(TADODatenModule &Daten, int RechnungsID);
 
 // The patient of an invoice, 0 when there is no such invoice.
 int PatientDerRechnung(TADODatenModule &Daten, int RechnungsID);
+
+// Turns unbilled items of a patient into one invoice, in one transaction: the
+// invoice gets a free number and Datum, every item of PositionsIDs its key,
+// and its sums are stored by the one money rule. One item makes a single
+// invoice, several a collective one. Nothing is written when any item is gone
+// or was billed in the meantime (an item never moves from one invoice to
+// another this way) or the database refuses: then 0 and Fehler says why in
+// German. The new invoice's key otherwise.
+//
+//   QString fehler;
+//   int id = Rechnungsbuchung::RechnungErstellen(daten, patientenID, {positionsID}, QDate::currentDate(), fehler);
+int RechnungErstellen(TADODatenModule &Daten, int PatientenID, const std::vector<int> &PositionsIDs,
+                      const QDate &Datum, QString &Fehler);
 
 } // namespace Rechnungsbuchung

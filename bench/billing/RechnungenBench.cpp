@@ -1,13 +1,16 @@
 // The invoice window on a demo practice with 10,000 patients. Budgets:
 // opening the window's invoice list for a patient with 30 invoices and 300
 // items in under 50 ms; summing a 90-item invoice by the money rule in under
-// 1 ms; finding the invoices due for a reminder among all the practice's
-// invoices when 1,000 are due in under 200 ms.
+// 1 ms. The accounting window's tree filled for "Offene" and for every
+// patient's unbilled items ("Ausstehende") in under 300 ms each; finding
+// the invoices due for a reminder among all the practice's invoices when
+// 1,000 are due in under 200 ms (run last: it pays and reopens invoices).
 
 #include "BenchSql.h"
 #include "billing/Forderungen.h"
 #include "billing/Mahnlauf.h"
 #include "billing/Rechnungen.h"
+#include "billing/Rechnungsbaum.h"
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
@@ -20,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -110,6 +114,53 @@ void ReadingAndStoringTheSumsOfA90ItemInvoice(benchmark::State &State)
     State.SetLabel("lesen, rechnen, speichern");
 }
 BENCHMARK(ReadingAndStoringTheSumsOfA90ItemInvoice)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reading the rows of a selection and building the tree from them, as
+// choosing the selection does (the full display: every invoice).
+void FillingTheAccountingTree(benchmark::State &State, Rechnungsbaum::TAuswahl Auswahl)
+{
+    TPraxis &P = MachePraxis();
+    QTreeWidget Tree;
+    Rechnungsbaum::TBaum Baum(&Tree);
+    Rechnungsbaum::TAbfrage Abfrage;
+    Abfrage.Auswahl = Auswahl;
+    size_t Zeilen = 0;
+    for (auto _ : State) {
+        const std::vector<Rechnungsbaum::TZeile> Rows = Rechnungsbaum::Lesen(P.Daten->ADOCKeloDaten(), Abfrage);
+        Baum.Laden(Rows, true);
+        Zeilen = Rows.size();
+        benchmark::DoNotOptimize(Tree.topLevelItemCount());
+    }
+    State.SetLabel(QStringLiteral("%1 Zeilen, %2 Patienten, Budget 300 ms")
+                       .arg(Zeilen)
+                       .arg(Tree.topLevelItemCount() ? [&Tree] {
+                           int N = 0;
+                           for (int I = 0; I < Tree.topLevelItemCount(); ++I)
+                               N += Tree.topLevelItem(I)->childCount();
+                           return N;
+                       }()
+                                                     : 0)
+                       .toStdString());
+}
+BENCHMARK_CAPTURE(FillingTheAccountingTree, Offene, Rechnungsbaum::TAuswahl::Offene)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(FillingTheAccountingTree, Ausstehende, Rechnungsbaum::TAuswahl::Ausstehende)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The rows alone, to tell the database's share from the tree's.
+void ReadingTheAccountingRows(benchmark::State &State, Rechnungsbaum::TAuswahl Auswahl)
+{
+    TPraxis &P = MachePraxis();
+    Rechnungsbaum::TAbfrage Abfrage;
+    Abfrage.Auswahl = Auswahl;
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Rechnungsbaum::Lesen(P.Daten->ADOCKeloDaten(), Abfrage).size());
+}
+BENCHMARK_CAPTURE(ReadingTheAccountingRows, Ausstehende, Rechnungsbaum::TAuswahl::Ausstehende)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The reminder run's choice: all invoices read and judged, 1,000 of them due.
 // The demo practice pays most of its invoices, so every invoice is paid first
