@@ -110,6 +110,18 @@ TEST(Rechnungsbrief, TheFiveFieldsOfAnEntryAddUpToTheCent)
                              "11\t23\t26\t11\t23\t26\tC3\t3,33"));
 }
 
+// An amount stored with more than two decimals is read as the cents it shows:
+// the line is the factor times the unit amount the patient reads.
+TEST(Rechnungsbrief, ALineIsTheFactorTimesTheUnitAmountItShows)
+{
+    const std::vector<TRechnungsgruppe> Gruppen =
+        Rechnungsgruppen({Pos(1, QDate(2026, 3, 2), "K1", QStringLiteral("Kräuter"), 1.5, "g", 3.336, QVariant())});
+    const QList<Rechnungsbrief::TFeld> Felder = Rechnungsbrief::Eintragsfelder(3, &Gruppen.front(), QString());
+    EXPECT_EQ(Wert(Felder, QStringLiteral("Rechnungspositionen3")),
+              QStringLiteral("1\t02.03.2026\tK1\tKräuter\t1,5\tg\t3,34\t\t5,01"));
+    EXPECT_EQ(Wert(Felder, QStringLiteral("Rechnungspositionen3_Nettosumme")), QStringLiteral("5,01"));
+}
+
 TEST(Rechnungsbrief, AnEntryWithoutItemsHasEmptyListsAndZeroSums)
 {
     const QList<Rechnungsbrief::TFeld> Felder =
