@@ -659,10 +659,14 @@ void TfmRechnungen::UpdateStates()
     }
     FZustand = Mahnzustand(Rechnung, KeloDateTime::Today());
 
-    auto Setze = [](TKeloDBEdit *Edit, bool Editierbar) {
+    // A read-only edit in the button colour, an editable one in the window
+    // colour: an edit paints its own background, so the colour goes into its palette.
+    auto Setze = [this](TKeloDBEdit *Edit, bool Editierbar) {
         Edit->SetReadOnly(!Editierbar);
-        Edit->setBackgroundRole(Editierbar ? QPalette::Base : QPalette::Button);
-        Edit->setAutoFillBackground(!Editierbar);
+        QPalette Farben = palette();
+        if (!Editierbar)
+            Farben.setColor(QPalette::Base, Farben.color(QPalette::Button));
+        Edit->setPalette(Farben);
     };
     Setze(edtRechnungsdatum, FZustand.RechnungsdatumEditierbar);
     Setze(edtZahlungsdatum, FZustand.ZahlungsdatumEditierbar);
