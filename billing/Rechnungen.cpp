@@ -807,12 +807,19 @@ void TfmRechnungen::UpdateBilder()
     tbtnWord->setIconSize(Symbol);
 }
 
+void TfmRechnungen::DoFloated()
+{
+    // Torn off, the window says whose invoices it shows.
+    if (FDaten && FPatientenID > 0)
+        setWindowTitle(QStringLiteral("%1: %2").arg(BaseCaption(), FDaten->PatientName(FPatientenID)));
+}
+
 void TfmRechnungen::UpdateKopf()
 {
     const QString Text = FDaten && FPatientenID > 0 ? FDaten->PatientAnschrift(FPatientenID) : QString();
     hcbRechnungen->setText(Text.simplified().isEmpty() ? QString() : Text.trimmed().replace(QStringLiteral("\r\n"), QStringLiteral(", ")).replace(QLatin1Char('\n'), QStringLiteral(", ")));
-    if (Floating() && FDaten && FPatientenID > 0)
-        setWindowTitle(QStringLiteral("%1: %2").arg(BaseCaption(), FDaten->PatientName(FPatientenID)));
+    if (Floating())
+        DoFloated();
     UpdateBilder();
 }
 

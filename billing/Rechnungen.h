@@ -128,6 +128,7 @@ protected:
     void DoDeleted(TMessage &Message) override;
     void DoInserted(TMessage &Message) override;
     void DoChanged(TMessage &Message) override;
+    void DoFloated() override;
     void closeEvent(QCloseEvent *Event) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "clinical/Berichte.h"
 #include "core/KeloOptions.h"
 #include "core/Rechnungsbuchung.h"
+#include "core/ui/Bilder.h"
 #include "framework/KeloDBCtrls.h"
 #include "framework/KeloDBDatum.h"
 #include "tests/billing/RechnungenFixture.h"
@@ -594,6 +595,14 @@ TEST_F(RechnungenFenster, AFilterKeepsTheCurrentInvoiceWhileItPassesAndAnEmptyOn
     EXPECT_EQ(F.RechnungsID(), R2);
 }
 
+TEST_F(RechnungenFenster, FloatingItsCaptionNamesThePatient)
+{
+    TfmRechnungen &F = Oeffnen(P);
+    ASSERT_TRUE(F.Floating());
+    EXPECT_TRUE(F.windowTitle().startsWith(QStringLiteral("Rechnungen: "))) << F.windowTitle().toStdString();
+    EXPECT_TRUE(F.windowTitle().contains(QStringLiteral("Berger"))) << F.windowTitle().toStdString();
+}
+
 TEST_F(RechnungenFenster, ADisplayChangeSizesTheHeaderAndKeepsTheAddress)
 {
     TfmRechnungen &F = Oeffnen(P);
@@ -601,8 +610,10 @@ TEST_F(RechnungenFenster, ADisplayChangeSizesTheHeaderAndKeepsTheAddress)
     SendMessage(&F, WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), NC_DISPLAYCHANGED);
     auto *Kopf = F.findChild<QLabel *>(QStringLiteral("hcbRechnungen"));
     ASSERT_TRUE(Kopf);
-    EXPECT_EQ(Kopf->minimumHeight(), Kopf->maximumHeight());
-    EXPECT_GE(Kopf->height() > 0 ? Kopf->maximumHeight() : 19, 19);
+    // One row of the current image size.
+    const int Zeile = BilderModule() ? BilderModule()->Scaled(19) : 19;
+    EXPECT_EQ(Kopf->minimumHeight(), Zeile + 2 * Kopf->frameWidth());
+    EXPECT_EQ(Kopf->maximumHeight(), Zeile + 2 * Kopf->frameWidth());
     EXPECT_EQ(F.Anschrift(), Vorher);
     EXPECT_FALSE(Vorher.isEmpty());
 }
