@@ -1,6 +1,9 @@
 #include "billing/Rechnungen.h"
 #include "billing/Positionengitter.h"
 
+#include "clinical/KeloOleServer.h"
+#include "clinical/Seriendruck.h"
+
 #include "clinical/Berichte.h"
 #include "core/KeloOptions.h"
 #include "core/Rechnungsbuchung.h"
@@ -12,6 +15,8 @@
 #include "tests/support/FixedToday.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QTabWidget>
@@ -616,6 +621,36 @@ TEST_F(RechnungenFenster, ADisplayChangeSizesTheHeaderAndKeepsTheAddress)
     EXPECT_EQ(Kopf->maximumHeight(), Zeile + 2 * Kopf->frameWidth());
     EXPECT_EQ(F.Anschrift(), Vorher);
     EXPECT_FALSE(Vorher.isEmpty());
+}
+
+TEST_F(RechnungenFenster, WordMergesTheInvoiceLetterWithItsPositionsFromTheDeliveredTemplates)
+{
+    const int R = Rechnung(P, QStringLiteral("R2026-0050"), QDate(2026, 3, 31));
+    Position(R, 2.3, 12.30, 19.0);
+    RechnungsbetragSpeichern(*Daten, R);
+    // The practice's options name the delivered templates.
+    const QDir Vorlagen(Dir.filePath(QStringLiteral("Daten/DEU/Templates")));
+    const QString Haupt = Vorlagen.filePath(QStringLiteral("Rechnung.odt"));
+    const QString Liste = Vorlagen.filePath(QStringLiteral("Rechnungspositionen_1_Vorlage.odt"));
+    ASSERT_TRUE(QFileInfo::exists(Haupt) && QFileInfo::exists(Liste));
+    QString Gespeichert;
+    ASSERT_TRUE(Options->SetOption(QStringLiteral("RechnungMSWord"), Haupt, Gespeichert));
+    ASSERT_TRUE(Options->SetOption(QStringLiteral("RechnungspositionenMSWord"), Liste, Gespeichert));
+    QStringList Geoeffnet;
+    TWordOLE::SetOpener([&Geoeffnet](const QString &Pfad) {
+        Geoeffnet << Pfad;
+        return true;
+    });
+    TfmRechnungen &F = Oeffnen(P);
+    auto *Word = F.findChild<QAction *>(QStringLiteral("itmWordRechnung"));
+    ASSERT_TRUE(Word && Word->isEnabled());
+    Word->trigger();
+    TWordOLE::SetOpener({});
+    ASSERT_EQ(Geoeffnet.size(), 1) << Messages.join(QLatin1Char('\n')).toStdString();
+    const QString Text = Seriendruck::Klartext(Geoeffnet.first());
+    EXPECT_TRUE(Text.contains(QStringLiteral("1\t\t1\tBeratung\t2,3\t12,30\t19\t28,29"))) << Text.toStdString();
+    EXPECT_TRUE(Text.contains(QStringLiteral("Rechnungsbetrag: 33,67"))) << Text.toStdString();
+    EXPECT_FALSE(Text.contains(QChar(0x00AB))) << Text.toStdString();
 }
 
 } // namespace
