@@ -2,6 +2,7 @@
 
 #include "billing/Kostenkatalog.h"
 #include "billing/Positionengitter.h"
+#include "billing/Rechnungsbrief.h"
 
 #include "clinical/Berichte.h"
 #include "clinical/Briefdatenquelle.h"
@@ -15,7 +16,9 @@
 #include "core/MessageDialog.h"
 #include "core/Rechnungsbuchung.h"
 #include "core/Rechnungssummen.h"
+#include "core/ui/Bilder.h"
 #include "framework/KeloDBCtrls.h"
+#include "framework/KeloDBDatum.h"
 #include "framework/KeloDBGrids.h"
 #include "framework/KeloTCMControls.h"
 
@@ -27,6 +30,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -37,6 +41,10 @@ namespace {
 
 const char *const RechnungenSql =
     "SELECT Rechnungen.* FROM Rechnungen WHERE Rechnungen.PatientenID=:PatientenID "
+    "ORDER BY Rechnungen.Rechnungsdatum DESC, Rechnungen.RechnungsID DESC";
+// The same with the accounting window's filter condition (%1).
+const char *const GefilterteRechnungenSql =
+    "SELECT Rechnungen.* FROM Rechnungen WHERE Rechnungen.PatientenID=:PatientenID AND (%1) "
     "ORDER BY Rechnungen.Rechnungsdatum DESC, Rechnungen.RechnungsID DESC";
 const char *const PositionenSql =
     "SELECT Rechnungspositionen.* FROM Rechnungspositionen WHERE not IsNull(Rechnungspositionen.RechnungsID) "
@@ -76,6 +84,35 @@ QToolButton *NavButton(QWidget *Parent, QLayout *Layout, const QString &Name, co
 }
 
 } // namespace
+
+TRechnungsfilter Rechnungsfilter(const QString &Text)
+{
+    TRechnungsfilter Filter;
+    const QString T = Text.trimmed();
+    if (T.isEmpty()) {
+        Filter.Bekannt = true;
+        return Filter;
+    }
+    static const QRegularExpression Nach(QStringLiteral("^RechnungsID\\s*>\\s*(\\d{1,9})$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression Offen(QStringLiteral("^Zahlungsdatum\\s*=\\s*NULL$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression Patient(QStringLiteral("^PatientenID\\s*=\\s*(\\d{1,9})$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch M = Nach.match(T); M.hasMatch()) {
+        Filter.Bekannt = true;
+        Filter.Bedingung = QStringLiteral("Rechnungen.RechnungsID>:Filterwert");
+        Filter.Wert = M.captured(1).toInt();
+    } else if (Offen.match(T).hasMatch()) {
+        Filter.Bekannt = true;
+        Filter.Bedingung = QStringLiteral("Rechnungen.Zahlungsdatum IS NULL");
+    } else if (const QRegularExpressionMatch M = Patient.match(T); M.hasMatch()) {
+        Filter.Bekannt = true;
+        Filter.Bedingung = QStringLiteral("Rechnungen.PatientenID=:Filterwert");
+        Filter.Wert = M.captured(1).toInt();
+    }
+    return Filter;
+}
 
 TfmRechnungen::TfmRechnungen(QWidget *Owner, THostPageControl *DockHost, QWidget *ControlPanel)
     : TDockForm(Owner, QStringLiteral("Rechnungen"), DockHost, ControlPanel)
@@ -155,11 +192,19 @@ void TfmRechnungen::BuildWidgets()
     Tools->addStretch();
     Layout->addLayout(Tools);
 
+    // One row: the patient's image and address.
+    auto *Kopf = new QHBoxLayout;
+    Kopf->setSpacing(2);
+    imgPatient = new QLabel(this);
+    imgPatient->setObjectName(QStringLiteral("imgPatient"));
+    imgPatient->setAlignment(Qt::AlignCenter);
     hcbRechnungen = new QLabel(this);
     hcbRechnungen->setObjectName(QStringLiteral("hcbRechnungen"));
     hcbRechnungen->setFrameShape(QFrame::StyledPanel);
     hcbRechnungen->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Layout->addWidget(hcbRechnungen);
+    Kopf->addWidget(imgPatient);
+    Kopf->addWidget(hcbRechnungen, 1);
+    Layout->addLayout(Kopf);
 
     tabsRechnungen = new QTabWidget(this);
     tabsRechnungen->setObjectName(QStringLiteral("tabsRechnungen"));
@@ -174,16 +219,20 @@ void TfmRechnungen::BuildWidgets()
         L->setObjectName(S(Name));
         return L;
     };
-    auto Edit = [this, Seite](const char *Name, const char *Field) {
-        auto *E = new TKeloDBEdit(Seite);
+    auto Bind = [this](auto *E, const char *Name, const char *Field) {
         E->setObjectName(S(Name));
         E->SetDataSet(FRechnungen.get());
         E->SetDataField(S(Field));
         return E;
     };
-    edtRechnungsdatum = Edit("edtRechnungsdatum", "Rechnungsdatum");
+    auto Edit = [Seite, Bind](const char *Name, const char *Field) { return Bind(new TKeloDBEdit(Seite), Name, Field); };
+    // The dates are picked from a calendar or typed; an empty one stays empty.
+    auto Datum = [Seite, Bind](const char *Name, const char *Field) {
+        return Bind(new TKeloDBDateEdit(Seite), Name, Field);
+    };
+    edtRechnungsdatum = Datum("edtRechnungsdatum", "Rechnungsdatum");
     edtRechnungsnummer = Edit("edtRechnungsnummer", "Rechnungsnummer");
-    edtZahlungsdatum = Edit("edtZahlungsdatum", "Zahlungsdatum");
+    edtZahlungsdatum = Datum("edtZahlungsdatum", "Zahlungsdatum");
     edtAnzahlung = Edit("edtAnzahlung", "Anzahlung");
     laGesamtbetragValue = new QLabel(Seite);
     laGesamtbetragValue->setObjectName(QStringLiteral("laGesamtbetragValue"));
@@ -202,7 +251,7 @@ void TfmRechnungen::BuildWidgets()
     const char *MahnNamen[3] = {"edtDatumErsteMahnung", "edtDatumZweiteMahnung", "edtDatumDritteMahnung"};
     const char *MahnLabel[3] = {"laErsteMahnung", "laZweiteMahnung", "laDritteMahnung"};
     for (int i = 0; i < 3; ++i) {
-        edtMahnung[i] = Edit(MahnNamen[i], MahnFelder[i]);
+        edtMahnung[i] = Datum(MahnNamen[i], MahnFelder[i]);
         laMahnung[i] = Label(MahnLabel[i], QStringLiteral("&%1. Mahn.:").arg(i + 1));
         laMahnung[i]->setBuddy(edtMahnung[i]);
     }
@@ -302,6 +351,7 @@ void TfmRechnungen::BuildWidgets()
     NavPosition->addStretch();
     PosLayout->addLayout(NavPosition);
     tabsRechnungen->addTab(PosSeite, QStringLiteral("Rechnungspositionen"));
+    UpdateBilder();
     resize(560, 420);
 }
 
@@ -521,7 +571,11 @@ void TfmRechnungen::OpenRechnungen()
         return;
     FOpening = true;
     FRechnungen->Close();
+    const QString &Bedingung = FFilterBedingung.Bedingung;
+    FRechnungen->SetSQL(Bedingung.isEmpty() ? S(RechnungenSql) : S(GefilterteRechnungenSql).arg(Bedingung));
     FRechnungen->ParamByName("PatientenID").SetValue(FPatientenID);
+    if (Bedingung.contains(QLatin1String(":Filterwert")))
+        FRechnungen->ParamByName("Filterwert").SetValue(FFilterBedingung.Wert);
     FRechnungen->Open();
     FOpening = false;
     if (FRechnungsID > 0)
@@ -605,10 +659,14 @@ void TfmRechnungen::UpdateStates()
     }
     FZustand = Mahnzustand(Rechnung, KeloDateTime::Today());
 
-    auto Setze = [](TKeloDBEdit *Edit, bool Editierbar) {
+    // A read-only edit in the button colour, an editable one in the window
+    // colour: an edit paints its own background, so the colour goes into its palette.
+    auto Setze = [this](TKeloDBEdit *Edit, bool Editierbar) {
         Edit->SetReadOnly(!Editierbar);
-        Edit->setBackgroundRole(Editierbar ? QPalette::Base : QPalette::Button);
-        Edit->setAutoFillBackground(!Editierbar);
+        QPalette Farben = palette();
+        if (!Editierbar)
+            Farben.setColor(QPalette::Base, Farben.color(QPalette::Button));
+        Edit->setPalette(Farben);
     };
     Setze(edtRechnungsdatum, FZustand.RechnungsdatumEditierbar);
     Setze(edtZahlungsdatum, FZustand.ZahlungsdatumEditierbar);
@@ -734,12 +792,35 @@ QString TfmRechnungen::Anschrift() const
     return hcbRechnungen->text();
 }
 
+void TfmRechnungen::UpdateBilder()
+{
+    // The header is one row of the current image size, the patient's image in front.
+    const TBilderModule *Bilder = BilderModule();
+    const int Hoehe = Bilder ? Bilder->Scaled(19) : 19;
+    hcbRechnungen->setFixedHeight(Hoehe + 2 * hcbRechnungen->frameWidth());
+    imgPatient->setFixedSize(Hoehe, Hoehe + 2 * hcbRechnungen->frameWidth());
+    const int Bild = Bilder && FPatientenID > 0 ? Bilder->PatientImageIndex(-1, FPatientenID, IDTyp::Patient) : -1;
+    const int Kante = Bilder ? Bilder->Scaled(16) : 16;
+    imgPatient->setPixmap(Bild >= 0 ? Bilder->PatientImages().Icon(Bild).pixmap(Kante, Kante) : QPixmap());
+    const QSize Symbol(Kante, Kante);
+    tbtnDrucken->setIconSize(Symbol);
+    tbtnWord->setIconSize(Symbol);
+}
+
+void TfmRechnungen::DoFloated()
+{
+    // Torn off, the window says whose invoices it shows.
+    if (FDaten && FPatientenID > 0)
+        setWindowTitle(QStringLiteral("%1: %2").arg(BaseCaption(), FDaten->PatientName(FPatientenID)));
+}
+
 void TfmRechnungen::UpdateKopf()
 {
     const QString Text = FDaten && FPatientenID > 0 ? FDaten->PatientAnschrift(FPatientenID) : QString();
     hcbRechnungen->setText(Text.simplified().isEmpty() ? QString() : Text.trimmed().replace(QStringLiteral("\r\n"), QStringLiteral(", ")).replace(QLatin1Char('\n'), QStringLiteral(", ")));
-    if (Floating() && FDaten && FPatientenID > 0)
-        setWindowTitle(QStringLiteral("%1: %2").arg(BaseCaption(), FDaten->PatientName(FPatientenID)));
+    if (Floating())
+        DoFloated();
+    UpdateBilder();
 }
 
 void TfmRechnungen::FillRechnungsData(TRechnungsData &Data) const
@@ -970,7 +1051,12 @@ void TfmRechnungen::WordMerge(int Stufe)
 {
     if (!FDaten || FRechnungsID <= 0 || !SaveSilently())
         return;
-    const QString Option = Stufe > 0 ? QStringLiteral("Mahnung%1MSWord").arg(Stufe) : QStringLiteral("RechnungMSWord");
+    if (Stufe <= 0) {
+        // The invoice with its position lists.
+        Rechnungsbrief::Rechnung(this, *FDaten, FPatientenID, FRechnungsID);
+        return;
+    }
+    const QString Option = QStringLiteral("Mahnung%1MSWord").arg(Stufe);
     const QString Hauptdokument = Patientenbriefe::MainDocument(this, Option);
     if (Hauptdokument.isEmpty())
         return;
@@ -988,6 +1074,7 @@ void TfmRechnungen::WordMerge(int Stufe)
         Query->Close();
     };
     Quelle(QStringLiteral("Praxis"), 0, nullptr, 0);
+    Quelle(QStringLiteral("Sonstiges"), 0, nullptr, 0);
     Quelle(QStringLiteral("Patient"), 1, "PatientenID", FPatientenID);
     Quelle(QStringLiteral("Rechnung"), 1, "RechnungsID", FRechnungsID);
     const QString Datei = Briefdatenquelle::SourceDocumentPath(Hauptdokument);
@@ -1010,15 +1097,37 @@ void TfmRechnungen::DoShowObject(TMessage &Message)
     } else if (Key == MK_RECHNUNG) {
         SelectRechnung(int(Message.LParam));
     } else if (Key == MK_ABRECHNUNGSTEXT) {
-        // The filter text is kept; the invoice list shows every invoice of the patient.
-        if (const auto *Text = ParamRecord<QString>(Message.LParam))
-            FFilter = *Text;
+        const auto *Data = ParamRecord<TTextData>(Message.LParam);
+        SetFilter(Data ? Data->Text : QString());
+    }
+}
+
+void TfmRechnungen::SetFilter(const QString &Text)
+{
+    if (Text == FFilter)
+        return;
+    const TRechnungsfilter Neu = Rechnungsfilter(Text);
+    if (!Neu.Bekannt) {
+        qWarning("Rechnungen: unbekannter Filter \"%s\" wird nicht angewandt", qUtf8Printable(Text));
+        return;
+    }
+    FFilter = Text;
+    FFilterBedingung = Neu;
+    if (FRechnungen->Active()) {
+        SaveSilently();
+        OpenRechnungen();
     }
 }
 
 void TfmRechnungen::DoNotify(TMessage &Message)
 {
-    if (MessageKey(Message.WParam) != MK_NONE || Message.LParam != NC_TEXTSAPPLIED)
+    if (MessageKey(Message.WParam) != MK_NONE)
+        return;
+    if (Message.LParam == NC_DISPLAYCHANGED) {
+        UpdateBilder();
+        return;
+    }
+    if (Message.LParam != NC_TEXTSAPPLIED)
         return;
     // The catalogue entries may have new captions: the tabs are built again
     // and the items of the current entry read anew.

@@ -5,6 +5,7 @@
 #include "framework/base/KeloMessages.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -19,18 +20,37 @@ class TADODatenModule;
 class TADOQuery;
 class TDataSet;
 class TKeloDBEdit;
+class TKeloDBDateEdit;
 class TKostenartenTabs;
 class TPositionengitter;
 class TZeilenAbfrage;
 class TKeloDBMemo;
 
+// The filter the accounting window puts on the invoice list (key 33): only
+// the forms it sends are known, each becomes a condition with its number
+// bound as a parameter, so the text itself never reaches the SQL.
+//   ""                    every invoice of the patient
+//   "RechnungsID>" n      the invoices made after n
+//   "Zahlungsdatum=NULL"  the unpaid invoices
+//   "PatientenID=" n      the invoices of patient n
+struct TRechnungsfilter
+{
+    bool Bekannt = false;  // one of the forms above
+    QString Bedingung;     // SQL condition on Rechnungen, empty for none
+    QVariant Wert;         // bound to :Filterwert when the condition has it
+};
+TRechnungsfilter Rechnungsfilter(const QString &Text);
+
 // The invoices of one patient ("Rechnungen"), newest first: the tab
 // "Rechnung" edits the current invoice (number, date, payment, down payment,
 // reminders, note), the tab "Rechnungspositionen" shows its items with the
 // sums. The window follows the patient (0x0202) and the invoice (0x0802) a
-// host selects, tells the host which invoice its navigator chose, prints the
-// invoice and its reminder through the report module and writes the data
-// source of the word-processor letter.
+// host selects and the accounting window's filter (0x2102), tells the host
+// which invoice its navigator chose, prints the invoice and its reminder
+// through the report module and merges them into word-processor letters
+// (the invoice with its position lists, billing/Rechnungsbrief.h). The dates
+// are picked from a calendar; an empty payment date stays empty until one is
+// picked or typed.
 //
 // Every change is stored at once and told to all other windows: the invoice
 // (0x1E20, 0x1E30, 0x1E10 with a TRechnungsData) and its items (0x1820, 0x1830,
@@ -69,6 +89,11 @@ public:
     // What the show requests do, callable directly.
     void SetPatient(int ID);
     void SelectRechnung(int ID);
+    // The accounting window's filter (see TRechnungsfilter); an unknown text
+    // is ignored and the list keeps its filter. The open list is read again
+    // and stays on its invoice while that passes the filter.
+    void SetFilter(const QString &Text);
+    QString Filter() const { return FFilter; }
 
     // A new invoice for the patient (its number from the sequence); false
     // when there is no patient.
@@ -103,6 +128,7 @@ protected:
     void DoDeleted(TMessage &Message) override;
     void DoInserted(TMessage &Message) override;
     void DoChanged(TMessage &Message) override;
+    void DoFloated() override;
     void closeEvent(QCloseEvent *Event) override;
 
 private:
@@ -115,6 +141,7 @@ private:
     void UpdateStates();
     void UpdateSummen();
     void UpdateKopf();
+    void UpdateBilder();
     void FillRechnungsData(TRechnungsData &Data) const;
     void FillPositionsData(TDataSet &Positionen, TRechnungspositionsData &Data) const;
     void SummenSpeichern();
@@ -136,6 +163,7 @@ private:
     bool FStornoGewuenscht = false;
     int FParam = 0;
     QString FFilter;
+    TRechnungsfilter FFilterBedingung;
     TMahnzustand FZustand;
     TRechnungsData FRechnungsData;
     TRechnungspositionsData FRechnungspositionsData;
@@ -152,15 +180,16 @@ private:
     QAction *itmWordRechnung = nullptr;
     QAction *itmWordMahnung = nullptr;
     QAction *itmStorno = nullptr;
-    TKeloDBEdit *edtRechnungsdatum = nullptr;
+    QLabel *imgPatient = nullptr;
+    TKeloDBDateEdit *edtRechnungsdatum = nullptr;
     TKeloDBEdit *edtRechnungsnummer = nullptr;
-    TKeloDBEdit *edtZahlungsdatum = nullptr;
+    TKeloDBDateEdit *edtZahlungsdatum = nullptr;
     TKeloDBEdit *edtAnzahlung = nullptr;
     QLabel *laGesamtbetragValue = nullptr;
     QLabel *laRestbetrag = nullptr;
     QLabel *laRestbetragValue = nullptr;
     QComboBox *cbxZahlungsart = nullptr;
-    TKeloDBEdit *edtMahnung[3] = {nullptr, nullptr, nullptr};
+    TKeloDBDateEdit *edtMahnung[3] = {nullptr, nullptr, nullptr};
     QLabel *laMahnung[3] = {nullptr, nullptr, nullptr};
     TKeloDBMemo *memNotiz = nullptr;
     QLabel *laPositionenKopf = nullptr;

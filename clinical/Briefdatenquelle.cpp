@@ -7,6 +7,8 @@
 #include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
 #include "core/DataSet.h"
+#include "core/Field.h"
+#include "core/KeloCurrency.h"
 #include "framework/KeloDBCtrls.h"
 
 #include <QDir>
@@ -55,12 +57,26 @@ QStringList FieldNames(TDataSet &Data, int Mode, const QString &Prefix)
     return Names;
 }
 
+namespace {
+
+// A column's display text: amounts in the display format their dataset
+// gives them ("0.,00" → "149,00", not "149"), everything else as an edit
+// shows it.
+QString DisplayText(const TField &Field)
+{
+    if (Field.DataType() == TFieldType::ftFloat && !Field.DisplayFormat().isEmpty() && !Field.IsNull())
+        return KeloCurrency::FormatNumber(Field.DisplayFormat(), Field.AsFloat());
+    return FieldEditText::Format(Field);
+}
+
+} // namespace
+
 QStringList FieldValues(TDataSet &Data, int Mode)
 {
     QStringList Values;
     if (Mode == 1) {
         for (int I = 0; I < Data.FieldCount(); ++I)
-            Values << (Data.IsEmpty() ? QString() : FieldEditText::Format(*Data.Fields(I)));
+            Values << (Data.IsEmpty() ? QString() : DisplayText(*Data.Fields(I)));
     } else if (Mode == 0) {
         for (Data.First(); !Data.Eof(); Data.Next())
             Values << (Data.FieldCount() > 1 ? Data.Fields(1)->AsString() : QString());

@@ -19,8 +19,8 @@ QString SourceDocumentPath(const QString &MainDocument);
 // row (its first column); each is Prefix + "_" + the name in the current
 // language.
 QStringList FieldNames(TDataSet &Data, int Mode, const QString &Prefix);
-// The values in the same order: mode 1 the current row, mode 0 the second
-// column of every row.
+// The values in the same order: mode 1 the current row (an amount with a
+// display format in that format), mode 0 the second column of every row.
 QStringList FieldValues(TDataSet &Data, int Mode);
 
 // Writes the header and the records; the file is replaced whole or not at

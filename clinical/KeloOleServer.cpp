@@ -68,8 +68,13 @@ TWordOLE::TWordOLE(QObject *AOwner)
 
 void TWordOLE::SetMainDocument(const QString &Value)
 {
-    if (FMainDocument != Value)
-        FMainDocument = Value;
+    if (FMainDocument == Value)
+        return;
+    FMainDocument = Value;
+    // The data source belongs to the main document it was written for: the
+    // next main document (the invoice after its lists) must not merge the
+    // last one's records.
+    FSourceDocument.clear();
 }
 
 QString TWordOLE::DefaultFilePath(const QString &FilePath)
@@ -122,6 +127,18 @@ bool TWordOLE::FindMainDocument(QWidget *Parent, const QVariant &OptionKey)
 QString TWordOLE::CreateSourceDocument(const QList<TDataSet *> &DataSets, const QList<int> &Modes,
                                        const TFieldEvent &OnField, bool Append)
 {
+    return WriteSource(DataSets, Modes, OnField, Append, true);
+}
+
+QString TWordOLE::CreateEmptySourceDocument(const QList<TDataSet *> &DataSets, const QList<int> &Modes,
+                                            const TFieldEvent &OnField)
+{
+    return WriteSource(DataSets, Modes, OnField, false, false);
+}
+
+QString TWordOLE::WriteSource(const QList<TDataSet *> &DataSets, const QList<int> &Modes, const TFieldEvent &OnField,
+                              bool Append, bool WithRecord)
+{
     if (FMainDocument.isEmpty() || !QFileInfo::exists(FMainDocument)) {
         Fehler(LoadResourceText(30));
         return QString();
@@ -153,7 +170,9 @@ QString TWordOLE::CreateSourceDocument(const QList<TDataSet *> &DataSets, const 
         }
     }
     QString Grund;
-    if (!Briefdatenquelle::Append(FSourceDocument, Kopf, Werte, Append, &Grund)) {
+    const bool Geschrieben = WithRecord ? Briefdatenquelle::Append(FSourceDocument, Kopf, Werte, Append, &Grund)
+                                        : Briefdatenquelle::Write(FSourceDocument, Kopf, {}, &Grund);
+    if (!Geschrieben) {
         Fehler(QStringLiteral("Die Datenquelle „%1“ kann nicht geschrieben werden: %2")
                    .arg(QDir::toNativeSeparators(FSourceDocument), Grund));
         return QString();

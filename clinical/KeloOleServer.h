@@ -90,6 +90,10 @@ public:
     // header) to the data source; its path, or empty after a message.
     QString CreateSourceDocument(const QList<TDataSet *> &DataSets, const QList<int> &Modes,
                                  const TFieldEvent &OnField = {}, bool Append = false);
+    // The header alone: a data source without records (an invoice's empty
+    // catalogue entry, whose list must not keep another invoice's items).
+    QString CreateEmptySourceDocument(const QList<TDataSet *> &DataSets, const QList<int> &Modes,
+                                      const TFieldEvent &OnField = {});
     // Merges and opens the letter, or in directory mode writes the list to
     // DirectoryDocument. False after a message.
     bool Execute();
@@ -102,6 +106,9 @@ public:
     static QString ConvertWithLibreOffice(const QString &Doc, QString *Error);
 
 private:
+    QString WriteSource(const QList<TDataSet *> &DataSets, const QList<int> &Modes, const TFieldEvent &OnField,
+                        bool Append, bool WithRecord);
+
     QString FMainDocument;
     QString FSourceDocument;
     QString FDirectoryDocument;

@@ -325,7 +325,7 @@ struct TSchreiber {
         for (const TKnoten *V : Vorne)
             Schreibe(*V);
         const QList<QStringList> &Zeilen = Daten->Zeilen;
-        if (Zeilen.isEmpty()) {
+        if (Zeilen.isEmpty() && Art == TArt::Briefe) {
             Zeile = nullptr;
             for (const TKnoten *B : Brief)
                 Schreibe(*B);
@@ -368,8 +368,8 @@ struct TSchreiber {
             return;
         }
         // The position list: the table's rows with fields repeat, its header
-        // and sum rows stay once in their place.
-        Zeile = &Zeilen.first();
+        // and sum rows stay once in their place (an empty list is its header).
+        Zeile = Zeilen.isEmpty() ? nullptr : &Zeilen.first();
         for (const TKnoten *B : Brief) {
             if (B != Tabelle) {
                 Schreibe(*B);

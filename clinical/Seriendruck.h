@@ -32,7 +32,8 @@ enum class TArt {
     // One letter per record, a page break between letters.
     Briefe,
     // One entry per record without breaks; when the document's body is one
-    // table, only its rows with fields repeat (a position list).
+    // table, only its rows with fields repeat (a position list). No records
+    // give no entries: the table keeps only its rows without fields.
     Verzeichnis,
 };
 

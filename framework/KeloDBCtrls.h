@@ -147,12 +147,13 @@ public:
 protected:
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Controls built on the edit (the date edit) follow its read-only state here.
+    void FieldStateChanged() override;
 
 private:
     QString EditText() const override { return text(); }
     void ShowFieldText(const QString &text) override;
     bool TextModified() const override { return isModified(); }
-    void FieldStateChanged() override;
 };
 
 // A memo bound to a (memo) field; otherwise as TKeloDBEdit.

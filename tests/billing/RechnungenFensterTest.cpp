@@ -1,13 +1,23 @@
 #include "billing/Rechnungen.h"
 #include "billing/Positionengitter.h"
 
+#include "clinical/KeloOleServer.h"
+#include "clinical/Seriendruck.h"
+
 #include "clinical/Berichte.h"
 #include "core/KeloOptions.h"
 #include "core/Rechnungsbuchung.h"
+#include "core/ui/Bilder.h"
 #include "framework/KeloDBCtrls.h"
+#include "framework/KeloDBDatum.h"
 #include "tests/billing/RechnungenFixture.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/FixedToday.h"
 
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QTabWidget>
 
@@ -83,6 +93,16 @@ protected:
         // As the patient window's menu and the catalog-window hook send it.
         SendMessage(Fenster.get(), WM_DATAMESSAGE, MakeWParam(MK_PATIENT, MA_SHOW), PatientenID);
         return *Fenster;
+    }
+
+    // The payment date as the file holds it.
+    QDate Zahlungsdatum(int R)
+    {
+        TADOQuery Query(&Daten->ADOCKeloDaten());
+        Query.SetSQL(QStringLiteral("SELECT Zahlungsdatum FROM Rechnungen WHERE RechnungsID=:R"));
+        Query.ParamByName("R").SetValue(R);
+        Query.Open();
+        return Query.IsEmpty() || Query.Fields(0)->IsNull() ? QDate() : Query.Fields(0)->AsDate();
     }
 
     QString Nummer(TfmRechnungen &F) const
@@ -369,6 +389,268 @@ TEST_F(RechnungenFenster, PrintingAnInvoiceLocksIt)
     F.RechnungDrucken();
     EXPECT_TRUE(Rechnungsbuchung::Gedruckt(*Daten, R));
     EXPECT_TRUE(F.Gesperrt());
+}
+
+// --- date pickers -------------------------------------------------------------------------------
+
+TKeloDBDateEdit *Datumsfeld(TfmRechnungen &F, const char *Name)
+{
+    return F.findChild<TKeloDBDateEdit *>(QString::fromLatin1(Name));
+}
+
+struct TPickerFall
+{
+    const char *Name;
+    QDate Zahlungsdatum;  // invalid: unpaid
+    QDate ErsteMahnung;
+    // Which of invoice date, payment date, 1st, 2nd and 3rd reminder offer their calendar.
+    bool Offen[5];
+};
+
+void PrintTo(const TPickerFall &Fall, std::ostream *Out)
+{
+    *Out << Fall.Name;
+}
+
+class RechnungsPicker : public RechnungenFenster, public ::testing::WithParamInterface<TPickerFall>
+{
+};
+
+TEST_P(RechnungsPicker, OfferTheirCalendarExactlyWhereTheFieldIsEditable)
+{
+    const TPickerFall &Fall = GetParam();
+    const int R = Rechnung(P, QStringLiteral("R1"), QDate(2026, 3, 1));
+    Exec(QStringLiteral("UPDATE Rechnungen SET Zahlungsdatum=:Z, DatumErsteMahnung=:M WHERE RechnungsID=:R"),
+         {Fall.Zahlungsdatum.isValid() ? QVariant(Fall.Zahlungsdatum) : QVariant(),
+          Fall.ErsteMahnung.isValid() ? QVariant(Fall.ErsteMahnung) : QVariant(), R});
+    TfmRechnungen &F = Oeffnen(P);
+    const char *Namen[5] = {"edtRechnungsdatum", "edtZahlungsdatum", "edtDatumErsteMahnung", "edtDatumZweiteMahnung",
+                            "edtDatumDritteMahnung"};
+    for (int i = 0; i < 5; ++i) {
+        TKeloDBDateEdit *Feld = Datumsfeld(F, Namen[i]);
+        ASSERT_TRUE(Feld) << Namen[i];
+        EXPECT_EQ(Feld->PickerEnabled(), Fall.Offen[i]) << Namen[i];
+        EXPECT_EQ(Feld->PickerAction()->isEnabled(), Fall.Offen[i]) << Namen[i];
+        EXPECT_EQ(Feld->isReadOnly(), !Fall.Offen[i]) << Namen[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zustaende, RechnungsPicker,
+    ::testing::Values(
+        // Dated 1 March, today 15 June: long overdue, the first reminder is due.
+        TPickerFall{"OffenUeberfaellig", QDate(), QDate(), {true, true, true, false, false}},
+        // First reminder on 10 June: the second is not due before 25 June.
+        TPickerFall{"ErsteMahnungGesendet", QDate(), QDate(2026, 6, 10), {false, true, true, false, false}},
+        TPickerFall{"Bezahlt", QDate(2026, 6, 1), QDate(2026, 4, 1), {false, true, false, false, false}}),
+    KeloTest::PrintedName());
+
+TEST_F(RechnungenFenster, AnEmptyPaymentDateStaysEmptyUntilADayIsPicked)
+{
+    const int R = Rechnung(P, QStringLiteral("R1"), QDate(2026, 3, 1));
+    TfmRechnungen &F = Oeffnen(P);
+    TKeloDBDateEdit *Zahlung = Datumsfeld(F, "edtZahlungsdatum");
+    ASSERT_TRUE(Zahlung);
+    EXPECT_EQ(Zahlung->text(), QString());
+    // The calendar starts on today, but looking at it records no payment.
+    QCalendarWidget *Kalender = Zahlung->ShowPicker();
+    ASSERT_TRUE(Kalender);
+    EXPECT_EQ(Kalender->selectedDate(), KeloTest::FixedDay());
+    Zahlung->ClosePicker();
+    EXPECT_EQ(F.Rechnungen()->State(), TDataSetState::dsBrowse);
+    // Another field saved: the payment date is still empty in the file.
+    F.Rechnungen()->Edit();
+    F.Rechnungen()->FieldByName(QStringLiteral("Notiz"))->SetAsString(QStringLiteral("angerufen"));
+    ASSERT_TRUE(F.RechnungSpeichern());
+    EXPECT_TRUE(Scalar(QStringLiteral("SELECT Zahlungsdatum FROM Rechnungen WHERE RechnungsID=:R"), {R}).isNull());
+    EXPECT_TRUE(F.Zustand().RestbetragSichtbar);
+}
+
+TEST_F(RechnungenFenster, PickingThePaymentDateLocksTheOtherFieldsAtOnce)
+{
+    const int R = Rechnung(P, QStringLiteral("R1"), QDate(2026, 3, 1));
+    TfmRechnungen &F = Oeffnen(P);
+    TKeloDBDateEdit *Zahlung = Datumsfeld(F, "edtZahlungsdatum");
+    ASSERT_TRUE(Zahlung);
+    QCalendarWidget *Kalender = Zahlung->ShowPicker();
+    ASSERT_TRUE(Kalender);
+    emit Kalender->clicked(QDate(2026, 6, 12));
+    EXPECT_EQ(F.Rechnungen()->State(), TDataSetState::dsEdit);
+    EXPECT_FALSE(F.Zustand().RestbetragSichtbar);
+    EXPECT_FALSE(Datumsfeld(F, "edtRechnungsdatum")->PickerEnabled());
+    EXPECT_FALSE(Datumsfeld(F, "edtDatumErsteMahnung")->PickerEnabled());
+    EXPECT_TRUE(Zahlung->PickerEnabled());
+    ASSERT_TRUE(F.RechnungSpeichern());
+    EXPECT_EQ(Zahlungsdatum(R), QDate(2026, 6, 12));
+}
+
+TEST_F(RechnungenFenster, AWrongDateIsRefusedAndNeverStored)
+{
+    const int R = Rechnung(P, QStringLiteral("R1"), QDate(2026, 3, 1));
+    TfmRechnungen &F = Oeffnen(P);
+    TKeloDBDateEdit *Mahnung = Datumsfeld(F, "edtDatumErsteMahnung");
+    ASSERT_TRUE(Mahnung && Mahnung->PickerEnabled());
+    Mahnung->setText(QStringLiteral("30.02.2026"));
+    Mahnung->setModified(true);
+    Mahnung->DataLink().Modified();
+    EXPECT_FALSE(F.RechnungSpeichern());
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_TRUE(Messages.last().contains(QStringLiteral("kein gültiges Datum"))) << Messages.last().toStdString();
+    F.Rechnungen()->Cancel();
+    EXPECT_TRUE(Scalar(QStringLiteral("SELECT DatumErsteMahnung FROM Rechnungen WHERE RechnungsID=:R"), {R}).isNull());
+}
+
+TEST_F(GesperrteRechnung, KeepsTheInvoiceDateLockedButThePaymentDateOpen)
+{
+    TfmRechnungen &F = Oeffnen(P);
+    ASSERT_TRUE(F.Gesperrt());
+    TKeloDBDateEdit *Zahlung = Datumsfeld(F, "edtZahlungsdatum");
+    ASSERT_TRUE(Zahlung);
+    EXPECT_TRUE(Zahlung->PickDate(QDate(2026, 6, 10)));
+    EXPECT_TRUE(F.RechnungSpeichern());
+    EXPECT_EQ(Zahlungsdatum(R), QDate(2026, 6, 10));
+}
+
+// --- the accounting window's filter ----------------------------------------------------------
+
+struct TFilterFall
+{
+    const char *Name;
+    // The filter text from the keys of the patient, the other patient and the three invoices.
+    QString (*Text)(int P, int Q, const int *R);
+    bool Bekannt;
+    const char *Nummern;  // the list afterwards, newest first
+};
+
+void PrintTo(const TFilterFall &Fall, std::ostream *Out)
+{
+    *Out << Fall.Name;
+}
+
+const TFilterFall FilterFaelle[] = {
+    {"Leer", [](int, int, const int *) { return QString(); }, true, "R3 R2 R1"},
+    {"NachRechnung", [](int, int, const int *R) { return QStringLiteral("RechnungsID>%1").arg(R[0]); }, true, "R3 R2"},
+    {"Unbezahlt", [](int, int, const int *) { return QStringLiteral("Zahlungsdatum=NULL"); }, true, "R3 R1"},
+    {"DesPatienten", [](int P, int, const int *) { return QStringLiteral("PatientenID=%1").arg(P); }, true, "R3 R2 R1"},
+    {"AndererPatient", [](int, int Q, const int *) { return QStringLiteral("PatientenID=%1").arg(Q); }, true, ""},
+    // Everything else is no filter of the accounting window: never executed.
+    {"AngehaengteBedingung", [](int, int, const int *) { return QStringLiteral("RechnungsID>0 OR 1=1"); }, false,
+     "R3 R2 R1"},
+    {"Anweisung", [](int, int, const int *) { return QStringLiteral("1=1; DELETE FROM Rechnungen"); }, false,
+     "R3 R2 R1"},
+    {"Unterabfrage",
+     [](int, int, const int *) { return QStringLiteral("PatientenID=(SELECT Max(PatientenID) FROM Patienten)"); }, false,
+     "R3 R2 R1"},
+    {"Anfuehrung", [](int, int, const int *) { return QStringLiteral("Zahlungsdatum='NULL'"); }, false, "R3 R2 R1"},
+};
+
+class RechnungsFilter : public RechnungenFenster, public ::testing::WithParamInterface<TFilterFall>
+{
+protected:
+    QString Liste(TfmRechnungen &F)
+    {
+        QStringList Nummern;
+        if (F.Rechnungen()->Active())
+            for (F.Rechnungen()->First(); !F.Rechnungen()->Eof(); F.Rechnungen()->Next())
+                Nummern << Nummer(F);
+        return Nummern.join(QLatin1Char(' '));
+    }
+};
+
+TEST_P(RechnungsFilter, KnownFormsFilterTheListAndOthersAreIgnored)
+{
+    const TFilterFall &Fall = GetParam();
+    const int Q = Patient(QStringLiteral("Other"));
+    const int R[3] = {Rechnung(P, QStringLiteral("R1"), QDate(2026, 1, 10)),
+                      Rechnung(P, QStringLiteral("R2"), QDate(2026, 3, 7)),
+                      Rechnung(P, QStringLiteral("R3"), QDate(2026, 5, 2))};
+    Exec(QStringLiteral("UPDATE Rechnungen SET Zahlungsdatum=:Z WHERE RechnungsID=:R"), {QDate(2026, 4, 1), R[1]});
+    const QString Text = Fall.Text(P, Q, R);
+    EXPECT_EQ(Rechnungsfilter(Text).Bekannt, Fall.Bekannt) << Text.toStdString();
+
+    TfmRechnungen &F = Oeffnen(P);
+    TTextData Filter{Text};
+    // As the accounting window passes it on to its docked pages.
+    SendMessage(&F, WM_DATAMESSAGE, MakeWParam(MK_ABRECHNUNGSTEXT, MA_SHOW), RecordParam(&Filter));
+    EXPECT_EQ(Liste(F), QString::fromLatin1(Fall.Nummern));
+    EXPECT_EQ(F.Filter(), Fall.Bekannt ? Text : QString());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Rechnungen")).toInt(), 3);
+    // The filter stays when the list is read again for another reason.
+    SendMessage(&F, WM_DATAMESSAGE, MakeWParam(MK_PATIENT, MA_SHOW), P);
+    EXPECT_EQ(Liste(F), QString::fromLatin1(Fall.Nummern));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texte, RechnungsFilter, ::testing::ValuesIn(FilterFaelle), KeloTest::PrintedName());
+
+TEST_F(RechnungenFenster, AFilterKeepsTheCurrentInvoiceWhileItPassesAndAnEmptyOneShowsAllAgain)
+{
+    const int R1 = Rechnung(P, QStringLiteral("R1"), QDate(2026, 1, 10));
+    const int R2 = Rechnung(P, QStringLiteral("R2"), QDate(2026, 3, 7));
+    Exec(QStringLiteral("UPDATE Rechnungen SET Zahlungsdatum=:Z WHERE RechnungsID=:R"), {QDate(2026, 4, 1), R2});
+    TfmRechnungen &F = Oeffnen(P);
+    F.SelectRechnung(R1);
+    F.SetFilter(QStringLiteral("Zahlungsdatum=NULL"));
+    EXPECT_EQ(F.RechnungsID(), R1);
+    EXPECT_EQ(F.Rechnungen()->RecordCount(), 1);
+    // Filtered away: the list goes to its first invoice.
+    F.SetFilter(QStringLiteral("RechnungsID>%1").arg(R1));
+    EXPECT_EQ(F.RechnungsID(), R2);
+    F.SetFilter(QString());
+    EXPECT_EQ(F.Rechnungen()->RecordCount(), 2);
+    EXPECT_EQ(F.RechnungsID(), R2);
+}
+
+TEST_F(RechnungenFenster, FloatingItsCaptionNamesThePatient)
+{
+    TfmRechnungen &F = Oeffnen(P);
+    ASSERT_TRUE(F.Floating());
+    EXPECT_TRUE(F.windowTitle().startsWith(QStringLiteral("Rechnungen: "))) << F.windowTitle().toStdString();
+    EXPECT_TRUE(F.windowTitle().contains(QStringLiteral("Berger"))) << F.windowTitle().toStdString();
+}
+
+TEST_F(RechnungenFenster, ADisplayChangeSizesTheHeaderAndKeepsTheAddress)
+{
+    TfmRechnungen &F = Oeffnen(P);
+    const QString Vorher = F.Anschrift();
+    SendMessage(&F, WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), NC_DISPLAYCHANGED);
+    auto *Kopf = F.findChild<QLabel *>(QStringLiteral("hcbRechnungen"));
+    ASSERT_TRUE(Kopf);
+    // One row of the current image size.
+    const int Zeile = BilderModule() ? BilderModule()->Scaled(19) : 19;
+    EXPECT_EQ(Kopf->minimumHeight(), Zeile + 2 * Kopf->frameWidth());
+    EXPECT_EQ(Kopf->maximumHeight(), Zeile + 2 * Kopf->frameWidth());
+    EXPECT_EQ(F.Anschrift(), Vorher);
+    EXPECT_FALSE(Vorher.isEmpty());
+}
+
+TEST_F(RechnungenFenster, WordMergesTheInvoiceLetterWithItsPositionsFromTheDeliveredTemplates)
+{
+    const int R = Rechnung(P, QStringLiteral("R2026-0050"), QDate(2026, 3, 31));
+    Position(R, 2.3, 12.30, 19.0);
+    RechnungsbetragSpeichern(*Daten, R);
+    // The practice's options name the delivered templates.
+    const QDir Vorlagen(Dir.filePath(QStringLiteral("Daten/DEU/Templates")));
+    const QString Haupt = Vorlagen.filePath(QStringLiteral("Rechnung.odt"));
+    const QString Liste = Vorlagen.filePath(QStringLiteral("Rechnungspositionen_1_Vorlage.odt"));
+    ASSERT_TRUE(QFileInfo::exists(Haupt) && QFileInfo::exists(Liste));
+    QString Gespeichert;
+    ASSERT_TRUE(Options->SetOption(QStringLiteral("RechnungMSWord"), Haupt, Gespeichert));
+    ASSERT_TRUE(Options->SetOption(QStringLiteral("RechnungspositionenMSWord"), Liste, Gespeichert));
+    QStringList Geoeffnet;
+    TWordOLE::SetOpener([&Geoeffnet](const QString &Pfad) {
+        Geoeffnet << Pfad;
+        return true;
+    });
+    TfmRechnungen &F = Oeffnen(P);
+    auto *Word = F.findChild<QAction *>(QStringLiteral("itmWordRechnung"));
+    ASSERT_TRUE(Word && Word->isEnabled());
+    Word->trigger();
+    TWordOLE::SetOpener({});
+    ASSERT_EQ(Geoeffnet.size(), 1) << Messages.join(QLatin1Char('\n')).toStdString();
+    const QString Text = Seriendruck::Klartext(Geoeffnet.first());
+    EXPECT_TRUE(Text.contains(QStringLiteral("1\t\t1\tBeratung\t2,3\t12,30\t19\t28,29"))) << Text.toStdString();
+    EXPECT_TRUE(Text.contains(QStringLiteral("Rechnungsbetrag: 33,67"))) << Text.toStdString();
+    EXPECT_FALSE(Text.contains(QChar(0x00AB))) << Text.toStdString();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "clinical/Briefdatenquelle.h"
 #include "clinical/KeloOleServer.h"
 #include "clinical/Seriendruck.h"
+#include "core/Field.h"
 #include "core/MemoryDataSet.h"
 #include "core/MessageDialog.h"
 #include "tests/support/CaseNames.h"
@@ -724,6 +725,100 @@ TEST_P(RechnungsbriefTest, TakesInThePositionListAtItsField)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formate, RechnungsbriefTest, ::testing::Values("odt", "docx"));
+
+// A list with no records (a catalogue entry without items) is its header:
+// neither a row of empty fields nor the rows of the list merged before.
+TEST_P(RechnungsbriefTest, AListWithoutRecordsKeepsOnlyItsHeader)
+{
+    const QString Endung = QString::fromLatin1(GetParam());
+    const QString Positionen = Dir.filePath(QStringLiteral("Rechnungspositionen_1_Vorlage.") + Endung);
+    const QString Liste = Dir.filePath(QStringLiteral("Rechnungspositionen_1.") + Endung);
+    SchreibeVorlage(Positionen, QStringLiteral("#Pos.|Ziffer|Betrag\n#{Position}|{Ziffer}|{Betrag}"));
+    TMemoryDataSet Leer;
+    Leer.setObjectName(QStringLiteral("Rechnungspositionen"));
+    Leer.AddFieldDef(QStringLiteral("Ziffer"), TFieldType::ftString, 10);
+    Leer.AddFieldDef(QStringLiteral("Betrag"), TFieldType::ftString, 10);
+    Leer.Open();
+    TWordOLE Word;
+    // First a list with an item, as the invoice before.
+    Quelle(Positionen, {QStringLiteral("Position"), QStringLiteral("Ziffer"), QStringLiteral("Betrag")},
+           {{QStringLiteral("1"), QStringLiteral("A1"), QStringLiteral("20,00")}});
+    Word.SetMainDocument(Positionen);
+    Word.SetDirectoryDocument(Liste);
+    ASSERT_TRUE(Word.Execute());
+    ASSERT_TRUE(Seriendruck::Klartext(Liste).contains(QStringLiteral("A1")));
+    int Spalte = 0;
+    const TWordOLE::TFieldEvent Position = [&Spalte](QString &Wert, bool &More, bool Header) {
+        Wert = Header ? QStringLiteral("Position") : QString();
+        More = false;
+        ++Spalte;
+    };
+    ASSERT_EQ(Word.CreateEmptySourceDocument({&Leer}, {1}, Position), Briefdatenquelle::SourceDocumentPath(Positionen));
+    EXPECT_EQ(Spalte, 2);  // once for the name, once for the (unwritten) value
+    Seriendruck::TDaten Daten;
+    ASSERT_TRUE(Seriendruck::LeseDatenquelle(Word.SourceDocument(), Daten));
+    EXPECT_EQ(Daten.Namen, QStringList({QStringLiteral("Rechnungspositionen_Ziffer"),
+                                        QStringLiteral("Rechnungspositionen_Betrag"), QStringLiteral("Position")}));
+    EXPECT_TRUE(Daten.Zeilen.isEmpty());
+    ASSERT_TRUE(Word.Execute()) << Meldungen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Seriendruck::Klartext(Liste), QStringLiteral("Pos.\tZiffer\tBetrag"));
+}
+
+TEST_F(WordOleTest, ANewMainDocumentNeverMergesTheLastOnesDataSource)
+{
+    const QString Liste = Pfad("Liste_1_Vorlage.odt");
+    const QString Brief = Pfad("Brief.odt");
+    SchreibeVorlage(Liste, QStringLiteral("{Ziffer}"));
+    SchreibeVorlage(Brief, QStringLiteral("Hallo {Vorname}"));
+    TMemoryDataSet Posten;
+    Posten.setObjectName(QStringLiteral("P"));
+    Posten.AddFieldDef(QStringLiteral("Ziffer"), TFieldType::ftString, 10);
+    Posten.AppendRecord({QStringLiteral("A1")});
+    Posten.Open();
+    TWordOLE Word;
+    Word.SetMainDocument(Liste);
+    ASSERT_FALSE(Word.CreateSourceDocument({&Posten}, {1}).isEmpty());
+    Quelle(Brief, {QStringLiteral("Vorname")}, {{QStringLiteral("Anna")}});
+    Word.SetMainDocument(Brief);
+    EXPECT_TRUE(Word.SourceDocument().isEmpty());
+    ASSERT_TRUE(Word.Execute()) << Meldungen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Seriendruck::Klartext(Word.ResultDocument()), QStringLiteral("Hallo Anna"));
+}
+
+// An amount is written as its dataset displays it, the rest as an edit shows it.
+struct TAnzeigeFall {
+    const char *Name;
+    QString Format;
+    QVariant Wert;
+    const char *Text;
+};
+
+void PrintTo(const TAnzeigeFall &Fall, std::ostream *Out)
+{
+    *Out << Fall.Name;
+}
+
+class AnzeigeTextTest : public ::testing::TestWithParam<TAnzeigeFall> {
+};
+
+TEST_P(AnzeigeTextTest, WritesAmountsInTheirDisplayFormat)
+{
+    TMemoryDataSet Rechnung;
+    Rechnung.AddFieldDef(QStringLiteral("Betrag"), TFieldType::ftFloat);
+    Rechnung.AppendRecord({GetParam().Wert});
+    Rechnung.Open();
+    Rechnung.FieldByName(QStringLiteral("Betrag"))->SetDisplayFormat(GetParam().Format);
+    EXPECT_EQ(Briefdatenquelle::FieldValues(Rechnung, 1), QStringList{QString::fromUtf8(GetParam().Text)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, AnzeigeTextTest,
+    ::testing::Values(TAnzeigeFall{"RechnungsbetragGanz", QStringLiteral("0.,00"), 149.0, "149,00"},
+                      TAnzeigeFall{"Tausender", QStringLiteral("#,##0.00"), 1234.5, "1.234,50"},
+                      TAnzeigeFall{"Gutschrift", QStringLiteral("#,##0.00"), -30.0, "-30,00"},
+                      TAnzeigeFall{"OhneFormat", QString(), 12.3, "12,3"},
+                      TAnzeigeFall{"Leer", QStringLiteral("#,##0.00"), QVariant(), ""}),
+    KeloTest::PrintedName());
 
 TEST_F(WordOleTest, AnOldWordTemplateIsConvertedOnce)
 {

@@ -1,5 +1,5 @@
 // The invoice window on a demo patient's invoice that was reminded three
-// times, on both tabs. It works on a copy of the practice: the reminder dates
+// times, on both tabs, and with the calendar of the empty payment date open. It works on a copy of the practice: the reminder dates
 // it sets never reach the practice the pictures come from.
 
 #include "billing/Positionengitter.h"
@@ -11,10 +11,13 @@
 #include "core/KeloOptions.h"
 #include "core/PatientImageFacts.h"
 #include "core/ui/Bilder.h"
+#include "framework/KeloDBDatum.h"
 #include "framework/KeloForms.h"
 #include "tools/screenshots/Szene.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QPainter>
 #include <QDir>
 #include <QFile>
 #include <QTabWidget>
@@ -96,6 +99,23 @@ bool SaveRechnungShots(const QDir &Target, const QString &DataFolder)
                                 .arg(Fenster.Rechnungen()->FieldByName(QStringLiteral("Rechnungsnummer"))->AsString())
                                 .arg(Fenster.Mahnstufe());
         Ok &= Save(Fenster, Target, QStringLiteral("rechnungen.png"), Was);
+        // The calendar is a window of its own: drawn onto the invoice window where it opens.
+        auto *Zahlung = Fenster.findChild<TKeloDBDateEdit *>(QStringLiteral("edtZahlungsdatum"));
+        if (QCalendarWidget *Kalender = Zahlung ? Zahlung->ShowPicker() : nullptr) {
+            QApplication::processEvents();
+            QWidget *Popup = Kalender->window();
+            QPixmap Bild = Fenster.grab();
+            {
+                QPainter Maler(&Bild);
+                Maler.drawPixmap(Popup->mapToGlobal(QPoint(0, 0)) - Fenster.mapToGlobal(QPoint(0, 0)), Popup->grab());
+            }
+            const QString Datei = Target.filePath(QStringLiteral("rechnungen-kalender.png"));
+            const bool Saved = Bild.save(Datei);
+            QTextStream(stdout) << (Saved ? "geschrieben: " : "FEHLER: ") << Datei << " (Kalender des Zahlungsdatums, "
+                                << Kalender->selectedDate().toString(QStringLiteral("dd.MM.yyyy")) << ")" << Qt::endl;
+            Ok &= Saved;
+            Zahlung->ClosePicker();
+        }
         if (auto *Tabs = Fenster.findChild<QTabWidget *>(QStringLiteral("tabsRechnungen")))
             Tabs->setCurrentIndex(1);
         Ok &= Save(Fenster, Target, QStringLiteral("rechnungspositionen.png"),
