@@ -23,6 +23,8 @@
 #include "search/SearchEngine.h"
 #include "search/SrchTrvEdit.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QIcon>
 #include <QKeyEvent>
@@ -124,21 +126,35 @@ void TfmRechnungswesen::FreePageData(void *Data) { delete static_cast<TPageData 
 // tree follows by its notifications.
 void TfmRechnungswesen::BuildAuswertungen()
 {
-    dcbRechnungswesen->addSeparator();
-    QAction *Mahnlauf = dcbRechnungswesen->addAction(QStringLiteral("Mahnlauf …"));
+    dcbAuswertungen->addSeparator();
+    QAction *Mahnlauf = dcbAuswertungen->addAction(QStringLiteral("Mahnlauf …"));
     Mahnlauf->setObjectName(QStringLiteral("tbtnMahnlauf"));
     Hint(Mahnlauf, QStringLiteral("Mahnungen aller fälligen Rechnungen erstellen"));
     connect(Mahnlauf, &QAction::triggered, this, [this] {
         if (TADODatenModule *Daten = ADODatenModule())
             MahnlaufAusfuehren(this, *Daten);
     });
-    QAction *Export = dcbRechnungswesen->addAction(QStringLiteral("CSV-Export …"));
+    QAction *Export = dcbAuswertungen->addAction(QStringLiteral("CSV-Export …"));
     Export->setObjectName(QStringLiteral("tbtnRechnungsExport"));
     Hint(Export, QStringLiteral("Rechnungen und Zahlungen eines Zeitraums für den Steuerberater exportieren"));
     connect(Export, &QAction::triggered, this, [this] {
         if (TADODatenModule *Daten = ADODatenModule())
             RechnungsExportAusfuehren(this, *Daten);
     });
+
+    // Wide enough for both tool rows: a tool in the overflow is a tool nobody finds.
+    const auto VolleBreite = [](QToolBar *Leiste) {
+        // Margins and the handle's room besides the buttons.
+        int Summe = 2 * Leiste->layout()->contentsMargins().left() + 24;
+        for (QAction *Aktion : Leiste->actions())
+            if (QWidget *Knopf = Leiste->widgetForAction(Aktion)) {
+                Knopf->ensurePolished();
+                Summe += Knopf->sizeHint().width() + Leiste->layout()->spacing();
+            }
+        return Summe;
+    };
+    const int Breite = std::max(VolleBreite(dcbRechnungswesen), VolleBreite(dcbAuswertungen));
+    pnlVerwaltung->setMinimumWidth(std::max(pnlVerwaltung->minimumWidth(), Breite + 4));
 
     TADODatenModule *Daten = ADODatenModule();
     if (!Daten)
@@ -243,8 +259,12 @@ void TfmRechnungswesen::BuildWidgets()
     tbtnRechnungenEntfernen->setObjectName(QStringLiteral("tbtnRechnungenEntfernen"));
     Hint(tbtnRechnungenEntfernen, QStringLiteral("Rechnungen eines Patienten entfernen"));
     connect(tbtnRechnungenEntfernen, &QAction::triggered, this, [this] { PatientEntfernen(); });
-    dcbRechnungswesen->addSeparator();
-    tbtnRechnungErstellen = dcbRechnungswesen->addAction(QStringLiteral("Rechnung erstellen"));
+    // A second row, so that no tool hides behind the overflow of the narrow panel.
+    dcbAuswertungen = new QToolBar(pnlVerwaltung);
+    dcbAuswertungen->setObjectName(QStringLiteral("dcbAuswertungen"));
+    dcbAuswertungen->setIconSize(dcbRechnungswesen->iconSize());
+    dcbAuswertungen->setToolButtonStyle(dcbRechnungswesen->toolButtonStyle());
+    tbtnRechnungErstellen = dcbAuswertungen->addAction(QStringLiteral("Rechnung erstellen"));
     tbtnRechnungErstellen->setObjectName(QStringLiteral("tbtnRechnungErstellen"));
     Hint(tbtnRechnungErstellen, QStringLiteral("Rechnung eines Patienten erstellen"));
     tbtnRechnungErstellen->setEnabled(false);
@@ -261,6 +281,7 @@ void TfmRechnungswesen::BuildWidgets()
     SrchRechnungen->SetSearchTreeView(trvRechnungswesen);
 
     PanelLayout->addWidget(dcbRechnungswesen);
+    PanelLayout->addWidget(dcbAuswertungen);
     PanelLayout->addWidget(trvRechnungswesen, 1);
     PanelLayout->addWidget(SrchRechnungen);
 

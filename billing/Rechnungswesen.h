@@ -168,6 +168,7 @@ private:
     QWidget *tabsVerwaltung = nullptr;
     QWidget *pnlVerwaltung = nullptr;
     QToolBar *dcbRechnungswesen = nullptr;
+    QToolBar *dcbAuswertungen = nullptr;
     QTreeWidget *trvRechnungswesen = nullptr;
     TSrchAVLTrvEdit *SrchRechnungen = nullptr;
     THostPageControl *FVerwaltung = nullptr;

@@ -744,8 +744,8 @@ TEST_F(RechnungswesenFenster, TheReceivablesPageShowsTheOpenAmountAsItIsWhenChos
     TfmRechnungswesen &F = Oeffnen();
     auto *Seite = F.Seiten()->findChild<TForderungsuebersicht *>(QStringLiteral("tabsForderungen"));
     ASSERT_NE(Seite, nullptr);
-    EXPECT_NE(F.Werkzeugleiste()->findChild<QAction *>(QStringLiteral("tbtnMahnlauf")), nullptr);
-    EXPECT_NE(F.Werkzeugleiste()->findChild<QAction *>(QStringLiteral("tbtnRechnungsExport")), nullptr);
+    EXPECT_NE(F.findChild<QAction *>(QStringLiteral("tbtnMahnlauf")), nullptr);
+    EXPECT_NE(F.findChild<QAction *>(QStringLiteral("tbtnRechnungsExport")), nullptr);
     F.Seiten()->setCurrentWidget(Seite);
     EXPECT_EQ(Seite->Werte().Gesamt.Anzahl, 1);
     EXPECT_EQ(Seite->Werte().Gesamt.OffenCent, 11900);
