@@ -27,6 +27,7 @@ optionen-tipps.png Optionen.png
 punktinformationen.png Punktinformationen.png
 punktrecherche-ergebnis.png Punktrecherche.png
 tcm-diagnostik.png TCMDiagnostik.png
+katalog-symptome.png Katalog.png
 abrechnungen.png Abrechnungen.png
 abrechnungsziffern.png Abrechnungsziffern.png
 akupunkturtafeln-haut.png Akupunkturtafeln.png

@@ -111,6 +111,7 @@ bool SaveAbrechnungShots(const QDir &Target, const QString &DataFolder);  // Abr
 bool SaveNavigatorShots(const QDir &Target, const QString &DataFolder);  // NavigatorShots.cpp
 bool SaveRechnungShots(const QDir &Target, const QString &DataFolder);  // RechnungShots.cpp
 bool SaveWissenShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);  // WissenShots.cpp
+bool SaveKatalogShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner); // KatalogShots.cpp
 
 int main(int argc, char *argv[])
 {
@@ -202,6 +203,7 @@ int main(int argc, char *argv[])
     Ok &= SaveOptionsWindow(Target, Daten, &Haupt);
     Ok &= SaveBackupOptionsPage(Target, &Haupt);
     Ok &= SaveWissenShots(Target, Daten, &Haupt);
+    Ok &= SaveKatalogShots(Target, Daten, &Haupt);
 
     // A long message, shown as the user sees it.
     {
