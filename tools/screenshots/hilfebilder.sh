@@ -28,6 +28,7 @@ punktinformationen.png Punktinformationen.png
 punktrecherche-ergebnis.png Punktrecherche.png
 tcm-diagnostik.png TCMDiagnostik.png
 katalog-symptome.png Katalog.png
+suche.png Suche.png
 abrechnungen.png Abrechnungen.png
 abrechnungsziffern.png Abrechnungsziffern.png
 akupunkturtafeln-haut.png Akupunkturtafeln.png

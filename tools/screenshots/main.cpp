@@ -112,6 +112,7 @@ bool SaveNavigatorShots(const QDir &Target, const QString &DataFolder);  // Navi
 bool SaveRechnungShots(const QDir &Target, const QString &DataFolder);  // RechnungShots.cpp
 bool SaveWissenShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner);  // WissenShots.cpp
 bool SaveKatalogShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner); // KatalogShots.cpp
+bool SaveSucheShots(const QDir &Target); // SucheShots.cpp
 
 int main(int argc, char *argv[])
 {
@@ -204,6 +205,7 @@ int main(int argc, char *argv[])
     Ok &= SaveBackupOptionsPage(Target, &Haupt);
     Ok &= SaveWissenShots(Target, Daten, &Haupt);
     Ok &= SaveKatalogShots(Target, Daten, &Haupt);
+    Ok &= SaveSucheShots(Target);
 
     // A long message, shown as the user sees it.
     {
