@@ -4,6 +4,7 @@
 #include "core/ADODaten.h"
 #include "core/DatenHelfer.h"
 #include "core/ui/Bilder.h"
+#include "search/DockedControlLists.h"
 #include "search/SearchDialog.h"
 #include "search/SearchDialogForm.h"
 #include "search/SearchEngine.h"
@@ -62,6 +63,7 @@ TfmPatientenvorlage::TfmPatientenvorlage(QWidget *Owner, const QString &DesignCa
         if (pgcForm->currentIndex() == 0)
             SendHost(MakeWParam(MK_PATIENT, MA_SHOW), NodeID(trvPatienten->currentItem()));
     });
+    FDockedLists = new TDockedControlLists(FSearchEngine, this);
     FSuchdialog = new TSearchDialog(this);
     FSuchdialog->SetSearchEngine(FSearchEngine);
     FSuchdialog->SetRegistryKey(QStringLiteral("Suchbegriffe\\Patienten"));
@@ -80,11 +82,10 @@ TfmPatientenvorlage::TfmPatientenvorlage(QWidget *Owner, const QString &DesignCa
 TfmPatientenvorlage::~TfmPatientenvorlage()
 {
     // The host frees its dock forms after this part of the window is gone.
-    for (auto It = FDockSeiten.cbegin(); It != FDockSeiten.cend(); ++It) {
-        It.key()->removeEventFilter(this);
+    for (auto It = FDockSeiten.cbegin(); It != FDockSeiten.cend(); ++It)
         disconnect(It.key(), nullptr, this, nullptr);
-    }
     FDockSeiten.clear();
+    FDockedLists->Clear();
     ClearData();
 }
 
@@ -114,11 +115,9 @@ TSearchRegion *TfmPatientenvorlage::AddTreeRegion(const QString &Caption, int Se
 void TfmPatientenvorlage::WatchDockForm(TDockForm *Form, int Seite)
 {
     FDockSeiten.insert(Form, Seite);
-    Form->installEventFilter(this);
     connect(Form, &QObject::destroyed, this, [this, Form] { FDockSeiten.remove(Form); });
-    if (Form->Floating())
-        if (TPageData *Data = GetPageData(Seite); Data && Data->ControlList.IndexOf(Form) < 0)
-            Data->ControlList.Add(Form);
+    if (TPageData *Data = GetPageData(Seite))
+        FDockedLists->Watch(Form, &Data->ControlList);
 }
 
 void TfmPatientenvorlage::RedockPage(int Seite)
@@ -126,23 +125,6 @@ void TfmPatientenvorlage::RedockPage(int Seite)
     for (auto It = FDockSeiten.cbegin(); It != FDockSeiten.cend(); ++It)
         if (It.value() == Seite && It.key()->Floating())
             It.key()->ManualDock();
-}
-
-bool TfmPatientenvorlage::eventFilter(QObject *Watched, QEvent *Event)
-{
-    if (Event->type() == QEvent::ParentChange)
-        if (auto *Form = qobject_cast<TDockForm *>(Watched); Form && FDockSeiten.contains(Form))
-            if (TPageData *Data = GetPageData(FDockSeiten.value(Form))) {
-                // Torn off: the search walks it with its page; docked back:
-                // the tab sheet already holds it.
-                const int At = Data->ControlList.IndexOf(Form);
-                if (Form->Floating() && At < 0)
-                    Data->ControlList.Add(Form);
-                else if (!Form->Floating() && At >= 0)
-                    Data->ControlList.Remove(Form);
-                FSearchEngine->Reset();
-            }
-    return THostForm::eventFilter(Watched, Event);
 }
 
 TfmPatientenvorlage::TSeite TfmPatientenvorlage::AddSeite(const QString &TabName, const QString &Caption,

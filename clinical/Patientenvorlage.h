@@ -12,6 +12,7 @@ class QSplitter;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TDockedControlLists;
 class TSearchDialog;
 class TSearchEngine;
 class TSearchRegion;
@@ -94,7 +95,6 @@ protected:
     void RedockPage(int Seite);
     // A search region over a page tree with the tree as field "Übersicht".
     TSearchRegion *AddTreeRegion(const QString &Caption, int Seite);
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
     std::unique_ptr<TPatientenAbfragen> FAbfragen;
     QTabWidget *pgcForm = nullptr;
@@ -114,4 +114,5 @@ private:
     QHash<QString, QTreeWidgetItem *> FParentIdx;
     QHash<QTreeWidgetItem *, TPatientenZeile> FRows;
     QHash<TDockForm *, int> FDockSeiten;
+    TDockedControlLists *FDockedLists = nullptr;
 };

@@ -351,6 +351,16 @@ void TKeloForm::HandleAssistant(TMessage &Message)
 {
     TActor &Actor = TActor::Instance();
     Message.Result = 0;
+    if (Message.WParam == AS_ACTION) {
+        // Only the topic this form offered, and only while it is linked: the
+        // choice may come late, after another window took the assistant over.
+        if (Actor.LinkedForm() != this || Actor.AssistanceID() <= 0 || Message.LParam != Actor.AssistanceID())
+            return;
+        TMessage Action{WM_ASSISTANT, AS_ACTION, Message.LParam, 0};
+        DoAssistance(Action);
+        Message.Result = Action.Result;
+        return;
+    }
     if (Actor.Busy())
         return;
     if (Message.WParam == AS_LINK) {
@@ -821,6 +831,14 @@ void TActor::Link(TKeloForm *Form, int AssistanceID)
     FAssistanceID = AssistanceID;
     if (OnLinkChanged)
         OnLinkChanged(*this);
+}
+
+bool TActor::Act()
+{
+    if (!FLinkedForm || FAssistanceID <= 0)
+        return false;
+    SendMessage(FLinkedForm, WM_ASSISTANT, AS_ACTION, FAssistanceID);
+    return true;
 }
 
 void TActor::Unlink()

@@ -352,6 +352,9 @@ public:
     void SetBusy(bool Value) { FBusy = Value; }
     void Link(TKeloForm *Form, int AssistanceID);
     void Unlink();
+    // The user chose the action of the topic shown: the linked form carries it
+    // out in its DoAssistance (WParam AS_ACTION). False without a link.
+    bool Act();
     // Point size of the text in the assistant's speech balloon; follows the display size.
     int BalloonFontSize() const { return FBalloonFontSize; }
     void SetBalloonFontSize(int Value) { FBalloonFontSize = Value; }

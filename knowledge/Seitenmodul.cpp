@@ -10,11 +10,10 @@
 #include "framework/KeloTCMControls.h"
 #include "framework/KeloVarAVLTree.h"
 #include "framework/base/KeloMessages.h"
+#include "knowledge/Modulsuche.h"
 #include "knowledge/Seitenverweise.h"
 #include "knowledge/Wissensteile.h"
 #include "search/ControlList.h"
-#include "search/SearchDialog.h"
-#include "search/SearchDialogForm.h"
 #include "search/SearchEngine.h"
 #include "search/SrchTrvEdit.h"
 
@@ -482,23 +481,9 @@ TfmSeitenmodul::TfmSeitenmodul(QWidget *Owner, const TSeitenArt &Art, const TSei
     AddData(0, Page);
     FDockForms = Seitenfenster(this, Host, Left);
 
-    FSearchEngine = new TSearchEngine(this);
-    FSearchEngine->SetMessageBOF(LoadResourceText(84));
-    FSearchEngine->SetMessageEOF(LoadResourceText(85));
-    FSearchDialog = new TSearchDialog(this);
-    FSearchDialog->setObjectName(QStringLiteral("SearchDialog"));
-    FSearchDialog->SetSearchEngine(FSearchEngine);
-    FSearchDialog->SetDropDownCount(8);
-    FSearchDialog->SetRegistryKey(Art.Suchbegriffe);
-    FSearchDialog->SetSettingsFile(PlacementSettingsFile());
-    FSearchDialog->OnCreateDlg = [](TfmSearchDlg *Form) {
-        if (TADODatenModule *Daten = ADODatenModule())
-            SetComponents(*Daten, Form);
-    };
-    TSearchRegion *Region = FSearchDialog->AddSearchRegion(LoadResourceText(Art.RegionText), trvVerzeichnis, FControlList);
-    FSearchDialog->AddSearchField(Region, LoadResourceText(112), trvVerzeichnis);
-    FSearchDialog->AddSearchField(Region, LoadResourceText(Art.SeitenText), FDockForms->Browser());
-    SetSearchDialog(FSearchDialog);
+    FSuche = new TModulsuche(this, pgcForm, Art.Suchbegriffe);
+    TSearchRegion *Region = FSuche->AddRegion(Art.RegionText, 112, trvVerzeichnis, FControlList);
+    FSuche->AddDockForm(Region, FDockForms, FControlList);
 
     connect(trvVerzeichnis, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *Node) { NodeChosen(Node); });
     connect(trvVerzeichnis, &QTreeWidget::currentItemChanged, this,
@@ -535,8 +520,9 @@ TfmSeitenmodul::~TfmSeitenmodul()
 {
     disconnect(trvVerzeichnis, nullptr, this, nullptr);
     disconnect(bmtsBM, nullptr, this, nullptr);
-    if (FSearchEngine)
-        FSearchEngine->ClearSearchControls();
+    // Before the page data: the search follows the page's control list.
+    delete FSuche;
+    FSuche = nullptr;
     FIdx->Clear();
     ClearData();
 }
@@ -646,8 +632,7 @@ void TfmSeitenmodul::RefreshData()
         if (QTreeWidgetItem *Node = FIdx->GetTreeNode(bmtsBM->Key(I)))
             bmtsBM->SetText(I, Node->text(0));
     SelectNode(Key);
-    if (FSearchEngine)
-        FSearchEngine->Reset();
+    FSuche->Engine()->Reset();
     TSeitenVolltext::Instanz().Verwerfen();
 }
 

@@ -19,8 +19,7 @@ class QTreeWidgetItem;
 class TBMTabSet;
 class TControlList;
 class TExpandTreeViewButton;
-class TSearchDialog;
-class TSearchEngine;
+class TModulsuche;
 class TSrchAVLTrvEdit;
 class TTreeIndex;
 
@@ -111,6 +110,9 @@ public:
     TfmSeitenfenster *PageWindow() const { return FDockForms; }
     QTreeWidget *Verzeichnis() const { return trvVerzeichnis; }
     TTreeIndex *Index() const { return FIdx.get(); }
+    TModulsuche *Suche() const { return FSuche; }
+    // The control list of the page: the tab sheet and, while it floats, the page window.
+    TControlList *ControlList() const { return FControlList; }
     // Selects the contents node of Key, which shows its page; false when there is none.
     bool SelectNode(int Key);
     // The key of the selected contents node, 0 when none.
@@ -149,8 +151,7 @@ private:
     TfmSeitenfenster *FDockForms = nullptr;
     std::unique_ptr<TTreeIndex> FIdx;
     TControlList *FControlList = nullptr;
-    TSearchEngine *FSearchEngine = nullptr;
-    TSearchDialog *FSearchDialog = nullptr;
+    TModulsuche *FSuche = nullptr;
     std::vector<TVolltextTreffer> FTreffer;
 };
 

@@ -350,6 +350,33 @@ void TfmTCMInformationen::DoShowObject(TMessage &Message)
     ShowTerm(*ParamRecord<TInformationenData>(Message.LParam));
 }
 
+int TfmTCMInformationen::AssistanceID()
+{
+    // Only where the next term can be shown in its place: on the first page of
+    // a host that answers key 10 (the tutorial), for a catalog term whose
+    // symptoms were looked up and there are none.
+    if (Floating() || !DockHost() || DockHost()->indexOf(this) != 0 || !FOhneSymptome || TermID() <= 0)
+        return 0;
+    TCatalog *Catalog = Katalog(TCatalogState::csTCMDiagnosen);
+    QTreeWidgetItem *Node = Catalog ? Catalog->TreeIndex().GetTreeNode(TermID()) : nullptr;
+    const TCatalogNodeData *Record = Node ? CatalogRecord(Node) : nullptr;
+    return Record && Record->IsItem ? AssistanceOhneSymptome : 0;
+}
+
+void TfmTCMInformationen::DoAssistance(TMessage &Message)
+{
+    if (Message.LParam != AssistanceOhneSymptome)
+        return;
+    if (Message.WParam == AS_ACTION) {
+        // The host shows the next term that has symptoms.
+        if (AssistanceID() == AssistanceOhneSymptome)
+            Message.Result =
+                SendMessage(this, WM_HOSTMESSAGE, MakeWParam(MK_INFORMATION, MA_SHOW), TermID()) ? 1 : 0;
+    } else {
+        Message.Result = AssistanceOhneSymptome;
+    }
+}
+
 void TfmTCMInformationen::DoNotify(TMessage &Message)
 {
     if (Message.LParam == NC_DISPLAYCHANGED)
@@ -378,6 +405,7 @@ void TfmTCMInformationen::ShowTerm(const TInformationenData &Data)
     tbtnPunktkombinationAkupunkturtafeln->setEnabled(ID > 0 && CatalogWindowRegistered(MK_AKUPUNKTURTAFELDATA));
     TADODatenModule *Module = Daten();
 
+    FOhneSymptome = false;
     if (Requested(TabSymptome)) {
         FSymptomIdx->Clear();
         trvSymptome->ClearTree();
@@ -389,6 +417,9 @@ void TfmTCMInformationen::ShowTerm(const TInformationenData &Data)
             trvSymptome->LoadTree(FSymptomIdx.get(), Catalog, &Query, QStringLiteral("SymptomID"));
             Query.Close();
         }
+        FOhneSymptome = trvSymptome->topLevelItemCount() == 0;
+        // The assistant may have something to say about the term (AssistanceID).
+        PostMessage(this, WM_ASSISTANT, AS_LINK, 1);
     }
     memUrsachen->clear();
     memTherapiehinweise->clear();

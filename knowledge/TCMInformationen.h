@@ -59,6 +59,9 @@ class TfmTCMInformationen : public TDockForm
 public:
     enum TTab { TabSymptome, TabUrsachen, TabTherapiehinweise, TabWurzelZweig, TabPunktkombination, TabNotiz };
     static constexpr int HelpContext = 241;
+    // The assistant's topic for a term without symptoms: its action shows the
+    // next term that has some.
+    static constexpr int AssistanceOhneSymptome = 5;
 
     explicit TfmTCMInformationen(QWidget *Owner = nullptr);
     TfmTCMInformationen(QWidget *Owner, THostPageControl *DockHost, QWidget *ControlPanel);
@@ -109,6 +112,8 @@ protected:
     void DoShowObject(TMessage &Message) override;
     void DoNotify(TMessage &Message) override;
     void DoFloated() override;
+    int AssistanceID() override;
+    void DoAssistance(TMessage &Message) override;
     void closeEvent(QCloseEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
 
@@ -136,4 +141,6 @@ private:
     int FNoteID = 0;
     bool FNoteChanged = false;
     bool FLoadingNote = false;
+    // The symptoms of the term were looked up and there are none.
+    bool FOhneSymptome = false;
 };

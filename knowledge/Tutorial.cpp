@@ -10,6 +10,7 @@
 #include "framework/KeloVarAVLTree.h"
 #include "framework/base/CatalogNodeData.h"
 #include "framework/base/KeloMessages.h"
+#include "knowledge/Modulsuche.h"
 #include "knowledge/TCMInformationen.h"
 #include "knowledge/Wissensteile.h"
 #include "search/ControlList.h"
@@ -78,31 +79,19 @@ TfmTutorial::TfmTutorial(QWidget *Owner) : THostForm(Owner, QStringLiteral("Tuto
     FDockForms[DiPunktTafel] = DockRegistered(MK_AKUPUNKTURTAFELDATA, 1);
     FDockForms[DiTCMDiagnostik] = DockRegistered(MK_TCMDIAGNOSTIKDATA, 2);
 
-    FSearchEngine = new TSearchEngine(this);
-    FSearchEngine->SetMessageBOF(LoadResourceText(84));
-    FSearchEngine->SetMessageEOF(LoadResourceText(85));
-    FSearchDialog = new TSearchDialog(this);
-    FSearchDialog->setObjectName(QStringLiteral("SearchDialog"));
-    FSearchDialog->SetSearchEngine(FSearchEngine);
-    FSearchDialog->SetDropDownCount(8);
-    FSearchDialog->SetRegistryKey(QStringLiteral("Suchbegriffe\\Tutorial"));
-    FSearchDialog->SetSettingsFile(PlacementSettingsFile());
-    FSearchDialog->OnCreateDlg = [](TfmSearchDlg *Form) {
-        if (TADODatenModule *Daten = ADODatenModule())
-            SetComponents(*Daten, Form);
-    };
+    FSuche = new TModulsuche(this, pgcForm, QStringLiteral("Suchbegriffe\\Tutorial"));
+    FSuche->OnPageShown = [this](int Page) { FStrips->setCurrentIndex(Page); };
+    FSuche->OnBeforeSearch = [this] { LockFollowers(true); };
+    FSuche->OnSelecting = [this] { LockFollowers(false); };
+    FSuche->OnNodeFound = [this](QTreeWidgetItem *Node) { SendFollowers(Node); };
     const int Texte[3][2] = {{101, 103}, {2, 3}, {97, 99}};
     const int Fenster[3] = {DiTCMInformationen, DiPunktinformationen, DiTCMDiagnostik};
     for (int Page = 0; Page < 3; ++Page) {
-        TSearchRegion *Region =
-            FSearchDialog->AddSearchRegion(LoadResourceText(Texte[Page][0]), FPages[Page].Tree, FPages[Page].ControlList);
-        FSearchDialog->AddSearchField(Region, LoadResourceText(Texte[Page][1]), FPages[Page].Tree);
-        if (TDockForm *Form = FDockForms[static_cast<size_t>(Fenster[Page])])
-            for (const TFormSearchItem &Item : Form->SearchItems())
-                if (Item.Control)
-                    FSearchDialog->AddSearchField(Region, Item.Caption, Item.Control);
+        TPage &P = FPages[static_cast<size_t>(Page)];
+        TSearchRegion *Region = FSuche->AddRegion(Texte[Page][0], Texte[Page][1], P.Tree, P.ControlList);
+        // The charts and the point research are not searched.
+        FSuche->AddDockForm(Region, FDockForms[static_cast<size_t>(Fenster[Page])], P.ControlList);
     }
-    SetSearchDialog(FSearchDialog);
     connect(pgcForm, &QTabWidget::currentChanged, FStrips, &QStackedWidget::setCurrentIndex);
 
     for (int Page = 0; Page < 3; ++Page) {
@@ -120,8 +109,8 @@ TfmTutorial::~TfmTutorial()
         disconnect(Page.Tree, nullptr, this, nullptr);
         disconnect(Page.TabSet, nullptr, this, nullptr);
     }
-    if (FSearchEngine)
-        FSearchEngine->ClearSearchControls();
+    delete FSuche;
+    FSuche = nullptr;
     // The nodes share the catalog's records: the indexes free nothing.
     for (TPage &Page : FPages) {
         Page.Idx->Clear();
@@ -448,6 +437,41 @@ void TfmTutorial::RefreshData()
             if (QTreeWidgetItem *Node = P.Idx->GetTreeNode(P.TabSet->Key(I)))
                 P.TabSet->SetText(I, Node->text(0));
     }
-    if (FSearchEngine)
-        FSearchEngine->Reset();
+    FSuche->Engine()->Reset();
+}
+
+void TfmTutorial::LockFollowers(bool Lock)
+{
+    for (int Index : {DiTCMTafel, DiPunktrecherche, DiPunktTafel})
+        if (TDockForm *Form = FDockForms[static_cast<size_t>(Index)]) {
+            if (Lock)
+                this->Lock(Form);
+            else
+                Unlock(Form);
+        }
+}
+
+void TfmTutorial::SendFollowers(QTreeWidgetItem *Node)
+{
+    // The search passed every node with the followers locked: now they show
+    // the match, by the record's ID even for a group node.
+    const TCatalogNodeData *Record = CatalogRecord(Node);
+    if (!Record)
+        return;
+    const QString Text = Node->text(0);
+    if (Node->treeWidget() == FPages[0].Tree) {
+        TAkupunkturtafelData Tafel;
+        Tafel.ID = Record->ID;
+        Tafel.Context = Text;
+        Tafel.Tafel = TAkupunkturtafelTyp::atTCMPunkte;
+        Send(FDockForms[DiTCMTafel], MK_AKUPUNKTURTAFELDATA, RecordParam(&Tafel));
+        TTCMBegriffData Begriff{Record->ID, Text};
+        Send(FDockForms[DiPunktrecherche], MK_TCMBEGRIFFDATA, RecordParam(&Begriff));
+    } else if (Node->treeWidget() == FPages[1].Tree) {
+        TAkupunkturtafelData Tafel;
+        Tafel.ID = Record->ID;
+        Tafel.Context = Text;
+        Tafel.Tafel = TAkupunkturtafelTyp::atAkupunkturpunktPunkte;
+        Send(FDockForms[DiPunktTafel], MK_AKUPUNKTURTAFELDATA, RecordParam(&Tafel));
+    }
 }

@@ -14,8 +14,7 @@ class QToolButton;
 class TAVLTreeView;
 class TBMTabSet;
 class TControlList;
-class TSearchDialog;
-class TSearchEngine;
+class TModulsuche;
 class TSrchAVLTrvEdit;
 class TTreeIndex;
 
@@ -41,10 +40,13 @@ public:
     TBMTabSet *BookmarkStrip(int Page) const { return FPages[static_cast<size_t>(Page)].TabSet; }
     QToolButton *BookmarkButton(int Page) const { return FPages[static_cast<size_t>(Page)].ToolButton; }
     TTreeIndex *Index(int Page) const { return FPages[static_cast<size_t>(Page)].Idx.get(); }
+    // What the search walks of a page: its tab sheet and its searched windows while they float.
+    TControlList *ControlList(int Page) const { return FPages[static_cast<size_t>(Page)].ControlList; }
     // The docked window of that place; nullptr when its subsystem registered none.
     TDockForm *DockForm(int Index) const { return FDockForms[static_cast<size_t>(Index)]; }
     // The page whose bookmark strip is in front.
     int FrontStrip() const;
+    TModulsuche *Suche() const { return FSuche; }
 
     // Choosing an entry of a page's tree (click, Enter or Space).
     void NodeChosen(int Page, QTreeWidgetItem *Node);
@@ -80,10 +82,12 @@ private:
     TDockForm *DockRegistered(int Key, int Page);
     void BringForward(int Index);
     void BookmarkChosen(int Page, int Index);
+    // The charts and the point research follow the search only to its match.
+    void LockFollowers(bool Lock);
+    void SendFollowers(QTreeWidgetItem *Node);
 
     std::array<TPage, 3> FPages;
     std::array<QPointer<TDockForm>, 6> FDockForms;
     QStackedWidget *FStrips = nullptr;
-    TSearchEngine *FSearchEngine = nullptr;
-    TSearchDialog *FSearchDialog = nullptr;
+    TModulsuche *FSuche = nullptr;
 };

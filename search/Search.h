@@ -16,6 +16,7 @@
 //
 //   ControlSearchers.h    the registry rows: which control class which searcher walks
 //   ControlList.h         TControlList: the controls of one page, the container of its region
+//   DockedControlLists.h  the pages' lists follow their windows being torn off and docked back
 //   ContainerSearchers.h  TControlListSearch, TWinControlSearch (tab order), TPageControlSearch
 //   ItemViewSearchers.h   TTreeViewSearch, TTreeNodeSearch, TListViewSearch, TListItemSearch
 //   TextSearchers.h       TCustomEditSearch, TCustomComboBoxSearch, TWebBrowserSearch (text browser)
@@ -49,6 +50,7 @@
 #include "search/ContainerSearchers.h"
 #include "search/ControlList.h"
 #include "search/ControlSearchers.h"
+#include "search/DockedControlLists.h"
 #include "search/GridSearchers.h"
 #include "search/ItemViewSearchers.h"
 #include "search/SearchConfirmation.h"

@@ -44,6 +44,8 @@ inline constexpr WPARAM HN_HIDEASSISTANT = 4; // LParam: 0
 // WParam of WM_ASSISTANT.
 inline constexpr WPARAM AS_LINK = 1;
 inline constexpr WPARAM AS_UNLINK = 2;
+// The user chose the action of the topic the linked form offered (LParam: its assistance id).
+inline constexpr WPARAM AS_ACTION = 3;
 
 // Actions: bits 0 to 7 of the WParam of WM_DATAMESSAGE and WM_HOSTMESSAGE.
 inline constexpr int MA_NOTIFY = 1;

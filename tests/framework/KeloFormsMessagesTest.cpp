@@ -343,6 +343,51 @@ TEST_F(MessagesTest, AssistantLinksToTheFormAndShowsOnlyWhenAssistanceIsFound)
     Actor.OnShow = Actor.OnHide = Actor.OnLinkChanged = nullptr;
 }
 
+// Remembers the actions the assistant asked it to carry out.
+class TActingForm : public TAssistedForm
+{
+public:
+    using TAssistedForm::TAssistedForm;
+    QList<LPARAM> Actions;
+
+protected:
+    void DoAssistance(TMessage &Message) override
+    {
+        if (Message.WParam != AS_ACTION) {
+            TAssistedForm::DoAssistance(Message);
+            return;
+        }
+        Actions << Message.LParam;
+        Message.Result = 1;
+    }
+};
+
+TEST_F(MessagesTest, TheAssistantsActionGoesToTheLinkedFormWithItsTopicOnly)
+{
+    TActor &Actor = TActor::Instance();
+    Actor.Unlink();
+    EXPECT_FALSE(Actor.Act()) << "nothing is linked";
+
+    TActingForm Form(nullptr, QStringLiteral("Tutorial"));
+    Form.ID = 5;
+    SendMessage(&Form, WM_ASSISTANT, AS_LINK, 0);
+    ASSERT_EQ(Actor.LinkedForm(), &Form);
+    EXPECT_TRUE(Actor.Act());
+    EXPECT_EQ(Form.Actions, QList<LPARAM>{5});
+
+    // A choice that arrives for another topic, or after another window took
+    // the assistant over, is not carried out.
+    EXPECT_EQ(SendMessage(&Form, WM_ASSISTANT, AS_ACTION, 6), 0);
+    TActingForm Other(nullptr, QStringLiteral("Andere"));
+    Other.ID = 8;
+    SendMessage(&Other, WM_ASSISTANT, AS_LINK, 0);
+    EXPECT_EQ(SendMessage(&Form, WM_ASSISTANT, AS_ACTION, 5), 0);
+    EXPECT_EQ(Form.Actions, QList<LPARAM>{5});
+    EXPECT_TRUE(Actor.Act());
+    EXPECT_EQ(Other.Actions, QList<LPARAM>{8});
+    Actor.Unlink();
+}
+
 TEST_F(MessagesTest, SearchStateChangeReportsTheOldState)
 {
     TSearchForm Form(nullptr, QStringLiteral("Suche"));

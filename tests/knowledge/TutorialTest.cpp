@@ -1,9 +1,11 @@
+#include "SucheImDialog.h"
 #include "WissenFixture.h"
 
 #include "framework/BMTabSet.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/Tutorial.h"
+#include "search/ControlList.h"
 #include "tests/support/CaseNames.h"
 
 #include <QTabWidget>
@@ -49,8 +51,13 @@ class TutorialPages : public Wissen
 protected:
     TutorialPages()
     {
+        // Named by their key as the real windows are by their class: both charts share a name.
         for (int Key : {MK_AKUPUNKTURTAFELDATA, MK_TCMBEGRIFFDATA, CW_PUNKTINFORMATIONEN, MK_TCMDIAGNOSTIKDATA})
-            RegisterCatalogWindow(Key, [this](QWidget *Owner) -> QWidget * { return new TStandIn(Owner, Log); });
+            RegisterCatalogWindow(Key, [this, Key](QWidget *Owner) -> QWidget * {
+                auto *Form = new TStandIn(Owner, Log);
+                Form->setObjectName(QStringLiteral("fmStellvertreter%1").arg(Key));
+                return Form;
+            });
     }
     ~TutorialPages() override
     {
@@ -170,5 +177,205 @@ TEST_F(TutorialPages, KeyTenSelectsTheFirstTermWithSymptomsFromThereOn)
     SendMessage(&Tutorial, WM_DATAMESSAGE, MakeWParam(MK_INFORMATION, MA_SHOW), 999999);
     EXPECT_EQ(CatalogRecord(Tutorial.Tree(0)->currentItem()), Chosen);
 }
+
+// --- the search over a page --------------------------------------------------------------------
+
+struct TSearchCase
+{
+    const char *Name;
+    int Page;
+    // The pattern is the text of the n-th entry of the page's tree (an entry
+    // well inside it, so that the search passes others first).
+    int Entry;
+    QList<int> Followers; // the keys of the windows that wait for the match
+};
+
+void PrintTo(const TSearchCase &Case, std::ostream *Out) { *Out << Case.Name; }
+
+class TutorialSearch : public TutorialPages, public ::testing::WithParamInterface<TSearchCase>
+{
+};
+
+TEST_P(TutorialSearch, TheChartsAndTheResearchWaitForTheMatch)
+{
+    TfmTutorial Tutorial;
+    Tutorial.pgcForm->setCurrentIndex(2);
+    QTreeWidget *Tree = Tutorial.Tree(GetParam().Page);
+    QTreeWidgetItemIterator It(Tree);
+    for (int I = 0; I < GetParam().Entry && *It; ++I)
+        ++It;
+    ASSERT_NE(*It, nullptr);
+    const QString Pattern = (*It)->text(0);
+    QTreeWidgetItem *Expected = ErsterKnotenMit(Tree, Pattern);
+    ASSERT_NE(Expected, Tree->topLevelItem(0));
+    const int ID = CatalogRecord(Expected)->ID;
+    Log.clear();
+
+    SucheImDialog(*Tutorial.Suche(), &Tutorial, GetParam().Page, 0, Pattern);
+
+    EXPECT_EQ(Tree->currentItem(), Expected);
+    EXPECT_EQ(Tutorial.pgcForm->currentIndex(), GetParam().Page) << "the search runs on its page";
+    EXPECT_EQ(Tutorial.FrontStrip(), GetParam().Page);
+    // The waiting windows were told once, of the match; the information
+    // window of the page followed every entry the search passed.
+    QList<std::pair<int, int>> Waited;
+    int Followed = 0;
+    for (const auto &[Key, Sent] : Log)
+        if (GetParam().Followers.contains(Key))
+            Waited << std::pair<int, int>(Key, Sent);
+        else
+            ++Followed;
+    QList<std::pair<int, int>> Expect;
+    for (int Key : GetParam().Followers)
+        Expect << std::pair<int, int>(Key, ID);
+    EXPECT_EQ(Waited, Expect);
+    if (GetParam().Page == 0) {
+        auto *Info = static_cast<TfmTCMInformationen *>(Tutorial.DockForm(TfmTutorial::DiTCMInformationen));
+        EXPECT_EQ(Info->TermID(), CatalogRecord(Expected)->IsItem ? ID : 0);
+    } else {
+        EXPECT_GT(Followed, 1) << "the point information followed the search";
+    }
+
+    // After the search the charts follow every choice again.
+    Log.clear();
+    Tutorial.NodeChosen(GetParam().Page, Tree->topLevelItem(0));
+    int Told = 0;
+    for (const auto &Entry : Log)
+        Told += GetParam().Followers.contains(Entry.first) ? 1 : 0;
+    EXPECT_EQ(Told, GetParam().Followers.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, TutorialSearch,
+                         ::testing::Values(TSearchCase{"TCM", 0, 40, {MK_AKUPUNKTURTAFELDATA, MK_TCMBEGRIFFDATA}},
+                                           TSearchCase{"Akupunktur", 1, 40, {MK_AKUPUNKTURTAFELDATA}}),
+                         KeloTest::PrintedName());
+
+TEST_F(TutorialPages, ASearchedWindowTornOffIsStillSearchedWithItsPage)
+{
+    TfmTutorial Tutorial;
+    Tutorial.show();
+    TDockForm *Info = Tutorial.DockForm(TfmTutorial::DiTCMInformationen);
+    TDockForm *Chart = Tutorial.DockForm(TfmTutorial::DiTCMTafel);
+    TDockForm *Point = Tutorial.DockForm(TfmTutorial::DiPunktinformationen);
+    Info->ManualFloat(QRect(30, 30, 400, 300));
+    Chart->ManualFloat(QRect(60, 60, 400, 300));
+    Point->ManualFloat(QRect(90, 90, 400, 300));
+    EXPECT_EQ(Tutorial.ControlList(0)->IndexOf(Info), 1);
+    EXPECT_EQ(Tutorial.ControlList(0)->IndexOf(Chart), -1) << "the charts are not searched";
+    EXPECT_EQ(Tutorial.ControlList(1)->IndexOf(Point), 1) << "each window joins the list of its own page";
+    EXPECT_EQ(Tutorial.ControlList(0)->Count(), 2);
+
+    Info->close();
+    Point->close();
+    EXPECT_FALSE(Info->Floating());
+    EXPECT_EQ(Tutorial.ControlList(0)->Count(), 1);
+    EXPECT_EQ(Tutorial.ControlList(1)->Count(), 1);
+}
+
+// --- the assistant of the information window -------------------------------------------------
+
+enum class TBegriff { OhneSymptome, MitSymptomen, Gruppe, OhneSymptomeSchwebend };
+
+struct TAssistantCase
+{
+    const char *Name;
+    TBegriff Begriff;
+    int Topic;
+};
+
+void PrintTo(const TAssistantCase &Case, std::ostream *Out) { *Out << Case.Name; }
+
+class TutorialAssistant : public TutorialPages, public ::testing::WithParamInterface<TAssistantCase>
+{
+protected:
+    ~TutorialAssistant() override
+    {
+        // The symptoms taken from a term go back, for the tests after this one.
+        for (int Symptom : FTaken) {
+            TADOQuery Insert(&Daten.ADOCKeloDaten());
+            Insert.SetSQL(QStringLiteral("INSERT INTO SymptomTCMBegriffe (SymptomID, TCMBegriffsID) VALUES (:S, :T)"));
+            Insert.ParamByName("S").SetValue(Symptom);
+            Insert.ParamByName("T").SetValue(FTerm);
+            Insert.ExecSQL();
+        }
+    }
+    bool HasSymptoms(int ID)
+    {
+        return Number(Daten.ADOCKeloDaten(),
+                      QStringLiteral("SELECT COUNT(*) FROM SymptomTCMBegriffe WHERE TCMBegriffsID=:ID"),
+                      QStringLiteral("ID"), ID) > 0;
+    }
+    // The first term of the tree; every delivered term has symptoms, so for
+    // a term without them its symptoms are taken away until the test ends.
+    QTreeWidgetItem *Term(QTreeWidget *Tree, bool WithSymptoms)
+    {
+        QTreeWidgetItem *Found = nullptr;
+        for (QTreeWidgetItemIterator It(Tree); *It && !Found; ++It)
+            if (const TCatalogNodeData *Record = CatalogRecord(*It); Record && Record->IsItem && HasSymptoms(Record->ID))
+                Found = *It;
+        if (!Found || WithSymptoms)
+            return Found;
+        FTerm = CatalogRecord(Found)->ID;
+        TADOQuery Query(&Daten.ADOCKeloDaten());
+        Query.SetSQL(QStringLiteral("SELECT SymptomID FROM SymptomTCMBegriffe WHERE TCMBegriffsID=:ID"));
+        Query.ParamByName("ID").SetValue(FTerm);
+        Query.Open();
+        for (Query.First(); !Query.Eof(); Query.Next())
+            FTaken << Query.Fields(0)->AsInteger();
+        Query.Close();
+        TADOQuery Delete(&Daten.ADOCKeloDaten());
+        Delete.SetSQL(QStringLiteral("DELETE FROM SymptomTCMBegriffe WHERE TCMBegriffsID=:T"));
+        Delete.ParamByName("T").SetValue(FTerm);
+        Delete.ExecSQL();
+        return HasSymptoms(FTerm) ? nullptr : Found;
+    }
+
+    int FTerm = 0;
+    QList<int> FTaken;
+};
+
+TEST_P(TutorialAssistant, OffersTheNextTermWithSymptomsOnlyForADockedTermWithout)
+{
+    TActor &Actor = TActor::Instance();
+    Actor.Unlink();
+    TfmTutorial Tutorial;
+    auto *Info = static_cast<TfmTCMInformationen *>(Tutorial.DockForm(TfmTutorial::DiTCMInformationen));
+    QTreeWidget *Tree = Tutorial.Tree(0);
+    QTreeWidgetItem *Node = GetParam().Begriff == TBegriff::Gruppe ? Tree->topLevelItem(0)
+                            : Term(Tree, GetParam().Begriff == TBegriff::MitSymptomen);
+    ASSERT_NE(Node, nullptr);
+    if (GetParam().Begriff == TBegriff::OhneSymptomeSchwebend)
+        Info->ManualFloat(QRect(30, 30, 400, 300));
+    Tutorial.NodeChosen(0, Node);
+    SendMessage(Info, WM_ASSISTANT, AS_LINK, 1);
+    EXPECT_EQ(Actor.LinkedForm(), Info);
+    EXPECT_EQ(Actor.AssistanceID(), GetParam().Topic);
+    if (GetParam().Topic == 0) {
+        EXPECT_EQ(SendMessage(Info, WM_ASSISTANT, AS_ACTION, TfmTCMInformationen::AssistanceOhneSymptome), 0);
+        Actor.Unlink();
+        return;
+    }
+
+    // The assistant's action: the tutorial goes on to the next term with symptoms.
+    const int Before = Info->TermID();
+    ASSERT_TRUE(Actor.Act());
+    const TCatalogNodeData *Now = CatalogRecord(Tree->currentItem());
+    ASSERT_NE(Now, nullptr);
+    EXPECT_NE(Now->ID, Before);
+    EXPECT_TRUE(Now->IsItem);
+    EXPECT_TRUE(HasSymptoms(Now->ID));
+    EXPECT_EQ(Info->TermID(), Now->ID);
+    SendMessage(Info, WM_ASSISTANT, AS_LINK, 1);
+    EXPECT_EQ(Actor.AssistanceID(), 0) << "a term with symptoms needs no help";
+    Actor.Unlink();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terms, TutorialAssistant,
+    ::testing::Values(TAssistantCase{"OhneSymptome", TBegriff::OhneSymptome, TfmTCMInformationen::AssistanceOhneSymptome},
+                      TAssistantCase{"MitSymptomen", TBegriff::MitSymptomen, 0},
+                      TAssistantCase{"Gruppe", TBegriff::Gruppe, 0},
+                      TAssistantCase{"OhneSymptomeSchwebend", TBegriff::OhneSymptomeSchwebend, 0}),
+    KeloTest::PrintedName());
 
 } // namespace
