@@ -128,11 +128,17 @@ TEST_F(AnwendungSprache, ChangeRunsTheExtraPhasesAndTranslatesChildWindows)
 
     QList<int> BarBeforeStep;
     QStringList Order;
-    frame.AddLanguagePhase({[] { return 3; }, [&](int K) {
-                                BarBeforeStep << frame.findChild<QProgressBar *>()->value();
-                                Order << QStringLiteral("a%1").arg(K);
-                            }});
-    frame.AddLanguagePhase({[] { return 1; }, [&](int) { Order << QStringLiteral("b"); }});
+    TSprachPhase Erste;
+    Erste.Count = [] { return 3; };
+    Erste.Step = [&](int K) {
+        BarBeforeStep << frame.findChild<QProgressBar *>()->value();
+        Order << QStringLiteral("a%1").arg(K);
+    };
+    frame.AddLanguagePhase(std::move(Erste));
+    TSprachPhase Zweite;
+    Zweite.Count = [] { return 1; };
+    Zweite.Step = [&](int) { Order << QStringLiteral("b"); };
+    frame.AddLanguagePhase(std::move(Zweite));
     ASSERT_TRUE(frame.SwitchLanguage(1036));
     EXPECT_EQ(Order, (QStringList{QStringLiteral("a0"), QStringLiteral("a1"), QStringLiteral("a2"),
                                   QStringLiteral("b")}));
