@@ -43,8 +43,6 @@ QDate DateOf(const TADOQuery &Query, const char *Name)
     return Field->IsNull() ? QDate() : Field->AsDate();
 }
 
-QString StornoPraefix() { return QStringLiteral("Storno der Rechnung "); }
-
 QString Geld(TADODatenModule &Daten, qint64 Cents)
 {
     return KeloCurrency::FormatNumber(Daten.CurrencyFormat(), Cent::ToAmount(Cents));
@@ -94,9 +92,9 @@ qint64 TRechnungszeile::OffenCent() const
 
 QString StornierteNummer(const QString &Notiz)
 {
-    if (!Notiz.startsWith(StornoPraefix()))
+    if (!Notiz.startsWith(Rechnungsbuchung::StornoPraefix()))
         return QString();
-    QString Rest = Notiz.mid(StornoPraefix().size());
+    QString Rest = Notiz.mid(Rechnungsbuchung::StornoPraefix().size());
     Rest = Rest.section(QLatin1Char('\n'), 0, 0);
     const int Vom = Rest.indexOf(QStringLiteral(" vom "));
     if (Vom >= 0)
@@ -139,7 +137,7 @@ std::vector<TRechnungszeile> RechnungszeilenLesen(TADODatenModule &Daten, TRechn
     Sql += QStringLiteral("ORDER BY Rechnungen.Rechnungsdatum, Rechnungen.RechnungsID");
     Query.SetSQL(Sql);
     if (Auswahl == TRechnungsauswahl::Unbezahlt)
-        Query.ParamByName("Storno").SetValue(StornoPraefix() + QLatin1Char('%'));
+        Query.ParamByName("Storno").SetValue(Rechnungsbuchung::StornoPraefix() + QLatin1Char('%'));
     Query.Open();
     // The fields once, not by name for every row: a practice has thousands of invoices.
     auto F = [&Query](const char *Name) { return Query.FieldByName(QString::fromLatin1(Name)); };

@@ -33,6 +33,8 @@ TMahnzustand Mahnzustand(const TMahnrechnung &Rechnung, const QDate &Heute)
         return Z;
     }
     Z.ZahlungsdatumEditierbar = true;
+    if (Rechnung.Storniert)
+        return Z;
     const auto &[Erste, Zweite, Dritte] = Rechnung.Mahnungen;
     if (!Erste.isValid()) {
         // Until the first reminder the invoice date may still be moved.

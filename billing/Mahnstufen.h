@@ -19,6 +19,7 @@ struct TMahnrechnung
     bool Gesperrt = false;     // printed under the bookkeeping lock: date and number stay
     QDate Rechnungsdatum;
     QDate Zahlungsdatum;       // set: paid
+    bool Storniert = false;    // cancelled, or itself a cancellation: settled, nothing to remind
     std::array<QDate, 3> Mahnungen;  // DatumErsteMahnung … DatumDritteMahnung
 };
 

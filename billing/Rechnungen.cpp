@@ -1,6 +1,7 @@
 #include "billing/Rechnungen.h"
 
 #include "billing/Kostenkatalog.h"
+#include "billing/Mahnlauf.h"
 #include "billing/Positionengitter.h"
 #include "billing/Rechnungsbrief.h"
 
@@ -643,6 +644,29 @@ void TfmRechnungen::OpenPositionen()
 
 // --- states and sums ---------------------------------------------------------------------------
 
+// A cancellation and the invoice it cancels settle each other: neither is
+// reminded. The cancellation names the invoice in its note (Stornieren).
+bool TfmRechnungen::Storniert() const
+{
+    const QString Notiz = FRechnungen->FieldByName(QStringLiteral("Notiz"))->AsString();
+    if (!StornierteNummer(Notiz).isEmpty())
+        return true;
+    const QString Nummer = FRechnungen->FieldByName(QStringLiteral("Rechnungsnummer"))->AsString();
+    if (Nummer.isEmpty() || !FDaten)
+        return false;
+    TADOQuery Stornos(&FDaten->ADOCKeloDaten());
+    Stornos.SetSQL(QStringLiteral("SELECT Rechnungen.Notiz FROM Rechnungen WHERE Rechnungen.PatientenID=:PatientenID "
+                                  "AND Rechnungen.Notiz Like :Storno"),
+                   TSqlDialect::SQLite);
+    Stornos.ParamByName("PatientenID").SetValue(FPatientenID);
+    Stornos.ParamByName("Storno").SetValue(Rechnungsbuchung::StornoPraefix() + QLatin1Char('%'));
+    Stornos.Open();
+    for (; !Stornos.Eof(); Stornos.Next())
+        if (StornierteNummer(Stornos.Fields(0)->AsString()) == Nummer)
+            return true;
+    return false;
+}
+
 void TfmRechnungen::UpdateStates()
 {
     if (!FRechnungen)
@@ -656,6 +680,7 @@ void TfmRechnungen::UpdateStates()
         Rechnung.Zahlungsdatum = DateOf(*FRechnungen, "Zahlungsdatum");
         Rechnung.Mahnungen = {DateOf(*FRechnungen, "DatumErsteMahnung"), DateOf(*FRechnungen, "DatumZweiteMahnung"),
                               DateOf(*FRechnungen, "DatumDritteMahnung")};
+        Rechnung.Storniert = Storniert();
     }
     FZustand = Mahnzustand(Rechnung, KeloDateTime::Today());
 

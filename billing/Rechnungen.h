@@ -139,6 +139,7 @@ private:
     void OpenPositionen();
     void Gescrollt();
     void UpdateStates();
+    bool Storniert() const;
     void UpdateSummen();
     void UpdateKopf();
     void UpdateBilder();

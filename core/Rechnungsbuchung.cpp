@@ -98,12 +98,14 @@ QString GesperrtFrage(const QString &Rechnungsnummer)
         .arg(Rechnungsnummer.trimmed());
 }
 
+QString StornoPraefix() { return QStringLiteral("Storno der Rechnung "); }
+
 QString StornoNotiz(const QString &Rechnungsnummer, const QDate &Rechnungsdatum)
 {
     if (Rechnungsdatum.isValid())
-        return QStringLiteral("Storno der Rechnung %1 vom %2")
-            .arg(Rechnungsnummer.trimmed(), Rechnungsdatum.toString(QStringLiteral("dd.MM.yyyy")));
-    return QStringLiteral("Storno der Rechnung %1").arg(Rechnungsnummer.trimmed());
+        return StornoPraefix() + QStringLiteral("%1 vom %2").arg(Rechnungsnummer.trimmed(),
+                                                                 Rechnungsdatum.toString(QStringLiteral("dd.MM.yyyy")));
+    return StornoPraefix() + Rechnungsnummer.trimmed();
 }
 
 int Stornieren(TADODatenModule &Daten, int RechnungsID, const QDate &Datum, QString &Fehler)

@@ -56,6 +56,8 @@ QString GesperrtFrage(const QString &Rechnungsnummer);
 
 // The note of a cancellation invoice: it names the invoice it cancels.
 QString StornoNotiz(const QString &Rechnungsnummer, const QDate &Rechnungsdatum);
+// How every cancellation's note starts, followed by the cancelled number.
+QString StornoPraefix();
 
 // Creates the cancellation of RechnungsID in one transaction: a new invoice of
 // the same patient with a free number, dated Datum, whose note names the old

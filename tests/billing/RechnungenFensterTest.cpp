@@ -654,3 +654,20 @@ TEST_F(RechnungenFenster, WordMergesTheInvoiceLetterWithItsPositionsFromTheDeliv
 }
 
 } // namespace
+
+// A cancelled invoice is settled by its cancellation: although long overdue,
+// neither it nor the cancellation asks for a reminder.
+TEST_F(GesperrteRechnung, NeitherTheCancelledInvoiceNorItsCancellationIsDueForAReminder)
+{
+    TfmRechnungen &F = Oeffnen(P);
+    EXPECT_TRUE(F.Zustand().MahnungRot[0]) << "long overdue before the cancellation";
+    const int Storno = F.Stornieren();
+    ASSERT_GT(Storno, 0);
+    EXPECT_FALSE(F.Zustand().MahnungRot[0]) << "the cancellation";
+    EXPECT_FALSE(F.Zustand().MahnungEditierbar[0]);
+    F.SelectRechnung(R);
+    ASSERT_EQ(F.RechnungsID(), R);
+    EXPECT_FALSE(F.Zustand().MahnungRot[0]) << "the cancelled invoice";
+    EXPECT_FALSE(F.Zustand().MahnungEditierbar[0]);
+    EXPECT_TRUE(F.Zustand().ZahlungsdatumEditierbar);
+}
