@@ -21,6 +21,22 @@ std::unique_ptr<TADOQuery> Statement(TADODatenModule &Daten, const QString &Sql)
     return Query;
 }
 
+// Inserts an invoice under the next free number inside the caller's
+// transaction; the key of this insert, not the largest key: another program
+// on the same practice file may have inserted one in between.
+int NeueRechnung(TADODatenModule &Daten, const QVariant &PatientenID, const QDate &Datum, const QVariant &Notiz)
+{
+    auto Neu = Statement(Daten, QStringLiteral("INSERT INTO Rechnungen (PatientenID, Rechnungsnummer, "
+                                               "Rechnungsdatum, Notiz) SELECT :PatientenID, :Rechnungsnummer, "
+                                               ":Rechnungsdatum, :Notiz"));
+    Neu->ParamByName("PatientenID").SetValue(PatientenID);
+    Neu->ParamByName("Rechnungsnummer").SetValue(FreieNummer(Daten));
+    Neu->ParamByName("Rechnungsdatum").SetValue(Datum);
+    Neu->ParamByName("Notiz").SetValue(Notiz);
+    Neu->ExecSQL();
+    return int(Neu->LastInsertId());
+}
+
 } // namespace
 
 bool NummerVergeben(TADODatenModule &Daten, const QString &Nummer, int AusserRechnungsID)
@@ -129,15 +145,7 @@ int Stornieren(TADODatenModule &Daten, int RechnungsID, const QDate &Datum, QStr
     TADOConnection &Connection = Daten.ADOCKeloDaten();
     Connection.BeginTrans();
     try {
-        auto Neu = Statement(Daten, QStringLiteral("INSERT INTO Rechnungen (PatientenID, Rechnungsnummer, "
-                                                   "Rechnungsdatum, Notiz) SELECT :PatientenID, :Rechnungsnummer, "
-                                                   ":Rechnungsdatum, :Notiz"));
-        Neu->ParamByName("PatientenID").SetValue(PatientenID);
-        Neu->ParamByName("Rechnungsnummer").SetValue(FreieNummer(Daten));
-        Neu->ParamByName("Rechnungsdatum").SetValue(Datum);
-        Neu->ParamByName("Notiz").SetValue(StornoNotiz(Nummer, Rechnungsdatum));
-        Neu->ExecSQL();
-        const int StornoID = int(Neu->LastInsertId());
+        const int StornoID = NeueRechnung(Daten, PatientenID, Datum, StornoNotiz(Nummer, Rechnungsdatum));
 
         // Betrag is negated, not Faktor: the factor stays the one the
         // practice billed, and net = Faktor × Betrag turns negative with it.
@@ -215,16 +223,7 @@ int RechnungErstellen(TADODatenModule &Daten, int PatientenID, const std::vector
     TADOConnection &Connection = Daten.ADOCKeloDaten();
     Connection.BeginTrans();
     try {
-        auto Neu = Statement(Daten, QStringLiteral("INSERT INTO Rechnungen (PatientenID, Rechnungsnummer, "
-                                                   "Rechnungsdatum) SELECT :PatientenID, :Rechnungsnummer, "
-                                                   ":Rechnungsdatum"));
-        Neu->ParamByName("PatientenID").SetValue(PatientenID);
-        Neu->ParamByName("Rechnungsnummer").SetValue(FreieNummer(Daten));
-        Neu->ParamByName("Rechnungsdatum").SetValue(Datum);
-        Neu->ExecSQL();
-        // The key of this insert, not the largest key: another program on
-        // the same practice file may have inserted one in between.
-        const int RechnungsID = int(Neu->LastInsertId());
+        const int RechnungsID = NeueRechnung(Daten, PatientenID, Datum, QVariant());
         if (RechnungsID <= 0)
             throw std::runtime_error("no key for the new invoice");
 
