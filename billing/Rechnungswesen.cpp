@@ -124,6 +124,26 @@ void TfmRechnungswesen::FreePageData(void *Data) { delete static_cast<TPageData 
 // receivables summary as a page of its own, renewed whenever it is shown.
 // The reminder run tells every window of each invoice it changed, so the
 // tree follows by its notifications.
+// The management panel as wide as both tool rows (a tool in the overflow is a
+// tool nobody finds); again whenever the selection button changes its text.
+void TfmRechnungswesen::PanelBreiteAnpassen()
+{
+    if (!dcbAuswertungen)
+        return;
+    const auto VolleBreite = [](QToolBar *Leiste) {
+        // Margins and the handle's room besides the buttons.
+        int Summe = 2 * Leiste->layout()->contentsMargins().left() + 24;
+        for (QAction *Aktion : Leiste->actions())
+            if (QWidget *Knopf = Leiste->widgetForAction(Aktion)) {
+                Knopf->ensurePolished();
+                Summe += Knopf->sizeHint().width() + Leiste->layout()->spacing();
+            }
+        return Summe;
+    };
+    const int Breite = std::max(VolleBreite(dcbRechnungswesen), VolleBreite(dcbAuswertungen));
+    pnlVerwaltung->setMinimumWidth(std::max(pnlVerwaltung->minimumWidth(), Breite + 4));
+}
+
 void TfmRechnungswesen::BuildAuswertungen()
 {
     dcbAuswertungen->addSeparator();
@@ -142,19 +162,7 @@ void TfmRechnungswesen::BuildAuswertungen()
             RechnungsExportAusfuehren(this, *Daten);
     });
 
-    // Wide enough for both tool rows: a tool in the overflow is a tool nobody finds.
-    const auto VolleBreite = [](QToolBar *Leiste) {
-        // Margins and the handle's room besides the buttons.
-        int Summe = 2 * Leiste->layout()->contentsMargins().left() + 24;
-        for (QAction *Aktion : Leiste->actions())
-            if (QWidget *Knopf = Leiste->widgetForAction(Aktion)) {
-                Knopf->ensurePolished();
-                Summe += Knopf->sizeHint().width() + Leiste->layout()->spacing();
-            }
-        return Summe;
-    };
-    const int Breite = std::max(VolleBreite(dcbRechnungswesen), VolleBreite(dcbAuswertungen));
-    pnlVerwaltung->setMinimumWidth(std::max(pnlVerwaltung->minimumWidth(), Breite + 4));
+    PanelBreiteAnpassen();
 
     TADODatenModule *Daten = ADODatenModule();
     if (!Daten)
@@ -472,6 +480,7 @@ void TfmRechnungswesen::WaehleAuswahl(TAuswahl Auswahl, bool Filtern)
                                                                       : QStringLiteral("Offene"));
     if (TBilderModule *Bilder = BilderModule())
         tbtnAuswahlRechnungen->setIcon(Bilder->PatientImages().Icon(Bild(Auswahl)));
+    PanelBreiteAnpassen();
     tbtnRechnungenHinzufuegen->setEnabled(Ausgewaehlte);
     tbtnRechnungenEntfernen->setEnabled(Ausgewaehlte);
     if (!Ausgewaehlte) {

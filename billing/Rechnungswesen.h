@@ -125,6 +125,7 @@ private:
 
     void BuildWidgets();
     void BuildAuswertungen();
+    void PanelBreiteAnpassen();
     void BuildSearch();
     Rechnungsbaum::TAbfrage Abfrage(int PatientenID = 0) const;
     // Loads the current selection (with clearing).

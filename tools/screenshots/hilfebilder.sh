@@ -39,6 +39,7 @@ patienten.png Patienten.png
 patient-auswahl.png Patientenauswahl.png
 patientendaten-anschrift.png Patientendaten.png
 rechnungen.png Rechnungen.png
+rechnungswesen-ausgewaehlte.png Rechnungswesen.png
 symptomverlauf.png Symptomverlauf.png
 terminassistent.png Terminassistent.png
 termine-arbeitswoche.png Terminkalender.png
