@@ -38,31 +38,13 @@ QDate ScreenshotDay()
     return Heute();
 }
 
-bool Save(QWidget &Window, const QDir &Target, const QString &Name, const QString &What)
-{
-    QApplication::processEvents();
-    const QString Datei = Target.filePath(Name);
-    const bool Saved = Window.grab().save(Datei);
-    QTextStream(stdout) << (Saved ? "geschrieben: " : "FEHLER: ") << Datei << " (" << What << ")" << Qt::endl;
-    return Saved;
-}
-
 } // namespace
 
 bool SaveRechnungShots(const QDir &Target, const QString &DataFolder)
 {
-    QTemporaryDir Work;
-    const QString Daten = Work.filePath(QStringLiteral("Daten"));
-    QDir().mkpath(Daten + QStringLiteral("/DEU"));
-    for (const char *Name : {"KeloData.db", "KeloPicture.db", "DEU/KeloLng.db"})
-        QFile::copy(QDir(DataFolder).filePath(QLatin1String(Name)), Daten + u'/' + QLatin1String(Name));
-    const QString Settings = Work.filePath(QStringLiteral("KeloProfessional.ini"));
-    SetPlacementSettingsFile(Settings);
     KeloDateTime::SetTodayFunction(&ScreenshotDay);
-    TADODatenModule Datenmodul(Settings, Daten + u'/');
-    TdmKeloOptions Optionen(Datenmodul);
-    TDatabasePatientImageFacts Facts(&Datenmodul.ADOCKeloDaten());
-    TBilderModule Bilder(&Facts);
+    TSzene Szene(DataFolder, TSzene::TArt::Kopie);
+    TADODatenModule &Datenmodul = Szene.Daten();
 
     // The invoice with the most items; it becomes unpaid and reminded three times.
     TADOQuery Meiste(&Datenmodul.ADOCKeloDaten());
@@ -98,7 +80,7 @@ bool SaveRechnungShots(const QDir &Target, const QString &DataFolder)
         const QString Was = QStringLiteral("Rechnung %1, %2. Mahnstufe")
                                 .arg(Fenster.Rechnungen()->FieldByName(QStringLiteral("Rechnungsnummer"))->AsString())
                                 .arg(Fenster.Mahnstufe());
-        Ok &= Save(Fenster, Target, QStringLiteral("rechnungen.png"), Was);
+        Ok &= SpeichereBild(Fenster, Target.filePath(QStringLiteral("rechnungen.png")), Was);
         // The calendar is a window of its own: drawn onto the invoice window where it opens.
         auto *Zahlung = Fenster.findChild<TKeloDBDateEdit *>(QStringLiteral("edtZahlungsdatum"));
         if (QCalendarWidget *Kalender = Zahlung ? Zahlung->ShowPicker() : nullptr) {
@@ -118,7 +100,7 @@ bool SaveRechnungShots(const QDir &Target, const QString &DataFolder)
         }
         if (auto *Tabs = Fenster.findChild<QTabWidget *>(QStringLiteral("tabsRechnungen")))
             Tabs->setCurrentIndex(1);
-        Ok &= Save(Fenster, Target, QStringLiteral("rechnungspositionen.png"),
+        Ok &= SpeichereBild(Fenster, Target.filePath(QStringLiteral("rechnungspositionen.png")),
                    QStringLiteral("%1 Positionen").arg(Fenster.Rechnungspositionen()->RecordCount()));
         Fenster.hide();
     }

@@ -19,19 +19,6 @@
 #include <QTabBar>
 #include <QTextStream>
 
-namespace {
-
-bool Grab(QWidget &Window, const QDir &Target, const char *Name)
-{
-    QApplication::processEvents();
-    const QString FileName = Target.filePath(QString::fromLatin1(Name));
-    const bool Saved = Window.grab().save(FileName);
-    QTextStream(stdout) << (Saved ? "geschrieben: " : "FEHLER: ") << FileName << Qt::endl;
-    return Saved;
-}
-
-} // namespace
-
 bool SaveWissenShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner)
 {
     TfmKatalog Katalog(&Daten, Owner);
@@ -58,7 +45,7 @@ bool SaveWissenShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner)
                                                     "tcm-informationen-punkte.png"}};
     for (const auto &[Tab, Name] : Seiten) {
         Informationen->tabsTCMInformationen->setCurrentIndex(Tab);
-        Ok &= Grab(*Informationen, Target, Name);
+        Ok &= SpeichereBild(*Informationen, Target.filePath(QString::fromLatin1(Name)));
     }
     delete Informationen;
 
@@ -66,28 +53,28 @@ bool SaveWissenShots(const QDir &Target, TADODatenModule &Daten, QWidget *Owner)
     Theorie.resize(980, 640);
     Theorie.show();
     Theorie.SelectNode(11);
-    Ok &= Grab(Theorie, Target, "theorie.png");
+    Ok &= SpeichereBild(Theorie, Target.filePath(QStringLiteral("theorie.png")));
 
     TfmHilfe Hilfe;
     Hilfe.resize(980, 640);
     Hilfe.show();
     Hilfe.edtVolltext->setText(QStringLiteral("Übelkeit"));
     Hilfe.Volltextsuche(Hilfe.edtVolltext->text());
-    Ok &= Grab(Hilfe, Target, "hilfe-volltextsuche.png");
+    Ok &= SpeichereBild(Hilfe, Target.filePath(QStringLiteral("hilfe-volltextsuche.png")));
 
     // The tutorial with the windows this program registers (the acupuncture ones join when they exist).
     TfmTutorial Tutorial;
     Tutorial.resize(980, 640);
     Tutorial.show();
     Tutorial.SelectNode(0, ID);
-    Ok &= Grab(Tutorial, Target, "tutorial.png");
+    Ok &= SpeichereBild(Tutorial, Target.filePath(QStringLiteral("tutorial.png")));
 
     auto *Kontext = new TfmKeloHilfe(Owner);
     THilfeData Hilfedaten{TfmTCMInformationen::HelpContext, QStringLiteral("TCM-Informationen")};
     SendMessage(Kontext, WM_DATAMESSAGE, MakeWParam(MK_HILFEDATA, MA_SHOW), RecordParam(&Hilfedaten));
     Kontext->resize(620, 520);
     Kontext->show();
-    Ok &= Grab(*Kontext, Target, "kontexthilfe.png");
+    Ok &= SpeichereBild(*Kontext, Target.filePath(QStringLiteral("kontexthilfe.png")));
     delete Kontext;
     return Ok;
 }
