@@ -4,7 +4,6 @@
 #include "appointments/Terminplanung.h"
 #include "billing/Abrechnungen.h"
 #include "billing/Kostenarten.h"
-#include "billing/Rechnungen.h"
 #include "billing/Rechnungswesen.h"
 #include "appointments/Termine.h"
 #include "clinical/Berichte.h"
@@ -136,7 +135,6 @@ int main(int argc, char *argv[])
     // The point trees open the point information, the TCM trees the point research.
     TfmPunktinformationen::Register();
     TfmPunktrecherche::Register();
-    TfmRechnungen::Register();
     if (QMenu *Ansicht = mainWindow.findChild<QMenu *>(QStringLiteral("mnuAnsicht")))
         TfmTCMDiagnostik::AddMenuItem(*Ansicht, &mainWindow);
     mainWindow.RegisterModule(TModul::Terminkalender, &TfmTerminplanung::staticMetaObject,

@@ -21,7 +21,6 @@
 #include "framework/KeloDBCtrls.h"
 #include "framework/KeloDBDatum.h"
 #include "framework/KeloDBGrids.h"
-#include "framework/KeloTCMControls.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -141,16 +140,6 @@ TfmRechnungen::~TfmRechnungen()
 {
     // Nothing typed is lost when the window goes: pending edits are stored.
     SaveSilently();
-}
-
-void TfmRechnungen::Register()
-{
-    RegisterCatalogWindow(MK_RECHNUNG, [](QWidget *Owner) -> QWidget * {
-        auto *Form = new TfmRechnungen(Owner);
-        Form->setAttribute(Qt::WA_DeleteOnClose);
-        Form->setWindowFlag(Qt::Window);
-        return Form;
-    });
 }
 
 void TfmRechnungen::BuildWidgets()

@@ -67,9 +67,6 @@ public:
     explicit TfmRechnungen(QWidget *Owner, THostPageControl *DockHost = nullptr, QWidget *ControlPanel = nullptr);
     ~TfmRechnungen() override;
 
-    // Lets the patient window (and any other) open this window for a patient
-    // through the catalog-window hook of MK_RECHNUNG.
-    static void Register();
 
     TADOQuery *Rechnungen() const { return FRechnungen.get(); }
     TZeilenAbfrage *Rechnungspositionen() const { return FRechnungspositionen.get(); }

@@ -51,11 +51,9 @@ const QMetaObject *&RechnungswesenKlasse()
     return Klasse;
 }
 
-// Until the accounting module exists, the invoice window registered for
-// MK_RECHNUNG stands in for it.
 bool RechnungswesenVorhanden()
 {
-    return RechnungswesenKlasse() || CatalogWindowRegistered(MK_RECHNUNG);
+    return RechnungswesenKlasse() != nullptr;
 }
 
 bool Within(const QTreeWidgetItem *Node, const QTreeWidgetItem *Ancestor)
@@ -241,7 +239,7 @@ void TfmPatienten::BuildContextMenus()
     });
     connect(itmPatientenRechnungswesen, &QAction::triggered, this, [this] {
         if (const int ID = NodeID(trvPatienten->currentItem()); ID > 0)
-            OpenModulOderRechnungen(ID);
+            OpenRechnungswesen(ID);
     });
     trvPatienten->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(trvPatienten, &QWidget::customContextMenuRequested, this, [this](const QPoint &At) {
@@ -269,7 +267,7 @@ void TfmPatienten::BuildContextMenus()
     });
     connect(itmDiagnosenTherapienRechnungswesen, &QAction::triggered, this, [this] {
         if (FSelectedNode && Level(FSelectedNode) == 0)
-            OpenModulOderRechnungen(ItemID(FSelectedNode));
+            OpenRechnungswesen(ItemID(FSelectedNode));
     });
     for (TTreeData &Page : FTreeData) {
         Page.Tree->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -280,12 +278,9 @@ void TfmPatienten::BuildContextMenus()
     }
 }
 
-void TfmPatienten::OpenModulOderRechnungen(int PatientenID)
+void TfmPatienten::OpenRechnungswesen(int PatientenID)
 {
-    if (RechnungswesenKlasse())
-        OpenModul(RechnungswesenKlasse(), MakeWParam(MK_PATIENT, MA_SHOW), PatientenID);
-    else
-        OpenCatalogWindow(this, MK_RECHNUNG, MK_PATIENT, PatientenID);
+    OpenModul(RechnungswesenKlasse(), MakeWParam(MK_PATIENT, MA_SHOW), PatientenID);
 }
 
 void TfmPatienten::OpenModul(const QMetaObject *Klasse, WPARAM WParam, LPARAM LParam)

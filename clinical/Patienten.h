@@ -103,7 +103,7 @@ private:
     // not part of the program.
     void OpenModul(const QMetaObject *Klasse, WPARAM WParam, LPARAM LParam);
     // The accounting module for the patient, else the invoice window.
-    void OpenModulOderRechnungen(int PatientenID);
+    void OpenRechnungswesen(int PatientenID);
 
     TTreeData FTreeData[2];
     TBMTabSet *bmtsBMPatienten = nullptr;
