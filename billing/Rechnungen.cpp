@@ -594,6 +594,7 @@ void TfmRechnungen::Gescrollt()
     FGeladeneNummer = Da ? FRechnungen->FieldByName(QStringLiteral("Rechnungsnummer"))->AsString() : QString();
     FGeladenesDatum = Da ? FRechnungen->FieldByName(QStringLiteral("Rechnungsdatum"))->Value() : QVariant();
     FGesperrt = Da && FDaten && Rechnungsbuchung::Gesperrt(*FDaten, dmKeloOptions(), FRechnungsID);
+    FStorniert = Da && Storniert();
     if (Da)
         FillRechnungsData(FRechnungsData);
     OpenPositionen();
@@ -669,7 +670,7 @@ void TfmRechnungen::UpdateStates()
         Rechnung.Zahlungsdatum = DateOf(*FRechnungen, "Zahlungsdatum");
         Rechnung.Mahnungen = {DateOf(*FRechnungen, "DatumErsteMahnung"), DateOf(*FRechnungen, "DatumZweiteMahnung"),
                               DateOf(*FRechnungen, "DatumDritteMahnung")};
-        Rechnung.Storniert = Storniert();
+        Rechnung.Storniert = FStorniert;
     }
     FZustand = Mahnzustand(Rechnung, KeloDateTime::Today());
 

@@ -157,6 +157,8 @@ private:
     int FPatientenID = 0;
     int FRechnungsID = 0;
     bool FGesperrt = false;
+    // Read once per invoice shown, not on every field change.
+    bool FStorniert = false;
     bool FOpening = false;
     bool FStornoGewuenscht = false;
     int FParam = 0;
