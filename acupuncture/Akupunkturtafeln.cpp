@@ -8,7 +8,7 @@
 #include "core/KeloPaths.h"
 #include "core/MessageDialog.h"
 #include "core/StdRegistry.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "framework/KeloDruckauftraege.h"
 #include "framework/KeloTCMControls.h"
 

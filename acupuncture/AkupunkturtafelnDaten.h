@@ -14,7 +14,7 @@
 
 #include "acupuncture/Akupunkturtafel.h"
 #include "acupuncture/Tafelpunkt.h"
-#include "framework/base/KeloWindowMessages.h"
+#include "core/KeloWindowMessages.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -3,9 +3,9 @@
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
+#include "core/KeloMessages.h"
 #include "core/MessageDialog.h"
-#include "core/ui/Bilder.h"
-#include "framework/base/KeloMessages.h"
+#include "framework/Bilder.h"
 
 #include <QCloseEvent>
 #include <QScopeGuard>

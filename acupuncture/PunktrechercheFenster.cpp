@@ -3,14 +3,14 @@
 #include "acupuncture/Punktinformationen.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
+#include "core/KeloMessages.h"
 #include "core/MessageDialog.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "framework/KeloAblage.h"
 #include "framework/KeloCursors.h"
 #include "framework/KeloDruckauftraege.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"
-#include "framework/base/KeloMessages.h"
 #include "knowledge/Katalog.h"
 
 #include <QApplication>

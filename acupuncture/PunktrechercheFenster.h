@@ -1,9 +1,9 @@
 #pragma once
 
 #include "acupuncture/Punktrecherche.h"
+#include "core/RechercheDaten.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloTCMControls.h"
-#include "framework/base/RechercheDaten.h"
 
 #include <QFont>
 

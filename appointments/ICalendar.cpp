@@ -4,8 +4,8 @@
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
+#include "core/KeloMessages.h"
 #include "core/StdRegistry.h"
-#include "framework/base/KeloMessages.h"
 
 #include <QCryptographicHash>
 #include <QFile>

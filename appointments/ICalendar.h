@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/base/KeloMessages.h"
+#include "core/KeloMessages.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -34,13 +34,6 @@ const char *const AnlegenSql =
     "INSERT INTO Einzeltermine (PatientenID, BeginnDatum, BeginnUhrzeit, EndDatum, EndUhrzeit, Farbe, Flag, Notiz) "
     "VALUES (:PatientenID, :BeginnDatum, :BeginnUhrzeit, :EndDatum, :EndUhrzeit, :Farbe, :Flag, :Notiz)";
 
-std::unique_ptr<TADOQuery> NeueAbfrage(TADOConnection *Connection, const char *Sql)
-{
-    auto Query = std::make_unique<TADOQuery>(Connection);
-    Query->SetSQL(QString::fromUtf8(Sql));
-    return Query;
-}
-
 QVariant Patient(int PatientenID)
 {
     return PatientenID > 0 ? QVariant(PatientenID) : QVariant();

@@ -8,9 +8,9 @@
 #include "core/DatabaseError.h"
 #include "core/DatenHelfer.h"
 #include "core/KeloDateTime.h"
+#include "core/KeloMessages.h"
 #include "core/MessageDialog.h"
-#include "core/ui/Bilder.h"
-#include "framework/base/KeloMessages.h"
+#include "framework/Bilder.h"
 
 #include <QAction>
 #include <QApplication>

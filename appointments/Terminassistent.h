@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/KeloMessages.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloModal.h"
-#include "framework/base/KeloMessages.h"
 
 #include <QDate>
 

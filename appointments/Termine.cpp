@@ -9,12 +9,12 @@
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/KeloDateTime.h"
+#include "core/KeloMessages.h"
 #include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "framework/KeloCursors.h"
 #include "framework/KeloMail.h"
-#include "framework/base/KeloMessages.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "appointments/TimerObjects.h"
+#include "core/KeloMessages.h"
 #include "framework/KeloForms.h"
-#include "framework/base/KeloMessages.h"
 
 #include <functional>
 #include <memory>

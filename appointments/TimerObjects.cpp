@@ -3,9 +3,9 @@
 #include "core/AnzeigeEinstellungen.h"
 #include "core/DatenHelfer.h"
 #include "core/KeloDateTime.h"
-#include "core/ui/Bilder.h"
+#include "core/KeloMessages.h"
+#include "framework/Bilder.h"
 #include "framework/KeloCursors.h"
-#include "framework/base/KeloMessages.h"
 
 #include <QFontMetrics>
 #include <QLocale>

@@ -8,7 +8,7 @@
 #include "core/DatabaseError.h"
 #include "core/KeloDateTime.h"
 #include "core/MessageDialog.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 
 #include <QAction>
 #include <QHBoxLayout>

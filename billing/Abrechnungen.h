@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/KeloMessages.h"
 #include "framework/KeloForms.h"
-#include "framework/base/KeloMessages.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "billing/Forderungen.h"
 
 #include "billing/Mahnstufen.h"
+#include "billing/rules/Rechnungssummen.h"
 #include "core/ADODaten.h"
 #include "core/KeloCurrency.h"
 #include "core/KeloDateTime.h"
-#include "core/Rechnungssummen.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>

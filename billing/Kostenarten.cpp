@@ -8,12 +8,12 @@
 #include "core/DatabaseError.h"
 #include "core/KeloCurrency.h"
 #include "core/MessageDialog.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
+#include "framework/KeloDBGrids.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -188,55 +187,28 @@ private:
 
 namespace {
 
-class TKostenartenDelegate : public QStyledItemDelegate
+// The unit column picks from the units in use; the flag columns show a check mark.
+class TKostenartenDelegate : public TPickListDelegate
 {
 public:
-    explicit TKostenartenDelegate(TfmKostenarten *Fenster) : QStyledItemDelegate(Fenster), FFenster(Fenster) {}
+    explicit TKostenartenDelegate(TfmKostenarten *Fenster)
+        : TPickListDelegate(
+              [Fenster](const QModelIndex &Index) {
+                  return Index.column() == ksEinheit ? Fenster->Einheiten() : QStringList();
+              },
+              Fenster)
+    {
+    }
 
     void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
     {
-        QStyledItemDelegate::paint(Painter, Option, Index);
+        TPickListDelegate::paint(Painter, Option, Index);
         if (Index.column() > ksPatient || !Index.data(Qt::UserRole).toBool() || !BilderModule())
             return;
         const QPixmap Haken = BilderModule()->Images(TImageFamily::Misc, dn16x16).Pixmap(HakenBild);
         const QRect Ziel(QPoint(0, 0), Haken.deviceIndependentSize().toSize());
         Painter->drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, Ziel.size(), Option.rect), Haken);
     }
-
-    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
-    {
-        if (Index.column() != ksEinheit || FFenster->Einheiten().isEmpty())
-            return QStyledItemDelegate::createEditor(Parent, Option, Index);
-        auto *Auswahl = new QComboBox(Parent);
-        Auswahl->setEditable(true);
-        Auswahl->setInsertPolicy(QComboBox::NoInsert);
-        Auswahl->addItems(FFenster->Einheiten());
-        return Auswahl;
-    }
-
-    void setEditorData(QWidget *Editor, const QModelIndex &Index) const override
-    {
-        if (auto *Auswahl = qobject_cast<QComboBox *>(Editor))
-            Auswahl->setCurrentText(Index.data(Qt::EditRole).toString());
-        else
-            QStyledItemDelegate::setEditorData(Editor, Index);
-    }
-
-    void setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const override
-    {
-        QString Text;
-        if (auto *Auswahl = qobject_cast<QComboBox *>(Editor))
-            Text = Auswahl->currentText();
-        else if (auto *Zeile = qobject_cast<QLineEdit *>(Editor))
-            Text = Zeile->text();
-        else
-            return QStyledItemDelegate::setModelData(Editor, Model, Index);
-        if (Text != Index.data(Qt::EditRole).toString())
-            Model->setData(Index, Text, Qt::EditRole);
-    }
-
-private:
-    TfmKostenarten *FFenster;
 };
 
 } // namespace

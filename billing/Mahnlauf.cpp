@@ -1,20 +1,20 @@
 #include "billing/Mahnlauf.h"
 
 #include "billing/Mahnstufen.h"
+#include "billing/rules/Rechnungsbuchung.h"
+#include "billing/rules/Rechnungssummen.h"
 #include "clinical/Berichte.h"
-#include "clinical/report/ReportError.h"
-#include "clinical/report/ReportOutput.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/Field.h"
 #include "core/KeloCurrency.h"
 #include "core/KeloDateTime.h"
+#include "core/KeloMessages.h"
+#include "core/KeloWindowMessages.h"
 #include "core/MessageDialog.h"
-#include "core/Rechnungsbuchung.h"
-#include "core/Rechnungssummen.h"
 #include "framework/KeloForms.h"
-#include "framework/base/KeloMessages.h"
-#include "framework/base/KeloWindowMessages.h"
+#include "report/ReportError.h"
+#include "report/ReportOutput.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

@@ -5,15 +5,12 @@
 #include "core/KeloCurrency.h"
 #include "core/KeloDateTime.h"
 #include "core/MessageDialog.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QComboBox>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QPalette>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <cmath>
@@ -214,64 +211,13 @@ private:
     QList<QMetaObject::Connection> FVerbindungen;
 };
 
-// --- in-place editors ------------------------------------------------------------------
-
-namespace {
-
-class TPositionenEditor : public QStyledItemDelegate
-{
-public:
-    explicit TPositionenEditor(TPositionengitter *Gitter) : QStyledItemDelegate(Gitter), FGitter(Gitter) {}
-
-    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
-    {
-        const QStringList Liste = FGitter->PickList(Index.column());
-        if (Liste.isEmpty())
-            return QStyledItemDelegate::createEditor(Parent, Option, Index);
-        auto *Auswahl = new QComboBox(Parent);
-        Auswahl->setEditable(true);
-        Auswahl->setInsertPolicy(QComboBox::NoInsert);
-        Auswahl->addItems(Liste);
-        return Auswahl;
-    }
-
-    void setEditorData(QWidget *Editor, const QModelIndex &Index) const override
-    {
-        if (auto *Auswahl = qobject_cast<QComboBox *>(Editor)) {
-            Auswahl->setCurrentText(Index.data(Qt::EditRole).toString());
-            return;
-        }
-        QStyledItemDelegate::setEditorData(Editor, Index);
-    }
-
-    void setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const override
-    {
-        QString Text;
-        if (auto *Auswahl = qobject_cast<QComboBox *>(Editor))
-            Text = Auswahl->currentText();
-        else if (auto *Zeile = qobject_cast<QLineEdit *>(Editor))
-            Text = Zeile->text();
-        else
-            return QStyledItemDelegate::setModelData(Editor, Model, Index);
-        // Leaving a cell unchanged must not put the item into edit mode.
-        if (Text == Index.data(Qt::EditRole).toString())
-            return;
-        Model->setData(Index, Text, Qt::EditRole);
-    }
-
-private:
-    TPositionengitter *FGitter;
-};
-
-} // namespace
-
 // --- the grid --------------------------------------------------------------------------
 
 TPositionengitter::TPositionengitter(QWidget *Parent) : TKeloDBGrid(Parent), FModell(new TPositionenModell(this))
 {
     setObjectName(QStringLiteral("Positionen"));
     setModel(FModell);
-    setItemDelegate(new TPositionenEditor(this));
+    setItemDelegate(new TPickListDelegate([this](const QModelIndex &Index) { return PickList(Index.column()); }, this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);

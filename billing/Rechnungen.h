@@ -1,8 +1,8 @@
 #pragma once
 
 #include "billing/Mahnstufen.h"
+#include "core/KeloMessages.h"
 #include "framework/KeloForms.h"
-#include "framework/base/KeloMessages.h"
 
 #include <QString>
 #include <QVariant>
@@ -55,9 +55,9 @@ TRechnungsfilter Rechnungsfilter(const QString &Text);
 // Every change is stored at once and told to all other windows: the invoice
 // (0x1E20, 0x1E30, 0x1E10 with a TRechnungsData) and its items (0x1820, 0x1830,
 // 0x1810), and after every item change the invoice's sums are worked out by
-// the one money rule (core/Rechnungssummen.h) and stored.
+// the one money rule (billing/rules/Rechnungssummen.h) and stored.
 //
-// Under the bookkeeping lock (option "RechnungenSperren", core/Rechnungsbuchung.h)
+// Under the bookkeeping lock (option "RechnungenSperren", billing/rules/Rechnungsbuchung.h)
 // a printed invoice keeps its number, date and items: a change is refused
 // with the offer of a cancellation invoice.
 class TfmRechnungen : public TDockForm

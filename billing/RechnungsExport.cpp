@@ -2,12 +2,12 @@
 
 #include "billing/Mahnlauf.h"
 #include "billing/Mahnstufen.h"
+#include "billing/rules/Rechnungssummen.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/Field.h"
 #include "core/KeloDateTime.h"
 #include "core/MessageDialog.h"
-#include "core/Rechnungssummen.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>

@@ -1,14 +1,14 @@
 #include "billing/Rechnungsbaum.h"
 
+#include "billing/rules/Rechnungssummen.h"
 #include "clinical/PatientenAbfragen.h"
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
 #include "core/DatenHelfer.h"
 #include "core/Field.h"
 #include "core/KeloCurrency.h"
-#include "core/Rechnungssummen.h"
+#include "core/KeloMessages.h"
 #include "framework/KeloVarAVLTree.h"
-#include "framework/base/KeloMessages.h"
 
 #include <QBrush>
 #include <QCollator>

@@ -1,14 +1,14 @@
 #include "billing/Rechnungsbrief.h"
 
+#include "billing/rules/Rechnungssummen.h"
 #include "clinical/KeloOleServer.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/Field.h"
 #include "core/KeloCurrency.h"
 #include "core/KeloDateTime.h"
+#include "core/KeloMessages.h"
 #include "core/KeloOptions.h"
-#include "core/Rechnungssummen.h"
-#include "framework/base/KeloMessages.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -28,7 +28,7 @@ struct TRechnungsgruppe;
 //   Rechnungspositionen<k>_Bruttosumme   the entry's gross sum
 //   Rechnungspositionen<k>_CMS1500       one line per item: dates, code, amount
 //
-// Every amount is the one money rule's (core/Rechnungssummen.h), written in
+// Every amount is the one money rule's (billing/rules/Rechnungssummen.h), written in
 // the practice's currency format: the letter's lines and sums add up to the
 // cent exactly as the printed invoice does.
 namespace Rechnungsbrief {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "billing/Rechnungsbaum.h"
+#include "core/KeloMessages.h"
 #include "framework/KeloForms.h"
-#include "framework/base/KeloMessages.h"
 #include "search/ControlList.h"
 
 #include <functional>

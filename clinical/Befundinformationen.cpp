@@ -6,11 +6,11 @@
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
+#include "core/KeloMessages.h"
 #include "core/MessageDialog.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "framework/KeloTCMControls.h"
 #include "framework/KeloVarAVLTree.h"
-#include "framework/base/KeloMessages.h"
 #include "knowledge/CatalogIDList.h"
 #include "knowledge/Katalog.h"
 

@@ -1,20 +1,20 @@
 #include "clinical/Berichte.h"
 
-#include "clinical/report/ReportError.h"
-#include "clinical/report/ReportExecution.h"
-#include "clinical/report/ReportOutput.h"
-#include "clinical/report/ReportFormat.h"
+#include "billing/rules/Rechnungsbuchung.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/DatenHelfer.h"
 #include "core/Field.h"
 #include "core/KeloDateTime.h"
+#include "core/KeloMessages.h"
 #include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
-#include "core/Rechnungsbuchung.h"
-#include "core/ui/Bilder.h"
-#include "framework/base/KeloMessages.h"
+#include "framework/Bilder.h"
 #include "knowledge/CatalogIDList.h"
+#include "report/ReportError.h"
+#include "report/ReportExecution.h"
+#include "report/ReportFormat.h"
+#include "report/ReportOutput.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clinical/Berichtsdaten.h"
-#include "clinical/report/ReportProject.h"
+#include "report/ReportProject.h"
 
 #include <QImage>
 #include <QObject>

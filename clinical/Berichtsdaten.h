@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Rechnungssummen.h"
-#include "framework/base/RechercheDaten.h"
+#include "billing/rules/Rechnungssummen.h"
+#include "core/RechercheDaten.h"
 
 #include <QDate>
 #include <QHash>
@@ -97,5 +97,5 @@ QString Verknuepfung(const TRechercheGitter &Gitter);
 // --- invoice sums --------------------------------------------------------------------------
 
 // The positions, their groups and the money rule are the data layer's
-// (core/Rechnungssummen.h): the invoice window stores its sums by the same rule.
+// (billing/rules/Rechnungssummen.h): the invoice window stores its sums by the same rule.
 

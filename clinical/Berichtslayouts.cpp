@@ -3,9 +3,9 @@
 #include "clinical/Berichte.h"
 #include "clinical/GiroCode.h"
 
-#include "clinical/report/ReportFormat.h"
 #include "core/ADODaten.h"
 #include "core/KeloOptions.h"
+#include "report/ReportFormat.h"
 
 namespace {
 

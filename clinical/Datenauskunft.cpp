@@ -1,13 +1,13 @@
 #include "clinical/Datenauskunft.h"
 
-#include "clinical/report/ReportError.h"
-#include "clinical/report/ReportOutput.h"
-#include "clinical/report/ReportProject.h"
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
 #include "core/DatenHelfer.h"
 #include "core/KeloDateTime.h"
 #include "core/KeloSchema.h"
+#include "report/ReportError.h"
+#include "report/ReportOutput.h"
+#include "report/ReportProject.h"
 
 #include <QDir>
 #include <QJsonArray>

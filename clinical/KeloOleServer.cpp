@@ -4,9 +4,9 @@
 #include "clinical/Seriendruck.h"
 #include "core/ADODaten.h"
 #include "core/DataSet.h"
+#include "core/KeloMessages.h"
 #include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
-#include "framework/base/KeloMessages.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -20,7 +20,7 @@
 //                         mail-merge fields, serial letters and position lists
 //   TCMDiagnostik.h       TfmTCMDiagnostik ("TCM-Diagnostik"): the free diagnosis
 //                         of symptoms dragged in or picked from the catalog; the
-//                         ranking itself is framework/base/TCMRanking.h, the list
+//                         ranking itself is clinical/ranking/TCMRanking.h, the list
 //                         and the trees framework/KeloTCMControls.h
 //   report/               the band-report layer for printed sheets
 //
@@ -50,9 +50,9 @@
 
 #include "clinical/Briefdatenquelle.h"
 #include "clinical/KeloOleServer.h"
+#include "clinical/Patienten.h"
 #include "clinical/PatientenAbfragen.h"
 #include "clinical/PatientenDlg.h"
-#include "clinical/Patienten.h"
 #include "clinical/Patientendaten.h"
 #include "clinical/Patientenvorlage.h"
 #include "clinical/TCMDiagnostik.h"

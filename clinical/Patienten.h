@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clinical/Patientenvorlage.h"
-#include "framework/base/KeloMessages.h"
+#include "core/KeloMessages.h"
 
 #include <QHash>
 

@@ -63,13 +63,6 @@ QString TerminText(TADOQuery &Q)
                           Q.FieldByName(QStringLiteral("EndUhrzeit"))->AsDateTime().time());
 }
 
-std::unique_ptr<TADOQuery> NeueAbfrage(TADOConnection *Connection, const char *Sql)
-{
-    auto Query = std::make_unique<TADOQuery>(Connection);
-    Query->SetSQL(QString::fromUtf8(Sql));
-    return Query;
-}
-
 } // namespace
 
 QString PatientenGruppe(const QString &Nachname)

@@ -5,7 +5,7 @@
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
 #include "core/MessageDialog.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

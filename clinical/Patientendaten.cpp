@@ -6,13 +6,13 @@
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
+#include "core/DatenHelfer.h"
 #include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
-#include "core/DatenHelfer.h"
-#include "core/ui/Bilder.h"
-#include "core/ui/OptionControls.h"
+#include "framework/Bilder.h"
 #include "framework/KeloDBCtrls.h"
 #include "framework/KeloMail.h"
+#include "framework/OptionControls.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "clinical/Patientendaten.h"
 #include "core/ADODaten.h"
 #include "core/DatenHelfer.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "search/DockedControlLists.h"
 #include "search/SearchDialog.h"
 #include "search/SearchDialogForm.h"

@@ -2,10 +2,10 @@
 
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
-#include "core/ui/Bilder.h"
+#include "core/KeloMessages.h"
+#include "framework/Bilder.h"
 #include "framework/KeloComCtrls.h"
 #include "framework/KeloCursors.h"
-#include "framework/base/KeloMessages.h"
 #include "knowledge/CatalogIDList.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
 #include "clinical/TCMDiagnostik.h"
 
-#include "core/ui/Bilder.h"
+#include "core/KeloMessages.h"
+#include "framework/Bilder.h"
 #include "framework/KeloAblage.h"
-#include "framework/base/KeloMessages.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/Katalog.h"

@@ -1,19 +1,19 @@
 #include "clinical/Termineintraege.h"
 
 #include "clinical/Berichte.h"
-#include "core/ADODaten.h"
 #include "core/ADOConnection.h"
+#include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
+#include "core/KeloMessages.h"
 #include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
 #include "core/StdRegistry.h"
-#include "core/ui/Bilder.h"
-#include "core/ui/OptionControls.h"
+#include "framework/Bilder.h"
 #include "framework/KeloAblage.h"
 #include "framework/KeloTCMControls.h"
 #include "framework/KeloVarAVLTree.h"
-#include "framework/base/KeloMessages.h"
+#include "framework/OptionControls.h"
 #include "knowledge/Katalog.h"
 
 #include <QAction>

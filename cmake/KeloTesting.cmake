@@ -43,8 +43,10 @@ function(kelo_add_test name)
 endfunction()
 
 # kelo_add_bench(<name> SOURCES <files...> LIBS <targets...>)
+# Every benchmark program shares one main() (kelo_bench_main, bench/support).
 function(kelo_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kelo_bench_main)
 endfunction()

@@ -3,8 +3,8 @@
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
 #include "core/DatenHelfer.h"
-#include "framework/base/KeloMessages.h"
-#include "framework/base/VarAVLTree.h"
+#include "core/KeloMessages.h"
+#include "core/VarAVLTree.h"
 
 #include <QDate>
 #include <QHash>
@@ -77,7 +77,7 @@ using TMergeFieldEvent = std::function<void(QString &Value, const QString &Ident
 //   TADODatenModule daten;                       // ConnectDBs, language, texts
 //   if (!daten.Connected()) ...                  // the main window decides
 //   QString name = daten.PatientName(7);
-//   SetComponents(daten, this);                  // translate a window (core/ui)
+//   SetComponents(daten, this);                  // translate a window (framework)
 //
 // Database files: "KeloData.db", "KeloPicture.db" in the data folder unless
 // the settings section "Voreinstellungen\Datenbanken" names existing files
@@ -141,7 +141,7 @@ public:
     const TComponentIndex &ComponentIndex() const { return FComponentIndex; }
     // The texts stored for a component path ("fmPatienten\\tbtnWord"), else
     // for the component's name or base name under "*"; translating a window
-    // is SetComponents (core/ui/ComponentTexts.h).
+    // is SetComponents (framework/ComponentTexts.h).
     TComponentData *FindComponent(const QString &Path, const QString &Name) const;
     QString ResourceText(const QString &Ident) const;
     QString ResourceIdent(const QString &Text) const;

@@ -4,7 +4,7 @@
 
 // Names of components and the two halves of a hint, as the translation of
 // windows uses them (the walk over a window's widgets is in
-// core/ui/ComponentTexts.h).
+// framework/ComponentTexts.h).
 namespace ComponentTexts {
 
 // A hint holds the tool tip and the status-bar text separated by "|"

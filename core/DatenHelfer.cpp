@@ -1,5 +1,7 @@
 #include "core/DatenHelfer.h"
 
+#include "core/ADOConnection.h"
+#include "core/ADOQuery.h"
 #include "core/KeloDateTime.h"
 
 QString Terminzeitraum(const QDate &BeginnDatum, const QTime &BeginnUhrzeit, const QDate &EndDatum,
@@ -55,4 +57,11 @@ QString JoinNames(const QString &A, const QString &B, const QString &Separator)
     if (B.isEmpty())
         return A;
     return A + Separator + B;
+}
+
+std::unique_ptr<TADOQuery> NeueAbfrage(TADOConnection *Connection, const char *Sql)
+{
+    auto Query = std::make_unique<TADOQuery>(Connection);
+    Query->SetSQL(QString::fromUtf8(Sql));
+    return Query;
 }

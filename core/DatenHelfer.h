@@ -4,8 +4,17 @@
 #include <QString>
 #include <QTime>
 
-// Small text rules shared by the data module, the appointment and the report
+#include <memory>
+
+class TADOConnection;
+class TADOQuery;
+
+// Small rules shared by the data module, the appointment and the report
 // windows.
+
+// A query on Connection with its SQL text set, not yet opened: the named
+// statements a data class prepares once and keeps.
+std::unique_ptr<TADOQuery> NeueAbfrage(TADOConnection *Connection, const char *Sql);
 
 // The period of an appointment in the practice's short date and time
 // formats (KeloDateTime, "12.03.2026, 09:00 - 09:30"):

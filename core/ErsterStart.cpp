@@ -3,8 +3,8 @@
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
+#include "core/KeloMessages.h"
 #include "core/KeloSchema.h"
-#include "framework/base/KeloMessages.h"
 
 #include <QDir>
 #include <QDirIterator>

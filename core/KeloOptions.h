@@ -18,7 +18,7 @@ class TField;
 //
 //   TdmKeloOptions *options = dmKeloOptions();
 //   int rhythmus = options->Option("Rhythmus", 4).toInt();
-//   ReadOption(*options, edit, "PatientendatenEMailBetreff");   // core/ui
+//   ReadOption(*options, edit, "PatientendatenEMailBetreff");   // framework
 //   QString stored;
 //   options->SetOption(4, "15", stored);   // "Integer" 1..12: stored == "12"
 //
@@ -50,7 +50,7 @@ public:
 
     // Puts the value into a destination; a missing option leaves it as it is.
     // Edits, memos, check boxes and radio buttons are filled by the
-    // ReadOption functions of core/ui/OptionControls.h.
+    // ReadOption functions of framework/OptionControls.h.
     void ReadOption(QStringList &Dest, const QVariant &Key);
     // The picture or the bytes of the file the value names (ResolvePictureFile);
     // left unchanged when there is no such file or it cannot be read.

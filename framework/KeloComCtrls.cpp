@@ -2,10 +2,10 @@
 #include "framework/KeloCursors.h"
 
 #include "core/DataSet.h"
-#include "core/ui/PngImageList.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"
+#include "framework/PngImageList.h"
 
 #include <QActionEvent>
 #include <QHBoxLayout>

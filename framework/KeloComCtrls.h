@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ui/DisplaySizeTargets.h"
-#include "framework/base/VarAVLTree.h"
+#include "core/VarAVLTree.h"
+#include "framework/DisplaySizeTargets.h"
 
 #include <QCursor>
 #include <QFrame>

@@ -2,9 +2,10 @@
 
 #include "core/DataSet.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 // --- TDataSetTableModel ----------------------------------------------------------
 
@@ -131,4 +132,45 @@ void TKeloDBGrid::SetTitleFontSize(int PointSize)
     QFont Font = horizontalHeader()->font();
     Font.setPointSize(PointSize);
     horizontalHeader()->setFont(Font);
+}
+
+// --- TPickListDelegate ----------------------------------------------------------------------
+
+TPickListDelegate::TPickListDelegate(TPickList PickList, QObject *Parent)
+    : QStyledItemDelegate(Parent), FPickList(std::move(PickList))
+{
+}
+
+QWidget *TPickListDelegate::createEditor(QWidget *Parent, const QStyleOptionViewItem &Option,
+                                         const QModelIndex &Index) const
+{
+    const QStringList Liste = FPickList ? FPickList(Index) : QStringList();
+    if (Liste.isEmpty())
+        return QStyledItemDelegate::createEditor(Parent, Option, Index);
+    auto *Auswahl = new QComboBox(Parent);
+    Auswahl->setEditable(true);
+    Auswahl->setInsertPolicy(QComboBox::NoInsert);
+    Auswahl->addItems(Liste);
+    return Auswahl;
+}
+
+void TPickListDelegate::setEditorData(QWidget *Editor, const QModelIndex &Index) const
+{
+    if (auto *Auswahl = qobject_cast<QComboBox *>(Editor))
+        Auswahl->setCurrentText(Index.data(Qt::EditRole).toString());
+    else
+        QStyledItemDelegate::setEditorData(Editor, Index);
+}
+
+void TPickListDelegate::setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const
+{
+    QString Text;
+    if (auto *Auswahl = qobject_cast<QComboBox *>(Editor))
+        Text = Auswahl->currentText();
+    else if (auto *Zeile = qobject_cast<QLineEdit *>(Editor))
+        Text = Zeile->text();
+    else
+        return QStyledItemDelegate::setModelData(Editor, Model, Index);
+    if (Text != Index.data(Qt::EditRole).toString())
+        Model->setData(Index, Text, Qt::EditRole);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/DataSet.h"
-#include "core/ui/DisplaySizeTargets.h"
+#include "framework/DisplaySizeTargets.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <functional>
@@ -56,4 +57,25 @@ public:
 
 private:
     TDataSetTableModel *FModel;
+};
+
+// The in-place editor of a data grid: a cell with a pick list edits in an
+// editable combo box (the list offers, the user may still type), every other
+// cell in the standard editor. Leaving a cell unchanged writes nothing, so a
+// look into a cell never puts its row into edit mode.
+class TPickListDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    // The pick list of a cell; empty: no list, the standard editor.
+    using TPickList = std::function<QStringList(const QModelIndex &Index)>;
+
+    TPickListDelegate(TPickList PickList, QObject *Parent);
+
+    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
+    void setEditorData(QWidget *Editor, const QModelIndex &Index) const override;
+    void setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const override;
+
+private:
+    TPickList FPickList;
 };

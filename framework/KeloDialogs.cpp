@@ -1,6 +1,6 @@
 #include "framework/KeloDialogs.h"
 
-#include "framework/base/KeloMessages.h"
+#include "core/KeloMessages.h"
 
 #include <QApplication>
 #include <QCloseEvent>

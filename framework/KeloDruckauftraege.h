@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/base/RechercheDaten.h"
+#include "core/RechercheDaten.h"
 
 #include <QImage>
 

@@ -1,9 +1,9 @@
 #include "framework/KeloForms.h"
 
 #include "core/ADODaten.h"
-#include "core/ui/ComponentTexts.h"
 #include "core/KeloPaths.h"
 #include "core/StdRegistry.h"
+#include "framework/ComponentTexts.h"
 #include "framework/KeloComCtrls.h"
 
 #include <QAction>

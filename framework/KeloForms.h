@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/ui/DisplaySizeTargets.h"
+#include "core/KeloWindowMessages.h"
+#include "core/VarAVLTree.h"
+#include "framework/DisplaySizeTargets.h"
 #include "framework/KeloComCtrls.h"
 #include "framework/KeloFormScaling.h"
-#include "framework/base/KeloWindowMessages.h"
-#include "framework/base/VarAVLTree.h"
 
 #include <QDialog>
 #include <QList>

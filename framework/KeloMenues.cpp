@@ -1,7 +1,7 @@
 #include "framework/KeloMenues.h"
 
 #include "core/ADODaten.h"
-#include "core/ui/ComponentTexts.h"
+#include "framework/ComponentTexts.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -5,11 +5,11 @@
 #include "core/DatabaseError.h"
 #include "core/MessageDialog.h"
 #include "core/StdRegistry.h"
-#include "core/ui/Bilder.h"
-#include "core/ui/PngImageList.h"
+#include "framework/Bilder.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"
+#include "framework/PngImageList.h"
 
 #include <QActionGroup>
 #include <QApplication>

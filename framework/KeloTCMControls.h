@@ -15,9 +15,9 @@
 //   lvTCMDiagnostik->UpdateItems();
 //   pnlSkala->Paint(lvTCMDiagnostik->Funktionskreise());
 
+#include "clinical/ranking/TCMRanking.h"
+#include "core/KeloWindowMessages.h"
 #include "framework/KeloComCtrls.h"
-#include "framework/base/KeloWindowMessages.h"
-#include "framework/base/TCMRanking.h"
 
 #include <QColor>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/base/VarAVLTree.h"
+#include "core/VarAVLTree.h"
 
 #include <QPointer>
 #include <QTreeWidget>

@@ -5,7 +5,7 @@
 #include "core/ADOQuery.h"
 #include "core/KeloDateTime.h"
 #include "core/StdRegistry.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "framework/KeloDockSites.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "core/DataSet.h"
 #include "core/Field.h"
 #include "framework/KeloItemData.h"
+#include "framework/PngImageList.h"
 #include "knowledge/CatalogIDList.h"
-#include "core/ui/PngImageList.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/CatalogNodeData.h"
 #include "core/DataSet.h"
-#include "framework/base/CatalogNodeData.h"
 #include "framework/KeloComCtrls.h"
 #include "framework/KeloVarAVLTree.h"
 

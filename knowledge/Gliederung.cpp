@@ -2,7 +2,7 @@
 
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "framework/KeloTCMControls.h"
 #include "knowledge/Wissensteile.h"
 

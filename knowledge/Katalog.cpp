@@ -1,10 +1,10 @@
 #include "knowledge/Katalog.h"
 
 #include "core/ADODaten.h"
-#include "framework/KeloTCMControls.h"
-#include "core/ui/Bilder.h"
-#include "core/ui/ComponentTexts.h"
+#include "framework/Bilder.h"
+#include "framework/ComponentTexts.h"
 #include "framework/KeloForms.h"
+#include "framework/KeloTCMControls.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

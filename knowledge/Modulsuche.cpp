@@ -1,9 +1,9 @@
 #include "knowledge/Modulsuche.h"
 
 #include "core/ADODaten.h"
-#include "core/ui/ComponentTexts.h"
+#include "core/KeloMessages.h"
+#include "framework/ComponentTexts.h"
 #include "framework/KeloForms.h"
-#include "framework/base/KeloMessages.h"
 #include "search/ControlList.h"
 #include "search/DockedControlLists.h"
 #include "search/SearchDialog.h"

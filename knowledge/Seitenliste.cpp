@@ -5,7 +5,7 @@
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
 #include "core/Field.h"
-#include "framework/base/KeloWindowMessages.h"
+#include "core/KeloWindowMessages.h"
 
 #include <QDir>
 #include <QFileInfo>

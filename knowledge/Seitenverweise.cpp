@@ -4,8 +4,8 @@
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
 #include "core/Field.h"
+#include "core/KeloWindowMessages.h"
 #include "framework/KeloTCMControls.h"
-#include "framework/base/KeloWindowMessages.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
+#include "core/CatalogNodeData.h"
 #include "core/DatabaseError.h"
 #include "core/Field.h"
+#include "core/KeloMessages.h"
 #include "core/MessageDialog.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloTCMControls.h"
 #include "framework/KeloVarAVLTree.h"
-#include "framework/base/CatalogNodeData.h"
-#include "framework/base/KeloMessages.h"
 #include "knowledge/Katalog.h"
 #include "knowledge/Wissensteile.h"
 

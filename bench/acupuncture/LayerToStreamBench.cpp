@@ -144,5 +144,3 @@ void BM_SliderStepOwnLoader(benchmark::State &State)
 BENCHMARK(BM_SliderStepOwnLoader)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

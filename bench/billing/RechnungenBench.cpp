@@ -6,16 +6,16 @@
 // the invoices due for a reminder among all the practice's invoices when
 // 1,000 are due in under 200 ms (run last: it pays and reopens invoices).
 
-#include "BenchSql.h"
+#include "bench/support/BenchSql.h"
 #include "billing/Forderungen.h"
 #include "billing/Mahnlauf.h"
 #include "billing/Rechnungen.h"
 #include "billing/Rechnungsbaum.h"
+#include "billing/rules/Rechnungssummen.h"
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/KeloOptions.h"
-#include "core/Rechnungssummen.h"
 #include "tools/demodata/DemoCatalog.h"
 #include "tools/demodata/DemoPracticeGenerator.h"
 
@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include "bench/support/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -218,14 +220,6 @@ BENCHMARK(SummingTheReceivables)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication Application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+static const TBenchSetup Setup({}, [] {
     delete Praxis;
-    return 0;
-}
+});

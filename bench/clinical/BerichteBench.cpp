@@ -3,13 +3,13 @@
 // over three pages (budget 500 ms). Google Benchmark reports wall and CPU time
 // side by side; on a shared machine the CPU time is the steadier figure.
 
-#include "BenchSql.h"
+#include "bench/support/BenchSql.h"
 #include "clinical/Berichte.h"
-#include "clinical/report/ReportOutput.h"
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/KeloOptions.h"
+#include "report/ReportOutput.h"
 #include "tools/demodata/DemoCatalog.h"
 #include "tools/demodata/DemoPracticeGenerator.h"
 
@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
+#include "bench/support/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -259,15 +261,6 @@ BENCHMARK(RechnungMitArchiv)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+static const TBenchSetup Setup({}, [] {
     delete Praxis;
-    return 0;
-}
+});

@@ -3,7 +3,7 @@
 // window writes it, and record by record through TWordOLE); merging it into
 // the delivered one-page ".odt" template, 10,000 letters, in under 10 s.
 
-#include "BenchSql.h"
+#include "bench/support/BenchSql.h"
 
 #include "clinical/Briefdatenquelle.h"
 #include "clinical/KeloOleServer.h"
@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "bench/support/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -110,12 +112,6 @@ BENCHMARK(MergingTenThousandLetters)->Unit(benchmark::kMillisecond)->UseRealTime
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication Application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+static const TBenchSetup Setup({}, [] {
     delete Praxis;
-    return 0;
-}
+});

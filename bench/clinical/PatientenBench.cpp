@@ -3,14 +3,14 @@
 // appointments rebuilds both page trees in under 50 ms; a change message for
 // one appointment updates the trees in under 5 ms.
 
-#include "BenchSql.h"
+#include "bench/support/BenchSql.h"
 #include "clinical/Patienten.h"
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/PatientImageFacts.h"
 #include "core/StdRegistry.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "tools/demodata/DemoCatalog.h"
 #include "tools/demodata/DemoPracticeGenerator.h"
 
@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "bench/support/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -145,14 +147,6 @@ BENCHMARK(ChangeMessageForOneAppointment)->Unit(benchmark::kMicrosecond)->UseRea
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication Application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+static const TBenchSetup Setup({}, [] {
     delete Praxis;
-    return 0;
-}
+});

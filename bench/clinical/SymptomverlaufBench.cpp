@@ -8,14 +8,16 @@
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/ErsterStart.h"
+#include "framework/KeloTCMControls.h"
 #include "knowledge/Catalog.h"
 #include "knowledge/CatalogIDList.h"
 #include "knowledge/Katalog.h"
-#include "framework/KeloTCMControls.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QTemporaryDir>
+#include "bench/support/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -157,15 +159,7 @@ BENCHMARK(InterviewSwitchWith30Symptoms)->Unit(benchmark::kMillisecond)->UseReal
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication Application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+static const TBenchSetup Setup({}, [] {
     TfmSymptomverlauf::SetSymptomkatalog(nullptr);
     delete Praxis;
-    return 0;
-}
+});

@@ -175,5 +175,3 @@ BENCHMARK(BM_OpenSnapshotThroughLayer)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_ReadAllRowsRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -3,9 +3,9 @@
 // user-interface thread went without turning its event loop; and writing and
 // reading an ID list of 1,000 entries against a plain loop.
 #include "core/ADOConnection.h"
-#include "core/MemoryDataSet.h"
 #include "core/ADODatenAbfragen.h"
 #include "core/ADOQuery.h"
+#include "core/MemoryDataSet.h"
 #include "knowledge/Catalog.h"
 #include "knowledge/CatalogIDList.h"
 
@@ -172,13 +172,3 @@ void BM_IDListPlainLoop(benchmark::State &State)
 BENCHMARK(BM_IDListPlainLoop);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

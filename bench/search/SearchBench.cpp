@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include "bench/support/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -130,14 +132,4 @@ void PlainLoop(benchmark::State &state)
 BENCHMARK(PlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineWalk)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Catalog();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+static const TBenchSetup Setup([] { Catalog(); });

@@ -4,9 +4,9 @@
 
 #include "acupuncture/Punktinformationen.h"
 #include "acupuncture/PunktrechercheFenster.h"
+#include "core/CatalogNodeData.h"
 #include "framework/KeloDruckauftraege.h"
 #include "framework/KeloItemData.h"
-#include "framework/base/CatalogNodeData.h"
 #include "tests/acupuncture/PunktFixture.h"
 #include "tests/support/CaseNames.h"
 

@@ -1,6 +1,6 @@
 #include "appointments/Terminassistent.h"
 #include "core/StdRegistry.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "tests/appointments/TerminFixture.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "billing/Forderungen.h"
 
-#include "core/Rechnungsbuchung.h"
-#include "core/Rechnungssummen.h"
+#include "billing/rules/Rechnungsbuchung.h"
+#include "billing/rules/Rechnungssummen.h"
 #include "tests/billing/RechnungenFixture.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/FixedToday.h"

@@ -1,10 +1,10 @@
 #include "billing/Mahnlauf.h"
 
+#include "billing/rules/Rechnungsbuchung.h"
+#include "billing/rules/Rechnungssummen.h"
 #include "clinical/Berichte.h"
-#include "core/Rechnungsbuchung.h"
-#include "core/Rechnungssummen.h"
+#include "core/KeloMessages.h"
 #include "framework/KeloForms.h"
-#include "framework/base/KeloMessages.h"
 #include "tests/billing/RechnungenFixture.h"
 #include "tests/support/CaseNames.h"
 

@@ -1,13 +1,13 @@
-#include "billing/Rechnungen.h"
 #include "billing/Positionengitter.h"
+#include "billing/Rechnungen.h"
 
 #include "clinical/KeloOleServer.h"
 #include "clinical/Seriendruck.h"
 
+#include "billing/rules/Rechnungsbuchung.h"
 #include "clinical/Berichte.h"
 #include "core/KeloOptions.h"
-#include "core/Rechnungsbuchung.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "framework/KeloDBCtrls.h"
 #include "framework/KeloDBDatum.h"
 #include "tests/billing/RechnungenFixture.h"

@@ -1,8 +1,8 @@
 #include "billing/Rechnungsbrief.h"
 
+#include "billing/rules/Rechnungssummen.h"
 #include "clinical/KeloOleServer.h"
 #include "clinical/Seriendruck.h"
-#include "core/Rechnungssummen.h"
 #include "tests/billing/RechnungenFixture.h"
 #include "tests/support/CaseNames.h"
 

@@ -1,5 +1,5 @@
-#include "core/Rechnungsbuchung.h"
-#include "core/Rechnungssummen.h"
+#include "billing/rules/Rechnungsbuchung.h"
+#include "billing/rules/Rechnungssummen.h"
 
 #include "tests/billing/RechnungenFixture.h"
 #include "tests/support/CaseNames.h"

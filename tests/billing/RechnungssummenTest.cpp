@@ -1,4 +1,4 @@
-#include "core/Rechnungssummen.h"
+#include "billing/rules/Rechnungssummen.h"
 
 #include "tests/billing/RechnungenFixture.h"
 #include "tests/support/CaseNames.h"

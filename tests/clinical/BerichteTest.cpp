@@ -1,9 +1,9 @@
 #include "clinical/Berichte.h"
-#include "clinical/report/ReportOutput.h"
 #include "core/KeloOptions.h"
 #include "knowledge/CatalogIDList.h"
-#include "tests/clinical/ReportTestSupport.h"
+#include "report/ReportOutput.h"
 #include "tests/core/DatenModulFixture.h"
+#include "tests/report/ReportTestSupport.h"
 
 #include <QDir>
 #include <QFile>

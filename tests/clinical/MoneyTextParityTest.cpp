@@ -1,9 +1,9 @@
-#include "ReportTestSupport.h"
+#include "tests/report/ReportTestSupport.h"
 
-#include "clinical/report/ReportOutput.h"
-#include "clinical/report/ReportProject.h"
-#include "core/KeloCurrency.h"
 #include "core/AnzeigeEinstellungen.h"
+#include "core/KeloCurrency.h"
+#include "report/ReportOutput.h"
+#include "report/ReportProject.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -7,7 +7,7 @@
 #include "core/KeloOptions.h"
 #include "core/PatientImageFacts.h"
 #include "core/StdRegistry.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "search/SearchDialog.h"
 #include "search/SearchDialogForm.h"
 #include "search/SearchEngine.h"

@@ -4,7 +4,7 @@
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/MessageDialog.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/Katalog.h"

@@ -5,7 +5,7 @@
 //
 // The table may grow; a picture whose pattern is missed points at the
 // catalog's links, not at the ranking.
-#include "framework/base/TCMRanking.h"
+#include "clinical/ranking/TCMRanking.h"
 
 #include "tests/support/CaseNames.h"
 

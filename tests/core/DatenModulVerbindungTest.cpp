@@ -1,8 +1,8 @@
 #include "DatenModulFixture.h"
 
+#include "core/KeloMessages.h"
 #include "core/KeloSchema.h"
 #include "core/StdRegistry.h"
-#include "framework/base/KeloMessages.h"
 
 #include <QFile>
 #include <QFileInfo>

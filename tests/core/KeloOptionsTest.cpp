@@ -1,8 +1,8 @@
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/KeloOptions.h"
-#include "core/ui/OptionControls.h"
 #include "core/MessageDialog.h"
+#include "framework/OptionControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

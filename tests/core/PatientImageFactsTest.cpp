@@ -1,7 +1,7 @@
 #include "core/ADOConnection.h"
-#include "core/ui/Bilder.h"
 #include "core/PatientImageFacts.h"
 #include "core/StdRegistry.h"
+#include "framework/Bilder.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Opens the databases the build produced for the program (app/Standarddaten)
 // and checks the rules and the minimum content a new practice relies on.
 
+#include "core/KeloMessages.h"
 #include "data/tool/BuiltDatabaseCheck.h"
 #include "data/tool/FeeRange.h"
-#include "framework/base/KeloMessages.h"
 #include "tests/support/DatabaseRows.h"
 
 #include <QFileInfo>

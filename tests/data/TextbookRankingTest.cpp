@@ -3,7 +3,7 @@
 // pattern of one organ. The catalog's links must put that pattern first;
 // a miss is mended in the symptom links, never in the ranking.
 
-#include "framework/base/TCMRanking.h"
+#include "clinical/ranking/TCMRanking.h"
 
 #include <QDir>
 #include <QStringList>

@@ -5,10 +5,10 @@
 // windows, a tool bar at the bottom. Every message that reaches a form is
 // recorded, so tests see what was delivered where.
 
-#include "core/ui/PngImageList.h"
 #include "framework/KeloComCtrls.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloItemData.h"
+#include "framework/PngImageList.h"
 
 #include <QLabel>
 #include <QLineEdit>

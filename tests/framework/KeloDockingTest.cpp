@@ -1,8 +1,8 @@
 #include "DemoHostForm.h"
 
-#include "core/ui/Bilder.h"
 #include "core/PatientImageFacts.h"
 #include "core/StdRegistry.h"
+#include "framework/Bilder.h"
 #include "framework/KeloDBGrids.h"
 
 #include <QApplication>

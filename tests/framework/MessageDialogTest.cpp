@@ -1,5 +1,5 @@
+#include "core/KeloMessages.h"
 #include "framework/KeloDialogs.h"
-#include "framework/base/KeloMessages.h"
 
 #include <QAbstractButton>
 #include <QApplication>

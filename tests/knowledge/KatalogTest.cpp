@@ -1,7 +1,7 @@
 #include "CatalogTestData.h"
 
 #include "core/ADODaten.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "knowledge/Katalog.h"
 #include "tests/tools/DemoPracticeFixture.h"
 

@@ -1,5 +1,5 @@
+#include "core/KeloWindowMessages.h"
 #include "framework/KeloTCMControls.h"
-#include "framework/base/KeloWindowMessages.h"
 #include "knowledge/Seitenverweise.h"
 #include "knowledge/Volltextsuche.h"
 #include "tests/support/CaseNames.h"

@@ -44,7 +44,7 @@ void WriteText(const QString &Path, const QString &Text)
     file.write(Text.toUtf8());
 }
 
-// A copy of the table and of the real folders core/ and framework/.
+// A copy of the table and of the real folders of the lower two layers.
 class LayerCheckPlanted : public ::testing::Test
 {
 protected:
@@ -53,7 +53,8 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         const QDir source(SourceDir());
         WriteText(Dir.filePath(QStringLiteral("docs/layers.md")), ReadText(source.filePath(QStringLiteral("docs/layers.md"))));
-        for (const QString &folder : {QStringLiteral("core"), QStringLiteral("framework")}) {
+        for (const QString &folder : {QStringLiteral("core"), QStringLiteral("clinical/ranking"), QStringLiteral("billing/rules"),
+                                       QStringLiteral("framework")}) {
             for (QDirIterator it(source.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
                                  QDirIterator::Subdirectories);
                  it.hasNext();) {
@@ -108,11 +109,11 @@ TEST_F(LayerCheckPlanted, AnUpwardIncludeIsReportedWithFileLineAndFolders)
 
 TEST_F(LayerCheckPlanted, ARelativePathDoesNotSlipThrough)
 {
-    Append(QStringLiteral("core/ui/Bilder.cpp"), QStringLiteral("#  include \"../../framework/KeloMdi.h\""));
+    Append(QStringLiteral("billing/rules/Rechnungssummen.cpp"), QStringLiteral("#  include \"../../framework/KeloMdi.h\""));
     const auto violations = Check();
     ASSERT_EQ(violations.size(), 1u) << Listed(violations);
     EXPECT_EQ(violations[0].Include, QStringLiteral("framework/KeloMdi.h"));
-    EXPECT_EQ(violations[0].FromFolder, QStringLiteral("core/ui"));
+    EXPECT_EQ(violations[0].FromFolder, QStringLiteral("billing/rules"));
 }
 
 TEST_F(LayerCheckPlanted, ASourceFileOutsideEveryLayerIsReported)
@@ -175,26 +176,33 @@ TEST_P(LayerCheckRules, DecidesWhetherTheIncludeIsAllowed)
 INSTANTIATE_TEST_SUITE_P(
     ProgramTable, LayerCheckRules,
     ::testing::Values(
-        // The data layer is one library over two folders, and has nothing above it.
-        IncludeCase{"core/ADODaten.h", "framework/base/VarAVLTree.h", true},
-        IncludeCase{"framework/base/KeloMessages.cpp", "core/ADODaten.h", true},
+        // The data layer has nothing above it; the rules of two subsystems build on core alone.
+        IncludeCase{"core/ADODaten.h", "core/VarAVLTree.h", true},
         IncludeCase{"core/ADODaten.cpp", "framework/KeloDialogs.h", false},
-        IncludeCase{"core/KeloOptions.cpp", "core/ui/OptionControls.h", false},
-        IncludeCase{"framework/base/VarKey.cpp", "core/shell/Anwendung.h", false},
-        // Inside layer 2 the framework builds on core/ui, never the other way.
-        IncludeCase{"framework/KeloComCtrls.cpp", "core/ui/PngImageList.h", true},
-        IncludeCase{"core/ui/Bilder.cpp", "framework/KeloForms.h", false},
+        IncludeCase{"core/KeloOptions.cpp", "framework/OptionControls.h", false},
+        IncludeCase{"core/VarKey.cpp", "shell/Anwendung.h", false},
+        IncludeCase{"core/ADODaten.cpp", "clinical/ranking/TCMRanking.h", false},
+        IncludeCase{"clinical/ranking/TCMRanking.cpp", "core/ADOQuery.h", true},
+        IncludeCase{"clinical/ranking/TCMRanking.cpp", "clinical/Patienten.h", false},
+        IncludeCase{"billing/rules/Rechnungssummen.cpp", "billing/Rechnungen.h", false},
+        IncludeCase{"billing/rules/Rechnungsbuchung.cpp", "clinical/ranking/TCMRanking.h", false},
+        // The framework builds on the data layer, its rules included, never the other way.
+        IncludeCase{"framework/KeloTCMControls.h", "clinical/ranking/TCMRanking.h", true},
+        IncludeCase{"framework/KeloComCtrls.cpp", "framework/PngImageList.h", true},
+        IncludeCase{"framework/Bilder.cpp", "clinical/Patienten.h", false},
         // Subsystems use layers 1 and 2, each other only where the table says.
         IncludeCase{"search/SearchConfirmation.cpp", "framework/KeloDialogs.h", true},
         IncludeCase{"acupuncture/Akupunkturtafel.cpp", "search/Search.h", false},
-        IncludeCase{"clinical/Patienten.cpp", "clinical/report/ReportDocument.h", true},
-        IncludeCase{"clinical/report/ReportDocument.cpp", "clinical/Patienten.h", false},
-        IncludeCase{"search/SearchEngine.cpp", "core/shell/Anwendung.h", false},
+        IncludeCase{"clinical/Patienten.cpp", "report/ReportDocument.h", true},
+        IncludeCase{"report/ReportDocument.cpp", "clinical/Patienten.h", false},
+        IncludeCase{"clinical/Berichte.cpp", "billing/rules/Rechnungssummen.h", true},
+        IncludeCase{"clinical/Berichte.cpp", "billing/Rechnungen.h", false},
+        IncludeCase{"search/SearchEngine.cpp", "shell/Anwendung.h", false},
         // The shell and the tools may use everything below them.
-        IncludeCase{"core/shell/Anwendung.cpp", "acupuncture/KeloAkupunkturtafeln.h", true},
-        IncludeCase{"app/main.cpp", "core/shell/Anwendung.h", true},
+        IncludeCase{"shell/Anwendung.cpp", "acupuncture/KeloAkupunkturtafeln.h", true},
+        IncludeCase{"app/main.cpp", "shell/Anwendung.h", true},
         IncludeCase{"tools/demodata/DemoInvoicer.cpp", "core/ADOQuery.h", true},
-        IncludeCase{"core/shell/Anwendung.cpp", "tools/demodata/DemoRandom.h", false}),
+        IncludeCase{"shell/Anwendung.cpp", "tools/demodata/DemoRandom.h", false}),
     CaseName);
 
 namespace {
@@ -239,10 +247,13 @@ TEST(LayerCheck, ReadsEveryRowOfTheProgramTable)
 {
     const TLayerRules rules = ProgramRules();
     const TLayerRow *core = rules.RowOf(QStringLiteral("core/ADODaten.cpp"));
-    const TLayerRow *ui = rules.RowOf(QStringLiteral("core/ui/Bilder.cpp"));
-    const TLayerRow *shell = rules.RowOf(QStringLiteral("core/shell/Anwendung.cpp"));
-    ASSERT_TRUE(core && ui && shell);
+    const TLayerRow *ui = rules.RowOf(QStringLiteral("framework/Bilder.cpp"));
+    const TLayerRow *ranking = rules.RowOf(QStringLiteral("clinical/ranking/TCMRanking.cpp"));
+    const TLayerRow *shell = rules.RowOf(QStringLiteral("shell/Anwendung.cpp"));
+    ASSERT_TRUE(core && ui && ranking && shell);
     EXPECT_EQ(core->Layer, 1);
+    EXPECT_EQ(ranking->Layer, 1);
+    EXPECT_EQ(ranking->Folder, QStringLiteral("clinical/ranking"));
     EXPECT_EQ(ui->Layer, 2);
     EXPECT_EQ(shell->Layer, 4);
     EXPECT_EQ(core->Library, QStringLiteral("kelo_core"));

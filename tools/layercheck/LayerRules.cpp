@@ -23,7 +23,7 @@ QStringList Cells(const QString &Line)
     return cells;
 }
 
-// The names in backticks of a cell ("`core`, `framework/base`").
+// The names in backticks of a cell ("`report`, `search`").
 QStringList Quoted(const QString &Cell)
 {
     static const QRegularExpression quoted(QStringLiteral("`([^`]+)`"));

@@ -21,7 +21,7 @@ public:
 
 struct TLayerRow
 {
-    QString Folder;       // "core/ui", relative to the source root
+    QString Folder;       // "billing/rules", relative to the source root
     QString Library;
     int Layer = 0;        // 1 data … 5 tools
     QStringList Extra;    // folders of the same or a higher layer it may include
@@ -38,8 +38,8 @@ public:
     static TLayerRules FromMarkdown(const QString &Text);
 
     const std::vector<TLayerRow> &Rows() const { return FRows; }
-    // The row of the deepest folder that holds Path ("core/ui/Bilder.h" →
-    // "core/ui"); nullptr when no folder of the table holds it.
+    // The row of the deepest folder that holds Path ("billing/rules/Rechnungssummen.h" →
+    // "billing/rules"); nullptr when no folder of the table holds it.
     const TLayerRow *RowOf(const QString &Path) const;
     // Its own folder, every folder of a lower layer, and its extra folders.
     static bool MayInclude(const TLayerRow &From, const TLayerRow &To);

@@ -60,13 +60,12 @@ void PointAtFirstLabel(TfmAkupunkturtafeln &Window)
 
 bool SaveAkupunkturtafelnShots(const QDir &Target, const QString &DataFolder)
 {
-    QTemporaryDir Work;
-    const QString Settings = Work.filePath(QStringLiteral("KeloProfessional.ini"));
-    TADODatenModule Daten(Settings, DataFolder);
+    TSzene Szene(DataFolder);
+    TADODatenModule &Daten = Szene.Daten();
     if (!Daten.Connected())
         return false;
     TADOConnection &Praxis = Daten.ADOCKeloDaten();
-    TfmAkupunkturtafeln Window(nullptr, Praxis, Daten.ADOCKeloBilder(), &Daten.ADOCKeloLng(), Settings);
+    TfmAkupunkturtafeln Window(nullptr, Praxis, Daten.ADOCKeloBilder(), &Daten.ADOCKeloLng(), Szene.Einstellungen());
     Window.setAttribute(Qt::WA_DeleteOnClose, false);
     Window.resize(520, 700);
     Window.show();

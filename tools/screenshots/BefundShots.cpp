@@ -12,13 +12,13 @@
 #include "core/ADOQuery.h"
 #include "core/KeloOptions.h"
 #include "core/PatientImageFacts.h"
-#include "core/shell/Anwendung.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "framework/KeloComCtrls.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloMenues.h"
 #include "framework/KeloTCMControls.h"
 #include "knowledge/Katalog.h"
+#include "shell/Anwendung.h"
 #include "tools/screenshots/Szene.h"
 
 #include <QApplication>

@@ -5,13 +5,13 @@
 
 #include "acupuncture/Akupunkturtafel.h"
 #include "clinical/Berichte.h"
-#include "clinical/report/ReportOutput.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/Field.h"
 #include "core/KeloOptions.h"
 #include "core/PatientImageFacts.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
+#include "report/ReportOutput.h"
 #include "tools/screenshots/Szene.h"
 
 #include <QDir>
@@ -85,14 +85,11 @@ QImage Tafel(TADODatenModule &Daten)
 
 bool SaveBerichte(const QDir &Target, const QString &DataFolder)
 {
-    QTemporaryDir Work;
-    TADODatenModule Daten(Work.filePath(QStringLiteral("KeloProfessional.ini")), DataFolder);
+    TSzene Szene(DataFolder);
+    TADODatenModule &Daten = Szene.Daten();
     if (!Daten.Connected())
         return false;
-    TdmKeloOptions Optionen(Daten);
-    TDatabasePatientImageFacts Facts(&Daten.ADOCKeloDaten());
-    TBilderModule Bilder(&Facts);
-    TdmBerichte Berichte(Daten, &Optionen);
+    TdmBerichte Berichte(Daten, &Szene.Optionen());
     Berichte.SetParams();
     TADOConnection &Praxis = Daten.ADOCKeloDaten();
 

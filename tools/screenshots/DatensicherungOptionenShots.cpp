@@ -2,8 +2,8 @@
 // backup onto a USB disk that keeps the last ten files.
 
 #include "core/DatensicherungAutomatik.h"
-#include "core/shell/Optionen.h"
 #include "framework/KeloForms.h"
+#include "shell/Optionen.h"
 #include "tools/screenshots/Szene.h"
 
 #include <QApplication>

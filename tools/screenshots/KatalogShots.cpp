@@ -2,9 +2,9 @@
 // window opens it to let the user pick symptoms.
 
 #include "core/ADODaten.h"
+#include "core/CatalogNodeData.h"
 #include "framework/KeloComCtrls.h"
 #include "framework/KeloTCMControls.h"
-#include "framework/base/CatalogNodeData.h"
 #include "knowledge/Katalog.h"
 #include "search/Selector.h"
 #include "tools/screenshots/Szene.h"

@@ -6,12 +6,12 @@
 #include "core/ADODaten.h"
 #include "core/KeloOptions.h"
 #include "core/PatientImageFacts.h"
-#include "core/shell/Anwendung.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "framework/KeloDockSites.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloMenues.h"
 #include "framework/Navigator.h"
+#include "shell/Anwendung.h"
 #include "tools/screenshots/Szene.h"
 
 #include <QApplication>

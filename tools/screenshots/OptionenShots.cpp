@@ -6,7 +6,7 @@
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
-#include "core/shell/Optionen.h"
+#include "shell/Optionen.h"
 #include "tools/screenshots/Szene.h"
 
 #include <QApplication>

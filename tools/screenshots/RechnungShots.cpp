@@ -10,7 +10,7 @@
 #include "core/KeloDateTime.h"
 #include "core/KeloOptions.h"
 #include "core/PatientImageFacts.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "framework/KeloDBDatum.h"
 #include "framework/KeloForms.h"
 #include "tools/screenshots/Szene.h"

@@ -11,7 +11,7 @@
 #include "core/Field.h"
 #include "core/KeloOptions.h"
 #include "core/PatientImageFacts.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "framework/KeloForms.h"
 #include "tools/screenshots/Szene.h"
 

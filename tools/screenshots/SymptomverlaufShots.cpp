@@ -6,7 +6,7 @@
 #include "core/ADOQuery.h"
 #include "core/KeloOptions.h"
 #include "core/PatientImageFacts.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloMenues.h"
 #include "knowledge/Catalog.h"

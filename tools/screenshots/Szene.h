@@ -7,7 +7,7 @@
 #include "core/ADODaten.h"
 #include "core/KeloOptions.h"
 #include "core/PatientImageFacts.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "framework/KeloMenues.h"
 
 #include <QDir>

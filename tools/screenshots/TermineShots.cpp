@@ -10,9 +10,9 @@
 #include "core/ADOQuery.h"
 #include "core/KeloOptions.h"
 #include "core/PatientImageFacts.h"
-#include "core/shell/Anwendung.h"
-#include "core/ui/Bilder.h"
+#include "framework/Bilder.h"
 #include "framework/KeloMenues.h"
+#include "shell/Anwendung.h"
 #include "tools/screenshots/Szene.h"
 
 #include <QApplication>

@@ -1,0 +1,255 @@
+#include "billing/rules/Rechnungsbuchung.h"
+
+#include "billing/rules/Rechnungssummen.h"
+#include "core/ADODaten.h"
+#include "core/ADOQuery.h"
+#include "core/DatenHelfer.h"
+#include "core/Field.h"
+#include "core/KeloOptions.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace Rechnungsbuchung {
+
+namespace {
+
+std::unique_ptr<TADOQuery> Statement(TADODatenModule &Daten, const QString &Sql)
+{
+    auto Query = std::make_unique<TADOQuery>(&Daten.ADOCKeloDaten());
+    Query->SetSQL(Sql);
+    return Query;
+}
+
+// Inserts an invoice under the next free number inside the caller's
+// transaction; the key of this insert, not the largest key: another program
+// on the same practice file may have inserted one in between.
+int NeueRechnung(TADODatenModule &Daten, const QVariant &PatientenID, const QDate &Datum, const QVariant &Notiz)
+{
+    auto Neu = Statement(Daten, QStringLiteral("INSERT INTO Rechnungen (PatientenID, Rechnungsnummer, "
+                                               "Rechnungsdatum, Notiz) SELECT :PatientenID, :Rechnungsnummer, "
+                                               ":Rechnungsdatum, :Notiz"));
+    Neu->ParamByName("PatientenID").SetValue(PatientenID);
+    Neu->ParamByName("Rechnungsnummer").SetValue(FreieNummer(Daten));
+    Neu->ParamByName("Rechnungsdatum").SetValue(Datum);
+    Neu->ParamByName("Notiz").SetValue(Notiz);
+    Neu->ExecSQL();
+    return int(Neu->LastInsertId());
+}
+
+} // namespace
+
+bool NummerVergeben(TADODatenModule &Daten, const QString &Nummer, int AusserRechnungsID)
+{
+    const QString Gesucht = Nummer.trimmed();
+    if (Gesucht.isEmpty())
+        return false;
+    auto Query = Statement(Daten, QStringLiteral("SELECT Count(Rechnungen.RechnungsID) AS Anzahl FROM Rechnungen "
+                                                 "WHERE Trim(Rechnungen.Rechnungsnummer)=:Rechnungsnummer "
+                                                 "AND Rechnungen.RechnungsID<>:RechnungsID"));
+    Query->ParamByName("Rechnungsnummer").SetValue(Gesucht);
+    Query->ParamByName("RechnungsID").SetValue(AusserRechnungsID);
+    Query->Open();
+    const bool Vergeben = !Query->Eof() && Query->Fields(0)->AsInteger() > 0;
+    Query->Close();
+    return Vergeben;
+}
+
+QString NummerVergebenText(const QString &Nummer)
+{
+    return QStringLiteral("Die Rechnungsnummer „%1“ ist bereits vergeben. Rechnungsnummern müssen eindeutig sein; "
+                          "bitte geben Sie eine andere Nummer ein.")
+        .arg(Nummer.trimmed());
+}
+
+QString FreieNummer(TADODatenModule &Daten)
+{
+    QString Nummer = Daten.AutoRechnungsnummer();
+    // Bounded: a practice with a thousand hand-typed numbers ahead of the
+    // sequence gets the next one and the duplicate check on saving.
+    for (int Versuch = 0; Versuch < 1000 && NummerVergeben(Daten, Nummer); ++Versuch)
+        Nummer = NaechsteRechnungsnummer(Nummer);
+    return Nummer;
+}
+
+void GedrucktVermerken(TADODatenModule &Daten, int RechnungsID, const QDate &Datum)
+{
+    auto Query = Statement(Daten, QStringLiteral("UPDATE Rechnungen SET Rechnungen.Druckdatum=:Druckdatum "
+                                                 "WHERE Rechnungen.RechnungsID=:RechnungsID "
+                                                 "AND Rechnungen.Druckdatum Is Null"));
+    Query->ParamByName("Druckdatum").SetValue(Datum);
+    Query->ParamByName("RechnungsID").SetValue(RechnungsID);
+    Query->ExecSQL();
+}
+
+bool Gedruckt(TADODatenModule &Daten, int RechnungsID)
+{
+    auto Query = Statement(Daten, QStringLiteral("SELECT Rechnungen.Druckdatum FROM Rechnungen "
+                                                 "WHERE Rechnungen.RechnungsID=:RechnungsID"));
+    Query->ParamByName("RechnungsID").SetValue(RechnungsID);
+    Query->Open();
+    const bool Result = !Query->Eof() && !Query->Fields(0)->IsNull();
+    Query->Close();
+    return Result;
+}
+
+bool SperreAktiv(TdmKeloOptions *Options)
+{
+    if (!Options)
+        return true;
+    return Options->Option(SperrOption(), 1).toInt() != 0;
+}
+
+bool Gesperrt(TADODatenModule &Daten, TdmKeloOptions *Options, int RechnungsID)
+{
+    return RechnungsID > 0 && SperreAktiv(Options) && Gedruckt(Daten, RechnungsID);
+}
+
+QString GesperrtFrage(const QString &Rechnungsnummer)
+{
+    return QStringLiteral("Die Rechnung %1 wurde bereits gedruckt oder archiviert. Ihre Positionen, Beträge, "
+                          "ihr Datum und ihre Nummer dürfen nicht mehr geändert werden.\n\n"
+                          "Soll die Rechnung storniert werden? Dabei entsteht eine neue Rechnung mit denselben "
+                          "Positionen und negativen Beträgen, die auf die Rechnung %1 verweist.")
+        .arg(Rechnungsnummer.trimmed());
+}
+
+QString StornoPraefix() { return QStringLiteral("Storno der Rechnung "); }
+
+QString StornoNotiz(const QString &Rechnungsnummer, const QDate &Rechnungsdatum)
+{
+    if (Rechnungsdatum.isValid())
+        return StornoPraefix() + QStringLiteral("%1 vom %2").arg(Rechnungsnummer.trimmed(),
+                                                                 Rechnungsdatum.toString(QStringLiteral("dd.MM.yyyy")));
+    return StornoPraefix() + Rechnungsnummer.trimmed();
+}
+
+int Stornieren(TADODatenModule &Daten, int RechnungsID, const QDate &Datum, QString &Fehler)
+{
+    Fehler.clear();
+    auto Alt = Statement(Daten, QStringLiteral("SELECT Rechnungen.PatientenID, Rechnungen.Rechnungsnummer, "
+                                               "Rechnungen.Rechnungsdatum FROM Rechnungen "
+                                               "WHERE Rechnungen.RechnungsID=:RechnungsID"));
+    Alt->ParamByName("RechnungsID").SetValue(RechnungsID);
+    Alt->Open();
+    if (Alt->Eof()) {
+        Fehler = QStringLiteral("Die Rechnung, die storniert werden soll, gibt es nicht mehr.");
+        return 0;
+    }
+    const QVariant PatientenID = Alt->FieldByName(QStringLiteral("PatientenID"))->Value();
+    const QString Nummer = Alt->FieldByName(QStringLiteral("Rechnungsnummer"))->AsString();
+    const TField *AltDatum = Alt->FieldByName(QStringLiteral("Rechnungsdatum"));
+    const QDate Rechnungsdatum = AltDatum->IsNull() ? QDate() : AltDatum->AsDate();
+    Alt->Close();
+
+    TADOConnection &Connection = Daten.ADOCKeloDaten();
+    Connection.BeginTrans();
+    try {
+        const int StornoID = NeueRechnung(Daten, PatientenID, Datum, StornoNotiz(Nummer, Rechnungsdatum));
+
+        // Betrag is negated, not Faktor: the factor stays the one the
+        // practice billed, and net = Faktor × Betrag turns negative with it.
+        auto Positionen = Statement(
+            Daten, QStringLiteral("INSERT INTO Rechnungspositionen (RechnungsID, KostenartengliederungsID, Verweis, "
+                                  "Datum, Beschreibung, Faktor, Einheit, Betrag, MwSt) "
+                                  "SELECT :StornoID, Rechnungspositionen.KostenartengliederungsID, "
+                                  "Rechnungspositionen.Verweis, Rechnungspositionen.Datum, "
+                                  "Rechnungspositionen.Beschreibung, Rechnungspositionen.Faktor, "
+                                  "Rechnungspositionen.Einheit, -Rechnungspositionen.Betrag, Rechnungspositionen.MwSt "
+                                  "FROM Rechnungspositionen WHERE Rechnungspositionen.RechnungsID=:RechnungsID "
+                                  "ORDER BY Rechnungspositionen.PositionsID"));
+        Positionen->ParamByName("StornoID").SetValue(StornoID);
+        Positionen->ParamByName("RechnungsID").SetValue(RechnungsID);
+        Positionen->ExecSQL();
+        RechnungsbetragSpeichern(Daten, StornoID);
+        Connection.CommitTrans();
+        return StornoID;
+    } catch (const std::exception &Error) {
+        Connection.RollbackTrans();
+        Fehler = QStringLiteral("Die Stornorechnung konnte nicht angelegt werden:\n%1").arg(QString::fromUtf8(Error.what()));
+        return 0;
+    }
+}
+
+void PositionenFreigeben(TADODatenModule &Daten, int RechnungsID)
+{
+    if (RechnungsID <= 0)
+        return;
+    const QString Verknuepft = QStringLiteral(
+        "(Rechnungspositionen.BefragungsID Is Not Null OR Rechnungspositionen.BehandlungsID Is Not Null "
+        "OR Rechnungspositionen.EinzelterminID Is Not Null OR Rechnungspositionen.PatientenID Is Not Null)");
+    TADOConnection &Connection = Daten.ADOCKeloDaten();
+    Connection.BeginTrans();
+    try {
+        auto Frei = Statement(Daten, QStringLiteral("UPDATE Rechnungspositionen SET Rechnungspositionen.RechnungsID=Null "
+                                                    "WHERE Rechnungspositionen.RechnungsID=:RechnungsID AND ")
+                                         + Verknuepft);
+        Frei->ParamByName("RechnungsID").SetValue(RechnungsID);
+        Frei->ExecSQL();
+        auto Weg = Statement(Daten, QStringLiteral("DELETE FROM Rechnungspositionen "
+                                                   "WHERE Rechnungspositionen.RechnungsID=:RechnungsID"));
+        Weg->ParamByName("RechnungsID").SetValue(RechnungsID);
+        Weg->ExecSQL();
+        Connection.CommitTrans();
+    } catch (...) {
+        Connection.RollbackTrans();
+        throw;
+    }
+}
+
+int PatientDerRechnung(TADODatenModule &Daten, int RechnungsID)
+{
+    auto Query = Statement(Daten, QStringLiteral("SELECT Rechnungen.PatientenID FROM Rechnungen "
+                                                 "WHERE Rechnungen.RechnungsID=:RechnungsID"));
+    Query->ParamByName("RechnungsID").SetValue(RechnungsID);
+    Query->Open();
+    const int Result = Query->Eof() ? 0 : Query->Fields(0)->AsInteger();
+    Query->Close();
+    return Result;
+}
+
+int RechnungErstellen(TADODatenModule &Daten, int PatientenID, const std::vector<int> &PositionsIDs,
+                      const QDate &Datum, QString &Fehler)
+{
+    Fehler.clear();
+    if (PatientenID <= 0) {
+        Fehler = QStringLiteral("Der Rechnung muß ein Patient zugeordnet werden.");
+        return 0;
+    }
+    if (PositionsIDs.empty()) {
+        Fehler = QStringLiteral("Es gibt keine offenen Rechnungspositionen, aus denen eine Rechnung erstellt werden kann.");
+        return 0;
+    }
+    TADOConnection &Connection = Daten.ADOCKeloDaten();
+    Connection.BeginTrans();
+    try {
+        const int RechnungsID = NeueRechnung(Daten, PatientenID, Datum, QVariant());
+        if (RechnungsID <= 0)
+            throw std::runtime_error("no key for the new invoice");
+
+        // Only an unbilled item joins: one billed elsewhere in the meantime
+        // stays on its invoice, and the whole invoice is not created.
+        auto Position = Statement(Daten, QStringLiteral("UPDATE Rechnungspositionen SET RechnungsID=:RechnungsID "
+                                                        "WHERE Rechnungspositionen.PositionsID=:PositionsID "
+                                                        "AND Rechnungspositionen.RechnungsID Is Null"));
+        for (const int PositionsID : PositionsIDs) {
+            Position->ParamByName("RechnungsID").SetValue(RechnungsID);
+            Position->ParamByName("PositionsID").SetValue(PositionsID);
+            if (Position->ExecSQL() != 1) {
+                Connection.RollbackTrans();
+                Fehler = QStringLiteral("Die Rechnung wurde nicht erstellt: eine der Rechnungspositionen gibt es nicht "
+                                        "mehr, oder sie wurde inzwischen abgerechnet. Bitte prüfen Sie die Übersicht.");
+                return 0;
+            }
+        }
+        RechnungsbetragSpeichern(Daten, RechnungsID);
+        Connection.CommitTrans();
+        return RechnungsID;
+    } catch (const std::exception &Error) {
+        Connection.RollbackTrans();
+        Fehler = QStringLiteral("Die Rechnung konnte nicht erstellt werden:\n%1").arg(QString::fromUtf8(Error.what()));
+        return 0;
+    }
+}
+
+} // namespace Rechnungsbuchung

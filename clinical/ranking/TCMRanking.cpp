@@ -1,0 +1,372 @@
+#include "clinical/ranking/TCMRanking.h"
+
+#include "core/ADOConnection.h"
+#include "core/ADOQuery.h"
+#include "core/Field.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+int FunktionskreisOfGroup(int GroupID)
+{
+    switch (GroupID) {
+    case 14: return fkBlase;
+    case 18: return fkDickdarm;
+    case 23: return fkDuenndarm;
+    case 27: return fkGallenblase;
+    case 30: return fkHerz;
+    case 39: return fkLeber;
+    case 47: return fkLunge;
+    case 55: return fkMagen;
+    case 63: return fkMilz;
+    case 70: return fkNiere;
+    default: return -1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+const char *const TDatabaseTermRelations::ParentsSQL =
+    "SELECT TCMBegriffsgliederung.TCMBegriffsgliederungsID FROM TCMBegriffsgliederung INNER JOIN "
+    "TCMBegriffsrelationen ON TCMBegriffsgliederung.TCMBegriffsgliederungsID=TCMBegriffsrelationen.ParentID "
+    "WHERE TCMBegriffsrelationen.TCMBegriffsgliederungsID=:ID";
+const char *const TDatabaseTermRelations::ChildrenSQL =
+    "SELECT TCMBegriffsgliederung.TCMBegriffsgliederungsID FROM TCMBegriffsgliederung INNER JOIN "
+    "TCMBegriffsrelationen ON TCMBegriffsgliederung.TCMBegriffsgliederungsID="
+    "TCMBegriffsrelationen.TCMBegriffsgliederungsID WHERE TCMBegriffsrelationen.ParentID=:ID";
+
+TDatabaseTermRelations::TDatabaseTermRelations(TADOConnection &Connection)
+    : FParents(std::make_unique<TADOQuery>(&Connection)), FChildren(std::make_unique<TADOQuery>(&Connection))
+{
+    FParents->SetSQL(QString::fromLatin1(ParentsSQL));
+    FChildren->SetSQL(QString::fromLatin1(ChildrenSQL));
+}
+
+TDatabaseTermRelations::~TDatabaseTermRelations() = default;
+
+namespace {
+
+void ReadIDs(TADOQuery &Query, int ID, std::vector<int> &Target)
+{
+    Target.clear();
+    Query.ParamByName("ID").SetValue(ID);
+    Query.Open();
+    for (; !Query.Eof(); Query.Next())
+        Target.push_back(Query.Fields(0)->AsInteger());
+    Query.Close();
+}
+
+std::unique_ptr<TIDSet> IDSet(const std::vector<int> &IDs)
+{
+    if (IDs.empty())
+        return nullptr;
+    auto Set = std::make_unique<TIDSet>();
+    for (const int ID : IDs)
+        Set->Add(ID, nullptr);
+    return Set;
+}
+
+} // namespace
+
+void TDatabaseTermRelations::Read(int ID, std::vector<int> &Parents, std::vector<int> &Children)
+{
+    ReadIDs(*FParents, ID, Parents);
+    ReadIDs(*FChildren, ID, Children);
+}
+
+// ---------------------------------------------------------------------------
+
+QString TDiagnostikItemData::Caption() const
+{
+    return QString::number(Haeufigkeit) + QStringLiteral("x ") + Text;
+}
+
+int RelationMark(const TDiagnostikItemData &X, int SelectedID)
+{
+    const bool Branch = X.ParentIdx && X.ParentIdx->Contains(SelectedID);
+    const bool Root = X.ChildIdx && X.ChildIdx->Contains(SelectedID);
+    if (Branch)
+        return Root ? 7 : 6;
+    return Root ? 5 : -1;
+}
+
+TTCMRanking::TTCMRanking(const TRankingCatalogs &Catalogs, TTermRelations &Relations)
+    : FCatalogs(Catalogs), FRelations(Relations)
+{
+}
+
+TTCMRanking::~TTCMRanking() = default;
+
+void TTCMRanking::Clear()
+{
+    FIdx.clear();
+    FItems.clear();
+    FFunktionskreise = 0;
+}
+
+TDiagnostikItemData *TTCMRanking::Find(int ID) const
+{
+    return FIdx.value(ID, nullptr);
+}
+
+TDiagnostikItemData *TTCMRanking::AddItem(int ID, int Relevance)
+{
+    const TCatalogNodeData *Term = FCatalogs.Term(ID);
+    if (!Term)
+        return nullptr;
+    if (TDiagnostikItemData *Item = Find(ID)) {
+        if (Relevance > Item->Bedeutung)
+            Item->Bedeutung = Relevance;
+        ++Item->Haeufigkeit;
+        return Item;
+    }
+    auto Item = std::make_unique<TDiagnostikItemData>();
+    Item->ID = ID;
+    Item->Node = Term;
+    Item->Bedeutung = Relevance;
+    Item->Haeufigkeit = 1;
+    Item->Text = FCatalogs.TermText(ID);
+    std::vector<int> Parents, Children;
+    FRelations.Read(ID, Parents, Children);
+    Item->ParentIdx = IDSet(Parents);
+    Item->ChildIdx = IDSet(Children);
+    TDiagnostikItemData *Added = Item.get();
+    FItems.push_back(std::move(Item));
+    FIdx.insert(ID, Added);
+    return Added;
+}
+
+std::vector<int> IndicatedTermIDs(const QString &IDList)
+{
+    std::vector<int> IDs;
+    qsizetype Start = 0;
+    for (qsizetype i = 0; i < IDList.size(); ++i) {
+        if (IDList[i] != QChar(0x000D))
+            continue;
+        bool Ok = false;
+        const int ID = QStringView(IDList).mid(Start, i - Start).toInt(&Ok, 10);
+        // A damaged piece costs only itself, never the rest of the list.
+        if (Ok)
+            IDs.push_back(ID);
+        Start = i + 1;
+    }
+    return IDs;
+}
+
+void TTCMRanking::AddSymptom(const TCatalogNodeData *Symptom)
+{
+    if (!Symptom || !Symptom->IsItem || Symptom->IDList.isEmpty())
+        return;
+    for (const int ID : IndicatedTermIDs(Symptom->IDList))
+        AddItem(ID, Symptom->Bedeutung);
+}
+
+void TTCMRanking::AddSymptomID(int SymptomID)
+{
+    AddSymptom(FCatalogs.Symptom(SymptomID));
+}
+
+void TTCMRanking::UpdateItems()
+{
+    FFunktionskreise = 0;
+    for (const auto &Item : FItems) {
+        Item->Wurzeln = 0;
+        Item->Zweige = 0;
+        const int Kreis = FunktionskreisOfGroup(Item->Node->ParentID);
+        if (Kreis >= 0)
+            FFunktionskreise |= FunktionskreisBit(TFunktionskreis(Kreis));
+    }
+    // Each item Y adds one to the roots of every other listed parent and to
+    // the branches of every other listed child; the sets hold an ID once, so
+    // this counts exactly the items whose sets contain X.
+    for (const auto &Y : FItems) {
+        if (Y->ParentIdx)
+            Y->ParentIdx->ForEach([&](TVarAVLNode *Node) {
+                const int ID = int(Node->Key().Int64());
+                if (ID == Y->ID)
+                    return;
+                if (TDiagnostikItemData *X = Find(ID))
+                    ++X->Wurzeln;
+            });
+        if (Y->ChildIdx)
+            Y->ChildIdx->ForEach([&](TVarAVLNode *Node) {
+                const int ID = int(Node->Key().Int64());
+                if (ID == Y->ID)
+                    return;
+                if (TDiagnostikItemData *X = Find(ID))
+                    ++X->Zweige;
+            });
+    }
+    Sort();
+}
+
+int TTCMRanking::Compare(const TDiagnostikItemData &A, const TDiagnostikItemData &B) const
+{
+    int First = 0, Second = 0;
+    switch (FSortOrder) {
+    case soHaeufigkeit:
+        First = B.Haeufigkeit - A.Haeufigkeit;
+        Second = B.Bedeutung - A.Bedeutung;
+        break;
+    case soBedeutung:
+        First = B.Bedeutung - A.Bedeutung;
+        Second = B.Haeufigkeit - A.Haeufigkeit;
+        break;
+    case soWurzel:
+        First = B.Wurzeln - A.Wurzeln;
+        Second = B.Haeufigkeit - A.Haeufigkeit;
+        break;
+    case soZweig:
+        First = B.Zweige - A.Zweige;
+        Second = B.Haeufigkeit - A.Haeufigkeit;
+        break;
+    }
+    if (First != 0)
+        return First;
+    if (Second != 0)
+        return Second;
+    return QString::compare(A.Caption(), B.Caption(), Qt::CaseInsensitive);
+}
+
+void TTCMRanking::Sort()
+{
+    std::stable_sort(FItems.begin(), FItems.end(),
+                     [this](const auto &A, const auto &B) { return Compare(*A, *B) < 0; });
+}
+
+void TTCMRanking::RefreshTexts()
+{
+    for (const auto &Item : FItems)
+        Item->Text = FCatalogs.TermText(Item->ID);
+}
+
+// ---------------------------------------------------------------------------
+
+TRankingDatabase::TRankingDatabase(const QString &PracticeFile, const QString &LanguageFile)
+    : FPractice(std::make_unique<TADOConnection>())
+{
+    FPractice->OpenReadOnly(PracticeFile);
+    QString LanguagePath = LanguageFile;
+    if (LanguagePath.isEmpty())
+        LanguagePath = QFileInfo(PracticeFile).dir().filePath(QStringLiteral("DEU/KeloLng.db"));
+    std::unique_ptr<TADOConnection> Language;
+    if (QFileInfo::exists(LanguagePath)) {
+        Language = std::make_unique<TADOConnection>();
+        Language->OpenReadOnly(LanguagePath);
+    }
+    ReadCatalog(*FPractice, Language.get(),
+                QStringLiteral("SELECT TCMBegriffsgliederungsID, ParentID, TCMBegriff, Bedeutung, SymptomIDList "
+                               "FROM TCMBegriffsgliederung"),
+                QStringLiteral("SELECT TCMBegriffsgliederungsID, Text FROM TCMBegriffsgliederungsangaben"), FTerms);
+    ReadCatalog(*FPractice, Language.get(),
+                QStringLiteral("SELECT SymptomgliederungsID, ParentID, Symptom, Bedeutung, TCMIDList "
+                               "FROM Symptomgliederung"),
+                QStringLiteral("SELECT SymptomgliederungsID, Text FROM Symptomgliederungsangaben"), FSymptoms);
+    FRelations = std::make_unique<TDatabaseTermRelations>(*FPractice);
+    FRanking = std::make_unique<TTCMRanking>(*this, *FRelations);
+}
+
+TRankingDatabase::~TRankingDatabase()
+{
+    FRanking.reset();
+    FRelations.reset();
+}
+
+void TRankingDatabase::ReadCatalog(TADOConnection &Practice, TADOConnection *Language, const QString &StructureSQL,
+                                   const QString &TextSQL, QHash<int, TEntry> &Target)
+{
+    TADOQuery Structure(&Practice);
+    Structure.SetSQL(StructureSQL, TSqlDialect::SQLite);
+    Structure.Open();
+    for (; !Structure.Eof(); Structure.Next()) {
+        TEntry Entry;
+        Entry.Record.ID = Structure.Fields(0)->AsInteger();
+        Entry.Record.ParentID = Structure.Fields(1)->AsInteger();
+        Entry.Record.IsItem = Structure.Fields(2)->AsInteger() != 0;
+        Entry.Record.Bedeutung = Structure.Fields(3)->AsInteger();
+        Entry.Record.IDList = CatalogIDListText(Structure.Fields(4));
+        Target.insert(Entry.Record.ID, Entry);
+    }
+    if (!Language)
+        return;
+    TADOQuery Texts(Language);
+    Texts.SetSQL(TextSQL, TSqlDialect::SQLite);
+    Texts.Open();
+    for (; !Texts.Eof(); Texts.Next()) {
+        auto It = Target.find(Texts.Fields(0)->AsInteger());
+        if (It != Target.end())
+            It->Text = Texts.Fields(1)->AsString();
+    }
+}
+
+const TCatalogNodeData *TRankingDatabase::Term(int ID) const
+{
+    auto It = FTerms.constFind(ID);
+    return It == FTerms.constEnd() ? nullptr : &It->Record;
+}
+
+QString TRankingDatabase::TermText(int ID) const
+{
+    return FTerms.value(ID).Text;
+}
+
+const TCatalogNodeData *TRankingDatabase::Symptom(int ID) const
+{
+    auto It = FSymptoms.constFind(ID);
+    return It == FSymptoms.constEnd() ? nullptr : &It->Record;
+}
+
+QString TRankingDatabase::SymptomText(int ID) const
+{
+    return FSymptoms.value(ID).Text;
+}
+
+namespace {
+
+template <typename THash>
+int IDOfText(const THash &Entries, const QString &Text)
+{
+    int Found = 0;
+    for (auto It = Entries.constBegin(); It != Entries.constEnd(); ++It)
+        // The smallest ID wins, so the answer never depends on the hash order.
+        if (It->Text == Text && (Found == 0 || It.key() < Found))
+            Found = It.key();
+    return Found;
+}
+
+} // namespace
+
+int TRankingDatabase::SymptomID(const QString &Text) const
+{
+    return IDOfText(FSymptoms, Text);
+}
+
+int TRankingDatabase::TermID(const QString &Text) const
+{
+    return IDOfText(FTerms, Text);
+}
+
+std::vector<TRankedDiagnosis> TRankingDatabase::Rank(const QList<int> &SymptomIDs, TSortOrder Order)
+{
+    FRanking->Clear();
+    FRanking->SetSortOrder(Order);
+    for (const int ID : SymptomIDs)
+        FRanking->AddSymptomID(ID);
+    FRanking->UpdateItems();
+    std::vector<TRankedDiagnosis> Rows;
+    Rows.reserve(size_t(FRanking->Count()));
+    for (int i = 0; i < FRanking->Count(); ++i) {
+        const TDiagnostikItemData &Item = *FRanking->Item(i);
+        Rows.push_back({Item.ID, Item.Text, Item.Haeufigkeit, Item.Bedeutung, Item.Wurzeln, Item.Zweige});
+    }
+    return Rows;
+}
+
+std::vector<TRankedDiagnosis> RankDiagnoses(const QString &PracticeFile, const QList<int> &SymptomIDs,
+                                            TSortOrder Order, const QString &LanguageFile)
+{
+    TRankingDatabase Database(PracticeFile, LanguageFile);
+    return Database.Rank(SymptomIDs, Order);
+}

@@ -1,0 +1,314 @@
+#include "shell/Datensicherungsdialog.h"
+
+#include "core/Datensicherung.h"
+#include "core/DatensicherungAutomatik.h"
+#include "core/MessageDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+// The progress bar counts in KiB so that large practices fit an int.
+int kib(std::int64_t bytes) { return int(bytes / 1024); }
+
+// Wipes a password we hold on every way out of a scope.
+struct TKennwortWaechter
+{
+    QString &Kennwort;
+    ~TKennwortWaechter() { Datensicherung::KennwortVergessen(Kennwort); }
+};
+
+// Asks for a password in a dialog of our own rather than QInputDialog's
+// static helper: the field lets go of the text as soon as it is read, so
+// that ours is the only copy and can be wiped. False for Abbrechen.
+bool KennwortAbfragen(QWidget *Parent, const QString &Titel, const QString &Frage, QString &Kennwort)
+{
+    QInputDialog Dialog(Parent);
+    Dialog.setObjectName(QStringLiteral("dlgKennwort"));
+    Dialog.setWindowTitle(Titel);
+    Dialog.setLabelText(Frage);
+    Dialog.setInputMode(QInputDialog::TextInput);
+    Dialog.setTextEchoMode(QLineEdit::Password);
+    const bool Ok = Dialog.exec() == QDialog::Accepted;
+    if (Ok)
+        Kennwort = Dialog.textValue();
+    Dialog.setTextValue(QString());
+    return Ok;
+}
+
+} // namespace
+
+TfmDatensicherung::TfmDatensicherung(const QString &DataFolder, const QString &SettingsFile, QWidget *parent)
+    : QDialog(parent), FDataFolder(DataFolder), FSettingsFile(SettingsFile)
+{
+    setObjectName(QStringLiteral("fmDatensicherung"));
+    setWindowTitle(QStringLiteral("Datensicherung"));
+    auto *Layout = new QVBoxLayout(this);
+    auto *Hinweis = new QLabel(QStringLiteral("Die Praxisdaten (Datenbanken und Rechnungsarchiv) werden in eine "
+                                              "Datei gesichert, die mit dem Kennwort verschlüsselt wird. Ohne das "
+                                              "Kennwort lässt sich die Sicherung nicht wiederherstellen."),
+                               this);
+    Hinweis->setWordWrap(true);
+    Layout->addWidget(Hinweis);
+    auto *Form = new QFormLayout;
+    auto *OrdnerZeile = new QHBoxLayout;
+    FOrdner = new QLineEdit(this);
+    FOrdner->setObjectName(QStringLiteral("edOrdner"));
+    FOrdner->setText(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    auto *Waehlen = new QPushButton(QStringLiteral("&Durchsuchen …"), this);
+    Waehlen->setObjectName(QStringLiteral("btnOrdner"));
+    connect(Waehlen, &QPushButton::clicked, this, [this] {
+        const QString Ordner = QFileDialog::getExistingDirectory(this, QStringLiteral("Ordner für die Datensicherung"),
+                                                                 FOrdner->text());
+        if (!Ordner.isEmpty())
+            FOrdner->setText(QDir::toNativeSeparators(Ordner));
+    });
+    OrdnerZeile->addWidget(FOrdner, 1);
+    OrdnerZeile->addWidget(Waehlen);
+    // A row holding a layout gets no buddy of its own; the edit is the one.
+    auto *OrdnerLabel = new QLabel(QStringLiteral("&Ordner:"), this);
+    OrdnerLabel->setBuddy(FOrdner);
+    Form->addRow(OrdnerLabel, OrdnerZeile);
+    FKennwort = new QLineEdit(this);
+    FKennwort->setObjectName(QStringLiteral("edKennwort"));
+    FKennwort->setEchoMode(QLineEdit::Password);
+    Form->addRow(QStringLiteral("&Kennwort:"), FKennwort);
+    FWiederholung = new QLineEdit(this);
+    FWiederholung->setObjectName(QStringLiteral("edKennwortWiederholung"));
+    FWiederholung->setEchoMode(QLineEdit::Password);
+    Form->addRow(QStringLiteral("Kennwort &wiederholen:"), FWiederholung);
+    if (!FSettingsFile.isEmpty()) {
+        const Datensicherung::TAutoEinstellungen Auto = Datensicherung::LiesAutoEinstellungen(FSettingsFile);
+        FAutomatik = new QComboBox(this);
+        FAutomatik->setObjectName(QStringLiteral("cbAutomatisch"));
+        FAutomatik->addItems({QStringLiteral("nie"), QStringLiteral("täglich"), QStringLiteral("wöchentlich")});
+        FAutomatik->setCurrentIndex(int(Auto.Automatik));
+        Form->addRow(QStringLiteral("Automatisch beim &Beenden:"), FAutomatik);
+        FBehalten = new QSpinBox(this);
+        FBehalten->setObjectName(QStringLiteral("seBehalten"));
+        FBehalten->setRange(1, 999);
+        FBehalten->setValue(Auto.Behalten);
+        Form->addRow(QStringLiteral("Sicherungen be&halten:"), FBehalten);
+        if (!Auto.Ordner.isEmpty())
+            FOrdner->setText(QDir::toNativeSeparators(Auto.Ordner));
+    }
+    Layout->addLayout(Form);
+    FFortschritt = new QProgressBar(this);
+    FFortschritt->setObjectName(QStringLiteral("pbFortschritt"));
+    FFortschritt->setValue(0);
+    Layout->addWidget(FFortschritt);
+    auto *Buttons = new QDialogButtonBox(this);
+    FSichern = Buttons->addButton(QStringLiteral("&Sichern"), QDialogButtonBox::AcceptRole);
+    FSichern->setObjectName(QStringLiteral("btnSichern"));
+    FAbbrechen = Buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    FAbbrechen->setObjectName(QStringLiteral("btnAbbrechen"));
+    if (!FSettingsFile.isEmpty()) {
+        QPushButton *Uebernehmen = Buttons->addButton(QStringLiteral("Ü&bernehmen"), QDialogButtonBox::ApplyRole);
+        Uebernehmen->setObjectName(QStringLiteral("btnUebernehmen"));
+        connect(Uebernehmen, &QPushButton::clicked, this, &TfmDatensicherung::AutomatikSpeichern);
+    }
+    connect(FSichern, &QPushButton::clicked, this, [this] {
+        if (Ausfuehren())
+            accept();
+    });
+    connect(Buttons, &QDialogButtonBox::rejected, this, &TfmDatensicherung::reject);
+    Layout->addWidget(Buttons);
+}
+
+void TfmDatensicherung::reject()
+{
+    // While the backup runs, Abbrechen stops it; the dialog stays.
+    if (FLaeuft) {
+        FAbgebrochen = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void TfmDatensicherung::AutomatikSpeichern()
+{
+    if (FSettingsFile.isEmpty())
+        return;
+    Datensicherung::TAutoEinstellungen Auto = Datensicherung::LiesAutoEinstellungen(FSettingsFile);
+    Auto.Automatik = static_cast<Datensicherung::TAutomatik>(FAutomatik->currentIndex());
+    Auto.Ordner = QDir::fromNativeSeparators(FOrdner->text().trimmed());
+    Auto.Behalten = FBehalten->value();
+    Datensicherung::SchreibeAutoEinstellungen(FSettingsFile, Auto);
+}
+
+bool TfmDatensicherung::Ausfuehren()
+{
+    if (FKennwort->text() != FWiederholung->text()) {
+        MessageDialog(QStringLiteral("Die beiden Kennwörter stimmen nicht überein."), mtError, mbOK, 0);
+        return false;
+    }
+    if (FOrdner->text().trimmed().isEmpty()) {
+        MessageDialog(QStringLiteral("Bitte wählen Sie einen Ordner für die Datensicherung."), mtError, mbOK, 0);
+        return false;
+    }
+    if (FKennwort->text().isEmpty()
+        && MessageDialog(QStringLiteral("Ohne Kennwort wird die Datensicherung unverschlüsselt geschrieben: Wer die "
+                                        "Datei erhält, kann alle Patientendaten lesen.\nTrotzdem ohne Kennwort "
+                                        "sichern?"),
+                         mtWarning, mbYes | mbNo, 0)
+               != mrYes)
+        return false;
+    Datensicherung::TSicherungsOptionen Optionen;
+    Optionen.Kennwort = FKennwort->text();
+    TKennwortWaechter Waechter{Optionen.Kennwort};
+    FAbgebrochen = false;
+    Optionen.Fortschritt = [this](std::int64_t Done, std::int64_t Total) {
+        FFortschritt->setMaximum(std::max(1, kib(Total)));
+        FFortschritt->setValue(kib(Done));
+        QApplication::processEvents();
+        return !FAbgebrochen;
+    };
+    FLaeuft = true;
+    FSichern->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString Fehler;
+    try {
+        FDatei = Datensicherung::Sichern(FDataFolder, QDir::fromNativeSeparators(FOrdner->text().trimmed()), Optionen);
+    } catch (const Datensicherung::ESicherungsFehler &E) {
+        Fehler = E.Meldung();
+    }
+    QApplication::restoreOverrideCursor();
+    Datensicherung::KennwortVergessen(Optionen.Kennwort);
+    FLaeuft = false;
+    FSichern->setEnabled(true);
+    if (!Fehler.isEmpty()) {
+        FFortschritt->setValue(0);
+        MessageDialog(Fehler, mtError, mbOK, 0);
+        return false;
+    }
+    // Written: the fields need not keep the password any longer.
+    FKennwort->clear();
+    FWiederholung->clear();
+    AutomatikSpeichern();
+    MessageDialog(QStringLiteral("Die Datensicherung wurde geschrieben:\n%1").arg(QDir::toNativeSeparators(FDatei)),
+                  mtInformation, mbOK, 0);
+    return true;
+}
+
+bool WiederherstellungAusfuehren(QWidget *Parent, const QString &Datei, const QString &DataFolder,
+                                 const TUmschalten &MitGeschlossenenDatenbanken)
+{
+    QString Kennwort;
+    TKennwortWaechter Waechter{Kennwort};
+    try {
+        if (Datensicherung::Verschluesselt(Datei)
+            && !KennwortAbfragen(Parent, QStringLiteral("Wiederherstellen"), QStringLiteral("Kennwort der Datensicherung:"),
+                                 Kennwort))
+            return false;
+        QProgressDialog Fortschritt(QStringLiteral("Die Datensicherung wird geprüft …"), QStringLiteral("Abbrechen"),
+                                    0, 1, Parent);
+        Fortschritt.setObjectName(QStringLiteral("fmWiederherstellenFortschritt"));
+        Fortschritt.setWindowTitle(QStringLiteral("Wiederherstellen"));
+        Fortschritt.setWindowModality(Qt::WindowModal);
+        Fortschritt.setMinimumDuration(0);
+        auto Melden = [&](std::int64_t Done, std::int64_t Total) {
+            Fortschritt.setMaximum(std::max(1, kib(Total)));
+            Fortschritt.setValue(kib(Done));
+            QApplication::processEvents();
+            return !Fortschritt.wasCanceled();
+        };
+        const Datensicherung::TManifest Manifest = Datensicherung::Pruefen(Datei, Kennwort, Melden);
+        Fortschritt.reset();
+        if (MessageDialog(QStringLiteral("Die Datensicherung vom %1 ist vollständig und unverändert.\nDie jetzigen "
+                                         "Praxisdaten werden durch sie ersetzt; der bisherige Datenordner bleibt "
+                                         "als „%2.vor-Wiederherstellung-…“ erhalten.\nJetzt wiederherstellen?")
+                              .arg(QDateTime::fromString(Manifest.Erstellt, Qt::ISODate)
+                                       .toString(QStringLiteral("dd.MM.yyyy hh:mm")),
+                                   QDir(DataFolder).dirName()),
+                          mtConfirmation, mbYes | mbNo, 0)
+            != mrYes)
+            return false;
+        std::exception_ptr Fehler;
+        MitGeschlossenenDatenbanken([&] {
+            try {
+                Datensicherung::Wiederherstellen(Datei, Kennwort, DataFolder);
+            } catch (...) {
+                Fehler = std::current_exception();
+            }
+        });
+        Datensicherung::KennwortVergessen(Kennwort);
+        if (Fehler)
+            std::rethrow_exception(Fehler);
+    } catch (const Datensicherung::ESicherungsFehler &E) {
+        Datensicherung::KennwortVergessen(Kennwort);
+        MessageDialog(E.Meldung(), mtError, mbOK, 0);
+        return false;
+    }
+    MessageDialog(QStringLiteral("Die Praxisdaten wurden wiederhergestellt."), mtInformation, mbOK, 0);
+    return true;
+}
+
+void AutomatischeSicherungAmEnde(QWidget *Parent, const QString &SettingsFile, const QString &DataFolder)
+{
+    const QDate Heute = QDate::currentDate();
+    if (!Datensicherung::AutomatischFaellig(Datensicherung::LiesAutoEinstellungen(SettingsFile), Heute))
+        return;
+    QString Kennwort;
+    TKennwortWaechter Waechter{Kennwort};
+    if (!KennwortAbfragen(Parent, QStringLiteral("Automatische Datensicherung"),
+                          QStringLiteral("Kennwort für die Datensicherung:"), Kennwort))
+        return;
+    if (Kennwort.isEmpty()
+        && MessageDialog(QStringLiteral("Ohne Kennwort wird die Datensicherung unverschlüsselt geschrieben: Wer die "
+                                        "Datei erhält, kann alle Patientendaten lesen.\nTrotzdem ohne Kennwort "
+                                        "sichern?"),
+                         mtWarning, mbYes | mbNo, 0)
+               != mrYes)
+        return;
+    QProgressDialog Fortschritt(QStringLiteral("Die Praxisdaten werden gesichert …"), QStringLiteral("Abbrechen"), 0, 1,
+                                Parent);
+    Fortschritt.setObjectName(QStringLiteral("fmAutomatischeSicherung"));
+    Fortschritt.setWindowTitle(QStringLiteral("Automatische Datensicherung"));
+    Fortschritt.setMinimumDuration(0);
+    try {
+        Datensicherung::AutomatischSichern(SettingsFile, DataFolder, Kennwort, Heute,
+                                           [&](std::int64_t Done, std::int64_t Total) {
+                                               Fortschritt.setMaximum(std::max(1, kib(Total)));
+                                               Fortschritt.setValue(kib(Done));
+                                               QApplication::processEvents();
+                                               return !Fortschritt.wasCanceled();
+                                           });
+    } catch (const Datensicherung::ESicherungsFehler &) {
+        // Kept in the settings and shown at the next start.
+    }
+}
+
+void FehlerDerAutomatischenSicherungMelden(const QString &SettingsFile)
+{
+    const QString Fehler = Datensicherung::NimmFehler(SettingsFile);
+    if (!Fehler.isEmpty())
+        MessageDialog(Fehler, mtWarning, mbOK, 0);
+}
+
+int LaufMitAutomatischerSicherung(const QString &SettingsFile, const QString &DataFolder,
+                                  const std::function<int()> &Lauf, const std::function<bool()> &Verbunden)
+{
+    FehlerDerAutomatischenSicherungMelden(SettingsFile);
+    const int Ergebnis = Lauf();
+    // Without databases there is nothing consistent to save.
+    if (!Verbunden || Verbunden())
+        AutomatischeSicherungAmEnde(nullptr, SettingsFile, DataFolder);
+    return Ergebnis;
+}

@@ -1,0 +1,328 @@
+#include "clinical/ranking/TCMRanking.h"
+
+#include "tests/support/CaseNames.h"
+#include "tests/support/RankingFixture.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace RankingFixture;
+
+// One practice file for the whole suite: the ranking only reads it.
+class RankingFiles
+{
+public:
+    static TRankingDatabase &Database()
+    {
+        static RankingFiles Files;
+        return *Files.FDatabase;
+    }
+
+private:
+    RankingFiles() : FDatabase(std::make_unique<TRankingDatabase>(Write(FDir.path()))) {}
+    QTemporaryDir FDir;
+    std::unique_ptr<TRankingDatabase> FDatabase;
+};
+
+// A row as the list shows it: caption, image, root and branch columns.
+std::string RowText(const TDiagnostikItemData &Item)
+{
+    return Item.Caption().toStdString() + " i" + std::to_string(Item.ImageIndex()) + " w" +
+           std::to_string(Item.Wurzeln) + " z" + std::to_string(Item.Zweige);
+}
+
+std::vector<std::string> Ranked(TTCMRanking &Ranking)
+{
+    std::vector<std::string> Rows;
+    for (int i = 0; i < Ranking.Count(); ++i)
+        Rows.push_back(RowText(*Ranking.Item(i)));
+    return Rows;
+}
+
+std::string OrganText(TFunktionskreise Set)
+{
+    static const char *const Names[FunktionskreisCount] = {"Herz",    "Milz",  "Lunge",    "Niere", "Leber",
+                                                           "Duenndarm", "Magen", "Dickdarm", "Blase", "Gallenblase"};
+    std::string Text;
+    for (int k = 0; k < FunktionskreisCount; ++k)
+        if (HasFunktionskreis(Set, TFunktionskreis(k)))
+            Text += (Text.empty() ? "" : " ") + std::string(Names[k]);
+    return Text;
+}
+
+const char *OrderName(TSortOrder Order)
+{
+    switch (Order) {
+    case soHaeufigkeit: return "Haeufigkeit";
+    case soBedeutung: return "Bedeutung";
+    case soWurzel: return "Wurzel";
+    case soZweig: return "Zweig";
+    }
+    return "?";
+}
+
+struct RankingCase
+{
+    const char *Name;
+    std::vector<int> Symptoms;
+    TSortOrder Order;
+    std::vector<std::string> Rows;
+    std::string Organs;
+};
+
+void PrintTo(const RankingCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name << " by " << OrderName(Case.Order);
+}
+
+class RanksTheIndicatedTerms : public ::testing::TestWithParam<RankingCase>
+{
+};
+
+TEST_P(RanksTheIndicatedTerms, InTheOrderTheListShows)
+{
+    const RankingCase &Case = GetParam();
+    TTCMRanking &Ranking = RankingFiles::Database().Ranking();
+    Ranking.Clear();
+    Ranking.SetSortOrder(Case.Order);
+    for (const int ID : Case.Symptoms)
+        Ranking.AddSymptomID(ID);
+    Ranking.UpdateItems();
+    EXPECT_EQ(Ranked(Ranking), Case.Rows);
+    EXPECT_EQ(OrganText(Ranking.Funktionskreise()), Case.Organs);
+}
+
+const RankingCase RankingCases[] = {
+    // The two-symptom example: counts add up, the higher relevance wins.
+    {"S1 important to 101 and 102, S2 very important to 102",
+     {Herzklopfen, Schlaflosigkeit},
+     soHaeufigkeit,
+     {"2x Herz-Blut-Mangel i17 w0 z0", "1x Herz-Qi-Mangel i4 w0 z0"},
+     "Herz"},
+    {"the same symptom chosen twice counts twice",
+     {Schlaflosigkeit, Schlaflosigkeit},
+     soHaeufigkeit,
+     {"2x Herz-Blut-Mangel i17 w0 z0"},
+     "Herz"},
+    {"a symptom listing a term twice counts it twice", {Doppelt}, soHaeufigkeit, {"2x leber-Qi-Stagnation i4 w0 z0"}, "Leber"},
+    // Equal counts: the relevance decides, then the text ignoring case.
+    {"equal counts fall to relevance",
+     {Reizbarkeit, KalteFuesse},
+     soHaeufigkeit,
+     {"1x Nieren-Yang-Mangel i17 w0 z0", "1x leber-Qi-Stagnation i4 w0 z0"},
+     "Niere Leber"},
+    {"equal keys in alphabetical order ignoring case",
+     {Muedigkeit, Reizbarkeit},
+     soHaeufigkeit,
+     {"1x Herz-Qi-Mangel i4 w0 z1", "1x leber-Qi-Stagnation i4 w0 z0", "1x Milz-Qi-Mangel i4 w0 z1",
+      "1x Qi-Mangel i4 w2 z0"},
+     "Herz Milz Leber"},
+    // Relevance first: one very important indication beats three important ones.
+    {"very important once above important three times",
+     {Herzklopfen, Muedigkeit, OhneSchluss, KalteFuesse},
+     soBedeutung,
+     {"1x Nieren-Yang-Mangel i17 w0 z0", "3x Herz-Qi-Mangel i4 w0 z1", "1x Herz-Blut-Mangel i4 w0 z0",
+      "1x Milz-Qi-Mangel i4 w0 z1", "1x Qi-Mangel i4 w2 z0"},
+     "Herz Milz Niere"},
+    {"the same choice by frequency",
+     {Herzklopfen, Muedigkeit, OhneSchluss, KalteFuesse},
+     soHaeufigkeit,
+     {"3x Herz-Qi-Mangel i4 w0 z1", "1x Nieren-Yang-Mangel i17 w0 z0", "1x Herz-Blut-Mangel i4 w0 z0",
+      "1x Milz-Qi-Mangel i4 w0 z1", "1x Qi-Mangel i4 w2 z0"},
+     "Herz Milz Niere"},
+    // A symptom of higher relevance raises a listed term.
+    {"a very important indication raises the image",
+     {Muedigkeit, Appetitlos},
+     soHaeufigkeit,
+     {"2x Milz-Qi-Mangel i17 w0 z1", "1x Herz-Qi-Mangel i4 w0 z1", "1x Qi-Mangel i4 w2 z0"},
+     "Herz Milz"},
+    // Roots and branches.
+    {"roots first", {Muedigkeit, Reizbarkeit}, soWurzel,
+     {"1x Qi-Mangel i4 w2 z0", "1x Herz-Qi-Mangel i4 w0 z1", "1x leber-Qi-Stagnation i4 w0 z0",
+      "1x Milz-Qi-Mangel i4 w0 z1"},
+     "Herz Milz Leber"},
+    {"branches first", {Muedigkeit, Reizbarkeit}, soZweig,
+     {"1x Herz-Qi-Mangel i4 w0 z1", "1x Milz-Qi-Mangel i4 w0 z1", "1x leber-Qi-Stagnation i4 w0 z0",
+      "1x Qi-Mangel i4 w2 z0"},
+     "Herz Milz Leber"},
+    {"roots count before frequency", {Muedigkeit, Herzklopfen}, soWurzel,
+     {"1x Qi-Mangel i4 w2 z0", "2x Herz-Qi-Mangel i4 w0 z1", "1x Herz-Blut-Mangel i4 w0 z0",
+      "1x Milz-Qi-Mangel i4 w0 z1"},
+     "Herz Milz"},
+    {"terms that are each other's parent are root and branch", {Schlaflosigkeit, Reizbarkeit}, soHaeufigkeit,
+     {"1x Herz-Blut-Mangel i17 w1 z1", "1x leber-Qi-Stagnation i4 w1 z1"},
+     "Herz Leber"},
+    {"a relation to a term outside the catalog counts nothing", {Appetitlos}, soHaeufigkeit,
+     {"1x Milz-Qi-Mangel i17 w0 z0"}, "Milz"},
+    // Organs: only the direct parent names one.
+    {"a term below a subgroup of an organ colours no organ", {Blaesse}, soHaeufigkeit, {"1x Blut-Stase i4 w0 z0"}, ""},
+    // Odd lists and choices.
+    {"the last id without its carriage return is ignored", {OhneSchluss}, soHaeufigkeit, {"1x Herz-Qi-Mangel i4 w0 z0"},
+     "Herz"},
+    {"a term not in the catalog is skipped", {Unbekannt}, soHaeufigkeit, {"1x Herz-Qi-Mangel i4 w0 z0"}, "Herz"},
+    {"damaged pieces of a list are skipped", {Beschaedigt}, soHaeufigkeit, {"1x Milz-Qi-Mangel i4 w0 z0"}, "Milz"},
+    {"a grouping symptom counts nothing", {Gruppe}, soHaeufigkeit, {}, ""},
+    {"a symptom without a list counts nothing", {OhneListe}, soHaeufigkeit, {}, ""},
+    {"an unknown symptom id is skipped", {4242, Schlaflosigkeit, -1}, soHaeufigkeit,
+     {"1x Herz-Blut-Mangel i17 w0 z0"}, "Herz"},
+    {"an empty choice gives an empty list", {}, soHaeufigkeit, {}, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixture, RanksTheIndicatedTerms, ::testing::ValuesIn(RankingCases), KeloTest::PrintedName());
+
+// The marks of every listed term relative to a selected one.
+struct MarkCase
+{
+    const char *Name;
+    std::vector<int> Symptoms;
+    int Selected;
+    std::map<int, int> Marks;  // term → state image (-1 none)
+};
+
+void PrintTo(const MarkCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+class MarksRelationsToTheSelectedTerm : public ::testing::TestWithParam<MarkCase>
+{
+};
+
+TEST_P(MarksRelationsToTheSelectedTerm, AsRootBranchOrBoth)
+{
+    const MarkCase &Case = GetParam();
+    TTCMRanking &Ranking = RankingFiles::Database().Ranking();
+    Ranking.Clear();
+    for (const int ID : Case.Symptoms)
+        Ranking.AddSymptomID(ID);
+    Ranking.UpdateItems();
+    std::map<int, int> Marks;
+    for (int i = 0; i < Ranking.Count(); ++i)
+        Marks[Ranking.Item(i)->ID] = RelationMark(*Ranking.Item(i), Case.Selected);
+    EXPECT_EQ(Marks, Case.Marks);
+}
+
+const MarkCase MarkCases[] = {
+    {"selecting a branch marks its root", {Muedigkeit}, 101, {{101, -1}, {104, -1}, {106, 5}}},
+    {"selecting a root marks its branches", {Muedigkeit}, 106, {{101, 6}, {104, 6}, {106, -1}}},
+    {"mutual relation is marked as both", {Schlaflosigkeit, Reizbarkeit}, 102, {{102, -1}, {103, 7}}},
+    {"unrelated terms stay unmarked", {Herzklopfen, KalteFuesse}, 105, {{101, -1}, {102, -1}, {105, -1}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixture, MarksRelationsToTheSelectedTerm, ::testing::ValuesIn(MarkCases),
+                         KeloTest::PrintedName());
+
+// Counts the reads of the relations it passes on.
+class CountingRelations : public TTermRelations
+{
+public:
+    explicit CountingRelations(TTermRelations &Inner) : FInner(Inner) {}
+    void Read(int ID, std::vector<int> &Parents, std::vector<int> &Children) override
+    {
+        ++Reads[ID];
+        FInner.Read(ID, Parents, Children);
+    }
+    std::map<int, int> Reads;
+
+private:
+    TTermRelations &FInner;
+};
+
+TEST(TCMRanking, ReadsTheRelationsOfATermOnlyWhenItEntersTheList)
+{
+    TRankingDatabase &Database = RankingFiles::Database();
+    // Every term has the parent 106; counting the calls needs no database.
+    class Fixed : public TTermRelations
+    {
+    public:
+        void Read(int, std::vector<int> &Parents, std::vector<int> &Children) override
+        {
+            Parents = {106};
+            Children.clear();
+        }
+    } Inner;
+    CountingRelations Counting(Inner);
+    TTCMRanking Ranking(Database, Counting);
+    for (const int ID : {Herzklopfen, Herzklopfen, Muedigkeit, OhneSchluss})
+        Ranking.AddSymptomID(ID);
+    Ranking.UpdateItems();
+    EXPECT_EQ(Counting.Reads, (std::map<int, int>{{101, 1}, {102, 1}, {104, 1}, {106, 1}}));
+    EXPECT_EQ(Ranking.Find(101)->Haeufigkeit, 4);
+    // 106 is a parent of the three others: roots counted from the sets read once.
+    EXPECT_EQ(Ranking.Find(106)->Wurzeln, 3);
+    Ranking.Clear();
+    Ranking.AddSymptomID(Schlaflosigkeit);
+    EXPECT_EQ(Counting.Reads[102], 2) << "a cleared list reads its terms again";
+}
+
+TEST(TCMRanking, ReadsParentsAndChildrenFromThePracticeFileWithTheIdBound)
+{
+    QTemporaryDir Dir;
+    TADOConnection Data;
+    Data.OpenReadOnly(Write(Dir.path()));
+    TDatabaseTermRelations Relations(Data);
+    std::vector<int> Parents, Children;
+    Relations.Read(106, Parents, Children);
+    std::sort(Children.begin(), Children.end());
+    EXPECT_EQ(Parents, std::vector<int>{});
+    EXPECT_EQ(Children, (std::vector<int>{101, 104}));
+    Relations.Read(102, Parents, Children);
+    EXPECT_EQ(Parents, std::vector<int>{103});
+    EXPECT_EQ(Children, std::vector<int>{103});
+    Relations.Read(104, Parents, Children);
+    EXPECT_EQ(Parents, std::vector<int>{106});
+    EXPECT_EQ(Children, std::vector<int>{}) << "a child outside the catalog is no branch";
+    EXPECT_TRUE(QString::fromLatin1(TDatabaseTermRelations::ParentsSQL).endsWith(QStringLiteral("=:ID")));
+}
+
+TEST(TCMRanking, RanksStraightFromAPracticeFileWithItsTexts)
+{
+    QTemporaryDir Dir;
+    const QString File = Write(Dir.path());
+    const std::vector<TRankedDiagnosis> Rows = RankDiagnoses(File, {Muedigkeit, Appetitlos});
+    ASSERT_EQ(Rows.size(), 3u);
+    EXPECT_EQ(Rows[0].ID, 104);
+    EXPECT_EQ(Rows[0].Text, QStringLiteral("Milz-Qi-Mangel"));
+    EXPECT_EQ(Rows[0].Haeufigkeit, 2);
+    EXPECT_EQ(Rows[0].Bedeutung, 1);
+    EXPECT_EQ(Rows[0].Zweige, 1);
+    EXPECT_EQ(Rows[2].ID, 106);
+    EXPECT_EQ(Rows[2].Wurzeln, 2);
+    TRankingDatabase Database(File);
+    EXPECT_EQ(Database.SymptomID(QStringLiteral("Müdigkeit")), Muedigkeit);
+    EXPECT_EQ(Database.TermID(QStringLiteral("Qi-Mangel")), 106);
+    EXPECT_EQ(Database.SymptomID(QStringLiteral("gibt es nicht")), 0);
+}
+
+TEST(TCMRanking, TheComparisonIsAConsistentThreeWayComparison)
+{
+    TTCMRanking &Ranking = RankingFiles::Database().Ranking();
+    for (const TSortOrder Order : {soHaeufigkeit, soBedeutung, soWurzel, soZweig}) {
+        Ranking.Clear();
+        Ranking.SetSortOrder(Order);
+        for (const int ID : {Herzklopfen, Muedigkeit, Reizbarkeit, KalteFuesse, Appetitlos, Blaesse, Schlaflosigkeit})
+            Ranking.AddSymptomID(ID);
+        Ranking.UpdateItems();
+        for (int a = 0; a < Ranking.Count(); ++a)
+            for (int b = 0; b < Ranking.Count(); ++b) {
+                const int AB = Ranking.Compare(*Ranking.Item(a), *Ranking.Item(b));
+                const int BA = Ranking.Compare(*Ranking.Item(b), *Ranking.Item(a));
+                EXPECT_EQ(AB > 0, BA < 0) << OrderName(Order) << " " << a << " " << b;
+                EXPECT_EQ(AB == 0, a == b) << OrderName(Order) << " " << a << " " << b;
+                if (a < b) {
+                    EXPECT_LT(AB, 0) << "sorted list out of order by " << OrderName(Order);
+                }
+            }
+    }
+}
+
+} // namespace
