@@ -19,6 +19,7 @@
 #include "core/KeloPaths.h"
 #include "core/PatientImageFacts.h"
 #include "framework/Bilder.h"
+#include "framework/KeloApplication.h"
 #include "framework/KeloCursors.h"
 #include "framework/KeloDialogs.h"
 #include "framework/KeloDruckauftraege.h"
@@ -48,7 +49,9 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // Every exception that leaves an event handler ends at the application,
+    // which shows it and goes on.
+    TKeloApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KeloProfessional"));
     QApplication::setOrganizationName(QStringLiteral("KeloProfessional"));
 

@@ -3,6 +3,8 @@
 #include "core/DatabaseError.h"
 #include "core/SqliteValue.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace {
@@ -65,10 +67,49 @@ TDataSet::TDataSet(QObject *parent)
 
 TDataSet::~TDataSet() = default;
 
+namespace {
+
+// The data set whose handler failed last with an error the user is shown.
+QPointer<TDataSet> &FailedDataSet()
+{
+    static QPointer<TDataSet> dataSet;
+    return dataSet;
+}
+
+} // namespace
+
 void TDataSet::fire(const TDataSetNotifyEvent &event)
 {
-    if (event)
+    if (!event)
+        return;
+    try {
         event(*this);
+    } catch (const EAbort &) {
+        // A refusal the user has been told of: the pending edit stays for
+        // the user to correct.
+        throw;
+    } catch (...) {
+        FailedDataSet() = this;
+        throw;
+    }
+}
+
+void TDataSet::CancelFailedEdit()
+{
+    QPointer<TDataSet> dataSet = FailedDataSet();
+    FailedDataSet() = nullptr;
+    if (!dataSet || (dataSet->FState != TDataSetState::dsEdit && dataSet->FState != TDataSetState::dsInsert))
+        return;
+    try {
+        dataSet->Cancel();
+    } catch (...) {
+        // A cancel handler that fails too must not hide the first error;
+        // the row is dropped without it.
+        dataSet->FBuffer.clear();
+        dataSet->FState = TDataSetState::dsBrowse;
+        dataSet->FModified = false;
+        dataSet->notifyData();
+    }
 }
 
 void TDataSet::notifyData()

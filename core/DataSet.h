@@ -113,6 +113,11 @@ public:
     void Delete();
     // Posts a changed row in edit/insert state, cancels an unchanged one.
     void CheckBrowseMode();
+    // Cancels the pending edit or insert of the data set whose handler (a
+    // before- or after-hook) failed last with anything but EAbort, so that
+    // no half row stays behind an error the user is shown. The application's
+    // exception handler calls it; nothing happens when no handler failed.
+    static void CancelFailedEdit();
     bool Modified() const { return FModified; }
 
     bool ReadOnly() const { return FReadOnly; }

@@ -1,6 +1,7 @@
 // One QApplication for the whole test program: widgets, fonts, pictures and
 // the event loop are there for every test, as in the running program.
 #ifdef KELO_TEST_MESSAGE_BOX
+#include "framework/KeloApplication.h"
 #include "framework/KeloDialogs.h"
 #endif
 
@@ -28,7 +29,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("KELO_TEST_TMP"))
         qputenv("KELO_TEST_TMP", KELO_TEST_TMP_DIR);
 #endif
+#ifdef KELO_TEST_MESSAGE_BOX
+    // Window tests run under the program's own application object, so an
+    // exception that leaves a handler is shown and survived as in the program.
+    TKeloApplication app(argc, argv);
+#else
     QApplication app(argc, argv);
+#endif
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 #ifdef KELO_TEST_MESSAGE_BOX
     InstallMessageBox();
