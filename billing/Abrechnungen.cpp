@@ -436,6 +436,8 @@ bool TfmAbrechnungen::NeuePosition()
     if (!FAbrechnungen->Active())
         return false;
     FAbrechnungen->Append();
+    // The code the user types next belongs into the new row.
+    FPositionen->BearbeiteAktuelleZeile();
     return true;
 }
 

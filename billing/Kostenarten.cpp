@@ -66,38 +66,23 @@ bool Bearbeitend(const TDataSet &D)
 
 // --- the grid's model ----------------------------------------------------------------------
 
-class TKostenartenModell : public QAbstractTableModel
+class TKostenartenModell : public TDataSetRowsModel
 {
 public:
     TKostenartenModell(TfmKostenarten *Fenster, TZeilenAbfrage *Daten)
-        : QAbstractTableModel(Fenster), FFenster(Fenster), FDaten(Daten)
+        : TDataSetRowsModel(Fenster), FFenster(Fenster), FDaten(Daten)
     {
-        connect(Daten, &TDataSet::dataSetChanged, this, [this] {
-            beginResetModel();
-            endResetModel();
-        });
-        connect(Daten, &TDataSet::recordChanged, this, [this] {
-            const int Zeile = AktuelleZeile();
-            if (Zeile >= 0 && Zeile < rowCount())
-                emit dataChanged(index(Zeile, 0), index(Zeile, ksSpaltenanzahl - 1));
-        });
+        SetDataSet(Daten);
     }
 
-    int AktuelleZeile() const
-    {
-        if (!FDaten->Active())
-            return -1;
-        if (FDaten->State() == TDataSetState::dsInsert)
-            return FDaten->RecordCount();
-        return FDaten->IsEmpty() ? -1 : FDaten->RecNo() - 1;
-    }
+    int AktuelleZeile() const { return CursorRow(); }
 
     QVariant Wert(int Zeile, int Spalte) const
     {
         const TField *Feld = FDaten->Active() ? FDaten->FindField(Feldname(Spalte)) : nullptr;
         if (!Feld)
             return {};
-        return Bearbeitend(*FDaten) && Zeile == AktuelleZeile() ? Feld->Value() : FDaten->StoredValue(Zeile, *Feld);
+        return Editing(Zeile) ? Feld->Value() : FDaten->StoredValue(Zeile, *Feld);
     }
 
     bool Art(int Zeile, int Spalte) const
@@ -106,12 +91,6 @@ public:
         return Spalte < Typ.size() && Typ.at(Spalte) == QLatin1Char('1');
     }
 
-    int rowCount(const QModelIndex &Parent = QModelIndex()) const override
-    {
-        if (Parent.isValid() || !FDaten->Active())
-            return 0;
-        return FDaten->RecordCount() + (FDaten->State() == TDataSetState::dsInsert ? 1 : 0);
-    }
     int columnCount(const QModelIndex &Parent = QModelIndex()) const override
     {
         return Parent.isValid() ? 0 : ksSpaltenanzahl;
@@ -258,19 +237,7 @@ TfmKostenarten::TfmKostenarten(QWidget *Owner)
         if (Index.isValid() && Index.column() <= ksPatient)
             KostenartenuebersichtDblClick(Index.column());
     });
-    connect(FGitter->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &Current) {
-        if (FKostenarten->Active() && Current.isValid() && Current.row() < FKostenarten->RecordCount()
-            && Current.row() != FModell->AktuelleZeile())
-            FKostenarten->SetRecNo(Current.row() + 1);
-    });
-    const auto FolgeCursor = [this] {
-        const int Zeile = FModell->AktuelleZeile();
-        if (Zeile < 0 || Zeile >= FModell->rowCount() || FGitter->currentIndex().row() == Zeile)
-            return;
-        const int Spalte = FGitter->currentIndex().isValid() ? FGitter->currentIndex().column() : ksVerweis;
-        FGitter->selectionModel()->setCurrentIndex(FModell->index(Zeile, Spalte), QItemSelectionModel::ClearAndSelect);
-    };
-    connect(FModell, &QAbstractItemModel::modelReset, this, FolgeCursor);
+    new TDBGridEditing(FGitter, [this] { return FKostenarten; }, [this] { return FModell->AktuelleZeile(); });
     Layout->addWidget(FGitter, 1);
 
     auto *Unten = new QWidget(this);
@@ -374,6 +341,10 @@ TfmKostenarten::~TfmKostenarten()
         FKostenarten->Close();
     } catch (const std::exception &) {
     }
+    // The grid asks its titles of the category, which goes with the members
+    // before the widgets do: a window closed while shown would read it freed.
+    delete FGitter;
+    FGitter = nullptr;
 }
 
 int TfmKostenarten::ShowModal(int &KostenartID, int KostenartTyp)

@@ -48,59 +48,29 @@ QString Zahltext(const QVariant &Wert, const QString &Format)
 
 // --- the model -------------------------------------------------------------------------
 
-class TPositionenModell : public QAbstractTableModel
+class TPositionenModell : public TDataSetRowsModel
 {
 public:
-    explicit TPositionenModell(TPositionengitter *Gitter) : QAbstractTableModel(Gitter), FGitter(Gitter) {}
+    explicit TPositionenModell(TPositionengitter *Gitter) : TDataSetRowsModel(Gitter), FGitter(Gitter) {}
 
-    TZeilenAbfrage *Daten() const { return FDaten; }
-    void SetDaten(TZeilenAbfrage *Daten)
-    {
-        beginResetModel();
-        for (const QMetaObject::Connection &C : FVerbindungen)
-            disconnect(C);
-        FVerbindungen.clear();
-        FDaten = Daten;
-        if (Daten) {
-            FVerbindungen << connect(Daten, &TDataSet::dataSetChanged, this, [this] {
-                beginResetModel();
-                endResetModel();
-            });
-            FVerbindungen << connect(Daten, &TDataSet::recordChanged, this, [this] {
-                const int Zeile = AktuelleZeile();
-                if (Zeile >= 0 && Zeile < rowCount())
-                    emit dataChanged(index(Zeile, 0), index(Zeile, psSpaltenanzahl - 1));
-            });
-        }
-        endResetModel();
-    }
+    TZeilenAbfrage *Daten() const { return static_cast<TZeilenAbfrage *>(DataSet()); }
+    void SetDaten(TZeilenAbfrage *Daten) { SetDataSet(Daten); }
 
-    bool Offen() const { return FDaten && FDaten->Active(); }
+    bool Offen() const { return Open(); }
 
     // The row the cursor (or the inserted row) is on; -1 when none.
-    int AktuelleZeile() const
-    {
-        if (!Offen())
-            return -1;
-        if (FDaten->State() == TDataSetState::dsInsert)
-            return FDaten->RecordCount();  // new rows are appended
-        return FDaten->IsEmpty() ? -1 : FDaten->RecNo() - 1;
-    }
+    int AktuelleZeile() const { return CursorRow(); }
 
-    bool Bearbeitet(int Zeile) const
-    {
-        const TDataSetState S = FDaten->State();
-        return (S == TDataSetState::dsInsert || S == TDataSetState::dsEdit) && Zeile == AktuelleZeile();
-    }
+    bool Bearbeitet(int Zeile) const { return Editing(Zeile); }
 
     QVariant Wert(int Zeile, const QString &Name) const
     {
         if (!Offen())
             return {};
-        const TField *Feld = FDaten->FindField(Name);
+        const TField *Feld = Daten()->FindField(Name);
         if (!Feld)
             return {};
-        return Bearbeitet(Zeile) ? Feld->Value() : FDaten->StoredValue(Zeile, *Feld);
+        return Bearbeitet(Zeile) ? Feld->Value() : Daten()->StoredValue(Zeile, *Feld);
     }
 
     QString Text(int Zeile, int Spalte, bool Bearbeiten) const
@@ -134,13 +104,6 @@ public:
     bool Abgerechnet(int Zeile) const
     {
         return FGitter->AbgerechneteSperren() && Wert(Zeile, QStringLiteral("RechnungsID")).toInt() >= 1;
-    }
-
-    int rowCount(const QModelIndex &Parent = QModelIndex()) const override
-    {
-        if (Parent.isValid() || !Offen())
-            return 0;
-        return FDaten->RecordCount() + (FDaten->State() == TDataSetState::dsInsert ? 1 : 0);
     }
 
     int columnCount(const QModelIndex &Parent = QModelIndex()) const override
@@ -190,7 +153,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &Index) const override
     {
         Qt::ItemFlags Flags = QAbstractTableModel::flags(Index);
-        if (Index.isValid() && Offen() && FDaten->CanModify() && Index.column() != psGesamtbetrag
+        if (Index.isValid() && Offen() && Daten()->CanModify() && Index.column() != psGesamtbetrag
             && !Abgerechnet(Index.row()))
             Flags |= Qt::ItemIsEditable;
         return Flags;
@@ -200,15 +163,13 @@ public:
     {
         if (!Index.isValid() || Role != Qt::EditRole || !Offen())
             return false;
-        if (Index.row() != AktuelleZeile() && Index.row() < FDaten->RecordCount())
-            FDaten->SetRecNo(Index.row() + 1);
+        if (Index.row() != AktuelleZeile() && Index.row() < Daten()->RecordCount())
+            Daten()->SetRecNo(Index.row() + 1);
         return FGitter->SetText(Index.column(), Value.toString());
     }
 
 private:
     TPositionengitter *FGitter;
-    TZeilenAbfrage *FDaten = nullptr;
-    QList<QMetaObject::Connection> FVerbindungen;
 };
 
 // --- the grid --------------------------------------------------------------------------
@@ -221,25 +182,7 @@ TPositionengitter::TPositionengitter(QWidget *Parent) : TKeloDBGrid(Parent), FMo
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    // The cursor follows the chosen row (moving posts a pending edit), the
-    // chosen row follows the cursor.
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &Current) {
-        TZeilenAbfrage *D = Positionen();
-        if (!D || !D->Active() || !Current.isValid() || Current.row() >= D->RecordCount())
-            return;
-        if (Current.row() != FModell->AktuelleZeile())
-            D->SetRecNo(Current.row() + 1);
-    });
-    const auto FolgeCursor = [this] {
-        const int Zeile = FModell->AktuelleZeile();
-        if (Zeile < 0 || Zeile >= FModell->rowCount())
-            return;
-        const int Spalte = currentIndex().isValid() ? currentIndex().column() : psVerweis;
-        if (currentIndex().row() != Zeile)
-            selectionModel()->setCurrentIndex(FModell->index(Zeile, Spalte), QItemSelectionModel::ClearAndSelect);
-    };
-    connect(FModell, &QAbstractItemModel::modelReset, this, FolgeCursor);
-    connect(FModell, &QAbstractItemModel::dataChanged, this, FolgeCursor);
+    FBedienung = new TDBGridEditing(this, [this] { return Positionen(); }, [this] { return FModell->AktuelleZeile(); });
     setWordWrap(false);
     SpaltenAnzeigen();
 }

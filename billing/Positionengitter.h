@@ -102,6 +102,9 @@ public:
     // items window, the default); the invoice window edits its own items.
     void SetAbgerechneteSperren(bool Value) { FAbgerechneteSperren = Value; }
     bool AbgerechneteSperren() const { return FAbgerechneteSperren; }
+    // The focus into the code cell of the current row, its editor open:
+    // where a new item's code is typed (its date is filled in already).
+    void BearbeiteAktuelleZeile() { FBedienung->EditCursorRow(psVerweis); }
     // The field a column edits; nullptr for the total.
     TField *Feld(int Spalte) const;
 
@@ -117,6 +120,7 @@ private:
     void SetzeSpaltenbreiten();
 
     TPositionenModell *FModell = nullptr;
+    TDBGridEditing *FBedienung = nullptr;
     TADODatenModule *FDaten = nullptr;
     TKostenartenkategorie FKategorie;
     QStringList FVerweise;

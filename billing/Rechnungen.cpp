@@ -930,7 +930,11 @@ bool TfmRechnungen::NeuePosition()
         if (!Aendern([this] { OpenPositionen(); }))
             return false;
     }
-    return Aendern([this] { FRechnungspositionen->Insert(); });
+    if (!Aendern([this] { FRechnungspositionen->Insert(); }))
+        return false;
+    // The code the user types next belongs into the new row.
+    Positionen->BearbeiteAktuelleZeile();
+    return true;
 }
 
 bool TfmRechnungen::PositionSpeichern()

@@ -5,13 +5,16 @@
 #include "core/KeloDateTime.h"
 #include "tests/billing/KostenFixture.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/UserInput.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPalette>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -464,6 +467,72 @@ TEST_F(AbrechnungenTest, AnotherWindowsItemRefreshesTheList)
     Daten.BehandlungsID = Behandlung;
     SendMessage(Fenster.get(), WM_DATAMESSAGE, 0x1820, RecordParam(&Daten));
     EXPECT_EQ(Fenster->Abrechnungen()->RecordCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The therapy window shown, typed into as a user does.
+class AbrechnungenGitterTest : public AbrechnungenTest
+{
+protected:
+    void SetUp() override
+    {
+        AbrechnungenTest::SetUp();
+        Fenster = therapie();
+        Fenster->resize(700, 300);
+        Fenster->show();
+        QApplication::setActiveWindow(Fenster.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Fenster.get()));
+    }
+    void TearDown() override
+    {
+        Fenster.reset();
+        AbrechnungenTest::TearDown();
+    }
+
+    TPositionengitter *Gitter() { return Fenster->Positionen(); }
+    void Tippe(const QString &Text) { KeloTest::TypeText(Gitter(), Text); }
+    void Taste(Qt::Key Key) { KeloTest::PressKey(Gitter(), Key); }
+
+    QVariant Gespeichert(const char *Feld, int PositionsID)
+    {
+        return scalarData(QStringLiteral("SELECT %1 FROM Rechnungspositionen WHERE PositionsID=:ID").arg(QLatin1String(Feld)),
+                          {PositionsID});
+    }
+
+    std::unique_ptr<TfmAbrechnungen> Fenster;
+};
+
+TEST_F(AbrechnungenGitterTest, ACodeTypedOverAnItemsCodeTakesTheCostType)
+{
+    const int Position = insertItem(QVariant(), "BehandlungsID", Behandlung);
+    Fenster->Abrechnungen()->Requery();
+    KeloTest::ClickCell(Gitter(), 0, psVerweis);
+    Tippe(QStringLiteral("21.2"));
+    Taste(Qt::Key_Return);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Gespeichert("Verweis", Position).toString(), QStringLiteral("21.2"));
+    EXPECT_EQ(Gespeichert("Beschreibung", Position).toString(), QStringLiteral("Akupunktur"));
+    EXPECT_DOUBLE_EQ(Gespeichert("Faktor", Position).toDouble(), 2.3);
+}
+
+TEST_F(AbrechnungenGitterTest, PlusTakesTheTypedCodeIntoTheNewRow)
+{
+    auto *Plus = Fenster->findChild<QAction *>(QStringLiteral("dbnEinfuegen"));
+    ASSERT_NE(Plus, nullptr);
+    Plus->trigger();
+    ASSERT_EQ(Fenster->Abrechnungen()->State(), TDataSetState::dsInsert);
+    Tippe(QStringLiteral("21.2"));
+    Taste(Qt::Key_Return);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalarData(QStringLiteral("SELECT Count(*) FROM Rechnungspositionen WHERE BehandlungsID=:B AND "
+                                        "Verweis='21.2' AND Beschreibung='Akupunktur'"),
+                         {Behandlung})
+                  .toInt(),
+              1);
+    EXPECT_EQ(scalarData(QStringLiteral("SELECT Count(*) FROM Rechnungspositionen")).toInt(), 1);
 }
 
 } // namespace

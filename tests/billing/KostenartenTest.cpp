@@ -4,13 +4,17 @@
 #include "billing/Positionengitter.h"
 #include "tests/billing/KostenFixture.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/UserInput.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -273,6 +277,139 @@ TEST_F(KostenartenTest, CancelDropsThePendingEdit)
     });
     Fenster.ShowModal(KostenartID, 0);
     EXPECT_DOUBLE_EQ(scalarLng(QStringLiteral("SELECT Betrag FROM Kostenarten WHERE Verweis='21.2'")).toDouble(), 25);
+}
+
+} // namespace
+
+namespace {
+
+// Typing into the grid as a user does: click a cell, type, Enter.
+class KostenartenGitterTest : public KostenartenTest
+{
+protected:
+    void SetUp() override
+    {
+        KostenartenTest::SetUp();
+        Fenster = std::make_unique<TfmKostenarten>();
+        Fenster->resize(700, 400);
+        Fenster->show();
+        QApplication::setActiveWindow(Fenster.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Fenster.get()));
+    }
+    void TearDown() override
+    {
+        Fenster.reset();
+        KostenartenTest::TearDown();
+    }
+
+    QTableView *Gitter() { return Fenster->Kostenartenuebersicht(); }
+
+    void Klicke(const QString &Verweis, int Spalte)
+    {
+        int Zeile = -1;
+        for (int i = 0; i < Gitter()->model()->rowCount(); ++i)
+            if (Gitter()->model()->index(i, ksVerweis).data(Qt::EditRole).toString() == Verweis)
+                Zeile = i;
+        ASSERT_GE(Zeile, 0) << Verweis.toStdString();
+        KeloTest::ClickCell(Gitter(), Zeile, Spalte);
+    }
+
+    void Tippe(const QString &Text) { KeloTest::TypeText(Gitter(), Text); }
+    void Taste(Qt::Key Key) { KeloTest::PressKey(Gitter(), Key); }
+
+    // A toolbar button of the record navigator, by its name.
+    void Knopf(const char *Name)
+    {
+        auto *Aktion = Fenster->findChild<QAction *>(QString::fromLatin1(Name));
+        ASSERT_NE(Aktion, nullptr) << Name;
+        Aktion->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    QString Gezeigt(int Spalte) { return Gitter()->currentIndex().siblingAtColumn(Spalte).data().toString(); }
+
+    QVariant Gespeichert(const char *Feld, const QString &Verweis)
+    {
+        return scalarLng(QStringLiteral("SELECT %1 FROM Kostenarten WHERE Verweis=:V").arg(QLatin1String(Feld)), {Verweis});
+    }
+
+    std::unique_ptr<TfmKostenarten> Fenster;
+};
+
+TEST_F(KostenartenGitterTest, TypingIntoACellAndEnterStoresTheRow)
+{
+    // The amount: click, type, Enter (the program ended here once).
+    Klicke(QStringLiteral("10.1"), ksBetrag);
+    Tippe(QStringLiteral("1,00"));
+    Taste(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(Gespeichert("Betrag", QStringLiteral("10.1")).toDouble(), 1);
+    // The description: F2 opens the editor on the cell's text.
+    Klicke(QStringLiteral("21.2"), ksBeschreibung);
+    Taste(Qt::Key_F2);
+    Tippe(QStringLiteral(" (Körper)"));
+    Taste(Qt::Key_Return);
+    EXPECT_EQ(Gespeichert("Beschreibung", QStringLiteral("21.2")).toString(), QStringLiteral("Akupunktur (Körper)"));
+    // Typing into a chosen cell replaces its text.
+    Klicke(QStringLiteral("21.2"), ksVerweis);
+    Tippe(QStringLiteral("21.3"));
+    Taste(Qt::Key_Return);
+    EXPECT_EQ(Gespeichert("Beschreibung", QStringLiteral("21.3")).toString(), QStringLiteral("Akupunktur (Körper)"));
+    EXPECT_EQ(Fenster->Kostenarten()->State(), TDataSetState::dsBrowse);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(KostenartenGitterTest, ARowJustAddedTakesWhatIsTypedIntoIt)
+{
+    Knopf("dbnEinfuegen");
+    ASSERT_EQ(Fenster->Kostenarten()->State(), TDataSetState::dsInsert);
+    Klicke(QString(), ksVerweis);
+    Tippe(QStringLiteral("99.9"));
+    Taste(Qt::Key_Tab);
+    Tippe(QStringLiteral("Moxibustion"));
+    Taste(Qt::Key_Return);
+    EXPECT_EQ(Gespeichert("Beschreibung", QStringLiteral("99.9")).toString(), QStringLiteral("Moxibustion"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(KostenartenGitterTest, EscapeDropsTheTypedChange)
+{
+    Klicke(QStringLiteral("10.1"), ksBetrag);
+    Tippe(QStringLiteral("7"));
+    Taste(Qt::Key_Escape);
+    Klicke(QStringLiteral("21.2"), ksBeschreibung);
+    Taste(Qt::Key_F2);
+    Tippe(QStringLiteral("x"));
+    Taste(Qt::Key_Tab);  // the cell is taken, the row is still in edit mode …
+    ASSERT_EQ(Fenster->Kostenarten()->State(), TDataSetState::dsEdit);
+    Taste(Qt::Key_Escape);  // … and Escape on the grid drops the row's change
+    EXPECT_EQ(Fenster->Kostenarten()->State(), TDataSetState::dsBrowse);
+    Knopf("dbnLetzte");
+    EXPECT_DOUBLE_EQ(Gespeichert("Betrag", QStringLiteral("10.1")).toDouble(), 0.5);
+    EXPECT_EQ(Gespeichert("Beschreibung", QStringLiteral("21.2")).toString(), QStringLiteral("Akupunktur"));
+}
+
+TEST_F(KostenartenGitterTest, ARefusedNumberKeepsTheOldValueAndSaysWhy)
+{
+    Klicke(QStringLiteral("10.1"), ksBetrag);
+    Tippe(QStringLiteral("zehn"));
+    Taste(Qt::Key_Return);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("zehn"))) << messages[0].toStdString();
+    EXPECT_EQ(Gezeigt(ksBetrag), QStringLiteral("0,50"));
+    EXPECT_DOUBLE_EQ(Gespeichert("Betrag", QStringLiteral("10.1")).toDouble(), 0.5);
+}
+
+TEST_F(KostenartenGitterTest, TheNavigatorMovesTheChosenRow)
+{
+    // Rows in code order: 1, 10.1, 21.2.
+    Knopf("dbnErste");
+    EXPECT_EQ(Gezeigt(ksVerweis), QStringLiteral("1"));
+    Knopf("dbnNaechste");
+    EXPECT_EQ(Gezeigt(ksVerweis), QStringLiteral("10.1"));
+    Knopf("dbnLetzte");
+    EXPECT_EQ(Gezeigt(ksVerweis), QStringLiteral("21.2"));
+    Knopf("dbnVorherige");
+    EXPECT_EQ(Gezeigt(ksVerweis), QStringLiteral("10.1"));
 }
 
 } // namespace

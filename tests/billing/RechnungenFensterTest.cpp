@@ -13,6 +13,7 @@
 #include "tests/billing/RechnungenFixture.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/FixedToday.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
 #include <QDir>
@@ -671,3 +672,31 @@ TEST_F(GesperrteRechnung, NeitherTheCancelledInvoiceNorItsCancellationIsDueForAR
     EXPECT_FALSE(F.Zustand().MahnungEditierbar[0]);
     EXPECT_TRUE(F.Zustand().ZahlungsdatumEditierbar);
 }
+
+namespace {
+
+TEST_F(GesperrteRechnung, ANumberTypedIntoAPrintedInvoicesItemAndDeclinedLeavesAllAsItWas)
+{
+    TfmRechnungen &F = Oeffnen(P);
+    F.resize(900, 600);
+    F.show();
+    QApplication::setActiveWindow(&F);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&F));
+    auto *Tabs = F.findChild<QTabWidget *>(QStringLiteral("tabsRechnungen"));
+    ASSERT_TRUE(Tabs);
+    Tabs->setCurrentIndex(1);
+    TPositionengitter *Gitter = F.Positionengitter();
+    ASSERT_EQ(Gitter->model()->rowCount(), 1);
+    Answer = mrNo;
+    KeloTest::ClickCell(Gitter, 0, psFaktor);
+    KeloTest::TypeText(Gitter, QStringLiteral("3"));
+    KeloTest::PressKey(Gitter, Qt::Key_Return);
+    // Only the question whether to cancel the invoice, no error.
+    ASSERT_EQ(Messages.size(), 1) << Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("storniert"))) << Messages[0].toStdString();
+    EXPECT_EQ(F.Rechnungspositionen()->State(), TDataSetState::dsBrowse);
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT Faktor FROM Rechnungspositionen")).toDouble(), 2.0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Rechnungen")).toInt(), 1);
+}
+
+} // namespace
