@@ -12,6 +12,7 @@
 #include "clinical/Symptomverlauf.h"
 #include "clinical/TCMDiagnostik.h"
 #include "core/ADODaten.h"
+#include "core/Absturzbericht.h"
 #include "core/DatabaseError.h"
 #include "core/Datensicherung.h"
 #include "core/ErsterStart.h"
@@ -52,6 +53,10 @@ int main(int argc, char *argv[])
     // Every exception that leaves an event handler ends at the application,
     // which shows it and goes on.
     TKeloApplication app(argc, argv);
+    // A fault that still ends the program leaves a report beside the
+    // settings, which the next start names.
+    const QString absturzOrdner = Absturzbericht::Ordner(KeloPaths::settingsFile());
+    Absturzbericht::Einrichten(absturzOrdner);
     QApplication::setApplicationName(QStringLiteral("KeloProfessional"));
     QApplication::setOrganizationName(QStringLiteral("KeloProfessional"));
 
@@ -232,6 +237,9 @@ int main(int argc, char *argv[])
     mainWindow.show();
     willkommen->close();
     SetMessageDialogHandler(previousHandler);
+    // After a crash: the report's place and a full check of the databases.
+    Absturzbericht::NachAbsturzMelden(absturzOrdner, {&datenModule.ADOCKeloDaten(), &datenModule.ADOCKeloLng(),
+                                                      &datenModule.ADOCKeloBilder()});
     return LaufMitAutomatischerSicherung(
         KeloPaths::settingsFile(), datenordner.Ordner, [&app] { return app.exec(); },
         [&datenModule] { return datenModule.Connected(); });
