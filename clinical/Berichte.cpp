@@ -8,6 +8,7 @@
 #include "core/KeloDateTime.h"
 #include "core/KeloMessages.h"
 #include "core/KeloOptions.h"
+#include "core/KeloPaths.h"
 #include "core/MessageDialog.h"
 #include "framework/Bilder.h"
 #include "knowledge/CatalogIDList.h"
@@ -161,7 +162,7 @@ TdmBerichte::TdmBerichte(TADODatenModule &Daten, TdmKeloOptions *Options, QObjec
 {
     FAusgabe = [this](const TReportProject &Project) { return TReportExecution::execute(Project, FParentWidget); };
     const QDir DataFolder(FDaten.DataFolder());
-    FArchivordner = QDir::cleanPath(DataFolder.absoluteFilePath(QStringLiteral("../Archiv")));
+    FArchivordner = KeloPaths::archiveFolder(DataFolder.absolutePath());
     AddConnections();
     BuildProject();
 }

@@ -130,4 +130,9 @@ QString defaultDataFolder()
     return dataFolder().Ordner;
 }
 
+QString archiveFolder(const QString &DataFolder)
+{
+    return QDir::cleanPath(QDir(DataFolder).absoluteFilePath(QStringLiteral("../Archiv")));
+}
+
 } // namespace KeloPaths

@@ -54,4 +54,9 @@ TDatenordner dataFolder();
 // dataFolder().Ordner.
 QString defaultDataFolder();
 
+// The archive of sent invoices and reminders (their PDF/A copies):
+// "Archiv/" beside the data folder, where the printed documents have always
+// been filed. The backup takes it from here too.
+QString archiveFolder(const QString &DataFolder);
+
 } // namespace KeloPaths
