@@ -69,4 +69,27 @@ void MinimizeAll(QMdiArea *Area)
         (*It)->showMinimized();
 }
 
+void BringToFront(QMdiArea *Area, QWidget *Window)
+{
+    if (!Window)
+        return;
+    QMdiSubWindow *Sub = qobject_cast<QMdiSubWindow *>(Window);
+    for (QWidget *Up = Window; !Sub && Up; Up = Up->parentWidget())
+        Sub = qobject_cast<QMdiSubWindow *>(Up);
+    if (Sub && Area && Sub->mdiArea() == Area) {
+        if (Sub->isMinimized())
+            Sub->showNormal();
+        Sub->show();
+        Area->setActiveSubWindow(Sub);
+        Sub->raise();
+        return;
+    }
+    QWidget *Top = Window->window();
+    if (Top->isMinimized())
+        Top->showNormal();
+    Top->show();
+    Top->raise();
+    Top->activateWindow();
+}
+
 } // namespace KeloMdi

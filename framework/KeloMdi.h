@@ -3,6 +3,7 @@
 #include <Qt>
 
 class QMdiArea;
+class QWidget;
 
 // Arrangements of the child windows of a multiple-document area that Qt
 // does not offer in the form the window menu needs.
@@ -19,5 +20,10 @@ void ArrangeIcons(QMdiArea *Area);
 
 // Minimizes every child window, the last created first.
 void MinimizeAll(QMdiArea *Area);
+
+// Shows Window in front and active: a child window of the area (or a widget
+// inside one) is restored when minimized and activated; a window of its own
+// is shown, raised and activated.
+void BringToFront(QMdiArea *Area, QWidget *Window);
 
 } // namespace KeloMdi

@@ -334,7 +334,7 @@ void TfmAnwendung::CreateActions()
         QAction *Action = AddAction(QString::fromLatin1(Text.Name), QString::fromUtf8(Text.MenuCaption),
                                     QString::fromUtf8(Text.Hint), Text.Image);
         FModule[Index].Action = Action;
-        connect(Action, &QAction::triggered, this, [this, Index] { OpenModul(static_cast<TModul>(Index)); });
+        connect(Action, &QAction::triggered, this, [this, Index] { ShowModul(static_cast<TModul>(Index)); });
     }
     // Extras
     connect(AddAction(QStringLiteral("actKostenarten"), QStringLiteral("Abrechnungs&ziffern"),
@@ -428,6 +428,8 @@ void TfmAnwendung::CreateMenus()
     FWindowMenu->setObjectName(QStringLiteral("mnuFenster"));
     AddAll(FWindowMenu, {"actUeberlappend", "actNebeneinander", "actUntereinander", "actSymbole",
                          "actVerkleinern", "", "actGroesse"});
+    // The open windows follow, built anew each time the menu opens.
+    connect(FWindowMenu, &QMenu::aboutToShow, this, &TfmAnwendung::BuildWindowList);
     QMenu *Hilfe = Bar->addMenu(QStringLiteral("&Hilfe"));
     Hilfe->setObjectName(QStringLiteral("mnuHilfe"));
     AddAll(Hilfe, {"actHilfe", "actInternet", "", "actInfo"});
@@ -848,8 +850,8 @@ void TfmAnwendung::EnableModule(int Index)
     TModulEintrag &Eintrag = FModule[Index];
     const bool WaitsForCatalogs = Index == static_cast<int>(TModul::Patienten)
                                   || Index == static_cast<int>(TModul::Tutorial);
-    Eintrag.Action->setEnabled(FConnected && Eintrag.Factory && !Eintrag.Instance
-                               && (!WaitsForCatalogs || FCatalogsReady));
+    // An open module stays reachable: its item brings it to the front.
+    Eintrag.Action->setEnabled(FConnected && Eintrag.Factory && (!WaitsForCatalogs || FCatalogsReady));
 }
 
 bool TfmAnwendung::IsActive(TModul Modul) const
@@ -945,8 +947,7 @@ void TfmAnwendung::OpenModul(TModul Modul)
     } catch (const std::exception &Error) {
         Failure = QString::fromLocal8Bit(Error.what());
     }
-    if (!Eintrag.Instance)
-        Eintrag.Action->setEnabled(true);
+    EnableModule(static_cast<int>(Modul));
     // A docked navigator is laid out anew so that it fits its site.
     if (Modul == TModul::Navigator && Eintrag.Instance && TSideDockSite::SiteOf(Eintrag.Instance)) {
         Eintrag.Instance->hide();
@@ -959,6 +960,57 @@ void TfmAnwendung::OpenModul(TModul Modul)
         MessageDialog(QStringLiteral("Das Fenster „%1“ kann nicht geöffnet werden.\n%2")
                           .arg(moduleCaption(Modul), Failure),
                       mtError, mbOK, 0);
+}
+
+void TfmAnwendung::ShowModul(TModul Modul)
+{
+    if (QWidget *Instance = FModule[static_cast<int>(Modul)].Instance)
+        KeloMdi::BringToFront(FMdiArea, Instance);
+    else
+        OpenModul(Modul);
+}
+
+QList<QWidget *> TfmAnwendung::OpenWindows() const
+{
+    QList<QWidget *> Windows;
+    for (QMdiSubWindow *Sub : FMdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (Sub->widget() && !Sub->isHidden())
+            Windows.append(Sub->widget());
+    // The tool windows and torn-off pages of the framework float beside it.
+    for (QWidget *Window : QApplication::topLevelWidgets())
+        if (Window != this && Window->isVisible() && dynamic_cast<TKeloForm *>(Window) && !Window->isModal())
+            Windows.append(Window);
+    return Windows;
+}
+
+void TfmAnwendung::BuildWindowList()
+{
+    for (QAction *Entry : std::as_const(FWindowListActions)) {
+        FWindowMenu->removeAction(Entry);
+        Entry->deleteLater();
+    }
+    FWindowListActions.clear();
+    const QList<QWidget *> Windows = OpenWindows();
+    if (Windows.isEmpty())
+        return;
+    FWindowListActions << FWindowMenu->addSeparator();
+    QWidget *Active = activeWindow();
+    int Number = 0;
+    for (QWidget *Window : Windows) {
+        QString Title = Window->windowTitle();
+        if (Title.isEmpty())
+            Title = Window->objectName();
+        ++Number;
+        // The first nine are reached by their digit, as in every window list.
+        const QString Caption = Number <= 9 ? QStringLiteral("&%1 %2").arg(Number).arg(Title) : Title;
+        QAction *Entry = FWindowMenu->addAction(Caption);
+        Entry->setObjectName(QStringLiteral("actFensterliste%1").arg(Number));
+        Entry->setCheckable(true);
+        Entry->setChecked(Window == Active);
+        connect(Entry, &QAction::triggered, this,
+                [this, Target = QPointer<QWidget>(Window)] { KeloMdi::BringToFront(FMdiArea, Target); });
+        FWindowListActions << Entry;
+    }
 }
 
 int TfmAnwendung::ModuleOf(const QWidget *Window) const
@@ -1045,19 +1097,10 @@ LRESULT TfmAnwendung::WindowMessage(unsigned Msg, WPARAM WParam, LPARAM LParam)
         if (Index < 0)
             return 0;
         TModulEintrag &Eintrag = FModule[Index];
-        if (Eintrag.Action->isEnabled()) {
+        if (Eintrag.Instance)
+            KeloMdi::BringToFront(FMdiArea, Eintrag.Instance);
+        else if (Eintrag.Action->isEnabled())
             OpenModul(static_cast<TModul>(Index));
-        } else if (Eintrag.Instance) {
-            QWidget *Frame = Eintrag.Instance;
-            if (auto *Sub = qobject_cast<QMdiSubWindow *>(Frame->parentWidget()))
-                Frame = Sub;
-            if (Frame->isMinimized())
-                Frame->showNormal();
-            else
-                Frame->raise();
-            if (auto *Sub = qobject_cast<QMdiSubWindow *>(Frame))
-                FMdiArea->setActiveSubWindow(Sub);
-        }
         return 1;
     }
     return 0;

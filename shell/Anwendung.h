@@ -66,6 +66,12 @@ public:
     QAction *moduleAction(TModul Modul) const { return FModule[static_cast<int>(Modul)].Action; }
     QWidget *moduleInstance(TModul Modul) const { return FModule[static_cast<int>(Modul)].Instance; }
     void OpenModul(TModul Modul);
+    // Brings an open module window to the front, else opens it (its item in
+    // "Ansicht" and its tool button).
+    void ShowModul(TModul Modul);
+    // The module and tool windows open now: the document area's windows in
+    // the order they were opened, then the floating framework windows.
+    QList<QWidget *> OpenWindows() const;
 
     QAction *action(const QString &Name) const;
     bool connected() const { return FConnected; }
@@ -145,6 +151,8 @@ public:
     // Re-evaluates the window menu and "&Schließen"; also run whenever the
     // active child changes.
     void UpdateWindowMenu();
+    // The list of open windows at the end of the "Fenster" menu.
+    void BuildWindowList();
 
     // "KeloProfessional im &Internet": the publisher's page in the desktop's
     // browser; without one, a message with the address.
@@ -202,6 +210,7 @@ private:
     QLabel *FHint = nullptr;
     QTimer *FClockTimer = nullptr;
     QMenu *FWindowMenu = nullptr;
+    QList<QAction *> FWindowListActions;
     QActionGroup *FSizeGroup = nullptr;
     TSprachwechsel *FSprachwechsel = nullptr;
     QList<QAction *> FActions;

@@ -2,6 +2,7 @@
 #include "core/StdRegistry.h"
 #include "framework/KeloDBCtrls.h"
 #include "framework/KeloDialogs.h"
+#include "framework/KeloForms.h"
 #include "shell/Anwendung.h"
 #include "shell/Willkommen.h"
 
@@ -203,15 +204,19 @@ TEST_F(AnwendungFixture, ModuleOpensOnceAndIsRaisedByOpenModule)
     ASSERT_TRUE(Action->isEnabled());
     EXPECT_EQ(SendMessage(&frame, WM_OPENMODULE, reinterpret_cast<WPARAM>(&TTestModul::staticMetaObject), 0), 1);
     EXPECT_EQ(Created, 1);
-    EXPECT_FALSE(Action->isEnabled());
+    // Its item stays: it brings the open window to the front.
+    EXPECT_TRUE(Action->isEnabled());
     QWidget *Instance = frame.moduleInstance(TModul::Terminkalender);
     ASSERT_NE(Instance, nullptr);
     Instance->parentWidget()->showMinimized();
     SendMessage(&frame, WM_OPENMODULE, reinterpret_cast<WPARAM>(&TTestModul::staticMetaObject), 0);
     EXPECT_EQ(Created, 1);
     EXPECT_FALSE(Instance->parentWidget()->isMinimized());
+    Instance->parentWidget()->showMinimized();
     Action->trigger();
     EXPECT_EQ(Created, 1);
+    EXPECT_FALSE(Instance->parentWidget()->isMinimized());
+    EXPECT_EQ(frame.mdiArea()->activeSubWindow(), Instance->parentWidget());
 }
 
 TEST_F(AnwendungFixture, OpenModuleForUnknownClassDoesNothing)
@@ -258,7 +263,8 @@ TEST_F(AnwendungFixture, PatientsWaitForAllThreeCatalogsAndReopenWhenAktiv)
     EXPECT_EQ(Patients, 1);
     EXPECT_EQ(Tutorials, 0);
     EXPECT_TRUE(frame.moduleAction(TModul::Tutorial)->isEnabled());
-    EXPECT_FALSE(frame.moduleAction(TModul::Patienten)->isEnabled());
+    frame.moduleAction(TModul::Patienten)->trigger();
+    EXPECT_EQ(Patients, 1) << "the open patient window is brought to the front, not made again";
 }
 
 TEST_F(AnwendungFixture, WindowMenuFollowsChildWindowsAndRestoreSize)
@@ -282,6 +288,55 @@ TEST_F(AnwendungFixture, WindowMenuFollowsChildWindowsAndRestoreSize)
     EXPECT_TRUE(Groesse->isEnabled());
     frame.action(QStringLiteral("actVerkleinern"))->trigger();
     EXPECT_TRUE(Sub->isMinimized());
+}
+
+TEST_F(AnwendungFixture, TheWindowMenuListsTheOpenWindowsAndBringsTheChosenOneToTheFront)
+{
+    TfmAnwendung frame;
+    frame.show();
+    int Calendars = 0, Accounts = 0;
+    frame.RegisterModule(TModul::Terminkalender, &TTestModul::staticMetaObject, Factory(&Calendars));
+    frame.RegisterModule(TModul::Rechnungswesen, &QWidget::staticMetaObject, Factory(&Accounts));
+    frame.OpenModul(TModul::Terminkalender);
+    frame.OpenModul(TModul::Rechnungswesen);
+    frame.moduleInstance(TModul::Terminkalender)->setWindowTitle(QStringLiteral("Terminkalender"));
+    frame.moduleInstance(TModul::Rechnungswesen)->setWindowTitle(QStringLiteral("Rechnungswesen"));
+    // A floating tool window of the framework counts too; a plain widget does not.
+    TKeloForm Werkzeug(nullptr);
+    Werkzeug.setWindowTitle(QStringLiteral("TCM-Diagnostik"));
+    Werkzeug.show();
+    QWidget Fremd;
+    Fremd.show();
+
+    auto *Menu = frame.menuBar()->findChild<QMenu *>(QStringLiteral("mnuFenster"));
+    ASSERT_NE(Menu, nullptr);
+    const auto Liste = [Menu] {
+        emit Menu->aboutToShow();
+        QStringList Eintraege;
+        for (QAction *Entry : Menu->actions())
+            if (Entry->objectName().startsWith(QStringLiteral("actFensterliste")))
+                Eintraege << (Entry->isChecked() ? QStringLiteral("* ") : QString()) + Entry->text();
+        return Eintraege;
+    };
+    EXPECT_EQ(Liste(), (QStringList{QStringLiteral("&1 Terminkalender"), QStringLiteral("* &2 Rechnungswesen"),
+                                    QStringLiteral("&3 TCM-Diagnostik")}));
+
+    // The calendar hidden behind the other and minimized comes to the front.
+    QWidget *Kalender = frame.moduleInstance(TModul::Terminkalender)->parentWidget();
+    Kalender->showMinimized();
+    for (QAction *Entry : Menu->actions())
+        if (Entry->objectName() == QStringLiteral("actFensterliste1"))
+            Entry->trigger();
+    EXPECT_FALSE(Kalender->isMinimized());
+    EXPECT_EQ(frame.mdiArea()->activeSubWindow(), Kalender);
+    EXPECT_EQ(Liste().first(), QStringLiteral("* &1 Terminkalender"));
+
+    // Closed windows leave the list.
+    frame.moduleInstance(TModul::Rechnungswesen)->parentWidget()->close();
+    Werkzeug.close();
+    QApplication::processEvents();
+    EXPECT_EQ(Liste(), QStringList{QStringLiteral("* &1 Terminkalender")});
+    EXPECT_EQ(Calendars, 1);
 }
 
 TEST_F(AnwendungFixture, ClockShowsHoursMinutesSeconds)
@@ -435,8 +490,9 @@ TEST_F(AnwendungFixture, ReconnectionReopensExactlyTheModulesThatWereOpen)
     EXPECT_EQ(Theories, 0);
     EXPECT_TRUE(ActiveFlag(TModul::Terminkalender));
     EXPECT_FALSE(ActiveFlag(TModul::Theorie));
-    EXPECT_FALSE(frame.moduleAction(TModul::Terminkalender)->isEnabled());
     EXPECT_TRUE(frame.moduleAction(TModul::Theorie)->isEnabled());
+    frame.moduleAction(TModul::Terminkalender)->trigger();
+    EXPECT_EQ(Calendars, 2) << "the reopened calendar is brought to the front, not made again";
 }
 
 TEST_F(AnwendungFixture, ReconnectionWithoutDatabasesReopensNothingAndLeavesOptionsReachable)
