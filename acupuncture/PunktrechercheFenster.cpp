@@ -10,6 +10,7 @@
 #include "framework/KeloCursors.h"
 #include "framework/KeloDruckauftraege.h"
 #include "framework/KeloItemData.h"
+#include "framework/KeloToolWindows.h"
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/Katalog.h"
 
@@ -349,7 +350,13 @@ TfmPunktrecherche::~TfmPunktrecherche()
 
 void TfmPunktrecherche::Register()
 {
-    RegisterCatalogWindow(MK_TCMBEGRIFFDATA, [](QWidget *Owner) -> QWidget * { return new TfmPunktrecherche(Owner); });
+    // One research window: asked again, the open one takes the new term.
+    RegisterCatalogWindow(MK_TCMBEGRIFFDATA, [](QWidget *Owner) -> QWidget * {
+        for (QWidget *Top : QApplication::topLevelWidgets())
+            if (auto *Offen = qobject_cast<TfmPunktrecherche *>(Top); Offen && Offen->isVisible())
+                return Offen;
+        return new TfmPunktrecherche(Owner);
+    });
 }
 
 void TfmPunktrecherche::ShowCaption()
@@ -368,6 +375,13 @@ void TfmPunktrecherche::DoShowObject(TMessage &Message)
     const auto *Data = ParamRecord<TTCMBegriffData>(Message.LParam);
     if (!Data)
         return;
+    // The open research asked again keeps its terms and takes the new one,
+    // as a drop would add it.
+    if (isVisible() && FGrid.TermCount() > 0) {
+        AddToHeaderCol(Data->ID);
+        Message.Result = 1;
+        return;
+    }
     FContext = Data->Context;
     Init();
     if (AddToHeaderCol(Data->ID)) {
@@ -530,6 +544,9 @@ int TfmPunktrecherche::tbtnLKTCMKatalogClick()
             AddToHeaderCol(ID);
     }
     Fenster->ClearSelection(TCatalogState::csTCMDiagnosen);
+    // The catalog closed; the research goes on in front, not behind the main window.
+    if (Floating())
+        KeloToolWindows::ShowInFront(this);
     return Result;
 }
 

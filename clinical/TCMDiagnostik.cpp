@@ -32,8 +32,8 @@ TfmTCMDiagnostik::TfmTCMDiagnostik(QWidget *Owner) : TDockForm(Owner, QStringLit
 {
     setObjectName(QStringLiteral("fmTCMDiagnostik"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Above its owner only: the catalog it opens and every dialog go in front of it.
     setWindowFlag(Qt::Tool);
-    setWindowFlag(Qt::WindowStaysOnTopHint);
     resize(320, 420);
 
     auto *Layout = new QVBoxLayout(this);

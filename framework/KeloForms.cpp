@@ -11,12 +11,14 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEventLoop>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -659,6 +661,33 @@ void THostForm::LoadPlacement()
     }
 }
 
+void THostForm::PlaceFrame(QMdiSubWindow *SubWindow)
+{
+    TStdRegistry Registry(PlacementSettingsFile());
+    const bool Stored = Registry.OpenKey(FSettingsKey, false) && Registry.ValueExists(QStringLiteral("Breite"));
+    const bool Maximized = !Stored || Registry.ReadIntegerDef(QStringLiteral("Status"), 0) == 2;
+    if (Stored) {
+        // Never smaller than the controls need, never outside the area.
+        QSize Size(Registry.ReadIntegerDef(QStringLiteral("Breite"), SubWindow->width()),
+                   Registry.ReadIntegerDef(QStringLiteral("Hoehe"), SubWindow->height()));
+        Size = Size.expandedTo(SubWindow->minimumSizeHint());
+        QPoint Position(Registry.ReadIntegerDef(QStringLiteral("Links"), 0),
+                        Registry.ReadIntegerDef(QStringLiteral("Oben"), 0));
+        if (const QMdiArea *Area = SubWindow->mdiArea()) {
+            const QSize Room = Area->viewport()->size();
+            if (Room.isValid() && !Room.isEmpty()) {
+                Size = Size.boundedTo(Room);
+                Position.setX(std::clamp(Position.x(), 0, std::max(0, Room.width() - Size.width())));
+                Position.setY(std::clamp(Position.y(), 0, std::max(0, Room.height() - Size.height())));
+            }
+        }
+        SubWindow->setGeometry(QRect(Position, Size));
+    }
+    // The first time a module window shows its whole work, not a corner of it.
+    if (Maximized)
+        SubWindow->showMaximized();
+}
+
 void THostForm::SavePlacement()
 {
     try {
@@ -672,8 +701,9 @@ void THostForm::SavePlacement()
             Registry.WriteInteger(QStringLiteral("Oben"), Window->y());
             Registry.WriteInteger(QStringLiteral("Hoehe"), Window->height());
             Registry.WriteInteger(QStringLiteral("Breite"), Window->width());
-            Registry.WriteInteger(QStringLiteral("Status"), StatusOf(Window));
         }
+        // A maximised window keeps its normal placement for later and comes back maximised.
+        Registry.WriteInteger(QStringLiteral("Status"), StatusOf(Window));
         Registry.WriteBool(QStringLiteral("Autoskalieren"), Autoscale());
         for (QSplitter *Splitter : Splitters())
             Registry.WriteInteger(Splitter->objectName() + QStringLiteral("_Splitposition"),
@@ -799,6 +829,12 @@ void THostForm::ShowFloatingDockForms(bool Visible)
 void THostForm::showEvent(QShowEvent *Event)
 {
     TSearchForm::showEvent(Event);
+    if (!FFramePlaced) {
+        if (auto *SubWindow = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+            FFramePlaced = true;
+            PlaceFrame(SubWindow);
+        }
+    }
     if (!Frame()->isMinimized())
         ShowFloatingDockForms(true);
 }

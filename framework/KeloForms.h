@@ -31,6 +31,7 @@
 
 class QAction;
 class QMenu;
+class QMdiSubWindow;
 class QSplitter;
 class THostForm;
 
@@ -332,8 +333,12 @@ private:
     const QWidget *Frame() const;
     QList<QSplitter *> Splitters() const;
     void ShowFloatingDockForms(bool Visible);
+    // Once the window has its frame in the document area: where it was
+    // left, or maximised when it opens for the first time.
+    void PlaceFrame(QMdiSubWindow *Frame);
 
     QString FSettingsKey;
+    bool FFramePlaced = false;
     std::unique_ptr<TVarAVLTree> FDataIndex;
     QPointer<QObject> FSearchDialog;
     QAction *FSearchAction = nullptr;

@@ -8,6 +8,7 @@
 #include "framework/Bilder.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloItemData.h"
+#include "framework/KeloToolWindows.h"
 #include "framework/KeloVarAVLTree.h"
 #include "framework/PngImageList.h"
 
@@ -143,8 +144,12 @@ QWidget *OpenCatalogWindow(QWidget *Control, int FactoryKey, int MessageKey, LPA
     QWidget *Window = (*It)(Control->window());
     if (!Window)
         return nullptr;
+    // A single-instance window asked again keeps its place and state.
+    const bool Neu = !Window->isVisible();
     SendMessage(Window, WM_DATAMESSAGE, MakeWParam(MessageKey, MA_SHOW), Record);
-    Window->show();
+    if (Neu)
+        KeloToolWindows::PlaceBesideOwner(Window, Control);
+    KeloToolWindows::ShowInFront(Window);
     return Window;
 }
 

@@ -13,6 +13,7 @@
 #include "framework/KeloDockSites.h"
 #include "framework/KeloMdi.h"
 #include "framework/KeloMenues.h"
+#include "framework/KeloToolWindows.h"
 #include "framework/Navigator.h"
 #include "shell/Datensicherungsdialog.h"
 #include "shell/Info.h"
@@ -648,13 +649,17 @@ bool TfmAnwendung::ShowContextHelp(int Context)
 {
     if (Context <= 0 || !FHelpPageFactory)
         return false;
-    QWidget *Owner = activeWindow() ? activeWindow() : this;
+    // A modal dialog's help belongs to the dialog: owned by it, the page
+    // shows in front of it and takes input while the dialog runs.
+    QWidget *Owner = QApplication::activeModalWidget();
+    if (!Owner)
+        Owner = activeWindow() ? activeWindow() : this;
     QWidget *Page = FHelpPageFactory(Owner);
     if (!Page)
         return false;
     SendMessage(Page, WM_DATAMESSAGE, MakeWParam(MK_GLIEDERUNGSKNOTEN, MA_SHOW), Context);
-    Page->show();
-    Page->raise();
+    KeloToolWindows::PlaceBesideOwner(Page, Owner);
+    KeloToolWindows::ShowInFront(Page);
     return true;
 }
 
@@ -860,6 +865,15 @@ bool TfmAnwendung::IsActive(TModul Modul) const
     return Registry.OpenKey(activeSettingsKey(Modul), false) && Registry.ReadBoolDef(QStringLiteral("Aktiv"), false);
 }
 
+bool TfmAnwendung::FirstStartNavigator(TModul Modul) const
+{
+    // A practice that never had a navigator is new: it shows the way in.
+    if (Modul != TModul::Navigator)
+        return false;
+    TStdRegistry Registry(PlacementSettingsFile());
+    return !Registry.OpenKey(activeSettingsKey(Modul), false);
+}
+
 void TfmAnwendung::OpenActiveModules()
 {
     if (!FConnected)
@@ -867,8 +881,17 @@ void TfmAnwendung::OpenActiveModules()
     for (TModul Modul : {TModul::Terminkalender, TModul::Rechnungswesen, TModul::Theorie, TModul::Hilfe,
                          TModul::Navigator}) {
         const TModulEintrag &Eintrag = FModule[static_cast<int>(Modul)];
-        if (Eintrag.Factory && !Eintrag.Instance && IsActive(Modul))
+        if (!Eintrag.Factory || Eintrag.Instance)
+            continue;
+        if (IsActive(Modul)) {
             OpenModul(Modul);
+        } else if (FirstStartNavigator(Modul)) {
+            // Docked at the left, where a new practice sees where to begin.
+            OpenModul(Modul);
+            if (QWidget *Navigator = Eintrag.Instance)
+                if (TSideDockSites *Sites = TSideDockSites::Find(Navigator); Sites && !TSideDockSite::SiteOf(Navigator))
+                    Sites->Site(TDockEdge::Left)->DockDrop(Navigator);
+        }
     }
 }
 

@@ -195,6 +195,8 @@ private:
     void RestoreActiveSize();
     void ModuleClosed(QWidget *Window);
     bool IsActive(TModul Modul) const;
+    // The navigator at the first start: it has never been opened or closed.
+    bool FirstStartNavigator(TModul Modul) const;
     void EnableModule(int Index);
     void WriteActive(QWidget *Window, bool Value);
     int ModuleOf(const QWidget *Window) const;

@@ -10,6 +10,7 @@
 #include "tests/acupuncture/PunktFixture.h"
 #include "tests/support/CaseNames.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -388,6 +389,30 @@ TEST_F(PointResearch, TCMTreesOpenItThroughTheRegistry)
     ASSERT_NE(Research, nullptr);
     EXPECT_EQ(Research->windowTitle(), QStringLiteral("Punktrecherche: Begriff"));
     EXPECT_EQ(Research->Verknuepfung().TermCount(), 1);
+    delete Opened.data();
+}
+
+TEST_F(PointResearch, AskedAgainTheOneResearchWindowComesToTheFrontWithItsTermsAndTheNewOne)
+{
+    TfmPunktrecherche::Register();
+    QWidget Owner;
+    Owner.show();
+    const QList<int> Terms = TermsWithPoints(2);
+    ASSERT_EQ(Terms.size(), 2);
+    TTCMBegriffData First{Terms[0], QStringLiteral("Erster")};
+    TTCMBegriffData Second{Terms[1], QStringLiteral("Zweiter")};
+    QPointer<QWidget> Opened = OpenCatalogWindow(&Owner, MK_TCMBEGRIFFDATA, RecordParam(&First));
+    QPointer<QWidget> Again = OpenCatalogWindow(&Owner, MK_TCMBEGRIFFDATA, RecordParam(&Second));
+    RegisterCatalogWindow(MK_TCMBEGRIFFDATA, nullptr);
+    ASSERT_NE(Opened, nullptr);
+    EXPECT_EQ(Again, Opened) << "one research window";
+    int Windows = 0;
+    for (QWidget *Top : QApplication::topLevelWidgets())
+        Windows += qobject_cast<TfmPunktrecherche *>(Top) && Top->isVisible();
+    EXPECT_EQ(Windows, 1);
+    auto *Research = qobject_cast<TfmPunktrecherche *>(Opened.data());
+    EXPECT_EQ(Research->Verknuepfung().TermCount(), 2) << "the first term kept, the second added";
+    EXPECT_EQ(Research->windowTitle(), QStringLiteral("Punktrecherche: Erster"));
     delete Opened.data();
 }
 

@@ -415,7 +415,9 @@ TEST_F(DiagnosisControls, TheSymptomMenuOpensTheDiagnosisOfThatSymptom)
             Window = Found;
     ASSERT_NE(Window, nullptr);
     EXPECT_TRUE(Window->isVisible());
-    EXPECT_TRUE(Window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // Above its owner only, not above the catalog it opens or any dialog.
+    EXPECT_FALSE(Window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(Window->windowFlags().testFlag(Qt::Tool));
     EXPECT_EQ(Window->windowTitle(), QStringLiteral("TCM-Diagnostik: ") + Tree.NodeText(Copy));
     EXPECT_TRUE(Tree.NodeText(Copy).endsWith(QStringLiteral("\\Nachtschweiß")));
     const int ID = CatalogRecord(Copy)->ID;

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -250,8 +252,77 @@ TEST_F(DockingTest, AMaximisedHostKeepsItsLastSavedGeometry)
     EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("Oben")), 40);
     EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("Breite")), 660);
     EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("Hoehe")), 420);
-    EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("Status")), 0);
+    // It comes back maximised, over the normal placement kept for later.
+    EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("Status")), 2);
     EXPECT_EQ(ReadInteger(HostKey, QStringLiteral("splSeiten_Splitposition")), 300) << "splitters are always saved";
+}
+
+// A module window in the main window's document area, as the main window opens it.
+class DocumentAreaPlacement : public DockingTest
+{
+protected:
+    void SetUp() override
+    {
+        DockingTest::SetUp();
+        Area.resize(1000, 700);
+        Area.show();
+    }
+
+    QMdiSubWindow *Open()
+    {
+        auto *Host = new TDemoHostForm;
+        QMdiSubWindow *Sub = Area.addSubWindow(Host);
+        Sub->show();
+        Settle();
+        return Sub;
+    }
+
+    void CloseAll()
+    {
+        Area.closeAllSubWindows();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QMdiArea Area;
+};
+
+TEST_F(DocumentAreaPlacement, AModuleWindowOpensMaximisedTheFirstTimeAndComesBackAsItWasLeft)
+{
+    QMdiSubWindow *First = Open();
+    EXPECT_TRUE(First->isMaximized()) << "the first time it shows its whole work";
+    First->showNormal();
+    First->setGeometry(40, 30, 600, 450);
+    CloseAll();
+
+    QMdiSubWindow *Again = Open();
+    EXPECT_FALSE(Again->isMaximized());
+    EXPECT_EQ(Again->geometry(), QRect(40, 30, 600, 450));
+    Again->showMaximized();
+    CloseAll();
+
+    EXPECT_TRUE(Open()->isMaximized()) << "left maximised, back maximised";
+    CloseAll();
+}
+
+TEST_F(DocumentAreaPlacement, AStoredPlacementIsKeptInsideTheAreaAndNeverSmallerThanTheControls)
+{
+    {
+        TStdRegistry Registry(PlacementSettingsFile());
+        Registry.OpenKey(HostKey, true);
+        // Left on a larger screen, and shrunk to a sliver.
+        Registry.WriteInteger(QStringLiteral("Links"), 2500);
+        Registry.WriteInteger(QStringLiteral("Oben"), 1800);
+        Registry.WriteInteger(QStringLiteral("Breite"), 20);
+        Registry.WriteInteger(QStringLiteral("Hoehe"), 10);
+        Registry.WriteInteger(QStringLiteral("Status"), 0);
+    }
+    QMdiSubWindow *Sub = Open();
+    EXPECT_FALSE(Sub->isMaximized());
+    EXPECT_TRUE(QRect(QPoint(0, 0), Area.viewport()->size()).contains(Sub->geometry()))
+        << Sub->geometry().x() << "," << Sub->geometry().y() << " " << Sub->width() << "x" << Sub->height();
+    EXPECT_GE(Sub->width(), Sub->minimumSizeHint().width());
+    EXPECT_GE(Sub->height(), Sub->minimumSizeHint().height());
+    CloseAll();
 }
 
 TEST_F(DockingTest, AHostOpenWhenTheProgramEndsIsMarkedActive)

@@ -8,6 +8,7 @@
 #include "framework/KeloDialogs.h"
 #include "framework/KeloDockSites.h"
 #include "framework/KeloMdi.h"
+#include "framework/Navigator.h"
 #include "shell/Anwendung.h"
 #include "tests/framework/DemoHostForm.h"
 
@@ -562,8 +563,40 @@ TEST_F(AnwendungDienste, ModulesOpenAtTheEndAreOpenAgainAfterARestart)
     Again.RegisterModule(TModul::Theorie, &TTestNavigator::staticMetaObject, Factory(TModul::Theorie));
     Again.show();
     EXPECT_EQ(Created, 1);
-    EXPECT_NE(Again.moduleInstance(TModul::Rechnungswesen), nullptr);
+    ASSERT_NE(Again.moduleInstance(TModul::Rechnungswesen), nullptr);
     EXPECT_EQ(Again.moduleInstance(TModul::Theorie), nullptr);
+    // It opened maximised the first time and was left so: it comes back maximised.
+    EXPECT_TRUE(Again.moduleInstance(TModul::Rechnungswesen)->parentWidget()->isMaximized());
+}
+
+TEST_F(AnwendungDienste, AtTheFirstStartTheNavigatorShowsDockedAtTheLeftAndLaterAsItWasLeft)
+{
+    const auto Navigator = [](TfmAnwendung &Main) -> QWidget * {
+        auto *Window = new TfmNavigator(&Main);
+        Window->show();
+        return Window;
+    };
+    {
+        TfmAnwendung Frame(true);
+        Frame.RegisterModule(TModul::Navigator, &TfmNavigator::staticMetaObject, Navigator);
+        Frame.show();
+        QApplication::processEvents();
+        auto *Opened = qobject_cast<TfmNavigator *>(Frame.moduleInstance(TModul::Navigator));
+        ASSERT_NE(Opened, nullptr) << "a new practice shows the way in";
+        EXPECT_TRUE(Opened->Docked());
+        EXPECT_EQ(TSideDockSite::SiteOf(Opened), TSideDockSites::Find(Opened)->Site(TDockEdge::Left));
+        // Closed by hand: the next start respects it.
+        Opened->close();
+        QApplication::processEvents();
+        Frame.close();
+        QApplication::processEvents();
+    }
+    SetApplicationTerminating(false);
+    TfmAnwendung Again(true);
+    Again.RegisterModule(TModul::Navigator, &TfmNavigator::staticMetaObject, Navigator);
+    Again.show();
+    QApplication::processEvents();
+    EXPECT_EQ(Again.moduleInstance(TModul::Navigator), nullptr);
 }
 
 #include "AnwendungDiensteTest.moc"

@@ -1,0 +1,108 @@
+#include "framework/KeloToolWindows.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace KeloToolWindows {
+
+namespace {
+
+QRect KeepInside(QRect Frame, const QRect &Area)
+{
+    Frame.setSize(Frame.size().boundedTo(Area.size()));
+    Frame.moveLeft(std::clamp(Frame.left(), Area.left(), Area.right() - Frame.width() + 1));
+    Frame.moveTop(std::clamp(Frame.top(), Area.top(), Area.bottom() - Frame.height() + 1));
+    return Frame;
+}
+
+const QMainWindow *MainWindow(const QWidget *Owner)
+{
+    if (Owner)
+        if (auto *Main = qobject_cast<const QMainWindow *>(Owner->window()))
+            return Main;
+    for (QWidget *Top : QApplication::topLevelWidgets())
+        if (auto *Main = qobject_cast<const QMainWindow *>(Top); Main && Main->isVisible())
+            return Main;
+    return nullptr;
+}
+
+// The owner's rectangle on the screen: the child window it lies in inside the
+// document area, else its own window.
+QRect OwnerFrame(const QWidget *Owner)
+{
+    if (!Owner)
+        return {};
+    for (const QWidget *Up = Owner; Up; Up = Up->parentWidget())
+        if (auto *Sub = qobject_cast<const QMdiSubWindow *>(Up))
+            return QRect(Sub->mapToGlobal(QPoint(0, 0)), Sub->size());
+    return Owner->window()->frameGeometry();
+}
+
+} // namespace
+
+QRect Place(const QSize &Size, const QRect &Owner, const QRect &WorkArea, const QList<QPoint> &Taken, int Step)
+{
+    QRect Frame(QPoint(0, 0), Size.boundedTo(WorkArea.size()));
+    if (Owner.isValid() && Owner.right() + Frame.width() <= WorkArea.right())
+        Frame.moveTopLeft(QPoint(Owner.right() + 1, Owner.top()));
+    else if (Owner.isValid() && Owner.left() - Frame.width() >= WorkArea.left())
+        Frame.moveTopLeft(QPoint(Owner.left() - Frame.width(), Owner.top()));
+    else
+        Frame.moveTopLeft(QPoint(WorkArea.right() - Frame.width() + 1, WorkArea.top()));
+    Frame = KeepInside(Frame, WorkArea);
+    // Cascade; at the area's edge start again at its top left corner.
+    for (int Round = 0; Round < 64 && Taken.contains(Frame.topLeft()); ++Round) {
+        Frame.translate(-Step, Step);
+        if (!WorkArea.contains(Frame))
+            Frame.moveTopLeft(QPoint(WorkArea.right() - Frame.width() + 1 - (Round + 1) % 8 * Step,
+                                     WorkArea.top() + (Round + 1) % 8 * Step));
+        Frame = KeepInside(Frame, WorkArea);
+    }
+    return Frame;
+}
+
+QRect WorkArea(const QWidget *Owner)
+{
+    if (const QMainWindow *Main = MainWindow(Owner); Main && Main->centralWidget() && Main->isVisible()) {
+        const QWidget *Central = Main->centralWidget();
+        return QRect(Central->mapToGlobal(QPoint(0, 0)), Central->size());
+    }
+    const QScreen *Screen = Owner ? Owner->screen() : QGuiApplication::primaryScreen();
+    return Screen ? Screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void PlaceBesideOwner(QWidget *Window, const QWidget *Owner)
+{
+    if (!Window || !Window->isWindow())
+        return;
+    const QRect Area = WorkArea(Owner);
+    if (Window->isVisible() && Area.contains(Window->frameGeometry()))
+        return;
+    QList<QPoint> Taken;
+    for (QWidget *Top : QApplication::topLevelWidgets())
+        if (Top != Window && Top->isVisible() && !qobject_cast<QMainWindow *>(Top))
+            Taken << Top->frameGeometry().topLeft();
+    const QRect Frame = Place(Window->frameGeometry().size().expandedTo(Window->minimumSizeHint()),
+                              OwnerFrame(Owner), Area, Taken);
+    // move() places the frame, resize() the client area inside it.
+    Window->resize(Frame.size() - (Window->frameGeometry().size() - Window->size()));
+    Window->move(Frame.topLeft());
+}
+
+void ShowInFront(QWidget *Window)
+{
+    if (!Window)
+        return;
+    if (Window->isMinimized())
+        Window->showNormal();
+    Window->show();
+    Window->raise();
+    Window->activateWindow();
+}
+
+} // namespace KeloToolWindows
