@@ -112,7 +112,7 @@ bool IstDatenbankNebendatei(const QString &Name)
 {
     static const QRegularExpression muster(QStringLiteral("^(.+)-(wal|shm|journal|mj[0-9A-Fa-f]{9})$"));
     const QRegularExpressionMatch m = muster.match(Name);
-    return m.hasMatch() && QFileInfo(m.captured(1)).isFile();
+    return m.hasMatch() && QFileInfo(m.captured(1)).isFile() && IstDatenbank(m.captured(1));
 }
 
 bool IstDatenbank(const QString &Pfad)

@@ -20,7 +20,8 @@ namespace Datensicherung::Dateien {
 bool IstVerborgen(const QString &Relativ);
 
 // A file SQLite writes beside a database while it works on it ("-wal",
-// "-shm", "-journal"); its content belongs to the database itself.
+// "-shm", "-journal"; Name is its path); its content belongs to the database
+// itself, whose copy through SQLite holds it.
 bool IstDatenbankNebendatei(const QString &Name);
 
 // Whether the file is an SQLite database (by its header, so that a
