@@ -1,5 +1,9 @@
 #include "core/Datensicherung.h"
 
+#include "core/DatensicherungDateien.h"
+#include "core/KeloPaths.h"
+#include "core/MessageDialog.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QDirIterator>
@@ -10,7 +14,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QTemporaryDir>
+#include <QSet>
+#include <QTemporaryFile>
 
 #include <openssl/evp.h>
 #include <sodium.h>
@@ -41,7 +46,7 @@ const std::uint64_t KennwortMemLimitMinimum = crypto_pwhash_MEMLIMIT_MIN;
 namespace {
 
 constexpr char Magic[8] = {'K', 'E', 'L', 'O', 'B', 'A', 'K', '\0'};
-constexpr std::uint32_t FormatVersion = 1;
+constexpr std::uint32_t FormatVersion = 2;
 constexpr std::uint32_t FlagVerschluesselt = 1;
 constexpr int KopfGroesse = 72;
 constexpr int StueckGroesse = 64 * 1024;
@@ -49,7 +54,6 @@ constexpr int StueckGroesse = 64 * 1024;
 // the disk sees long runs instead of one record at a time.
 constexpr int BlockGroesse = 1024 * 1024;
 constexpr std::uint32_t ManifestHoechstens = 16 * 1024 * 1024;
-const QString Archivordner = QStringLiteral("Rechnungsarchiv");
 
 static_assert(crypto_pwhash_SALTBYTES == 16);
 static_assert(crypto_secretstream_xchacha20poly1305_HEADERBYTES == 24);
@@ -127,16 +131,12 @@ void leiteSchluesselAb(const QString &kennwort, const unsigned char *salt, std::
 void syncFile(QFile &file)
 {
     file.flush();
-    ::fsync(file.handle());
+    Dateien::SyncDatei(file.handle());
 }
 
 void syncDir(const QString &path)
 {
-    int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    Dateien::SyncOrdner(path);
 }
 
 // ---------------------------------------------------------------- checksums
@@ -384,7 +384,7 @@ public:
         if (FKopf.size() < KopfGroesse)
             fehler(meldungAbgeschnitten());
         const char *k = FKopf.constData();
-        if (get32(k + 8) != FormatVersion)
+        if (get32(k + 8) < 1 || get32(k + 8) > FormatVersion)
             fehler(QStringLiteral("Die Datensicherung hat ein unbekanntes Format (Version %1); sie wurde vielleicht "
                                   "mit einer neueren Programmversion geschrieben.")
                        .arg(get32(k + 8)));
@@ -426,6 +426,7 @@ public:
     }
 
     std::int64_t dateiGroesse() const { return FDateiGroesse; }
+    bool verschluesselt() const { return FVerschluesselt; }
 
     // Exactly `size` bytes of plain text into `ziel`, or an exception.
     void liesIn(char *ziel, qint64 size)
@@ -596,15 +597,18 @@ private:
 
 // ---------------------------------------------------------------- parts
 
-bool istDatenbank(const QString &name) { return name.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive); }
-
-// A manifest name must stay inside the data folder.
+// A manifest name must stay inside its folder and name a file of the
+// practice: no absolute path, no "..", no backslash (a Windows separator),
+// nothing that cleaning the path would change, and no hidden component (the
+// restore's own markers and waiting folders are hidden).
 bool sichererName(const QString &name)
 {
     if (name.isEmpty() || name.startsWith(u'/') || name.contains(u'\\') || name.contains(QChar(0)))
         return false;
     const QString clean = QDir::cleanPath(name);
-    return clean == name && clean != QStringLiteral("..") && !clean.startsWith(QStringLiteral("../"));
+    if (clean != name || clean == QStringLiteral("..") || clean.startsWith(QStringLiteral("../")))
+        return false;
+    return !Dateien::IstVerborgen(name);
 }
 
 [[noreturn]] void nichtZuSichern(const QString &source, const QString &grund)
@@ -612,67 +616,9 @@ bool sichererName(const QString &name)
     fehler(QStringLiteral("Die Datenbank „%1“ lässt sich nicht sichern: %2").arg(QDir::toNativeSeparators(source), grund));
 }
 
-// Copies the database `source` into the open database `dst` through SQLite's
-// online backup in one step: the source is read under one read lock, so a
-// writer waits instead of leaving a half-written state in the copy.
-void uebertrage(const QString &source, sqlite3 *dst)
-{
-    sqlite3 *src = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &src, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        const QString grund = QString::fromUtf8(sqlite3_errmsg(src));
-        sqlite3_close_v2(src);
-        nichtZuSichern(source, grund);
-    }
-    sqlite3_busy_timeout(src, 5000);
-    // Pages read through a mapping instead of one system call each: the
-    // copy is the largest part of a backup's time.
-    sqlite3_exec(src, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
-    sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
-    int rc = SQLITE_ERROR;
-    QString grund;
-    if (b) {
-        for (int versuch = 0; versuch < 600; ++versuch) {
-            rc = sqlite3_backup_step(b, -1);
-            if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-                break;
-            sqlite3_sleep(50);
-        }
-        sqlite3_backup_finish(b);
-        grund = QString::fromUtf8(sqlite3_errstr(rc));
-    } else {
-        grund = QString::fromUtf8(sqlite3_errmsg(dst));
-    }
-    sqlite3_close_v2(src);
-    if (rc != SQLITE_DONE)
-        nichtZuSichern(source, grund);
-}
-
-// A consistent copy of a database in a file of its own.
-void kopiereDatenbank(const QString &source, const QString &target)
-{
-    sqlite3 *dst = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr)
-        != SQLITE_OK) {
-        const QString grund = QString::fromUtf8(sqlite3_errmsg(dst));
-        sqlite3_close_v2(dst);
-        nichtZuSichern(source, grund);
-    }
-    // The copy is a temporary file read right after: no journal and no
-    // waiting for the disk, which the finished backup file gets instead.
-    sqlite3_exec(dst, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-    try {
-        uebertrage(source, dst);
-    } catch (...) {
-        sqlite3_close_v2(dst);
-        throw;
-    }
-    sqlite3_close_v2(dst);
-}
-
-// Databases are snapshotted into memory while together they stay below
-// this size; the rest (a large picture database) goes through temporary
-// files, so that a backup cannot exhaust the memory of the practice's computer.
+// Parts are snapshotted into memory while together they stay below this
+// size; the rest (a large picture database) goes through temporary files, so
+// that a backup cannot exhaust the memory of the practice's computer.
 constexpr std::int64_t StandardSpeichergrenze = 256LL * 1024 * 1024;
 
 std::int64_t groesseMitJournal(const QString &source)
@@ -697,7 +643,7 @@ public:
             nichtZuSichern(source, grund);
         }
         try {
-            uebertrage(source, FDb);
+            Dateien::Uebertrage(source, FDb);
         } catch (...) {
             sqlite3_close_v2(FDb);
             throw;
@@ -737,25 +683,110 @@ QString hex(const QByteArray &b) { return QString::fromLatin1(b.toHex()); }
 
 QString zeitstempel() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss")); }
 
-QString ordnerOhneSchraegstrich(const QString &folder)
+QString absolut(const QString &folder)
 {
     return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }
 
 const QString Markierung = QStringLiteral(".kelo-wiederherstellung");
 
-bool entfernen(const QString &path) { return QDir(path).removeRecursively(); }
+// The restored archive waits in this folder of the restored data folder
+// until its files are in the archive: it changes places together with the
+// data folder, so that a crash never leaves the one restored without the other.
+const QString ArchivNeu = QStringLiteral(".kelo-archiv-neu");
 
-bool tausche(const QString &a, const QString &b)
+const QString BereichArchiv = QStringLiteral("archiv");
+const QString UmfangDatenordner = QStringLiteral("datenordner");
+
+// Legacy place of the invoice archive inside the data folder; a backup of
+// version 1 held it completely.
+const QString AlterArchivordner = QStringLiteral("Rechnungsarchiv/");
+
+// Prefix + a time stamp that names nothing yet.
+QString freierName(const QString &prefix)
 {
-    return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
-                       RENAME_EXCHANGE)
-           == 0;
+    QString name = prefix + zeitstempel();
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = prefix + zeitstempel() + u'-' + QString::number(n);
+    return name;
 }
 
-bool umbenennen(const QString &a, const QString &b)
+// Moves what stands at `pfad` (relative `rel` in the archive) into the folder
+// for the archive's own versions, made on first use.
+void beiseite(const QString &pfad, const QString &rel, const QString &archiv, QString &ordner)
 {
-    return ::rename(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) == 0;
+    if (ordner.isEmpty())
+        ordner = freierName(archiv + QStringLiteral(".vor-Wiederherstellung-"));
+    const QString nach = ordner + u'/' + rel;
+    if (!QDir().mkpath(QFileInfo(nach).path()))
+        fehler(QStringLiteral("Der Ordner „%1“ lässt sich nicht anlegen.").arg(QDir::toNativeSeparators(QFileInfo(nach).path())));
+    Dateien::Verschieben(pfad, nach);
+}
+
+// Puts the archive files a restore brought into the invoice archive: a file
+// missing there is moved in, an equal one dropped, one that differs replaces
+// the archive's version, which is moved aside first. Documents filed after
+// the backup stay where they are: the archive keeps every document that was
+// sent. Each step is a rename, so a crash at any point leaves the rest to
+// the next call.
+void archivEinordnen(const QString &daten)
+{
+    const QString neu = daten + u'/' + ArchivNeu;
+    if (!QFileInfo(neu).isDir())
+        return;
+    const QString archiv = KeloPaths::archiveFolder(daten);
+    QString anderer;
+    QSet<QString> ordner;
+    QDirIterator it(neu, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QStringList dateien;
+    while (it.hasNext())
+        dateien << QDir(neu).relativeFilePath(it.next());
+    dateien.sort();
+    for (const QString &rel : dateien) {
+        const QString von = neu + u'/' + rel;
+        const QString nach = archiv + u'/' + rel;
+        // A file where the way needs a folder goes aside as well.
+        QString weg = archiv;
+        const QStringList teile = rel.split(u'/');
+        for (int i = 0; i + 1 < teile.size(); ++i) {
+            weg += u'/' + teile[i];
+            const QFileInfo w(weg);
+            if ((w.exists() || w.isSymLink()) && (!w.isDir() || w.isSymLink()))
+                beiseite(weg, teile.mid(0, i + 1).join(u'/'), archiv, anderer);
+        }
+        if (!QDir().mkpath(QFileInfo(nach).path()))
+            fehler(QStringLiteral("Der Ordner „%1“ lässt sich nicht anlegen.")
+                       .arg(QDir::toNativeSeparators(QFileInfo(nach).path())));
+        ordner.insert(QFileInfo(nach).path());
+        const QFileInfo z(nach);
+        if (z.exists() || z.isSymLink()) {
+            if (z.isFile() && !z.isSymLink() && Dateien::Gleich(von, nach)) {
+                QFile::remove(von);
+                continue;
+            }
+            beiseite(nach, rel, archiv, anderer);
+        }
+        Dateien::Verschieben(von, nach);
+    }
+    for (const QString &o : ordner)
+        Dateien::SyncOrdner(o);
+    Dateien::Entfernen(neu);
+}
+
+// At start nobody could read an exception: the user is told, and the next
+// start tries again.
+void archivEinordnenOderMelden(const QString &daten)
+{
+    try {
+        archivEinordnen(daten);
+    } catch (const ESicherungsFehler &e) {
+        MessageDialog(QStringLiteral("Die Dateien des Rechnungsarchivs aus der Wiederherstellung ließen sich nicht "
+                                     "vollständig in „%1“ ablegen: %2\nSie liegen noch in „%3“; das Programm versucht "
+                                     "es beim nächsten Start erneut.")
+                          .arg(QDir::toNativeSeparators(KeloPaths::archiveFolder(daten)), e.Meldung(),
+                               QDir::toNativeSeparators(daten + u'/' + ArchivNeu)),
+                      mtWarning, mbOK, 0);
+    }
 }
 
 } // namespace
@@ -785,26 +816,20 @@ void SchluesselAbleiten(const QString &Kennwort, std::uint64_t OpsLimit, std::ui
                       MemLimit ? MemLimit : KennwortMemLimitStandard, key);
 }
 
-QStringList Bestandteile(const QString &DataFolder)
+QString Anzeigename(const TTeil &Teil)
 {
-    const QDir dir(DataFolder);
-    QStringList teile;
-    for (const QString &name : {QStringLiteral("KeloData.db"), QStringLiteral("KeloPicture.db")})
-        if (QFileInfo(dir.filePath(name)).isFile())
-            teile << name;
-    QDirIterator it(DataFolder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QString rel = dir.relativeFilePath(it.filePath());
-        if (rel.startsWith(Archivordner + u'/') || (rel.contains(u'/') && it.fileName() == QStringLiteral("KeloLng.db")))
-            teile << rel;
-    }
-    std::sort(teile.begin(), teile.end(), [](const QString &a, const QString &b) {
-        const bool da = !a.contains(u'/'), db = !b.contains(u'/');
-        if (da != db)
-            return da;
-        return a < b;
-    });
+    return Teil.Bereich == TBereich::Archiv ? QStringLiteral("Archiv/") + Teil.Name : Teil.Name;
+}
+
+QList<TBestandteil> Bestandteile(const QString &DataFolder)
+{
+    const QString daten = absolut(DataFolder);
+    QList<TBestandteil> teile;
+    for (const QString &rel : Dateien::DateienUnter(daten))
+        teile.append({rel, TBereich::Datenordner, daten + u'/' + rel});
+    const QString archiv = KeloPaths::archiveFolder(daten);
+    for (const QString &rel : Dateien::DateienUnter(archiv))
+        teile.append({rel, TBereich::Archiv, archiv + u'/' + rel});
     return teile;
 }
 
@@ -815,25 +840,31 @@ QString DateiName(const QDateTime &Zeitpunkt)
 
 QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TSicherungsOptionen &Optionen)
 {
-    const QDir daten(DataFolder);
-    if (!QFileInfo(DataFolder).isDir())
+    const QString datenordner = absolut(DataFolder);
+    if (!QFileInfo(datenordner).isDir())
         fehler(QStringLiteral("Der Datenordner „%1“ existiert nicht.").arg(QDir::toNativeSeparators(DataFolder)));
-    if (!QDir().mkpath(TargetFolder))
+    const QString zielordner = absolut(TargetFolder);
+    if (!QDir().mkpath(zielordner))
         fehler(QStringLiteral("Der Ordner „%1“ lässt sich nicht anlegen.").arg(QDir::toNativeSeparators(TargetFolder)));
-    const QString ziel = QDir(TargetFolder).filePath(
-        DateiName(Optionen.Zeitpunkt.isValid() ? Optionen.Zeitpunkt : QDateTime::currentDateTime()));
+    const QString ziel = zielordner + u'/'
+                         + DateiName(Optionen.Zeitpunkt.isValid() ? Optionen.Zeitpunkt : QDateTime::currentDateTime());
+    const QString zwischen = ziel + QStringLiteral(".unfertig");
 
-    // Snapshots first: the manifest must know sizes and checksums before the
-    // parts are written after it.
-    QTemporaryDir temp(QDir(TargetFolder).filePath(QStringLiteral(".kelobak-XXXXXX")));
-    if (!temp.isValid())
-        fehler(QStringLiteral("Im Ordner „%1“ lässt sich keine Datei anlegen.").arg(QDir::toNativeSeparators(TargetFolder)));
+    // What a killed backup left in this folder goes before the next one is written.
+    SicherungAufraeumen({zielordner}, Optionen.Arbeitsordner);
+    // Snapshots wait on the local disk in a folder only this user may read:
+    // nothing of the practice reaches the medium but the backup file itself.
+    Dateien::TArbeitsordner temp(Optionen.Arbeitsordner);
+    temp.NotiereZiel(zwischen);
+
     TManifest manifest;
     manifest.Programmversion = QStringLiteral(KELO_PROGRAMMVERSION);
     manifest.Erstellt = QDateTime::currentDateTime().toString(Qt::ISODate);
+    manifest.GanzerDatenordner = true;
+    manifest.MitArchiv = true;
     // Each part as it goes into the file: a snapshot in memory (a database
-    // or a file of the invoice archive), or a temporary file (a snapshot of a
-    // large database, or a large archive file copied while it is summed).
+    // or another file), or a temporary file in the work folder (a snapshot
+    // of a large database, or a large file copied while it is summed).
     // Every source is read once: the bytes summed are the bytes written, so
     // a file changed in the meantime cannot make the backup fail its own check.
     struct TQuelle
@@ -865,56 +896,60 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
                                 return h.final();
                             }));
     };
-    const auto nichtLesbar = [&](const QString &name, const QFile &f) {
-        fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen: %2")
-                   .arg(QDir::toNativeSeparators(daten.filePath(name)), f.errorString()));
+    const auto nichtLesbar = [&](const QString &pfad, const QFile &f) {
+        fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen: %2").arg(QDir::toNativeSeparators(pfad), f.errorString()));
     };
-    for (const QString &name : Bestandteile(DataFolder)) {
-        QString quelle = daten.filePath(name);
-        if (istDatenbank(name) && imSpeicher + groesseMitJournal(quelle) <= grenze) {
+    const auto nichtAbzulegen = [&](const QFile &f) {
+        fehler(QStringLiteral("Im Arbeitsordner „%1“ lässt sich keine Datei anlegen: %2")
+                   .arg(QDir::toNativeSeparators(temp.Pfad()), f.errorString()));
+    };
+    for (const TBestandteil &b : Bestandteile(datenordner)) {
+        const QString &quelle = b.Pfad;
+        const bool datenbank = Dateien::IstDatenbank(quelle);
+        if (datenbank && imSpeicher + groesseMitJournal(quelle) <= grenze) {
             auto kopie = std::make_unique<TSpeicherKopie>(quelle);
             const char *p = kopie->Daten();
             const std::int64_t groesse = kopie->Groesse();
-            manifest.Teile.append({name, groesse, QByteArray()});
+            manifest.Teile.append({b.Name, b.Bereich, groesse, QByteArray()});
             gesamt += groesse;
             imSpeicher += groesse;
             quellen.push_back({QString(), std::move(kopie), QByteArray()});
             summeImSpeicher(p, groesse);
             continue;
         }
-        if (!istDatenbank(name) && imSpeicher + QFileInfo(quelle).size() <= grenze) {
+        if (!datenbank && imSpeicher + QFileInfo(quelle).size() <= grenze) {
             QFile f(quelle);
             if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-                nichtLesbar(name, f);
+                nichtLesbar(quelle, f);
             QByteArray bytes;
             bytes.reserve(qsizetype(f.size()));
             for (;;) {
                 const qint64 n = f.read(block.data(), qint64(block.size()));
                 if (n < 0)
-                    nichtLesbar(name, f);
+                    nichtLesbar(quelle, f);
                 if (n == 0)
                     break;
                 bytes.append(block.data(), qsizetype(n));
             }
-            manifest.Teile.append({name, std::int64_t(bytes.size()), QByteArray()});
+            manifest.Teile.append({b.Name, b.Bereich, std::int64_t(bytes.size()), QByteArray()});
             gesamt += bytes.size();
             imSpeicher += bytes.size();
             quellen.push_back({QString(), nullptr, std::move(bytes)});
             summeImSpeicher(quellen.back().Bytes.constData(), quellen.back().Bytes.size());
             continue;
         }
-        const QString kopie = temp.filePath(QString::number(nr++));
+        const QString kopie = temp.Datei(QString::number(nr++));
         TSha256 h;
         std::int64_t groesse = 0;
-        if (istDatenbank(name)) {
-            kopiereDatenbank(quelle, kopie);
+        if (datenbank) {
+            Dateien::KopiereDatenbank(quelle, kopie);
             QFile f(kopie);
             if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-                nichtLesbar(name, f);
+                nichtLesbar(kopie, f);
             for (;;) {
                 const qint64 n = f.read(block.data(), qint64(block.size()));
                 if (n < 0)
-                    nichtLesbar(name, f);
+                    nichtLesbar(kopie, f);
                 if (n == 0)
                     break;
                 h.update(block.data(), size_t(n));
@@ -924,24 +959,22 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
             // Copied while summed: the copy does not change before it is written.
             QFile f(quelle), k(kopie);
             if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-                nichtLesbar(name, f);
+                nichtLesbar(quelle, f);
             if (!k.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                fehler(QStringLiteral("Im Ordner „%1“ lässt sich keine Datei anlegen.")
-                           .arg(QDir::toNativeSeparators(TargetFolder)));
+                nichtAbzulegen(k);
             for (;;) {
                 const qint64 n = f.read(block.data(), qint64(block.size()));
                 if (n < 0)
-                    nichtLesbar(name, f);
+                    nichtLesbar(quelle, f);
                 if (n == 0)
                     break;
                 h.update(block.data(), size_t(n));
                 if (k.write(block.data(), n) != n)
-                    fehler(QStringLiteral("Im Ordner „%1“ lässt sich keine Datei anlegen.")
-                               .arg(QDir::toNativeSeparators(TargetFolder)));
+                    nichtAbzulegen(k);
                 groesse += n;
             }
         }
-        manifest.Teile.append({name, groesse, h.final()});
+        manifest.Teile.append({b.Name, b.Bereich, groesse, h.final()});
         quellen.push_back({kopie, nullptr, QByteArray()});
         gesamt += groesse;
     }
@@ -949,20 +982,30 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
         manifest.Teile[teil].Sha256 = summe.get();
 
     QJsonArray teile;
-    for (const TTeil &t : manifest.Teile)
-        teile.append(QJsonObject{{QStringLiteral("name"), t.Name},
-                                 {QStringLiteral("groesse"), double(t.Groesse)},
-                                 {QStringLiteral("sha256"), hex(t.Sha256)}});
+    for (const TTeil &t : manifest.Teile) {
+        QJsonObject o{{QStringLiteral("name"), t.Name},
+                      {QStringLiteral("groesse"), double(t.Groesse)},
+                      {QStringLiteral("sha256"), hex(t.Sha256)}};
+        if (t.Bereich == TBereich::Archiv)
+            o.insert(QStringLiteral("bereich"), BereichArchiv);
+        teile.append(o);
+    }
     const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("programmversion"), manifest.Programmversion},
                                                       {QStringLiteral("erstellt"), manifest.Erstellt},
+                                                      {QStringLiteral("umfang"), QJsonArray{UmfangDatenordner, BereichArchiv}},
                                                       {QStringLiteral("teile"), teile}})
                                 .toJson(QJsonDocument::Compact);
 
-    const QString zwischen = ziel + QStringLiteral(".unfertig");
     QFile out(zwischen);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fehler(QStringLiteral("Die Datensicherung „%1“ lässt sich nicht anlegen: %2")
-                   .arg(QDir::toNativeSeparators(ziel), out.errorString()));
+    // After the clean-up an unfinished file of this name belongs to a backup that runs.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        fehler(QFileInfo::exists(zwischen)
+                   ? QStringLiteral("In den Ordner „%1“ wird gerade eine andere Datensicherung geschrieben. Bitte "
+                                    "versuchen Sie es, wenn sie fertig ist, noch einmal.")
+                         .arg(QDir::toNativeSeparators(zielordner))
+                   : QStringLiteral("Die Datensicherung „%1“ lässt sich nicht anlegen: %2")
+                         .arg(QDir::toNativeSeparators(ziel), out.errorString()));
+    Dateien::UnfertigSperren(out.handle());
     try {
         TSchreiber w(out, Optionen);
         char laenge[4];
@@ -989,11 +1032,11 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
             }
             QFile f(q.Datei);
             if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-                fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen.").arg(QDir::toNativeSeparators(q.Datei)));
+                nichtLesbar(q.Datei, f);
             for (;;) {
                 const qint64 n = f.read(block.data(), qint64(block.size()));
                 if (n < 0)
-                    fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht lesen.").arg(QDir::toNativeSeparators(q.Datei)));
+                    nichtLesbar(q.Datei, f);
                 if (n == 0)
                     break;
                 w.push(block.data(), n);
@@ -1002,14 +1045,14 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
         }
         w.finish();
         syncFile(out);
-        out.close();
         QFile::remove(ziel);
-        if (!umbenennen(zwischen, ziel))
+        if (!Dateien::Umbenennen(zwischen, ziel))
             fehler(QStringLiteral("Die Datensicherung „%1“ lässt sich nicht anlegen.").arg(QDir::toNativeSeparators(ziel)));
-        syncDir(TargetFolder);
-    } catch (...) {
         out.close();
+        syncDir(zielordner);
+    } catch (...) {
         QFile::remove(zwischen);
+        out.close();
         throw;
     }
     return ziel;
@@ -1028,17 +1071,39 @@ TManifest liesManifest(TLeser &r)
     if (err.error != QJsonParseError::NoError || !doc.isObject())
         fehler(meldungVeraendert());
     TManifest m;
+    m.Verschluesselt = r.verschluesselt();
     const QJsonObject o = doc.object();
     m.Programmversion = o.value(QStringLiteral("programmversion")).toString();
     m.Erstellt = o.value(QStringLiteral("erstellt")).toString();
+    for (const QJsonValue &v : o.value(QStringLiteral("umfang")).toArray()) {
+        if (v.toString() == UmfangDatenordner)
+            m.GanzerDatenordner = true;
+        else if (v.toString() == BereichArchiv)
+            m.MitArchiv = true;
+        else
+            fehler(meldungVeraendert());
+    }
+    QSet<QString> namen;
     for (const QJsonValue &v : o.value(QStringLiteral("teile")).toArray()) {
         const QJsonObject t = v.toObject();
         TTeil teil;
         teil.Name = t.value(QStringLiteral("name")).toString();
+        const QJsonValue bereich = t.value(QStringLiteral("bereich"));
+        if (bereich.isUndefined())
+            teil.Bereich = TBereich::Datenordner;
+        else if (bereich.toString() == BereichArchiv)
+            teil.Bereich = TBereich::Archiv;
+        else
+            fehler(meldungVeraendert());
         teil.Groesse = std::int64_t(t.value(QStringLiteral("groesse")).toDouble(-1));
         teil.Sha256 = QByteArray::fromHex(t.value(QStringLiteral("sha256")).toString().toLatin1());
         if (!sichererName(teil.Name) || teil.Groesse < 0 || teil.Sha256.size() != Sha256Groesse)
             fehler(meldungVeraendert());
+        // A second part of the same name would overwrite the first.
+        const QString schluessel = QString::number(int(teil.Bereich)) + u'/' + teil.Name;
+        if (namen.contains(schluessel))
+            fehler(meldungVeraendert());
+        namen.insert(schluessel);
         m.Teile.append(teil);
     }
     return m;
@@ -1082,7 +1147,7 @@ TManifest liesAlles(TLeser &r, const TFortschritt &fortschritt, const TSchreibe 
         if (h.final() != t.Sha256)
             fehler(QStringLiteral("Die Datensicherung ist beschädigt: „%1“ stimmt nicht mit dem Inhaltsverzeichnis "
                                   "überein. Es wurde nichts geändert.")
-                       .arg(t.Name));
+                       .arg(Anzeigename(t)));
     }
     r.ende();
     return m;
@@ -1110,9 +1175,9 @@ TManifest Pruefen(const QString &File, const QString &Kennwort, const TFortschri
 }
 
 QString Wiederherstellen(const QString &File, const QString &Kennwort, const QString &DataFolder,
-                         const TFortschritt &Fortschritt)
+                         const TFortschritt &Fortschritt, const QString &DeliveredFolder)
 {
-    const QString daten = ordnerOhneSchraegstrich(DataFolder);
+    const QString daten = absolut(DataFolder);
     // A marker left in the data folder by an earlier crash would travel with
     // the old folder and make it look like an unswapped restore.
     WiederherstellungAufraeumen(daten);
@@ -1128,6 +1193,7 @@ QString Wiederherstellen(const QString &File, const QString &Kennwort, const QSt
             break;
         ts = zeitstempel() + u'-' + QString::number(n);
     }
+    const QString archiv = KeloPaths::archiveFolder(daten);
 
     if (!QDir().mkpath(unfertig))
         fehler(QStringLiteral("Neben dem Datenordner „%1“ lässt sich kein Ordner anlegen.")
@@ -1136,9 +1202,10 @@ QString Wiederherstellen(const QString &File, const QString &Kennwort, const QSt
         TLeser r(File, Kennwort);
         QFile *offen = nullptr;
         QFile datei;
-        liesAlles(r, Fortschritt, [&](const TTeil &t, const char *b, qint64 n) {
+        const TManifest m = liesAlles(r, Fortschritt, [&](const TTeil &t, const char *b, qint64 n) {
             if (!offen) {
-                const QString pfad = unfertig + u'/' + t.Name;
+                const QString pfad =
+                    unfertig + u'/' + (t.Bereich == TBereich::Archiv ? ArchivNeu + u'/' : QString()) + t.Name;
                 QDir().mkpath(QFileInfo(pfad).path());
                 datei.setFileName(pfad);
                 if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -1158,64 +1225,122 @@ QString Wiederherstellen(const QString &File, const QString &Kennwort, const QSt
         });
         if (datei.isOpen())
             datei.close();
+
+        // What the backup never held stays as it is: a backup of version 1
+        // knew only the databases and "Rechnungsarchiv/", not the pages,
+        // templates and letters beside them.
+        if (!m.GanzerDatenordner) {
+            QSet<QString> gehalten;
+            for (const TTeil &t : m.Teile)
+                if (t.Bereich == TBereich::Datenordner)
+                    gehalten.insert(t.Name);
+            for (const QString &rel : Dateien::DateienUnter(daten))
+                if (!gehalten.contains(rel) && !rel.startsWith(AlterArchivordner))
+                    Dateien::Kopieren(daten + u'/' + rel, unfertig + u'/' + rel);
+        }
+        // The delivered pages, templates and databases are never lost to a
+        // restore: what the backup lacks is kept from the data folder, or
+        // made again from the delivered data.
+        if (!DeliveredFolder.isEmpty())
+            for (const QString &rel : Dateien::DateienUnter(absolut(DeliveredFolder))) {
+                const QString ziel = unfertig + u'/' + rel;
+                if (QFileInfo::exists(ziel) || QFileInfo(ziel).isSymLink())
+                    continue;
+                const QString jetzt = daten + u'/' + rel;
+                Dateien::Kopieren(QFileInfo(jetzt).isFile() && !QFileInfo(jetzt).isSymLink()
+                                      ? jetzt
+                                      : absolut(DeliveredFolder) + u'/' + rel,
+                                  ziel);
+            }
+        // The archive must take the restored files; found out now, while
+        // nothing has changed yet.
+        if (QFileInfo::exists(unfertig + u'/' + ArchivNeu)) {
+            if (!QDir().mkpath(archiv))
+                fehler(QStringLiteral("Der Archivordner „%1“ lässt sich nicht anlegen. Es wurde nichts geändert.")
+                           .arg(QDir::toNativeSeparators(archiv)));
+            QTemporaryFile probe(archiv + QStringLiteral("/.kelo-probe-XXXXXX"));
+            if (!probe.open())
+                fehler(QStringLiteral("In den Archivordner „%1“ lässt sich nicht schreiben: %2. Es wurde nichts geändert.")
+                           .arg(QDir::toNativeSeparators(archiv), probe.errorString()));
+        }
+
         QFile marke(unfertig + u'/' + Markierung);
         if (!marke.open(QIODevice::WriteOnly))
             fehler(QStringLiteral("Der Ordner „%1“ lässt sich nicht beschreiben.").arg(QDir::toNativeSeparators(unfertig)));
         syncFile(marke);
         marke.close();
         syncDir(unfertig);
-        if (!umbenennen(unfertig, fertig))
+        if (!Dateien::Umbenennen(unfertig, fertig))
             fehler(QStringLiteral("Der Ordner „%1“ lässt sich nicht umbenennen.").arg(QDir::toNativeSeparators(unfertig)));
         syncDir(eltern);
     } catch (...) {
-        entfernen(unfertig);
+        Dateien::Entfernen(unfertig);
         throw;
     }
 
     // From here on every moment leaves a complete folder that
     // WiederherstellungAufraeumen can put in place.
     if (!QFileInfo::exists(daten)) {
-        if (!umbenennen(fertig, daten))
+        if (!Dateien::Umbenennen(fertig, daten))
             fehler(QStringLiteral("Der Datenordner „%1“ lässt sich nicht anlegen.").arg(QDir::toNativeSeparators(daten)));
-    } else if (tausche(fertig, daten)) {
+    } else if (Dateien::Tauschen(fertig, daten)) {
         syncDir(eltern);
-        umbenennen(fertig, alt);  // now holds the old data
+        Dateien::Umbenennen(fertig, alt);  // now holds the old data
     } else {
-        if (!umbenennen(daten, alt)) {
-            entfernen(fertig);
+        if (!Dateien::Umbenennen(daten, alt)) {
+            Dateien::Entfernen(fertig);
             fehler(QStringLiteral("Der Datenordner „%1“ lässt sich nicht umbenennen; es wurde nichts geändert.")
                        .arg(QDir::toNativeSeparators(daten)));
         }
-        umbenennen(fertig, daten);
+        Dateien::Umbenennen(fertig, daten);
     }
     syncDir(eltern);
+    // The data folder is the restored one: what remains is putting the
+    // archive's files in place, which the next start finishes after a crash.
+    try {
+        archivEinordnen(daten);
+    } catch (const ESicherungsFehler &e) {
+        QFile::remove(daten + u'/' + Markierung);
+        fehler(QStringLiteral("Die Praxisdaten wurden wiederhergestellt, aber die Dateien des Rechnungsarchivs ließen "
+                              "sich nicht vollständig in „%1“ ablegen: %2\nSie liegen noch in „%3“; das Programm "
+                              "versucht es beim nächsten Start erneut.")
+                   .arg(QDir::toNativeSeparators(archiv), e.Meldung(), QDir::toNativeSeparators(daten + u'/' + ArchivNeu)));
+    }
     QFile::remove(daten + u'/' + Markierung);
     return QFileInfo::exists(alt) ? alt : QString();
 }
 
 void WiederherstellungAufraeumen(const QString &DataFolder)
 {
-    const QString daten = ordnerOhneSchraegstrich(DataFolder);
+    const QString daten = absolut(DataFolder);
     const QFileInfo info(daten);
     const QDir eltern(info.path());
     const QString name = info.fileName();
     for (const QString &o : eltern.entryList({name + QStringLiteral(".wiederherstellung-unfertig-*")}, QDir::Dirs | QDir::Hidden))
-        entfernen(eltern.filePath(o));
+        Dateien::Entfernen(eltern.filePath(o));
     for (const QString &o : eltern.entryList({name + QStringLiteral(".wiederherstellung-fertig-*")}, QDir::Dirs | QDir::Hidden)) {
         const QString pfad = eltern.filePath(o);
         const QString ts = o.mid(name.size() + QStringLiteral(".wiederherstellung-fertig-").size());
         if (!QFileInfo::exists(pfad + u'/' + Markierung)) {
             // Swapped already: this is the old data.
-            umbenennen(pfad, eltern.filePath(name + QStringLiteral(".vor-Wiederherstellung-") + ts));
+            Dateien::Umbenennen(pfad, eltern.filePath(name + QStringLiteral(".vor-Wiederherstellung-") + ts));
         } else if (!QFileInfo::exists(daten)) {
-            umbenennen(pfad, daten);
+            Dateien::Umbenennen(pfad, daten);
         } else {
             // The swap never happened: the data folder is still the old one.
-            entfernen(pfad);
+            Dateien::Entfernen(pfad);
         }
     }
+    syncDir(eltern.path());
+    // A restore that swapped the data folder is finished: its archive files go in place.
+    archivEinordnenOderMelden(daten);
     QFile::remove(daten + u'/' + Markierung);
     syncDir(eltern.path());
+}
+
+void SicherungAufraeumen(const QStringList &Sicherungsordner, const QString &Arbeitsordner)
+{
+    Dateien::AbgebrocheneSicherungenEntfernen(Sicherungsordner, Arbeitsordner);
 }
 
 QStringList Rotieren(const QString &Folder, int Behalten)

@@ -87,4 +87,10 @@ QString NimmFehler(const QString &SettingsFile)
     return f;
 }
 
+void AufraeumenBeimStart(const QString &SettingsFile)
+{
+    const TAutoEinstellungen e = LiesAutoEinstellungen(SettingsFile);
+    SicherungAufraeumen(e.Ordner.isEmpty() ? QStringList() : QStringList{e.Ordner});
+}
+
 } // namespace Datensicherung

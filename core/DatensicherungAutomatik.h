@@ -40,4 +40,11 @@ QString AutomatischSichern(const QString &SettingsFile, const QString &DataFolde
 // The message of a failed automatic backup, once: it is cleared when read.
 QString NimmFehler(const QString &SettingsFile);
 
+// At program start, before a backup can begin: removes what a killed backup
+// left behind, its snapshots on the local disk and its unfinished file on
+// the medium, also in the backup folder the settings name (the last one
+// used), where an older version left its snapshot folders
+// (SicherungAufraeumen). Never throws.
+void AufraeumenBeimStart(const QString &SettingsFile);
+
 } // namespace Datensicherung

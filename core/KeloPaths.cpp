@@ -135,4 +135,9 @@ QString archiveFolder(const QString &DataFolder)
     return QDir::cleanPath(QDir(DataFolder).absoluteFilePath(QStringLiteral("../Archiv")));
 }
 
+QString deliveredFolder()
+{
+    return QDir(programFolder()).filePath(QStringLiteral("Standarddaten"));
+}
+
 } // namespace KeloPaths

@@ -59,4 +59,9 @@ QString defaultDataFolder();
 // been filed. The backup takes it from here too.
 QString archiveFolder(const QString &DataFolder);
 
+// The delivered reference data beside the program ("Standarddaten/"): the
+// first start copies it into an empty data folder, and a restore takes from
+// it the delivered pages and templates a backup lacks.
+QString deliveredFolder();
+
 } // namespace KeloPaths

@@ -2,6 +2,7 @@
 
 #include "core/Datensicherung.h"
 #include "core/DatensicherungAutomatik.h"
+#include "core/KeloPaths.h"
 #include "core/MessageDialog.h"
 
 #include <QApplication>
@@ -27,6 +28,28 @@ namespace {
 
 // The progress bar counts in KiB so that large practices fit an int.
 int kib(std::int64_t bytes) { return int(bytes / 1024); }
+
+QString WarnungOhneKennwort()
+{
+    return QStringLiteral("Ohne Kennwort wird die Datensicherung unverschlüsselt geschrieben: Wer die Datei erhält, "
+                          "kann alle Patientendaten lesen, und eine absichtliche Veränderung der Datei lässt sich beim "
+                          "Wiederherstellen nicht erkennen.\nTrotzdem ohne Kennwort sichern?");
+}
+
+// What the check of a backup can vouch for, said before the user decides.
+QString Pruefergebnis(const Datensicherung::TManifest &Manifest, const QString &Erstellt)
+{
+    if (Manifest.Verschluesselt)
+        return QStringLiteral("Die Datensicherung vom %1 ist vollständig und unverändert: jeder Teil wurde mit dem "
+                              "Kennwort geprüft.")
+            .arg(Erstellt);
+    // Without a key anybody can write matching checksums.
+    return QStringLiteral("Die unverschlüsselte Datensicherung vom %1 ist vollständig, und ihre Prüfsummen stimmen: "
+                          "sie wurde nicht versehentlich beschädigt. Ob jemand sie absichtlich verändert hat, lässt "
+                          "sich ohne Kennwort nicht feststellen. Stellen Sie sie nur wieder her, wenn Sie wissen, "
+                          "woher die Datei stammt.")
+        .arg(Erstellt);
+}
 
 // Wipes a password we hold on every way out of a scope.
 struct TKennwortWaechter
@@ -61,10 +84,15 @@ TfmDatensicherung::TfmDatensicherung(const QString &DataFolder, const QString &S
     setObjectName(QStringLiteral("fmDatensicherung"));
     setWindowTitle(QStringLiteral("Datensicherung"));
     auto *Layout = new QVBoxLayout(this);
-    auto *Hinweis = new QLabel(QStringLiteral("Die Praxisdaten (Datenbanken und Rechnungsarchiv) werden in eine "
-                                              "Datei gesichert, die mit dem Kennwort verschlüsselt wird. Ohne das "
-                                              "Kennwort lässt sich die Sicherung nicht wiederherstellen."),
-                               this);
+    auto *Hinweis = new QLabel(
+        QStringLiteral("Alle Praxisdaten werden in eine Datei gesichert: der ganze Datenordner „%1“ mit den "
+                       "Datenbanken, den Briefen, Vorlagen, Seiten und Bildern, und das Rechnungsarchiv „%2“ mit den "
+                       "archivierten Rechnungen und Mahnungen. Die Datei wird mit dem Kennwort verschlüsselt; ohne das "
+                       "Kennwort lässt sich die Sicherung nicht wiederherstellen.")
+            .arg(QDir::toNativeSeparators(QDir::cleanPath(DataFolder)),
+                 QDir::toNativeSeparators(KeloPaths::archiveFolder(DataFolder))),
+        this);
+    Hinweis->setObjectName(QStringLiteral("lblUmfang"));
     Hinweis->setWordWrap(true);
     Layout->addWidget(Hinweis);
     auto *Form = new QFormLayout;
@@ -163,12 +191,7 @@ bool TfmDatensicherung::Ausfuehren()
         MessageDialog(QStringLiteral("Bitte wählen Sie einen Ordner für die Datensicherung."), mtError, mbOK, 0);
         return false;
     }
-    if (FKennwort->text().isEmpty()
-        && MessageDialog(QStringLiteral("Ohne Kennwort wird die Datensicherung unverschlüsselt geschrieben: Wer die "
-                                        "Datei erhält, kann alle Patientendaten lesen.\nTrotzdem ohne Kennwort "
-                                        "sichern?"),
-                         mtWarning, mbYes | mbNo, 0)
-               != mrYes)
+    if (FKennwort->text().isEmpty() && MessageDialog(WarnungOhneKennwort(), mtWarning, mbYes | mbNo, 0) != mrYes)
         return false;
     Datensicherung::TSicherungsOptionen Optionen;
     Optionen.Kennwort = FKennwort->text();
@@ -208,7 +231,7 @@ bool TfmDatensicherung::Ausfuehren()
 }
 
 bool WiederherstellungAusfuehren(QWidget *Parent, const QString &Datei, const QString &DataFolder,
-                                 const TUmschalten &MitGeschlossenenDatenbanken)
+                                 const TUmschalten &MitGeschlossenenDatenbanken, const QString &DeliveredFolder)
 {
     QString Kennwort;
     TKennwortWaechter Waechter{Kennwort};
@@ -231,19 +254,28 @@ bool WiederherstellungAusfuehren(QWidget *Parent, const QString &Datei, const QS
         };
         const Datensicherung::TManifest Manifest = Datensicherung::Pruefen(Datei, Kennwort, Melden);
         Fortschritt.reset();
-        if (MessageDialog(QStringLiteral("Die Datensicherung vom %1 ist vollständig und unverändert.\nDie jetzigen "
-                                         "Praxisdaten werden durch sie ersetzt; der bisherige Datenordner bleibt "
-                                         "als „%2.vor-Wiederherstellung-…“ erhalten.\nJetzt wiederherstellen?")
-                              .arg(QDateTime::fromString(Manifest.Erstellt, Qt::ISODate)
-                                       .toString(QStringLiteral("dd.MM.yyyy hh:mm")),
-                                   QDir(DataFolder).dirName()),
-                          mtConfirmation, mbYes | mbNo, 0)
-            != mrYes)
+        const QString Erstellt =
+            QDateTime::fromString(Manifest.Erstellt, Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+        QString Frage = Pruefergebnis(Manifest, Erstellt)
+                        + QStringLiteral("\nDie jetzigen Praxisdaten werden durch sie ersetzt; der bisherige "
+                                         "Datenordner bleibt als „%1.vor-Wiederherstellung-…“ erhalten.")
+                              .arg(QDir(QDir::cleanPath(DataFolder)).dirName());
+        if (!Manifest.GanzerDatenordner)
+            Frage += QStringLiteral(" Die Sicherung stammt von einer älteren Programmversion und enthält nur die "
+                                    "Datenbanken und das Rechnungsarchiv im Datenordner; die übrigen Dateien des "
+                                    "Datenordners (Briefe, Vorlagen, Seiten) bleiben, wie sie sind.");
+        if (Manifest.MitArchiv)
+            Frage += QStringLiteral(" Das Rechnungsarchiv „%1“ erhält die gesicherten Dokumente zurück; später "
+                                    "archivierte bleiben darin.")
+                         .arg(QDir::toNativeSeparators(KeloPaths::archiveFolder(DataFolder)));
+        if (MessageDialog(Frage + QStringLiteral("\nJetzt wiederherstellen?"), mtConfirmation, mbYes | mbNo, 0) != mrYes)
             return false;
         std::exception_ptr Fehler;
         MitGeschlossenenDatenbanken([&] {
             try {
-                Datensicherung::Wiederherstellen(Datei, Kennwort, DataFolder);
+                Datensicherung::Wiederherstellen(Datei, Kennwort, DataFolder, {},
+                                                 DeliveredFolder.isEmpty() ? KeloPaths::deliveredFolder()
+                                                                           : DeliveredFolder);
             } catch (...) {
                 Fehler = std::current_exception();
             }
@@ -270,12 +302,7 @@ void AutomatischeSicherungAmEnde(QWidget *Parent, const QString &SettingsFile, c
     if (!KennwortAbfragen(Parent, QStringLiteral("Automatische Datensicherung"),
                           QStringLiteral("Kennwort für die Datensicherung:"), Kennwort))
         return;
-    if (Kennwort.isEmpty()
-        && MessageDialog(QStringLiteral("Ohne Kennwort wird die Datensicherung unverschlüsselt geschrieben: Wer die "
-                                        "Datei erhält, kann alle Patientendaten lesen.\nTrotzdem ohne Kennwort "
-                                        "sichern?"),
-                         mtWarning, mbYes | mbNo, 0)
-               != mrYes)
+    if (Kennwort.isEmpty() && MessageDialog(WarnungOhneKennwort(), mtWarning, mbYes | mbNo, 0) != mrYes)
         return;
     QProgressDialog Fortschritt(QStringLiteral("Die Praxisdaten werden gesichert …"), QStringLiteral("Abbrechen"), 0, 1,
                                 Parent);

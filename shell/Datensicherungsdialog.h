@@ -60,13 +60,17 @@ private:
 };
 
 // "Datei › Wiederherstellen …" after the file was chosen: asks for the
-// password, checks every part of the file (progress, cancel), asks for
+// password, checks every part of the file (progress, cancel), says what the
+// check vouches for (a plain file: accidental damage only), asks for
 // confirmation and then hands the exchange of the data folder to
 // `MitGeschlossenenDatenbanken`, which must run it while the databases are
-// closed and connect them again afterwards. Returns true when restored.
+// closed and connect them again afterwards. The delivered pages and templates
+// the backup lacks come from DeliveredFolder (empty: "Standarddaten/" beside
+// the program). Returns true when restored.
 using TUmschalten = std::function<void(const std::function<void()> &Schritt)>;
 bool WiederherstellungAusfuehren(QWidget *Parent, const QString &Datei, const QString &DataFolder,
-                                 const TUmschalten &MitGeschlossenenDatenbanken);
+                                 const TUmschalten &MitGeschlossenenDatenbanken,
+                                 const QString &DeliveredFolder = QString());
 
 // At program end: when an automatic backup is due, asks for its password
 // (empty after a warning: unencrypted; Abbrechen skips it this time), shows

@@ -74,8 +74,8 @@ void MachePraxis()
 std::int64_t Bytes()
 {
     std::int64_t n = 0;
-    for (const QString &Teil : Datensicherung::Bestandteile(Daten()))
-        n += QFileInfo(Daten() + u'/' + Teil).size();
+    for (const Datensicherung::TBestandteil &Teil : Datensicherung::Bestandteile(Daten()))
+        n += QFileInfo(Teil.Pfad).size();
     return n;
 }
 
@@ -104,12 +104,13 @@ BENCHMARK(Backup)
 void PlainCopy(benchmark::State &state)
 {
     MachePraxis();
-    const QStringList Teile = Datensicherung::Bestandteile(Daten());
+    const QList<Datensicherung::TBestandteil> Teile = Datensicherung::Bestandteile(Daten());
     for (auto _ : state) {
         QTemporaryDir ziel;
-        QDir().mkpath(ziel.filePath(QStringLiteral("DEU")));
-        for (const QString &Teil : Teile)
-            benchmark::DoNotOptimize(QFile::copy(Daten() + u'/' + Teil, ziel.filePath(Teil)));
+        for (const Datensicherung::TBestandteil &Teil : Teile) {
+            QDir().mkpath(QFileInfo(ziel.filePath(Teil.Name)).path());
+            benchmark::DoNotOptimize(QFile::copy(Teil.Pfad, ziel.filePath(Teil.Name)));
+        }
     }
     state.SetBytesProcessed(state.iterations() * Bytes());
 }
@@ -120,13 +121,13 @@ BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 void PlainCopySynced(benchmark::State &state)
 {
     MachePraxis();
-    const QStringList Teile = Datensicherung::Bestandteile(Daten());
+    const QList<Datensicherung::TBestandteil> Teile = Datensicherung::Bestandteile(Daten());
     for (auto _ : state) {
         QTemporaryDir ziel;
-        QDir().mkpath(ziel.filePath(QStringLiteral("DEU")));
-        for (const QString &Teil : Teile) {
-            QFile::copy(Daten() + u'/' + Teil, ziel.filePath(Teil));
-            QFile f(ziel.filePath(Teil));
+        for (const Datensicherung::TBestandteil &Teil : Teile) {
+            QDir().mkpath(QFileInfo(ziel.filePath(Teil.Name)).path());
+            QFile::copy(Teil.Pfad, ziel.filePath(Teil.Name));
+            QFile f(ziel.filePath(Teil.Name));
             if (f.open(QIODevice::ReadWrite))
                 ::fsync(f.handle());
         }

@@ -1,9 +1,7 @@
 // Backup files of the practice data: what is restored equals what was saved,
 // and a file that is not exactly as written (wrong password, any changed
 // byte, cut short) is refused before anything in the data folder changes.
-#include "core/ADOConnection.h"
-#include "core/Datensicherung.h"
-#include "core/SqliteStatement.h"
+#include "tests/core/DatensicherungTestHilfen.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,115 +23,7 @@ using namespace Datensicherung;
 
 namespace {
 
-const QString Kennwort = QStringLiteral("Zwölf Kraniche über dem Fluss");
-
-// Every row of every table, in order. A database copy made through SQLite's
-// backup is the same data, not the same bytes (its header counters differ).
-QByteArray Datenbankinhalt(const QString &Path)
-{
-    TADOConnection c;
-    c.OpenReadOnly(Path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    TSqliteStatement tables(c.Handle(), "SELECT name, sql FROM sqlite_master WHERE type='table' ORDER BY name");
-    while (tables.step()) {
-        const QString name = tables.column(0).toString();
-        hash.addData(tables.column(1).toString().toUtf8());
-        TSqliteStatement rows(c.Handle(), "SELECT * FROM \"" + name + "\" ORDER BY rowid");
-        while (rows.step())
-            for (int i = 0; i < sqlite3_column_count(rows.handle()); ++i)
-                hash.addData(rows.column(i).toString().toUtf8() + '\x1f');
-    }
-    return hash.result();
-}
-
-// Relative name → a digest of the data of every file below Folder.
-QMap<QString, QByteArray> Inhalt(const QString &Folder)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(Folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QString rel = QDir(Folder).relativeFilePath(it.filePath());
-        if (rel.endsWith(".db")) {
-            out.insert(rel, Datenbankinhalt(it.filePath()));
-            continue;
-        }
-        QFile f(it.filePath());
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        out.insert(rel, QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
-    }
-    return out;
-}
-
-QStringList Rows(const QString &DbPath, const QString &Sql)
-{
-    TADOConnection c;
-    c.Open(DbPath);
-    TSqliteStatement s(c.Handle(), Sql);
-    QStringList out;
-    while (s.step())
-        out << s.column(0).toString();
-    return out;
-}
-
-void Exec(const QString &DbPath, const QString &Sql)
-{
-    TADOConnection c;
-    c.Open(DbPath);
-    c.ExecuteScript(Sql);
-}
-
-void WriteFile(const QString &Path, const QByteArray &Bytes)
-{
-    QDir().mkpath(QFileInfo(Path).path());
-    QFile f(Path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(Bytes);
-}
-
-QByteArray ReadFile(const QString &Path)
-{
-    QFile f(Path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
-
-TSicherungsOptionen Schnell(const QString &Pw)
-{
-    TSicherungsOptionen o;
-    o.Kennwort = Pw;
-    o.OpsLimit = KennwortOpsLimitMinimum;
-    o.MemLimit = KennwortMemLimitMinimum;
-    return o;
-}
-
-// A small practice: the three kinds of database and an invoice archive.
-void MachePraxis(const QString &Daten, int Patienten = 20)
-{
-    QDir().mkpath(Daten + "/DEU");
-    {
-        TADOConnection c;
-        c.Open(Daten + "/KeloData.db", true);
-        c.ExecuteScript("CREATE TABLE Patienten (PatientenID INTEGER PRIMARY KEY, Nachname TEXT);"
-                        "CREATE TABLE A (Nr INTEGER); CREATE TABLE B (Nr INTEGER);");
-        c.BeginTrans();
-        for (int i = 1; i <= Patienten; ++i)
-            c.ExecuteScript(QStringLiteral("INSERT INTO Patienten (Nachname) VALUES ('Patient %1')").arg(i));
-        c.CommitTrans();
-    }
-    {
-        TADOConnection c;
-        c.Open(Daten + "/KeloPicture.db", true);
-        c.ExecuteScript("CREATE TABLE Bilder (BildID INTEGER PRIMARY KEY, Bild BLOB);"
-                        "INSERT INTO Bilder (Bild) VALUES (randomblob(100000));");
-    }
-    {
-        TADOConnection c;
-        c.Open(Daten + "/DEU/KeloLng.db", true);
-        c.ExecuteScript("CREATE TABLE Texte (Nr INTEGER, Text TEXT); INSERT INTO Texte VALUES (1, 'Akupunktur');");
-    }
-    WriteFile(Daten + "/Rechnungsarchiv/2026/R-0001.pdf", QByteArray("%PDF-1.4 Rechnung 1\n").repeated(50));
-}
+using namespace SicherungTest;
 
 class DatensicherungBase : public ::testing::Test
 {

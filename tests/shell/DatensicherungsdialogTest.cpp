@@ -4,13 +4,16 @@
 #include "core/ADOConnection.h"
 #include "core/Datensicherung.h"
 #include "core/DatensicherungAutomatik.h"
+#include "core/KeloPaths.h"
 #include "core/MessageDialog.h"
 #include "core/SqliteStatement.h"
 #include "shell/Datensicherungsdialog.h"
+#include "tests/core/DatensicherungTestHilfen.h"
 #include "tests/support/ModalDialogs.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QSpinBox>
 #include <QFile>
 #include <QLineEdit>
@@ -101,6 +104,108 @@ INSTANTIATE_TEST_SUITE_P(
         TDialogFall{"OhneKennwortWarnungBestaetigt", "", "", mrYes, true, false, "unverschlüsselt"},
         TDialogFall{"MitKennwort", "Rotes Pferd", "Rotes Pferd", mrOk, true, true, "wurde geschrieben"}),
     [](const auto &Info) { return std::string(Info.param.Name); });
+
+// The dialog names what goes into the file, and it is what goes in: the
+// data folder with its letters and the invoice archive beside it.
+TEST(DatensicherungsDialogUmfang, SaysWhatItSavesAndSavesIt)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Daten = Dir.filePath("Praxis/Daten");
+    MachePraxis(Daten);
+    SicherungTest::WriteFile(Daten + "/DEU/Templates/Patientenbrief (1).odt", "Brief");
+    SicherungTest::WriteFile(Dir.filePath("Praxis/Archiv/Rechnungen/2026/R-0001.pdf"), "Rechnung");
+    TfmDatensicherung Dialog(Daten);
+    auto *Umfang = Dialog.findChild<QLabel *>("lblUmfang");
+    ASSERT_NE(Umfang, nullptr);
+    for (const QString &Teil : {QDir::toNativeSeparators(Daten), QDir::toNativeSeparators(Dir.filePath("Praxis/Archiv")),
+                                QStringLiteral("Datenbanken"), QStringLiteral("Briefen"), QStringLiteral("Vorlagen"),
+                                QStringLiteral("Rechnungsarchiv")})
+        EXPECT_TRUE(Umfang->text().contains(Teil)) << Teil.toStdString() << " in " << Umfang->text().toStdString();
+
+    Dialog.Ordner()->setText(Dir.filePath("Sicherungen"));
+    Dialog.Kennwort()->setText("Rotes Pferd");
+    Dialog.Wiederholung()->setText("Rotes Pferd");
+    TMeldungen Meldungen(mrOk);
+    ASSERT_TRUE(Dialog.Ausfuehren());
+    QStringList Teile;
+    for (const Datensicherung::TTeil &T : Datensicherung::Pruefen(Dialog.Datei(), "Rotes Pferd").Teile)
+        Teile << Datensicherung::Anzeigename(T);
+    Teile.sort();
+    EXPECT_EQ(Teile, (QStringList{"Archiv/Rechnungen/2026/R-0001.pdf", "DEU/KeloLng.db",
+                                  "DEU/Templates/Patientenbrief (1).odt", "KeloData.db", "KeloPicture.db"}));
+}
+
+// Before the user decides, the restore says what its check vouches for: an
+// encrypted file is checked with the key; a plain one only against damage by
+// accident, since whoever changes it can write matching checksums.
+enum class TSicherungsArt { Verschluesselt, Unverschluesselt, Gefaelscht };
+
+void PrintTo(TSicherungsArt Art, std::ostream *Out)
+{
+    *Out << (Art == TSicherungsArt::Verschluesselt     ? "Verschluesselt"
+             : Art == TSicherungsArt::Unverschluesselt ? "Unverschluesselt"
+                                                        : "Gefaelscht");
+}
+
+class WiederherstellungsPruefung : public ::testing::TestWithParam<TSicherungsArt>
+{
+};
+
+TEST_P(WiederherstellungsPruefung, ClaimsNoMoreThanTheCheckCanVouchFor)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Daten = Dir.filePath("Daten");
+    MachePraxis(Daten);
+    QString Datei;
+    const QString Pw = GetParam() == TSicherungsArt::Verschluesselt ? QStringLiteral("Rotes Pferd") : QString();
+    if (GetParam() == TSicherungsArt::Gefaelscht) {
+        // Written by somebody else: another practice database, checksums and all.
+        const QString Fremd = Dir.filePath("Fremd");
+        MachePraxis(Fremd);
+        {
+            TADOConnection C;
+            C.Open(Fremd + "/KeloData.db");
+            C.ExecuteScript("UPDATE T SET Wert='gefälscht'");
+        }
+        Datei = Dir.filePath("KeloBackup-2026-03-14-1830.kelobak");
+        SicherungTest::WriteFile(
+            Datei, SicherungTest::UnverschluesselteDatei(
+                       2, {{"KeloData.db", SicherungTest::ReadFile(Fremd + "/KeloData.db"), ""}},
+                       QJsonArray{"datenordner", "archiv"}));
+    } else {
+        Datensicherung::TSicherungsOptionen Optionen = SicherungTest::Schnell(Pw);
+        Datei = Datensicherung::Sichern(Daten, Dir.filePath("S"), Optionen);
+    }
+    if (!Pw.isEmpty())
+        KeloTest::AnswerNextModal([&](QWidget *Modal) {
+            Modal->findChild<QLineEdit *>()->setText(Pw);
+            qobject_cast<QDialog *>(Modal)->accept();
+        });
+    TMeldungen Meldungen(mrNo);
+    EXPECT_FALSE(WiederherstellungAusfuehren(nullptr, Datei, Daten, [](const std::function<void()> &Schritt) { Schritt(); }));
+    ASSERT_EQ(Meldungen.Texte.size(), 1);
+    const QString Frage = Meldungen.Texte.first();
+    EXPECT_TRUE(Frage.contains("Jetzt wiederherstellen?"));
+    if (GetParam() == TSicherungsArt::Verschluesselt) {
+        EXPECT_TRUE(Frage.contains("vollständig und unverändert")) << Frage.toStdString();
+    } else {
+        EXPECT_FALSE(Frage.contains("unverändert")) << Frage.toStdString();
+        EXPECT_TRUE(Frage.contains("nicht versehentlich beschädigt")) << Frage.toStdString();
+        EXPECT_TRUE(Frage.contains("absichtlich verändert hat, lässt sich ohne Kennwort nicht feststellen"))
+            << Frage.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, WiederherstellungsPruefung,
+                         ::testing::Values(TSicherungsArt::Verschluesselt, TSicherungsArt::Unverschluesselt,
+                                           TSicherungsArt::Gefaelscht),
+                         [](const auto &Info) {
+                             std::ostringstream Name;
+                             PrintTo(Info.param, &Name);
+                             return Name.str();
+                         });
 
 class WiederherstellungsDialog : public ::testing::TestWithParam<bool>
 {

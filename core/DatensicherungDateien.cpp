@@ -1,0 +1,426 @@
+#include "core/DatensicherungDateien.h"
+
+#include "core/Datensicherung.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Datensicherung::Dateien {
+
+namespace {
+
+[[noreturn]] void fehler(const QString &text) { throw ESicherungsFehler(text); }
+
+QString nativ(const QString &pfad) { return QDir::toNativeSeparators(pfad); }
+
+constexpr int Block = 1024 * 1024;
+const QString ArbeitsordnerMuster = QStringLiteral("kelo-sicherung-");
+const QString SperrName = QStringLiteral(".sperre");
+const QString ZielNotiz = QStringLiteral("ziel");
+const QString UnfertigEndung = QStringLiteral(".kelobak.unfertig");
+
+bool istSicherungsdatei(const QString &name)
+{
+    return name.endsWith(QStringLiteral(".kelobak"), Qt::CaseInsensitive)
+           || name.endsWith(UnfertigEndung, Qt::CaseInsensitive);
+}
+
+void sammle(const QString &wurzel, const QString &relativ, QStringList &out)
+{
+    const QString ordner = relativ.isEmpty() ? wurzel : wurzel + u'/' + relativ;
+    const QFileInfo info(ordner);
+    if (!info.isReadable() || !info.isExecutable())
+        fehler(QStringLiteral("Der Ordner „%1“ lässt sich nicht lesen. Bitte geben Sie Ihrem Benutzer Leserechte für "
+                              "diesen Ordner; ohne ihn wäre die Datensicherung unvollständig.")
+                   .arg(nativ(ordner)));
+    const QFileInfoList eintraege = QDir(ordner).entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    QStringList unterordner;
+    for (const QFileInfo &e : eintraege) {
+        const QString name = e.fileName();
+        if (name.startsWith(u'.') || e.isSymLink())
+            continue;
+        const QString rel = relativ.isEmpty() ? name : relativ + u'/' + name;
+        if (e.isDir()) {
+            unterordner << rel;
+        } else if (e.isFile() && !istSicherungsdatei(name) && !IstDatenbankNebendatei(e.filePath())) {
+            out << rel;
+        }
+    }
+    for (const QString &u : unterordner)
+        sammle(wurzel, u, out);
+}
+
+int oeffne(const QString &pfad, int flags, mode_t modus = 0600)
+{
+    return ::open(QFile::encodeName(pfad).constData(), flags | O_CLOEXEC, modus);
+}
+
+QString liesNotiz(const QString &pfad)
+{
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.read(64 * 1024));
+}
+
+// Removes an unfinished backup file unless its backup still runs (it holds
+// the file's lock, or its work folder says so).
+void entferneUnfertig(const QString &pfad)
+{
+    if (!pfad.endsWith(UnfertigEndung, Qt::CaseInsensitive) || !QFileInfo(pfad).isFile()
+        || QFileInfo(pfad).isSymLink())
+        return;
+    const int fd = oeffne(pfad, O_RDONLY);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        return;
+    }
+    QFile::remove(pfad);
+    ::close(fd);
+}
+
+} // namespace
+
+bool IstVerborgen(const QString &Relativ)
+{
+    for (const QString &teil : Relativ.split(u'/'))
+        if (teil.startsWith(u'.'))
+            return true;
+    return false;
+}
+
+bool IstDatenbankNebendatei(const QString &Name)
+{
+    static const QRegularExpression muster(QStringLiteral("^(.+)-(wal|shm|journal|mj[0-9A-Fa-f]{9})$"));
+    const QRegularExpressionMatch m = muster.match(Name);
+    return m.hasMatch() && QFileInfo(m.captured(1)).isFile() && IstDatenbank(m.captured(1));
+}
+
+bool IstDatenbank(const QString &Pfad)
+{
+    QFile f(Pfad);
+    if (f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16))
+        return true;
+    return Pfad.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive) && QFileInfo(Pfad + QStringLiteral("-wal")).size() > 0;
+}
+
+QStringList DateienUnter(const QString &Folder)
+{
+    QStringList out;
+    if (QFileInfo(Folder).isDir())
+        sammle(QDir::cleanPath(Folder), QString(), out);
+    return out;
+}
+
+void SyncDatei(int Handle)
+{
+    ::fsync(Handle);
+}
+
+void SyncOrdner(const QString &Pfad)
+{
+    const int fd = oeffne(Pfad, O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool Umbenennen(const QString &Von, const QString &Nach)
+{
+    return ::rename(QFile::encodeName(Von).constData(), QFile::encodeName(Nach).constData()) == 0;
+}
+
+bool Tauschen(const QString &A, const QString &B)
+{
+    return ::renameat2(AT_FDCWD, QFile::encodeName(A).constData(), AT_FDCWD, QFile::encodeName(B).constData(),
+                       RENAME_EXCHANGE)
+           == 0;
+}
+
+bool Entfernen(const QString &Ordner)
+{
+    return QDir(Ordner).removeRecursively();
+}
+
+bool Gleich(const QString &A, const QString &B)
+{
+    QFile a(A), b(B);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
+        return false;
+    std::vector<char> pa(Block), pb(Block);
+    for (;;) {
+        const qint64 n = a.read(pa.data(), Block);
+        const qint64 m = b.read(pb.data(), Block);
+        if (n != m || n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (std::memcmp(pa.data(), pb.data(), size_t(n)) != 0)
+            return false;
+    }
+}
+
+void Uebertrage(const QString &Quelle, sqlite3 *Ziel)
+{
+    const auto nicht = [&](const QString &grund) {
+        fehler(QStringLiteral("Die Datenbank „%1“ lässt sich nicht kopieren: %2").arg(nativ(Quelle), grund));
+    };
+    sqlite3 *src = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(Quelle).constData(), &src, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const QString grund = QString::fromUtf8(sqlite3_errmsg(src));
+        sqlite3_close_v2(src);
+        nicht(grund);
+    }
+    sqlite3_busy_timeout(src, 5000);
+    // Pages read through a mapping instead of one system call each: the
+    // copy is the largest part of a backup's time.
+    sqlite3_exec(src, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    sqlite3_backup *b = sqlite3_backup_init(Ziel, "main", src, "main");
+    int rc = SQLITE_ERROR;
+    QString grund;
+    if (b) {
+        for (int versuch = 0; versuch < 600; ++versuch) {
+            rc = sqlite3_backup_step(b, -1);
+            if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+                break;
+            sqlite3_sleep(50);
+        }
+        sqlite3_backup_finish(b);
+        grund = QString::fromUtf8(sqlite3_errstr(rc));
+    } else {
+        grund = QString::fromUtf8(sqlite3_errmsg(Ziel));
+    }
+    sqlite3_close_v2(src);
+    if (rc != SQLITE_DONE)
+        nicht(grund);
+}
+
+void KopiereDatenbank(const QString &Quelle, const QString &Ziel)
+{
+    sqlite3 *dst = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(Ziel).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
+        const QString grund = QString::fromUtf8(sqlite3_errmsg(dst));
+        sqlite3_close_v2(dst);
+        fehler(QStringLiteral("Die Datenbank „%1“ lässt sich nicht kopieren: %2").arg(nativ(Quelle), grund));
+    }
+    // The copy is a temporary file read right after or synchronised by the
+    // caller: no journal and no waiting for the disk here.
+    sqlite3_exec(dst, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    try {
+        Uebertrage(Quelle, dst);
+    } catch (...) {
+        sqlite3_close_v2(dst);
+        throw;
+    }
+    sqlite3_close_v2(dst);
+}
+
+void Kopieren(const QString &Von, const QString &Nach)
+{
+    const QFileInfo ziel(Nach);
+    if (!QDir().mkpath(ziel.path()))
+        fehler(QStringLiteral("Der Ordner „%1“ lässt sich nicht anlegen.").arg(nativ(ziel.path())));
+    // One name per target: a copy cut short by a crash is overwritten by the next.
+    const QString zwischen = ziel.path() + QStringLiteral("/.kelo-kopie-") + ziel.fileName();
+    QFile::remove(zwischen);
+    const auto nichtKopierbar = [&](const QString &grund) {
+        QFile::remove(zwischen);
+        fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht nach „%2“ kopieren: %3").arg(nativ(Von), nativ(Nach), grund));
+    };
+    if (IstDatenbank(Von)) {
+        KopiereDatenbank(Von, zwischen);
+        QFile k(zwischen);
+        if (!k.open(QIODevice::ReadWrite))
+            nichtKopierbar(k.errorString());
+        SyncDatei(k.handle());
+    } else {
+        QFile q(Von), k(zwischen);
+        if (!q.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            nichtKopierbar(q.errorString());
+        if (!k.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            nichtKopierbar(k.errorString());
+        std::vector<char> puffer(Block);
+        for (;;) {
+            const qint64 n = q.read(puffer.data(), Block);
+            if (n < 0)
+                nichtKopierbar(q.errorString());
+            if (n == 0)
+                break;
+            if (k.write(puffer.data(), n) != n)
+                nichtKopierbar(k.errorString());
+        }
+        SyncDatei(k.handle());
+    }
+    if (!Umbenennen(zwischen, Nach))
+        nichtKopierbar(QString::fromLocal8Bit(std::strerror(errno)));
+    SyncOrdner(ziel.path());
+}
+
+void Verschieben(const QString &Von, const QString &Nach)
+{
+    if (Umbenennen(Von, Nach))
+        return;
+    if (errno != EXDEV)
+        fehler(QStringLiteral("„%1“ lässt sich nicht nach „%2“ verschieben: %3")
+                   .arg(nativ(Von), nativ(Nach), QString::fromLocal8Bit(std::strerror(errno))));
+    if (QFileInfo(Von).isDir()) {
+        for (const QString &rel : DateienUnter(Von))
+            Kopieren(Von + u'/' + rel, Nach + u'/' + rel);
+        Entfernen(Von);
+        return;
+    }
+    Kopieren(Von, Nach);
+    QFile::remove(Von);
+}
+
+// ---------------------------------------------------------------- work folder
+
+QString TArbeitsordner::Basis(const QString &Gewaehlt)
+{
+    const QString basis = Gewaehlt.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::TempLocation) : Gewaehlt;
+    return QDir::cleanPath(QFileInfo(basis).absoluteFilePath());
+}
+
+TArbeitsordner::TArbeitsordner(const QString &Gewaehlt)
+{
+    const QString basis = Basis(Gewaehlt);
+    const auto geht = [&](const QString &grund) {
+        fehler(QStringLiteral("Im Ordner „%1“ auf diesem Rechner lässt sich kein Arbeitsordner für die Datensicherung "
+                              "anlegen: %2")
+                   .arg(nativ(basis), grund));
+    };
+    if (!QDir().mkpath(basis))
+        geht(QStringLiteral("der Ordner lässt sich nicht anlegen."));
+    // The clean-up of another program run may take a folder that holds no
+    // lock yet (it holds nothing of the practice then): try again.
+    for (int versuch = 0; versuch < 5 && FSperre < 0; ++versuch) {
+        auto ordner = std::make_unique<QTemporaryDir>(basis + u'/' + ArbeitsordnerMuster + QStringLiteral("XXXXXX"));
+        if (!ordner->isValid())
+            geht(ordner->errorString());
+        const QByteArray pfad = QFile::encodeName(ordner->path());
+        if (::chmod(pfad.constData(), 0700) != 0)
+            geht(QString::fromLocal8Bit(std::strerror(errno)));
+        const QString sperre = ordner->path() + u'/' + SperrName;
+        const int fd = oeffne(sperre, O_RDWR | O_CREAT | O_EXCL);
+        if (fd < 0)
+            continue;
+        struct stat offen {}, liegt {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &offen) != 0
+            || ::stat(QFile::encodeName(sperre).constData(), &liegt) != 0 || offen.st_ino != liegt.st_ino) {
+            ::close(fd);
+            continue;
+        }
+        FOrdner = std::move(ordner);
+        FSperre = fd;
+    }
+    if (FSperre < 0)
+        geht(QStringLiteral("er wird immer wieder entfernt."));
+}
+
+TArbeitsordner::~TArbeitsordner()
+{
+    // The lock goes last: until the folder is gone it is this run's.
+    FOrdner->remove();
+    FOrdner.reset();
+    ::close(FSperre);
+}
+
+QString TArbeitsordner::Pfad() const
+{
+    return FOrdner->path();
+}
+
+QString TArbeitsordner::Datei(const QString &Name) const
+{
+    return FOrdner->filePath(Name);
+}
+
+void TArbeitsordner::NotiereZiel(const QString &Datei)
+{
+    QFile f(FOrdner->filePath(ZielNotiz));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(Datei.toUtf8()) != Datei.toUtf8().size())
+        fehler(QStringLiteral("Im Arbeitsordner „%1“ lässt sich nichts schreiben: %2")
+                   .arg(nativ(FOrdner->path()), f.errorString()));
+}
+
+void UnfertigSperren(int Handle)
+{
+    ::flock(Handle, LOCK_EX | LOCK_NB);
+}
+
+void AbgebrocheneSicherungenEntfernen(const QStringList &Sicherungsordner, const QString &Arbeitsbasis)
+{
+    const QString basis = TArbeitsordner::Basis(Arbeitsbasis);
+    QSet<QString> laufend;
+    QStringList ordner = Sicherungsordner;
+    const QFileInfoList arbeitsordner = QDir(basis).entryInfoList(
+        {ArbeitsordnerMuster + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &info : arbeitsordner) {
+        if (info.isSymLink() || info.ownerId() != ::getuid())
+            continue;
+        const QString pfad = info.absoluteFilePath();
+        const int fd = oeffne(pfad + u'/' + SperrName, O_RDWR);
+        if (fd < 0) {
+            // Made but never locked: empty, and rmdir leaves it alone otherwise.
+            QDir().rmdir(pfad);
+            continue;
+        }
+        const QString ziel = liesNotiz(pfad + u'/' + ZielNotiz);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            if (!ziel.isEmpty())
+                laufend.insert(QDir::cleanPath(ziel));
+            continue;
+        }
+        // Its backup was killed: the snapshots go, and so does the file it
+        // left unfinished on the medium.
+        if (!ziel.isEmpty()) {
+            entferneUnfertig(QDir::cleanPath(ziel));
+            ordner << QFileInfo(ziel).path();
+        }
+        Entfernen(pfad);
+        ::close(fd);
+    }
+    static const QRegularExpression schnappschuesse(QStringLiteral("^\\.kelobak-[A-Za-z0-9]{6}$"));
+    QSet<QString> gesehen;
+    for (const QString &o : ordner) {
+        if (o.isEmpty() || !QFileInfo(o).isDir())
+            continue;
+        const QString pfad = QDir::cleanPath(QFileInfo(o).absoluteFilePath());
+        if (gesehen.contains(pfad))
+            continue;
+        gesehen.insert(pfad);
+        const QDir dir(pfad);
+        // Snapshot folders an older version made beside its backup files.
+        for (const QFileInfo &e :
+             dir.entryInfoList({QStringLiteral(".kelobak-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (!e.isSymLink() && schnappschuesse.match(e.fileName()).hasMatch())
+                Entfernen(e.absoluteFilePath());
+        for (const QFileInfo &e : dir.entryInfoList({u'*' + UnfertigEndung}, QDir::Files | QDir::Hidden))
+            if (!laufend.contains(QDir::cleanPath(e.absoluteFilePath())))
+                entferneUnfertig(e.absoluteFilePath());
+    }
+}
+
+} // namespace Datensicherung::Dateien
