@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -283,7 +284,46 @@ bool TADODatenModule::ConnectDBs()
                                QDir::toNativeSeparators(FDataFolder + QStringLiteral("DEU/") + LanguageFileName)),
                       mtError, mbOK, 0);
     FConnected = !FLanguageIndex.IsEmpty() && FConnected;
+    ReportWriteProtection();
     return FConnected;
+}
+
+namespace {
+
+TSchreibpruefung &InstalledSchreibpruefung()
+{
+    static TSchreibpruefung pruefung;
+    return pruefung;
+}
+
+KeloPaths::TSchreibzugriff FileSystemSchreibpruefung(const TADOConnection &Connection)
+{
+    KeloPaths::TSchreibzugriff zugriff;
+    zugriff.Datei = QFileInfo(Connection.FileName()).absoluteFilePath();
+    // SQLite opens a file it may not write read-only without a word; it
+    // knows best, since it tried.
+    zugriff.DateiBeschreibbar = sqlite3_db_readonly(Connection.Handle(), "main") == 0;
+    zugriff.OrdnerBeschreibbar = KeloPaths::OrdnerBeschreibbar(QFileInfo(zugriff.Datei).absolutePath());
+    return zugriff;
+}
+
+} // namespace
+
+TSchreibpruefung SetSchreibpruefung(TSchreibpruefung Pruefung)
+{
+    return std::exchange(InstalledSchreibpruefung(), std::move(Pruefung));
+}
+
+void TADODatenModule::ReportWriteProtection()
+{
+    const TSchreibpruefung &installed = InstalledSchreibpruefung();
+    QList<KeloPaths::TSchreibzugriff> zugriffe;
+    for (const TADOConnection *connection : {&FKeloDaten, &FKeloBilder, &FKeloLng})
+        if (connection->Connected())
+            zugriffe << (installed ? installed(*connection) : FileSystemSchreibpruefung(*connection));
+    const QString problem = KeloPaths::SchreibschutzProblem(zugriffe);
+    if (!problem.isEmpty())
+        MessageDialog(problem, mtWarning, mbOK, 0);
 }
 
 int TADODatenModule::ScanLanguageDatabases(const QString &Folder)

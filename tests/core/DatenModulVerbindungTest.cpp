@@ -6,6 +6,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <unistd.h>
 
 namespace {
 
@@ -501,6 +504,121 @@ TEST_F(Verbindung, OurOwnFileInWalModeWithItsLogLeftKeepsWhatTheLogHolds)
     EXPECT_EQ(Bytes(path).at(18), 1);
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
+}
+
+// ---------------------------------------------------------------------------
+// Data that cannot be written is said at the start, not at the first save.
+
+class Schreibschutz : public DatenModulFixture
+{
+protected:
+    void TearDown() override
+    {
+        DatenModulFixture::TearDown();
+        SetSchreibpruefung(previousCheck);
+    }
+
+    // The file system as it answers for the files named read-only: the file
+    // may not be written, and with FolderToo neither may its folder.
+    void writeProtect(const QStringList &files, bool folderToo)
+    {
+        previousCheck = SetSchreibpruefung([this, files, folderToo](const TADOConnection &connection) {
+            const QString file = QFileInfo(connection.FileName()).absoluteFilePath();
+            asked << file;
+            const bool protectedFile = files.contains(file);
+            return KeloPaths::TSchreibzugriff{file, !protectedFile, !(protectedFile && folderToo)};
+        });
+    }
+
+    QString quoted(const QString &path) const
+    {
+        return QStringLiteral("\u201E") + QDir::toNativeSeparators(path) + QStringLiteral("\u201C");
+    }
+
+    QStringList asked;
+    TSchreibpruefung previousCheck;
+};
+
+TEST_F(Schreibschutz, AReadOnlyDataFolderIsSaidAtOnceAndItsDataCanStillBeRead)
+{
+    const QStringList all{dataPath(QStringLiteral("KeloData.db")), dataPath(QStringLiteral("KeloPicture.db")),
+                          languagePath()};
+    writeProtect(all, true);
+    execOn(dataPath(QStringLiteral("KeloData.db")),
+           QStringLiteral("INSERT INTO Patienten (Nachname, Vorname) VALUES ('Berger', 'Anna')"));
+    TADODatenModule &daten = openModule();
+
+    EXPECT_TRUE(daten.Connected());
+    EXPECT_EQ(QSet<QString>(asked.begin(), asked.end()), QSet<QString>(all.begin(), all.end()));
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(types.first(), mtWarning);
+    const QString message = messages.first();
+    EXPECT_TRUE(message.contains(quoted(dataFolder) + QStringLiteral(" darf Ihr Benutzer nicht schreiben (betrifft "
+                                                                     "KeloData.db, KeloPicture.db)")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(quoted(dataPath(QStringLiteral("DEU/"))))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Schreibrechte"))) << message.toStdString();
+    // Looking at the practice still works.
+    EXPECT_EQ(daten.PatientName(1), QStringLiteral("Berger, Anna"));
+}
+
+TEST_F(Schreibschutz, OnlyTheFileThatCannotBeWrittenIsNamed)
+{
+    writeProtect({dataPath(QStringLiteral("KeloPicture.db"))}, false);
+    TADODatenModule &daten = openModule();
+
+    EXPECT_TRUE(daten.Connected());
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    const QString message = messages.first();
+    EXPECT_TRUE(message.contains(QStringLiteral("Die Datei ") + quoted(dataPath(QStringLiteral("KeloPicture.db")))
+                                 + QStringLiteral(" ist schreibgesch\u00FCtzt.")))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("KeloData.db"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("In den Ordner"))) << message.toStdString();
+}
+
+TEST_F(Schreibschutz, AFileThatCouldNotBeConnectedIsNotAskedAbout)
+{
+    writeProtect({dataPath(QStringLiteral("KeloPicture.db"))}, true);
+    QFile::remove(dataPath(QStringLiteral("KeloPicture.db")));
+    openModule();
+    EXPECT_FALSE(asked.contains(dataPath(QStringLiteral("KeloPicture.db"))));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("KeloPicture.db nicht gefunden.")});
+}
+
+TEST_F(Schreibschutz, AFolderWithoutWriteRightIsSaidAtTheStart)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write into any folder";
+    const auto readOnly = QFile::ReadOwner | QFile::ExeOwner;
+    const auto writable = readOnly | QFile::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(dataPath(QStringLiteral("DEU")), readOnly));
+    ASSERT_TRUE(QFile::setPermissions(dataFolder, readOnly));
+    TADODatenModule &daten = openModule();
+    QFile::setPermissions(dataFolder, writable);
+    QFile::setPermissions(dataPath(QStringLiteral("DEU")), writable);
+
+    EXPECT_TRUE(daten.Connected());
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(types.first(), mtWarning);
+    EXPECT_TRUE(messages.first().contains(quoted(dataFolder))) << messages.first().toStdString();
+}
+
+TEST_F(Schreibschutz, AWriteProtectedFileIsSaidAtTheStart)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    const QString picture = dataPath(QStringLiteral("KeloPicture.db"));
+    ASSERT_TRUE(QFile::setPermissions(picture, QFile::ReadOwner));
+    TADODatenModule &daten = openModule();
+
+    EXPECT_TRUE(daten.Connected());
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("Die Datei ") + quoted(picture)
+                                          + QStringLiteral(" ist schreibgesch\u00FCtzt.")))
+        << messages.first().toStdString();
+    module.reset();
+    QFile::setPermissions(picture, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace
