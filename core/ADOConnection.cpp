@@ -53,14 +53,25 @@ void TADOConnection::Open(const QString &fileName, bool createIfMissing)
 namespace {
 
 // Bytes 18 and 19 of the database header are 2 for a file in WAL mode.
-bool IsWalFileWithoutLog(const QString &fileName)
+bool IsWalFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray header = file.read(20);
     return header.size() == 20 && header.startsWith(QByteArrayLiteral("SQLite format 3\0"))
-        && header.at(18) == 2 && header.at(19) == 2 && !QFileInfo::exists(fileName + QStringLiteral("-wal"));
+        && header.at(18) == 2 && header.at(19) == 2;
+}
+
+// A reader of a file in WAL mode needs its log and the log's index (-shm);
+// SQLite makes whichever is missing, even on a read-only connection. Such a
+// file is read as it lies instead, without its log: what the log holds has
+// not reached the file yet, and a file that is not ours must not get files
+// beside it.
+bool ReadAsItLies(const QString &fileName)
+{
+    return IsWalFile(fileName)
+        && (!QFileInfo::exists(fileName + QStringLiteral("-wal")) || !QFileInfo::exists(fileName + QStringLiteral("-shm")));
 }
 
 } // namespace
@@ -70,8 +81,10 @@ void TADOConnection::OpenReadOnly(const QString &fileName)
     Close();
     if (!QFileInfo(fileName).isFile())
         throw EDatabaseError(QStringLiteral("Die Datenbankdatei \u201E%1\u201C wurde nicht gefunden.").arg(fileName));
-    QByteArray uri = QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()).toEncoded() + "?mode=ro";
-    if (IsWalFileWithoutLog(fileName))
+    // readonly_shm: an index that is there is only read, never made or
+    // written, even when another program switches the file to WAL meanwhile.
+    QByteArray uri = QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()).toEncoded() + "?mode=ro&readonly_shm=1";
+    if (ReadAsItLies(fileName))
         uri += "&immutable=1";
     auto openHandle = [&]() -> sqlite3 * {
         sqlite3 *db = nullptr;

@@ -53,11 +53,13 @@ public:
     // created) unless `createIfMissing`.
     void Open(const QString &fileName, bool createIfMissing = false);
     // Opens an existing file for reading only, changing nothing in it: no
-    // journal mode is set, writes are refused. A file in WAL mode whose log
-    // is gone (closed cleanly) is read as it lies, so that no log files
-    // appear beside a file that may not be ours. A rollback journal left by
-    // a crash is rolled back first, as any reader of the file would.
-    // For looking at a file before it is trusted.
+    // journal mode is set, writes are refused, and no file is made beside
+    // it. A file in WAL mode is read with its log only while the log and
+    // its index (-shm) are both there, as when another program has it open;
+    // otherwise (closed cleanly, or a log left without its index) it is read
+    // as it lies, so that no log files appear beside a file that may not be
+    // ours. A rollback journal left by a crash is rolled back first, as any
+    // reader of the file would. For looking at a file before it is trusted.
     void OpenReadOnly(const QString &fileName);
     void Close();
     bool Connected() const { return FDb != nullptr; }

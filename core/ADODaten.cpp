@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -283,7 +284,46 @@ bool TADODatenModule::ConnectDBs()
                                QDir::toNativeSeparators(FDataFolder + QStringLiteral("DEU/") + LanguageFileName)),
                       mtError, mbOK, 0);
     FConnected = !FLanguageIndex.IsEmpty() && FConnected;
+    ReportWriteProtection();
     return FConnected;
+}
+
+namespace {
+
+TSchreibpruefung &InstalledSchreibpruefung()
+{
+    static TSchreibpruefung pruefung;
+    return pruefung;
+}
+
+KeloPaths::TSchreibzugriff FileSystemSchreibpruefung(const TADOConnection &Connection)
+{
+    KeloPaths::TSchreibzugriff zugriff;
+    zugriff.Datei = QFileInfo(Connection.FileName()).absoluteFilePath();
+    // SQLite opens a file it may not write read-only without a word; it
+    // knows best, since it tried.
+    zugriff.DateiBeschreibbar = sqlite3_db_readonly(Connection.Handle(), "main") == 0;
+    zugriff.OrdnerBeschreibbar = KeloPaths::OrdnerBeschreibbar(QFileInfo(zugriff.Datei).absolutePath());
+    return zugriff;
+}
+
+} // namespace
+
+TSchreibpruefung SetSchreibpruefung(TSchreibpruefung Pruefung)
+{
+    return std::exchange(InstalledSchreibpruefung(), std::move(Pruefung));
+}
+
+void TADODatenModule::ReportWriteProtection()
+{
+    const TSchreibpruefung &installed = InstalledSchreibpruefung();
+    QList<KeloPaths::TSchreibzugriff> zugriffe;
+    for (const TADOConnection *connection : {&FKeloDaten, &FKeloBilder, &FKeloLng})
+        if (connection->Connected())
+            zugriffe << (installed ? installed(*connection) : FileSystemSchreibpruefung(*connection));
+    const QString problem = KeloPaths::SchreibschutzProblem(zugriffe);
+    if (!problem.isEmpty())
+        MessageDialog(problem, mtWarning, mbOK, 0);
 }
 
 int TADODatenModule::ScanLanguageDatabases(const QString &Folder)
@@ -317,6 +357,23 @@ QString DamagedReason(const QString &Path)
         .arg(QDir::toNativeSeparators(QFileInfo(Path).absoluteFilePath()));
 }
 
+// A file that is there but is not one of this program's databases: which
+// file it is and how to get the right one. The options choose only the
+// practice and picture files; a language file is found in the data folder.
+QString InvalidFileReason(const QString &Path)
+{
+    const bool language = QFileInfo(Path).fileName().compare(LanguageFileName, Qt::CaseInsensitive) == 0;
+    const QString advice =
+        language ? QStringLiteral("Bitte ersetzen Sie sie durch die Sprachdatenbank aus einer Datensicherung "
+                                  "(\u201EDatei \u203A Wiederherstellen \u2026\u201C) oder entfernen Sie sie aus dem "
+                                  "Datenordner.")
+                 : QStringLiteral("Bitte geben Sie in den Optionen unter \u201EDatenbanken\u201C die richtige Datei an "
+                                  "oder spielen Sie eine Datensicherung zur\u00FCck (\u201EDatei \u203A "
+                                  "Wiederherstellen \u2026\u201C).");
+    return QStringLiteral("Ung\u00FCltige Datei: \u201E%1\u201C ist keine Datenbank von KeloProfessional.\n%2")
+        .arg(QDir::toNativeSeparators(QFileInfo(Path).absoluteFilePath()), advice);
+}
+
 // The reason shown when a file cannot even be opened.
 QString OpenFailureReason(const EDatabaseError &Error, const QString &Path)
 {
@@ -325,7 +382,7 @@ QString OpenFailureReason(const EDatabaseError &Error, const QString &Path)
     // A file that is there but is no database at all is an invalid file,
     // not a missing connection.
     if ((Error.engineCode() & 0xff) == SQLITE_NOTADB)
-        return QStringLiteral("Ung\u00FCltige Datei.");
+        return InvalidFileReason(Path);
     if (!QFileInfo(Path).isReadable())
         return QStringLiteral("Die Datei \u201E%1\u201C kann nicht gelesen werden: Es fehlt die Berechtigung.")
             .arg(QDir::toNativeSeparators(QFileInfo(Path).absoluteFilePath()));
@@ -372,7 +429,7 @@ bool TADODatenModule::OpenDatabase(TADOConnection &Connection, const QString &Pa
         } catch (const EDatabaseError &error) {
             return ConnectionError(Connection, Path, wasOpen, oldPath,
                                    IsDamaged(error.engineCode()) ? DamagedReason(Path)
-                                                                 : QStringLiteral("Ung\u00FCltige Datei."));
+                                                                 : InvalidFileReason(Path));
         }
 
         if (version != QStringLiteral("3.1") || bezeichnung != fileName.toUpper())

@@ -4,6 +4,7 @@
 #include "core/ADOQuery.h"
 #include "core/DatenHelfer.h"
 #include "core/KeloMessages.h"
+#include "core/KeloPaths.h"
 #include "core/VarAVLTree.h"
 
 #include <QDate>
@@ -84,7 +85,9 @@ using TMergeFieldEvent = std::function<void(QString &Value, const QString &Ident
 // under those value names; every "KeloLng.db" below the data folder is a
 // language. Every failure to open one is shown through MessageDialog and the
 // other files are still connected; so is a data folder without any language
-// database. A file is identified read-only before it is opened for writing:
+// database. Databases that are connected but cannot be written (a
+// write-protected folder or file) are said at once, not at the first save;
+// they stay connected for reading. A file is identified read-only before it is opened for writing:
 // a file of another program, or a damaged one, is reported and left exactly
 // as it was.
 //
@@ -205,6 +208,8 @@ private:
     static QString DatabaseFileName(const TStdRegistry &Registry, const QString &Name, const QString &Default);
     // Opens every language database below Folder; returns how many files it found.
     int ScanLanguageDatabases(const QString &Folder);
+    // Says in one warning which connected databases cannot take a change.
+    void ReportWriteProtection();
     bool ConnectionError(TADOConnection &Connection, const QString &Path, bool WasOpen, const QString &OldPath,
                          const QString &Reason);
     void ApplyComponent(QObject *Component, const TComponentData &Data);
@@ -231,3 +236,11 @@ private:
 
 // The data module of the running program, or nullptr while there is none.
 TADODatenModule *ADODatenModule();
+
+// Whether a change can be stored in a connected database: the file system
+// is asked (the file may be written, its folder takes a journal) unless a
+// test puts its own answer in. ConnectDBs asks it for every database it
+// connected and says at once, in one warning, what cannot be written.
+// Answers the function it replaces; an empty one brings the file system back.
+using TSchreibpruefung = std::function<KeloPaths::TSchreibzugriff(const TADOConnection &Connection)>;
+TSchreibpruefung SetSchreibpruefung(TSchreibpruefung Pruefung);

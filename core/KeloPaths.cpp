@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHash>
+#include <QStringList>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -128,6 +130,44 @@ TDatenordner dataFolder()
 QString defaultDataFolder()
 {
     return dataFolder().Ordner;
+}
+
+bool OrdnerBeschreibbar(const QString &Folder)
+{
+    return QFileInfo(Folder).isDir() && CanCreateFileIn(Folder);
+}
+
+QString SchreibschutzProblem(const QList<TSchreibzugriff> &Dateien)
+{
+    // By folder, in the order the files come: a folder that cannot be
+    // written is the cause for every file in it.
+    QStringList ordner;
+    QHash<QString, QStringList> namenIn;
+    QStringList zeilen;
+    for (const TSchreibzugriff &zugriff : Dateien) {
+        const QFileInfo datei(zugriff.Datei);
+        const QString folder = WithSlash(datei.absolutePath());
+        if (!zugriff.OrdnerBeschreibbar) {
+            if (!ordner.contains(folder))
+                ordner << folder;
+            namenIn[folder] << datei.fileName();
+        }
+    }
+    for (const QString &folder : ordner)
+        zeilen << QStringLiteral("\u2022 In den Ordner %1 darf Ihr Benutzer nicht schreiben (betrifft %2).")
+                      .arg(Quoted(folder), namenIn.value(folder).join(QStringLiteral(", ")));
+    for (const TSchreibzugriff &zugriff : Dateien)
+        if (zugriff.OrdnerBeschreibbar && !zugriff.DateiBeschreibbar)
+            zeilen << QStringLiteral("\u2022 Die Datei %1 ist schreibgesch\u00FCtzt.")
+                          .arg(Quoted(QFileInfo(zugriff.Datei).absoluteFilePath()));
+    if (zeilen.isEmpty())
+        return QString();
+    return QStringLiteral("KeloProfessional kann in diesen Daten keine \u00C4nderung speichern:\n") + zeilen.join(QLatin1Char('\n'))
+        + QStringLiteral("\nSie k\u00F6nnen die Daten ansehen, aber jedes Speichern wird abgewiesen.\nBitte geben Sie "
+                         "Ihrem Benutzer Schreibrechte f\u00FCr diese Ordner und Dateien und starten Sie das Programm "
+                         "erneut. Liegen die Daten auf einem schreibgesch\u00FCtzten Datentr\u00E4ger, kopieren Sie den "
+                         "Datenordner an einen Ort, an dem Sie schreiben d\u00FCrfen, und geben Sie die Dateien in den "
+                         "Optionen unter \u201EDatenbanken\u201C an.");
 }
 
 QString archiveFolder(const QString &DataFolder)

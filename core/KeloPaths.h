@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -53,6 +54,24 @@ TDatenordner dataFolder();
 
 // dataFolder().Ordner.
 QString defaultDataFolder();
+
+// Whether a file can be made in Folder, asked of the file system itself:
+// SQLite writes its journal beside a database while it stores a change.
+bool OrdnerBeschreibbar(const QString &Folder);
+
+// One database file and whether a change can be stored in it.
+struct TSchreibzugriff
+{
+    QString Datei;                  // full path
+    bool DateiBeschreibbar = true;  // the file itself may be written
+    bool OrdnerBeschreibbar = true; // its folder takes the journal beside it
+};
+
+// Empty when a change can be stored in every file; otherwise a German
+// message for the start: each folder that cannot be written and each file
+// that is write-protected, by full path, that the data can be looked at but
+// nothing saved, and what to do.
+QString SchreibschutzProblem(const QList<TSchreibzugriff> &Dateien);
 
 // The archive of sent invoices and reminders (their PDF/A copies):
 // "Archiv/" beside the data folder, where the printed documents have always

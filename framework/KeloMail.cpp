@@ -3,6 +3,7 @@
 #include "framework/KeloDialogs.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -118,9 +119,41 @@ int SendMapiMail(const QString &Subject, const QString &Body, const QString &Att
         result = ShellMailTo(Subject, Body, ToAddress);
     }
     if (result != 0)
-        MessageDialog(QStringLiteral("Error sending mail (") + QString::number(result) + QStringLiteral(")."), mtError,
-                      mbOK, 0);
+        MessageDialog(MailFehlerText(result, Attachment, !xdgEmail.isEmpty()), mtError, mbOK, 0);
     return result;
+}
+
+QString MailFehlerText(int Code, const QString &Attachment, bool XdgEmail)
+{
+    const QString datei = QStringLiteral("\u201E%1\u201C").arg(QDir::toNativeSeparators(Attachment));
+    QString grund;
+    // xdg-email's exit codes: 2 a file it was given is missing, 3 no mail
+    // program (or tool) found, 5 a file may not be read; 1 and 4 mean the
+    // hand-over itself failed; -1 that it could not be run at all.
+    if (XdgEmail && Code == 2 && !Attachment.isEmpty()) {
+        grund = QStringLiteral("Der Anhang %1 wurde nicht gefunden. Bitte pr\u00FCfen Sie, ob die Datei noch an "
+                               "dieser Stelle liegt, und versuchen Sie es erneut.")
+                    .arg(datei);
+    } else if (XdgEmail && Code == 5 && !Attachment.isEmpty()) {
+        grund = QStringLiteral("Der Anhang %1 darf nicht gelesen werden. Bitte geben Sie Ihrem Benutzer Leserechte "
+                               "f\u00FCr diese Datei und versuchen Sie es erneut.")
+                    .arg(datei);
+    } else if (XdgEmail && Code == -1) {
+        grund = QStringLiteral("Das Hilfsprogramm \u201Exdg-email\u201C, das E-Mails an Ihr E-Mail-Programm "
+                               "\u00FCbergibt, lie\u00DF sich nicht ausf\u00FChren. Bitte pr\u00FCfen Sie die "
+                               "Installation des Pakets \u201Exdg-utils\u201C und versuchen Sie es erneut.");
+    } else if (Code == -1 || (XdgEmail && Code == 3)) {
+        grund = QStringLiteral("Es ist kein E-Mail-Programm eingerichtet, das die E-Mail \u00FCbernehmen kann. Bitte "
+                               "richten Sie ein E-Mail-Programm ein, w\u00E4hlen Sie es in den Einstellungen Ihres "
+                               "Desktops als Standard f\u00FCr E-Mails und versuchen Sie es erneut.");
+    } else {
+        grund = QStringLiteral("Das E-Mail-Programm hat die E-Mail nicht angenommen. Bitte starten Sie Ihr "
+                               "E-Mail-Programm, pr\u00FCfen Sie, ob es ein Konto zum Senden hat, und versuchen Sie es "
+                               "erneut.");
+    }
+    return QStringLiteral("Die E-Mail konnte nicht an Ihr E-Mail-Programm \u00FCbergeben werden (Fehler %1).\n")
+               .arg(Code) +
+           grund;
 }
 
 QString TMailDialog::Url() const

@@ -27,10 +27,16 @@ int ShellMailTo(const QString &Subject, const QString &Body, const QString &Addr
 // else as a "mailto:" address without the attachment. The sender is the mail
 // program's own account (FromName and FromAddress cannot be handed over).
 // 0 = handed over; otherwise the error code ("xdg-email"'s exit code, -1
-// when no mail program could be started) after the error box
-// "Error sending mail (" + code + ")." was shown.
+// when no mail program could be started) after an error box with
+// MailFehlerText was shown.
 int SendMapiMail(const QString &Subject, const QString &Body, const QString &Attachment, const QString &FromName,
                  const QString &FromAddress, const QString &ToName, const QString &ToAddress);
+
+// What went wrong when a mail could not be handed over, in German, with the
+// code for the support, the attachment named where it is the cause, and what
+// to do. XdgEmail: Code is an exit code of "xdg-email" (else the result of
+// opening a "mailto:" address).
+QString MailFehlerText(int Code, const QString &Attachment, bool XdgEmail);
 
 // The mail address a window composes to, in the form a "mailto:" link has.
 class TMailDialog

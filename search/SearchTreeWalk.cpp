@@ -4,8 +4,24 @@
 
 namespace SearchTree {
 
+namespace {
+
+// The tree, while it is one. A tree widget tears down its model after its
+// own part is gone, and the model announces every row it removes then; a
+// listener that walks the nodes at that moment (a search edit, a searcher)
+// reaches a tree that is no tree any more, with nothing left to walk. The
+// object's own class answers, read through its QObject part, which lives on.
+const QTreeWidget *Living(const QTreeWidget *Tree)
+{
+    const QObject *Object = Tree;
+    return qobject_cast<const QTreeWidget *>(Object);
+}
+
+} // namespace
+
 QTreeWidgetItem *FirstNode(const QTreeWidget *Tree)
 {
+    Tree = Living(Tree);
     return Tree && Tree->topLevelItemCount() > 0 ? Tree->topLevelItem(0) : nullptr;
 }
 
@@ -22,6 +38,7 @@ QTreeWidgetItem *DeepestLast(QTreeWidgetItem *Node)
 
 QTreeWidgetItem *LastNode(const QTreeWidget *Tree)
 {
+    Tree = Living(Tree);
     if (!Tree || Tree->topLevelItemCount() == 0)
         return nullptr;
     return DeepestLast(Tree->topLevelItem(Tree->topLevelItemCount() - 1));
@@ -40,7 +57,7 @@ QTreeWidgetItem *NextNode(const QTreeWidgetItem *Node)
             if (Index + 1 < Parent->childCount())
                 return Parent->child(Index + 1);
         } else {
-            const QTreeWidget *Tree = Up->treeWidget();
+            const QTreeWidget *Tree = Living(Up->treeWidget());
             if (!Tree)
                 return nullptr;
             const int Index = Tree->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(Up));
@@ -60,7 +77,7 @@ QTreeWidgetItem *PriorNode(const QTreeWidgetItem *Node)
         const int Index = Parent->indexOfChild(const_cast<QTreeWidgetItem *>(Node));
         return Index > 0 ? DeepestLast(Parent->child(Index - 1)) : Parent;
     }
-    const QTreeWidget *Tree = Node->treeWidget();
+    const QTreeWidget *Tree = Living(Node->treeWidget());
     if (!Tree)
         return nullptr;
     const int Index = Tree->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(Node));
@@ -77,7 +94,7 @@ int NodeLevel(const QTreeWidgetItem *Node)
 
 void SelectTreeNode(QTreeWidget *Tree, QTreeWidgetItem *Node)
 {
-    if (!Tree || !Node)
+    if (!Living(Tree) || !Node)
         return;
     for (QTreeWidgetItem *Up = Node->parent(); Up; Up = Up->parent())
         Up->setExpanded(true);

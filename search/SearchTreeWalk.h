@@ -1,7 +1,9 @@
 #pragma once
 
 // Depth-first steps over the nodes of a tree widget, collapsed branches
-// included, shared by the tree searcher and the search edit.
+// included, shared by the tree searcher and the search edit. A tree widget
+// that is being destroyed has no nodes to step to: its model announces the
+// removal of its rows after the tree's own part is gone.
 
 class QTreeWidget;
 class QTreeWidgetItem;

@@ -216,8 +216,15 @@ TTreeViewSelector::TTreeViewSelector(QWidget *Parent) : TSelector(Parent) { SetB
 
 TTreeViewSelector::~TTreeViewSelector()
 {
-    Detach(FSrcTreeView);
-    Detach(FDstTreeView);
+    Detach(Living(FSrcTreeView));
+    Detach(Living(FDstTreeView));
+}
+
+QTreeWidget *TTreeViewSelector::Living(const QPointer<QObject> &Tree)
+{
+    // Asks the object's own class, which is no tree widget any more once
+    // that part of it is destroyed.
+    return qobject_cast<QTreeWidget *>(Tree.data());
 }
 
 void TTreeViewSelector::Attach(QTreeWidget *Tree)
@@ -248,9 +255,9 @@ void TTreeViewSelector::Detach(QTreeWidget *Tree)
 
 void TTreeViewSelector::SetSourceTreeView(QTreeWidget *Tree)
 {
-    if (FSrcTreeView == Tree)
+    if (Living(FSrcTreeView) == Tree)
         return;
-    Detach(FSrcTreeView);
+    Detach(Living(FSrcTreeView));
     FSrcTreeView = Tree;
     Attach(Tree);
     SetButtons();
@@ -258,9 +265,9 @@ void TTreeViewSelector::SetSourceTreeView(QTreeWidget *Tree)
 
 void TTreeViewSelector::SetDestinationTreeView(QTreeWidget *Tree)
 {
-    if (FDstTreeView == Tree)
+    if (Living(FDstTreeView) == Tree)
         return;
-    Detach(FDstTreeView);
+    Detach(Living(FDstTreeView));
     FDstTreeView = Tree;
     Attach(Tree);
     SetButtons();
@@ -280,11 +287,13 @@ void TTreeViewSelector::SetMaxDestinationEntries(int Value)
 
 void TTreeViewSelector::SetButtons()
 {
-    const bool Usable = isEnabled() && FSrcTreeView && FDstTreeView;
-    const bool SrcNodes = Usable && FSrcTreeView->topLevelItemCount() > 0;
-    const bool DstNodes = Usable && FDstTreeView->topLevelItemCount() > 0;
-    const bool SrcSelected = SrcNodes && FSrcTreeView->currentItem();
-    const bool DstSelected = DstNodes && FDstTreeView->currentItem();
+    QTreeWidget *Src = Living(FSrcTreeView);
+    QTreeWidget *Dst = Living(FDstTreeView);
+    const bool Usable = isEnabled() && Src && Dst;
+    const bool SrcNodes = Usable && Src->topLevelItemCount() > 0;
+    const bool DstNodes = Usable && Dst->topLevelItemCount() > 0;
+    const bool SrcSelected = SrcNodes && Src->currentItem();
+    const bool DstSelected = DstNodes && Dst->currentItem();
     Button(nbInclude)->setEnabled(SrcSelected && FMaxDstEntries < 1);
     Button(nbIncludeAll)->setEnabled(SrcNodes && FMaxDstEntries < 1);
     Button(nbExclude)->setEnabled(DstSelected && FMaxSrcEntries < 1);
@@ -299,33 +308,33 @@ void TTreeViewSelector::MoveAll(QTreeWidget *Tree, TSelectionEvts Event)
     for (int Index = 0; Index < Tree->topLevelItemCount(); ++Index)
         Nodes << Tree->topLevelItem(Index);
     // Painting waits until every node has moved.
-    QList<QPointer<QTreeWidget>> Trees{FSrcTreeView, FDstTreeView};
-    for (QTreeWidget *Painted : Trees)
-        if (Painted)
-            Painted->setUpdatesEnabled(false);
+    const QList<QPointer<QObject>> Trees{FSrcTreeView, FDstTreeView};
+    for (const QPointer<QObject> &Painted : Trees)
+        if (QTreeWidget *Shown = Living(Painted))
+            Shown->setUpdatesEnabled(false);
     for (QTreeWidgetItem *Node : Nodes)
         Move(Node, Event);
-    for (QTreeWidget *Painted : Trees)
-        if (Painted)
-            Painted->setUpdatesEnabled(true);
+    for (const QPointer<QObject> &Painted : Trees)
+        if (QTreeWidget *Shown = Living(Painted))
+            Shown->setUpdatesEnabled(true);
 }
 
 void TTreeViewSelector::DoBtnAction(TSelectionBtn Index)
 {
     switch (Index) {
     case nbInclude:
-        if (FSrcTreeView)
-            Move(FSrcTreeView->currentItem(), nInclude);
+        if (QTreeWidget *Src = Living(FSrcTreeView))
+            Move(Src->currentItem(), nInclude);
         break;
     case nbIncludeAll:
-        MoveAll(FSrcTreeView, nIncludeAll);
+        MoveAll(Living(FSrcTreeView), nIncludeAll);
         break;
     case nbExclude:
-        if (FDstTreeView)
-            Move(FDstTreeView->currentItem(), nExclude);
+        if (QTreeWidget *Dst = Living(FDstTreeView))
+            Move(Dst->currentItem(), nExclude);
         break;
     case nbExcludeAll:
-        MoveAll(FDstTreeView, nExcludeAll);
+        MoveAll(Living(FDstTreeView), nExcludeAll);
         break;
     }
     SetButtons();
@@ -333,12 +342,14 @@ void TTreeViewSelector::DoBtnAction(TSelectionBtn Index)
 
 bool TTreeViewSelector::DragOver(QTreeWidget *Target, QObject *Source) const
 {
-    if (!Target || !Source)
+    QTreeWidget *Src = Living(FSrcTreeView);
+    QTreeWidget *Dst = Living(FDstTreeView);
+    if (!Target || !Source || !Src || !Dst)
         return false;
-    if (Target == FDstTreeView && Source == FSrcTreeView)
-        return FSrcTreeView->topLevelItemCount() > 0 && FMaxDstEntries <= 0;
-    if (Target == FSrcTreeView && Source == FDstTreeView)
-        return FDstTreeView->topLevelItemCount() > 0 && FMaxSrcEntries <= 0;
+    if (Target == Dst && Source == Src)
+        return Src->topLevelItemCount() > 0 && FMaxDstEntries <= 0;
+    if (Target == Src && Source == Dst)
+        return Dst->topLevelItemCount() > 0 && FMaxSrcEntries <= 0;
     return false;
 }
 
@@ -346,12 +357,12 @@ void TTreeViewSelector::DragDrop(QTreeWidget *Target, QObject *Source)
 {
     if (!DragOver(Target, Source))
         return;
-    BtnClick(Target == FDstTreeView ? nbInclude : nbExclude);
+    BtnClick(Target == Living(FDstTreeView) ? nbInclude : nbExclude);
 }
 
 QTreeWidget *TTreeViewSelector::TreeOf(QObject *Watched) const
 {
-    for (QTreeWidget *Tree : {FSrcTreeView.data(), FDstTreeView.data()})
+    for (QTreeWidget *Tree : {Living(FSrcTreeView), Living(FDstTreeView)})
         if (Tree && Tree->viewport() == Watched)
             return Tree;
     return nullptr;
@@ -361,7 +372,7 @@ QMimeData *TTreeViewSelector::CreateDragData(QTreeWidget *Tree) const
 {
     auto *Data = new QMimeData;
     Data->setData(DragFormat, QByteArray::number(quintptr(this)) + ' ' +
-                                  QByteArray(Tree == FSrcTreeView ? "source" : "destination"));
+                                  QByteArray(Tree == Living(FSrcTreeView) ? "source" : "destination"));
     return Data;
 }
 
@@ -386,7 +397,7 @@ bool TTreeViewSelector::eventFilter(QObject *Watched, QEvent *Event)
         const QList<QByteArray> Parts = Data->data(DragFormat).split(' ');
         if (Parts.size() != 2 || Parts.at(0) != QByteArray::number(quintptr(this)))
             return nullptr;
-        return Parts.at(1) == "source" ? FSrcTreeView.data() : FDstTreeView.data();
+        return Parts.at(1) == "source" ? Living(FSrcTreeView) : Living(FDstTreeView);
     };
     switch (Event->type()) {
     case QEvent::MouseButtonPress: {
@@ -399,7 +410,7 @@ bool TTreeViewSelector::eventFilter(QObject *Watched, QEvent *Event)
     }
     case QEvent::MouseMove: {
         auto *Mouse = static_cast<QMouseEvent *>(Event);
-        if (FPressTree == Tree && (Mouse->buttons() & Qt::LeftButton) && Tree->currentItem() &&
+        if (Living(FPressTree) == Tree && (Mouse->buttons() & Qt::LeftButton) && Tree->currentItem() &&
             (Mouse->position().toPoint() - FPressPos).manhattanLength() >= QApplication::startDragDistance()) {
             FPressTree = nullptr;
             StartDrag(Tree);

@@ -99,9 +99,10 @@ public:
     explicit TTreeViewSelector(QWidget *Parent = nullptr);
     ~TTreeViewSelector() override;
 
-    QTreeWidget *SourceTreeView() const { return FSrcTreeView; }
+    // A tree that is being destroyed is no longer the bar's: nullptr.
+    QTreeWidget *SourceTreeView() const { return Living(FSrcTreeView); }
     void SetSourceTreeView(QTreeWidget *Tree);
-    QTreeWidget *DestinationTreeView() const { return FDstTreeView; }
+    QTreeWidget *DestinationTreeView() const { return Living(FDstTreeView); }
     void SetDestinationTreeView(QTreeWidget *Tree);
     // With a maximum of 1 or more the other side takes no more entries.
     int MaxSourceEntries() const { return FMaxSrcEntries; }
@@ -124,17 +125,23 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    // The tree while it is one. A tree widget tears down its model after its
+    // own part is gone, and the model still announces every row it removes;
+    // the bar, listening, must not take what is left for a tree then. So the
+    // trees are held as plain objects and asked what they are before each use.
+    static QTreeWidget *Living(const QPointer<QObject> &Tree);
+
     void Attach(QTreeWidget *Tree);
     void Detach(QTreeWidget *Tree);
     QTreeWidget *TreeOf(QObject *Watched) const;
     void StartDrag(QTreeWidget *Tree);
     void MoveAll(QTreeWidget *Tree, TSelectionEvts Event);
 
-    QPointer<QTreeWidget> FSrcTreeView;
-    QPointer<QTreeWidget> FDstTreeView;
+    QPointer<QObject> FSrcTreeView;
+    QPointer<QObject> FDstTreeView;
     int FMaxSrcEntries = 0;
     int FMaxDstEntries = 0;
     QPoint FPressPos;
-    QPointer<QTreeWidget> FPressTree;
-    QPointer<QTreeWidget> FDragTree;
+    QPointer<QObject> FPressTree;
+    QPointer<QObject> FDragTree;
 };

@@ -124,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextFall{"minus", QStringLiteral("-Müller"), QStringLiteral("'-Müller")},
                       TextFall{"at", QStringLiteral("@SUM(A1)"), QStringLiteral("'@SUM(A1)")},
                       TextFall{"tab", QStringLiteral("\t=1"), QStringLiteral("'\t=1")},
+                      TextFall{"carriage return", QStringLiteral("\r=1"), QStringLiteral("'\r=1")},
                       TextFall{"inside is harmless", QStringLiteral("Meier-=Schulz"), QStringLiteral("Meier-=Schulz")},
                       TextFall{"empty", QString(), QString()}),
     KeloTest::PrintedName());
@@ -279,5 +280,73 @@ TEST_F(RechnungsExportDatei, TheDialogWritesTheChosenPeriodAndSaysHowMany)
     ASSERT_FALSE(Messages.isEmpty());
     EXPECT_TRUE(Messages.last().startsWith(QStringLiteral("1 Rechnung wurde"))) << Messages.last().toStdString();
 }
+
+// Every character a spreadsheet takes as the start of a formula (a tab or
+// carriage return in front hides the sign from a first look). Each one is
+// tried alone, and in every text column of a written file.
+struct FormelFall
+{
+    const char *Name;
+    QChar Zeichen;
+};
+
+void PrintTo(const FormelFall &Fall, std::ostream *Out) { *Out << Fall.Name; }
+
+const auto FormelZeichen = ::testing::Values(FormelFall{"equals", QLatin1Char('=')}, FormelFall{"plus", QLatin1Char('+')},
+                                             FormelFall{"minus", QLatin1Char('-')}, FormelFall{"at", QLatin1Char('@')},
+                                             FormelFall{"tab", QLatin1Char('\t')},
+                                             FormelFall{"carriage return", QLatin1Char('\r')});
+
+// A value that runs a command in a spreadsheet that takes it as a formula;
+// a formula sign follows even where a tab or carriage return in front is
+// trimmed away.
+QString FormelWert(QChar Zeichen) { return Zeichen + QStringLiteral("=cmd|' /C calc'!A0+SUMME(1;2)"); }
+
+class ExportFormelZeichen : public ::testing::TestWithParam<FormelFall>
+{
+};
+
+TEST_P(ExportFormelZeichen, AtTheStartOfATextCellGetsAnApostrophe)
+{
+    const QString Wert = FormelWert(GetParam().Zeichen);
+    EXPECT_EQ(RechnungsExport::Text(Wert), QLatin1Char('\'') + Wert);
+    // Only at the start: after a letter the sign is plain text.
+    EXPECT_EQ(RechnungsExport::Text(QLatin1Char('A') + Wert), QLatin1Char('A') + Wert);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zeichen, ExportFormelZeichen, FormelZeichen, KeloTest::PrintedName());
+
+class ExportFormelDatei : public RechnungsExportDatei, public ::testing::WithParamInterface<FormelFall>
+{
+};
+
+TEST_P(ExportFormelDatei, EveryTextColumnOfTheFileIsGuarded)
+{
+    const QString Wert = FormelWert(GetParam().Zeichen);
+    // An invoice number has at most 10 characters.
+    const QString Nummer = GetParam().Zeichen + QStringLiteral("=1+2");
+    const auto Geschuetzt = [](const QString &Zelle) { return QLatin1Char('\'') + Zelle; };
+    const int P = Patient(Wert, QString());
+    const int R = Rechnung(P, Nummer, QDate(2026, 3, 2));
+    Position(R, 1.0, 10.0, 19.0);
+    Exec(QStringLiteral("UPDATE Rechnungen SET Zahlungsart=:Z WHERE RechnungsID=:R"), {Wert, R});
+    QString Fehler;
+    // The cancellation names the cancelled number in a text column of its own.
+    ASSERT_GT(Rechnungsbuchung::Stornieren(*Daten, R, QDate(2026, 3, 3), Fehler), 0) << Fehler.toStdString();
+
+    const QString DateiName = Dir.filePath(QStringLiteral("formel.csv"));
+    ASSERT_EQ(RechnungsExport::Schreiben(*Daten, QDate(2026, 3, 1), QDate(2026, 3, 31), DateiName, Fehler), 2)
+        << Fehler.toStdString();
+    const std::vector<QHash<QString, QString>> Zeilen = Lesen(DateiName);
+    ASSERT_EQ(Zeilen.size(), 2u);
+    EXPECT_EQ(Zeilen[0]["Rechnungsnummer"], Geschuetzt(Nummer));
+    EXPECT_EQ(Zeilen[0]["Zahlungsart"], Geschuetzt(Wert));
+    // Names and the cancelled number are read without blanks around them.
+    EXPECT_EQ(Zeilen[0]["Patient"], Geschuetzt(Wert.trimmed()));
+    EXPECT_EQ(Zeilen[1]["Patient"], Geschuetzt(Wert.trimmed()));
+    EXPECT_EQ(Zeilen[1]["Storno zu Rechnung"], Geschuetzt(Nummer.trimmed()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zeichen, ExportFormelDatei, FormelZeichen, KeloTest::PrintedName());
 
 } // namespace

@@ -2,7 +2,13 @@
 
 #include "core/DatabaseError.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <ostream>
 #include <atomic>
 #include <thread>
 #include "tests/support/CaseNames.h"
@@ -280,5 +286,103 @@ TEST_F(ADOConnectionTest, TopOneWithOrderGivesTheFirstRow)
     exec("INSERT INTO Patienten (Vorname, Nachname) VALUES (\"A\", \"y\")");
     EXPECT_EQ(scalar("SELECT TOP 1 Patienten.Nachname FROM Patienten ORDER BY Patienten.Vorname").toString(), "y");
 }
+
+// ---------------------------------------------------------------------------
+// Looking at another program's database in WAL mode, in each state it may be
+// met in, reads it and leaves no file beside it.
+
+struct WalCase
+{
+    const char *Name;
+    bool OtherStillOpen;  // the other program has the file open
+    bool LeftLog;         // a log (-wal) lies beside it
+    bool LeftIndex;       // the log's index (-shm) lies beside it
+    int RowsSeen;         // 1: the file as it lies; 2: with the row still in the log
+};
+
+void PrintTo(const WalCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class ReadOnlyWal : public ::testing::TestWithParam<WalCase>
+{
+protected:
+    static void Run(sqlite3 *db, const char *sql)
+    {
+        char *message = nullptr;
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    }
+
+    static std::string Files(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::Files, QDir::Name).join(QStringLiteral(", ")).toStdString();
+    }
+
+    static QByteArray Bytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_P(ReadOnlyWal, ReadsTheFileAndLeavesNothingBesideIt)
+{
+    const WalCase &c = GetParam();
+    ASSERT_TRUE(dir.isValid());
+    // The other program: one row in the file itself, a second one only in
+    // its log (it never checkpoints while it runs).
+    const QString original = dir.filePath(QStringLiteral("Programm/Fremd.db"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(original).path()));
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(original.toUtf8().constData(), &other), SQLITE_OK);
+    Run(other, "CREATE TABLE Fotos (Id INTEGER); INSERT INTO Fotos VALUES (1);"
+               "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; INSERT INTO Fotos VALUES (2);");
+
+    // What is left as the reader meets it: the files copied as they lie
+    // while the other program runs, as a crash or a copy leaves them.
+    QString path = original;
+    if (!c.OtherStillOpen) {
+        const QString folder = dir.filePath(QStringLiteral("Kopie"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        path = QDir(folder).filePath(QStringLiteral("Fremd.db"));
+        ASSERT_TRUE(QFile::copy(original, path));
+        if (c.LeftLog)
+            ASSERT_TRUE(QFile::copy(original + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
+        if (c.LeftIndex)
+            ASSERT_TRUE(QFile::copy(original + QStringLiteral("-shm"), path + QStringLiteral("-shm")));
+        sqlite3_close(other);
+        other = nullptr;
+    }
+    ASSERT_EQ(Bytes(path).at(18), 2) << "the file is in WAL mode";
+    const std::string before = Files(QFileInfo(path).path());
+    const QByteArray content = Bytes(path);
+
+    {
+        TADOConnection reader;
+        reader.OpenReadOnly(path);
+        TADOQuery query(&reader);
+        query.SetSQL(QStringLiteral("SELECT Count(*) AS Anzahl FROM Fotos"));
+        query.Open();
+        EXPECT_EQ(query.FieldByName(QStringLiteral("Anzahl"))->AsInteger(), c.RowsSeen);
+        query.Close();
+        EXPECT_EQ(Files(QFileInfo(path).path()), before) << "while it is open";
+    }
+    EXPECT_EQ(Files(QFileInfo(path).path()), before);
+    EXPECT_EQ(Bytes(path), content);
+    if (other)
+        sqlite3_close(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ReadOnlyWal,
+    ::testing::Values(WalCase{"OpenInTheOtherProgram", true, true, true, 2},
+                      WalCase{"LogAndIndexLeftByACrash", false, true, true, 2},
+                      WalCase{"LogLeftWithoutItsIndex", false, true, false, 1},
+                      WalCase{"IndexLeftWithoutItsLog", false, false, true, 1},
+                      WalCase{"ClosedCleanly", false, false, false, 1}),
+    [](const auto &info) { return std::string(info.param.Name); });
 
 } // namespace

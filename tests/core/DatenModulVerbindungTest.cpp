@@ -6,6 +6,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <unistd.h>
 
 namespace {
 
@@ -79,7 +82,8 @@ TEST_P(DefectDatabase, IsReportedAndTheOtherFilesAreStillConnected)
 
     EXPECT_FALSE(daten.Connected());
     ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(messages.first(), QString::fromUtf8(c.Message));
+    // "%1" stands for the file's full path.
+    EXPECT_EQ(messages.first(), QString::fromUtf8(c.Message).arg(QDir::toNativeSeparators(dataPath(QString::fromUtf8(c.File)))));
     EXPECT_EQ(types.first(), mtError);
     EXPECT_FALSE(daten.ADOCKeloBilder().Connected());
     EXPECT_TRUE(daten.ADOCKeloDaten().Connected());
@@ -91,14 +95,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DefectCase{"Missing", "KeloPicture.db", Remove, "KeloPicture.db nicht gefunden."},
         DefectCase{"NoDatabase", "KeloPicture.db", Garble,
-                   "KeloPicture.db kann nicht verbunden werden.\nUng\u00FCltige Datei."},
+                   "KeloPicture.db kann nicht verbunden werden.\nUng\u00FCltige Datei: \u201E%1\u201C ist keine Datenbank von "
+                   "KeloProfessional.\nBitte geben Sie in den Optionen unter \u201EDatenbanken\u201C die richtige Datei an "
+                   "oder spielen Sie eine Datensicherung zur\u00FCck (\u201EDatei \u203A Wiederherstellen \u2026\u201C)."},
         DefectCase{"NoIdentification", "KeloPicture.db", NoIdentification,
-                   "KeloPicture.db kann nicht verbunden werden.\nUng\u00FCltige Datei."},
+                   "KeloPicture.db kann nicht verbunden werden.\nUng\u00FCltige Datei: \u201E%1\u201C ist keine Datenbank von "
+                   "KeloProfessional.\nBitte geben Sie in den Optionen unter \u201EDatenbanken\u201C die richtige Datei an "
+                   "oder spielen Sie eine Datensicherung zur\u00FCck (\u201EDatei \u203A Wiederherstellen \u2026\u201C)."},
         DefectCase{"WrongVersion", "KeloPicture.db", OldVersion,
                    "KeloPicture.db kann nicht verbunden werden.\nFalsche Datenbank oder falsche Version."},
         DefectCase{"WrongDatabase", "KeloPicture.db", OtherFile,
                    "KeloPicture.db kann nicht verbunden werden.\nFalsche Datenbank oder falsche Version."}),
     [](const auto &info) { return std::string(info.param.Name); });
+
+TEST_F(Verbindung, AnInvalidLanguageFileIsNamedWithWhatToDoAboutIt)
+{
+    Garble(languagePath());
+    TADODatenModule &daten = openModule();
+    EXPECT_FALSE(daten.Connected());
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    // The options cannot choose a language file: the advice is another one.
+    EXPECT_EQ(messages.first(),
+              QStringLiteral("KeloLng.db kann nicht verbunden werden.\nUng\u00FCltige Datei: \u201E%1\u201C ist keine "
+                             "Datenbank von KeloProfessional.\nBitte ersetzen Sie sie durch die Sprachdatenbank aus einer "
+                             "Datensicherung (\u201EDatei \u203A Wiederherstellen \u2026\u201C) oder entfernen Sie sie aus "
+                             "dem Datenordner.")
+                  .arg(QDir::toNativeSeparators(languagePath())));
+    EXPECT_TRUE(daten.ADOCKeloDaten().Connected());
+}
 
 TEST_F(Verbindung, WithoutALanguageDatabaseTheModuleIsNotConnectedAndKeepsItsBuiltInTexts)
 {
@@ -365,7 +389,8 @@ struct ForeignCase
 {
     const char *Name;
     const char *Script;  // makes the other program's file
-    const char *Reason;
+    bool LogLeft;        // its log lies beside it without the log's index (-shm), as a crash or a copy leaves it
+    const char *Reason;  // "%1": the file's full path
 };
 
 void PrintTo(const ForeignCase &c, std::ostream *os)
@@ -385,31 +410,56 @@ TEST_P(ForeignDatabase, InWalModeIsRejectedWithoutBeingChanged)
     const ForeignCase &c = GetParam();
     const QString path = dataPath(QStringLiteral("KeloPicture.db"));
     QFile::remove(path);
-    {
+    if (!c.LogLeft) {
         TADOConnection other;
         other.Open(path, true);
         other.ExecuteScript(QStringLiteral("PRAGMA journal_mode=WAL;") + QString::fromUtf8(c.Script));
+    } else {
+        // The other program runs and never checkpoints its last change; its
+        // file and log are copied as they lie.
+        const QString running = dir.filePath(QStringLiteral("Fremd/Fotos.db"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(running).path()));
+        TADOConnection other;
+        other.Open(running, true);
+        other.ExecuteScript(QStringLiteral("PRAGMA journal_mode=WAL;") + QString::fromUtf8(c.Script)
+                            + QStringLiteral("PRAGMA wal_checkpoint; PRAGMA wal_autocheckpoint=0;"
+                                             "CREATE TABLE Spaeter (Id INTEGER);"));
+        ASSERT_TRUE(QFile::copy(running, path));
+        ASSERT_TRUE(QFile::copy(running + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
     }
     const QByteArray before = Bytes(path);
+    const QByteArray logBefore = Bytes(path + QStringLiteral("-wal"));
     ASSERT_EQ(before.at(18), 2) << "the other program's file is in WAL mode";
     TADODatenModule &daten = openModule();
 
     EXPECT_FALSE(daten.ADOCKeloBilder().Connected());
     ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(messages.first(), QStringLiteral("KeloPicture.db kann nicht verbunden werden.\n") + QString::fromUtf8(c.Reason));
+    EXPECT_EQ(messages.first(), QStringLiteral("KeloPicture.db kann nicht verbunden werden.\n")
+                                    + QString::fromUtf8(c.Reason).arg(QDir::toNativeSeparators(path)));
     EXPECT_EQ(Bytes(path), before) << "the other program's file was changed";
-    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    EXPECT_EQ(QFileInfo::exists(path + QStringLiteral("-wal")), c.LogLeft);
+    EXPECT_EQ(Bytes(path + QStringLiteral("-wal")), logBefore) << "the other program's log was changed";
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ForeignDatabase,
-    ::testing::Values(ForeignCase{"WithoutIdentification", "CREATE TABLE Fotos (Id INTEGER, Bild BLOB);",
-                                  "Ung\u00FCltige Datei."},
+    ::testing::Values(ForeignCase{"WithoutIdentification", "CREATE TABLE Fotos (Id INTEGER, Bild BLOB);", false,
+                                  "Ung\u00FCltige Datei: \u201E%1\u201C ist keine Datenbank von KeloProfessional.\nBitte geben Sie in den "
+                       "Optionen unter \u201EDatenbanken\u201C die richtige Datei an oder spielen Sie eine Datensicherung "
+                       "zur\u00FCck (\u201EDatei \u203A Wiederherstellen \u2026\u201C)."},
                       ForeignCase{"WithAnotherIdentification",
                                   "CREATE TABLE EboSysDB (Bezeichnung TEXT, Version TEXT);"
                                   "INSERT INTO EboSysDB VALUES ('FOTOS.DB', '3.1');",
-                                  "Falsche Datenbank oder falsche Version."}),
+                                  false, "Falsche Datenbank oder falsche Version."},
+                      ForeignCase{"WithoutIdentificationAndItsLogLeft", "CREATE TABLE Fotos (Id INTEGER, Bild BLOB);",
+                                  true, "Ung\u00FCltige Datei: \u201E%1\u201C ist keine Datenbank von KeloProfessional.\nBitte geben Sie in den "
+                       "Optionen unter \u201EDatenbanken\u201C die richtige Datei an oder spielen Sie eine Datensicherung "
+                       "zur\u00FCck (\u201EDatei \u203A Wiederherstellen \u2026\u201C)."},
+                      ForeignCase{"WithAnotherIdentificationAndItsLogLeft",
+                                  "CREATE TABLE EboSysDB (Bezeichnung TEXT, Version TEXT);"
+                                  "INSERT INTO EboSysDB VALUES ('FOTOS.DB', '3.1');",
+                                  true, "Falsche Datenbank oder falsche Version."}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 TEST_F(Verbindung, OurOwnFileInWalModeIsConnectedAndBackInRollbackJournalMode)
@@ -425,6 +475,150 @@ TEST_F(Verbindung, OurOwnFileInWalModeIsConnectedAndBackInRollbackJournalMode)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
     module.reset();
     EXPECT_EQ(Bytes(path).at(18), 1);
+}
+
+TEST_F(Verbindung, OurOwnFileInWalModeWithItsLogLeftKeepsWhatTheLogHolds)
+{
+    // The practice file in WAL mode with a patient still in its log, left
+    // without the log's index, as a copy of a running file leaves it.
+    const QString path = dataPath(QStringLiteral("KeloData.db"));
+    const QString copy = dir.filePath(QStringLiteral("Kopie.db"));
+    {
+        TADOConnection connection;
+        connection.Open(path);
+        connection.ExecuteScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                                                "INSERT INTO Patienten (Nachname, Vorname) VALUES ('Berger', 'Anna');"));
+        ASSERT_TRUE(QFile::copy(path, copy));
+        ASSERT_TRUE(QFile::copy(path + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(copy, path));
+    ASSERT_TRUE(QFile::rename(copy + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
+    ASSERT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
+
+    TADODatenModule &daten = openModule();
+    EXPECT_TRUE(daten.Connected());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalarData(QStringLiteral("SELECT Count(*) FROM Patienten WHERE Nachname='Berger'")).toInt(), 1);
+    module.reset();
+    EXPECT_EQ(Bytes(path).at(18), 1);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
+}
+
+// ---------------------------------------------------------------------------
+// Data that cannot be written is said at the start, not at the first save.
+
+class Schreibschutz : public DatenModulFixture
+{
+protected:
+    void TearDown() override
+    {
+        DatenModulFixture::TearDown();
+        SetSchreibpruefung(previousCheck);
+    }
+
+    // The file system as it answers for the files named read-only: the file
+    // may not be written, and with FolderToo neither may its folder.
+    void writeProtect(const QStringList &files, bool folderToo)
+    {
+        previousCheck = SetSchreibpruefung([this, files, folderToo](const TADOConnection &connection) {
+            const QString file = QFileInfo(connection.FileName()).absoluteFilePath();
+            asked << file;
+            const bool protectedFile = files.contains(file);
+            return KeloPaths::TSchreibzugriff{file, !protectedFile, !(protectedFile && folderToo)};
+        });
+    }
+
+    QString quoted(const QString &path) const
+    {
+        return QStringLiteral("\u201E") + QDir::toNativeSeparators(path) + QStringLiteral("\u201C");
+    }
+
+    QStringList asked;
+    TSchreibpruefung previousCheck;
+};
+
+TEST_F(Schreibschutz, AReadOnlyDataFolderIsSaidAtOnceAndItsDataCanStillBeRead)
+{
+    const QStringList all{dataPath(QStringLiteral("KeloData.db")), dataPath(QStringLiteral("KeloPicture.db")),
+                          languagePath()};
+    writeProtect(all, true);
+    execOn(dataPath(QStringLiteral("KeloData.db")),
+           QStringLiteral("INSERT INTO Patienten (Nachname, Vorname) VALUES ('Berger', 'Anna')"));
+    TADODatenModule &daten = openModule();
+
+    EXPECT_TRUE(daten.Connected());
+    EXPECT_EQ(QSet<QString>(asked.begin(), asked.end()), QSet<QString>(all.begin(), all.end()));
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(types.first(), mtWarning);
+    const QString message = messages.first();
+    EXPECT_TRUE(message.contains(quoted(dataFolder) + QStringLiteral(" darf Ihr Benutzer nicht schreiben (betrifft "
+                                                                     "KeloData.db, KeloPicture.db)")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(quoted(dataPath(QStringLiteral("DEU/"))))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Schreibrechte"))) << message.toStdString();
+    // Looking at the practice still works.
+    EXPECT_EQ(daten.PatientName(1), QStringLiteral("Berger, Anna"));
+}
+
+TEST_F(Schreibschutz, OnlyTheFileThatCannotBeWrittenIsNamed)
+{
+    writeProtect({dataPath(QStringLiteral("KeloPicture.db"))}, false);
+    TADODatenModule &daten = openModule();
+
+    EXPECT_TRUE(daten.Connected());
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    const QString message = messages.first();
+    EXPECT_TRUE(message.contains(QStringLiteral("Die Datei ") + quoted(dataPath(QStringLiteral("KeloPicture.db")))
+                                 + QStringLiteral(" ist schreibgesch\u00FCtzt.")))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("KeloData.db"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("In den Ordner"))) << message.toStdString();
+}
+
+TEST_F(Schreibschutz, AFileThatCouldNotBeConnectedIsNotAskedAbout)
+{
+    writeProtect({dataPath(QStringLiteral("KeloPicture.db"))}, true);
+    QFile::remove(dataPath(QStringLiteral("KeloPicture.db")));
+    openModule();
+    EXPECT_FALSE(asked.contains(dataPath(QStringLiteral("KeloPicture.db"))));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("KeloPicture.db nicht gefunden.")});
+}
+
+TEST_F(Schreibschutz, AFolderWithoutWriteRightIsSaidAtTheStart)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write into any folder";
+    const auto readOnly = QFile::ReadOwner | QFile::ExeOwner;
+    const auto writable = readOnly | QFile::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(dataPath(QStringLiteral("DEU")), readOnly));
+    ASSERT_TRUE(QFile::setPermissions(dataFolder, readOnly));
+    TADODatenModule &daten = openModule();
+    QFile::setPermissions(dataFolder, writable);
+    QFile::setPermissions(dataPath(QStringLiteral("DEU")), writable);
+
+    EXPECT_TRUE(daten.Connected());
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(types.first(), mtWarning);
+    EXPECT_TRUE(messages.first().contains(quoted(dataFolder))) << messages.first().toStdString();
+}
+
+TEST_F(Schreibschutz, AWriteProtectedFileIsSaidAtTheStart)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    const QString picture = dataPath(QStringLiteral("KeloPicture.db"));
+    ASSERT_TRUE(QFile::setPermissions(picture, QFile::ReadOwner));
+    TADODatenModule &daten = openModule();
+
+    EXPECT_TRUE(daten.Connected());
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("Die Datei ") + quoted(picture)
+                                          + QStringLiteral(" ist schreibgesch\u00FCtzt.")))
+        << messages.first().toStdString();
+    module.reset();
+    QFile::setPermissions(picture, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace

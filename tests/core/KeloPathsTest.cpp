@@ -1,9 +1,14 @@
 #include "core/KeloPaths.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <ostream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -79,5 +84,106 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"InstalledWithEmptyReadOnlyFolderBeside", false, EmptyReadOnly, WithData, "user", ""},
         FolderCase{"InstalledUserFolderUnreadable", false, Missing, Unreadable, "user", "kann nicht gelesen werden"}),
     [](const auto &info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------------------
+// A data folder that cannot be written is said at the start.
+
+using KeloPaths::TSchreibzugriff;
+
+struct WriteCase
+{
+    const char *Name;
+    QList<TSchreibzugriff> Files;
+    QStringList Lines;  // the lines naming what cannot be written, in order; none: no message
+};
+
+void PrintTo(const WriteCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class WriteProtection : public ::testing::TestWithParam<WriteCase>
+{
+};
+
+TEST_P(WriteProtection, NamesEveryFolderAndFileThatCannotBeWrittenAndWhatToDo)
+{
+    const WriteCase &c = GetParam();
+    const QString message = KeloPaths::SchreibschutzProblem(c.Files);
+    if (c.Lines.isEmpty()) {
+        EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        return;
+    }
+    QStringList lines = message.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), c.Lines.size() + 3) << message.toStdString();
+    EXPECT_EQ(lines.first(), QStringLiteral("KeloProfessional kann in diesen Daten keine \u00C4nderung speichern:"));
+    EXPECT_EQ(lines.mid(1, c.Lines.size()), c.Lines) << message.toStdString();
+    // What it means and what to do.
+    EXPECT_TRUE(message.contains(QStringLiteral("jedes Speichern wird abgewiesen"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Bitte geben Sie Ihrem Benutzer Schreibrechte"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("\u201EDatenbanken\u201C"))) << message.toStdString();
+}
+
+const TSchreibzugriff DataWritable{QStringLiteral("/praxis/Daten/KeloData.db"), true, true};
+const TSchreibzugriff PictureWritable{QStringLiteral("/praxis/Daten/KeloPicture.db"), true, true};
+const TSchreibzugriff LanguageWritable{QStringLiteral("/praxis/Daten/DEU/KeloLng.db"), true, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteProtection,
+    ::testing::Values(
+        WriteCase{"AllWritable", {DataWritable, PictureWritable, LanguageWritable}, {}},
+        WriteCase{"NothingConnected", {}, {}},
+        // a folder that takes no journal is named once, with the files it holds
+        WriteCase{"ReadOnlyMedium",
+                  {{QStringLiteral("/praxis/Daten/KeloData.db"), false, false},
+                   {QStringLiteral("/praxis/Daten/KeloPicture.db"), false, false},
+                   {QStringLiteral("/praxis/Daten/DEU/KeloLng.db"), false, false}},
+                  {QStringLiteral("\u2022 In den Ordner \u201E/praxis/Daten/\u201C darf Ihr Benutzer nicht schreiben "
+                                  "(betrifft KeloData.db, KeloPicture.db)."),
+                   QStringLiteral("\u2022 In den Ordner \u201E/praxis/Daten/DEU/\u201C darf Ihr Benutzer nicht schreiben "
+                                  "(betrifft KeloLng.db).")}},
+        WriteCase{"FolderWithoutWriteRightWritableFiles",
+                  {{QStringLiteral("/praxis/Daten/KeloData.db"), true, false}, PictureWritable, LanguageWritable},
+                  {QStringLiteral("\u2022 In den Ordner \u201E/praxis/Daten/\u201C darf Ihr Benutzer nicht schreiben "
+                                  "(betrifft KeloData.db).")}},
+        // a write-protected file in a writable folder is named by its path
+        WriteCase{"OneWriteProtectedFile",
+                  {DataWritable, PictureWritable, {QStringLiteral("/praxis/Daten/DEU/KeloLng.db"), false, true}},
+                  {QStringLiteral("\u2022 Die Datei \u201E/praxis/Daten/DEU/KeloLng.db\u201C ist "
+                                  "schreibgesch\u00FCtzt.")}},
+        WriteCase{"AFolderAndAFileElsewhere",
+                  {{QStringLiteral("/praxis/Daten/KeloData.db"), false, false},
+                   {QStringLiteral("/mnt/bilder/KeloPicture.db"), false, true}, LanguageWritable},
+                  {QStringLiteral("\u2022 In den Ordner \u201E/praxis/Daten/\u201C darf Ihr Benutzer nicht schreiben "
+                                  "(betrifft KeloData.db)."),
+                   QStringLiteral("\u2022 Die Datei \u201E/mnt/bilder/KeloPicture.db\u201C ist "
+                                  "schreibgesch\u00FCtzt.")}}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+TEST(WriteProtection, AFolderIsWritableWhenAFileCanBeMadeInItAndTheProbeLeavesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_TRUE(KeloPaths::OrdnerBeschreibbar(dir.path()));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(KeloPaths::OrdnerBeschreibbar(dir.filePath(QStringLiteral("fehlt"))));
+    QFile file(dir.filePath(QStringLiteral("Datei")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_FALSE(KeloPaths::OrdnerBeschreibbar(file.fileName()));
+}
+
+TEST(WriteProtection, AFolderWithoutWriteRightIsNotWritable)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write into any folder";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("Daten"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_FALSE(KeloPaths::OrdnerBeschreibbar(folder));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct MailToCase
@@ -126,9 +128,70 @@ TEST_F(MailFixture, AFailureShowsTheErrorBoxWithTheCode)
     EXPECT_EQ(SendMapiMail(QStringLiteral("S"), QString(), QString(), QString(), QString(), QString(),
                            QStringLiteral("a@example.org")),
               3);
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Error sending mail (3).")});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(
+        QStringLiteral("Die E-Mail konnte nicht an Ihr E-Mail-Programm \u00FCbergeben werden (Fehler 3).\n")))
+        << messages.first().toStdString();
     EXPECT_EQ(types, QList<TMsgDlgType>{mtError});
 }
+
+// Why a mail could not be handed over: what the user is told for each
+// answer of xdg-email (or of the desktop, without it).
+struct MailFailureCase
+{
+    const char *Name;
+    bool XdgEmail;
+    int Code;
+    const char *Attachment;
+    const char *Reason;  // a part of the message that says what is wrong and what to do
+};
+
+void PrintTo(const MailFailureCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class MailFailure : public MailFixture, public ::testing::WithParamInterface<MailFailureCase>
+{
+};
+
+TEST_P(MailFailure, IsToldInGermanWithTheCauseAndWhatToDo)
+{
+    const MailFailureCase &c = GetParam();
+    if (!c.XdgEmail)
+        xdgEmail.clear();
+    exitCode = c.Code;
+    openSucceeds = false;
+    const int result = SendMapiMail(QStringLiteral("Rechnung"), QStringLiteral("Text"), QString::fromUtf8(c.Attachment),
+                                    QString(), QString(), QString(), QStringLiteral("anna@example.org"));
+    EXPECT_EQ(result, c.Code);
+    ASSERT_EQ(messages.size(), 1);
+    const QString message = messages.first();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Die E-Mail konnte nicht an Ihr E-Mail-Programm \u00FCbergeben "
+                                                  "werden (Fehler %1).\n")
+                                       .arg(c.Code)))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromUtf8(c.Reason))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Bitte"))) << "says what to do: " << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("Error"))) << message.toStdString();
+    EXPECT_EQ(types, QList<TMsgDlgType>{mtError});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MailFailure,
+    ::testing::Values(
+        MailFailureCase{"AttachmentMissing", true, 2, "/tmp/Rechnung 7.pdf",
+                        "Der Anhang \u201E/tmp/Rechnung 7.pdf\u201C wurde nicht gefunden."},
+        MailFailureCase{"AttachmentUnreadable", true, 5, "/tmp/Rechnung 7.pdf",
+                        "Der Anhang \u201E/tmp/Rechnung 7.pdf\u201C darf nicht gelesen werden."},
+        MailFailureCase{"NoMailProgramForXdgEmail", true, 3, "/tmp/Rechnung 7.pdf",
+                        "Es ist kein E-Mail-Programm eingerichtet"},
+        MailFailureCase{"HandOverFailed", true, 4, "", "Das E-Mail-Programm hat die E-Mail nicht angenommen."},
+        MailFailureCase{"XdgEmailCouldNotRun", true, -1, "", "\u201Exdg-email\u201C"},
+        // Without xdg-email the code is the desktop's answer to the mailto: address.
+        MailFailureCase{"NoMailProgramForMailto", false, -1, "/tmp/Rechnung 7.pdf",
+                        "Es ist kein E-Mail-Programm eingerichtet"}),
+    [](const auto &info) { return std::string(info.param.Name); });
 
 TEST_F(MailFixture, WithoutXdgEmailTheMailGoesAsMailtoAddress)
 {
@@ -142,7 +205,8 @@ TEST_F(MailFixture, WithoutXdgEmailTheMailGoesAsMailtoAddress)
     EXPECT_EQ(SendMapiMail(QStringLiteral("S"), QString(), QString(), QString(), QString(), QString(),
                            QStringLiteral("a@example.org")),
               -1);
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Error sending mail (-1).")});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("(Fehler -1)"))) << messages.first().toStdString();
 }
 
 struct MailDialogCase

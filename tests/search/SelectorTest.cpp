@@ -150,4 +150,57 @@ TEST_F(SelectorTest, ArrowKeysMoveTheFocusAndSpaceClicks)
     EXPECT_EQ(TopTexts(Destination), QStringList{"Husten"});
 }
 
+// A window closes with its trees made before the bar: each tree is destroyed
+// first, and its model announces the reset of its rows after the tree's own
+// part is gone. The bar hears it and must not take what is left for a tree.
+TEST(SelectorTeardown, ATreeBeingDestroyedIsNoLongerTheBarsTree)
+{
+    auto Window = std::make_unique<QWidget>();
+    auto *Source = new QTreeWidget(Window.get());
+    auto *Destination = new QTreeWidget(Window.get());
+    new QTreeWidgetItem(Source, {QStringLiteral("Husten")});
+    Source->setCurrentItem(Source->topLevelItem(0));
+    new QTreeWidgetItem(Destination, {QStringLiteral("Fieber")});
+    auto *Selector = new TTreeViewSelector(Window.get());
+    Selector->SetSourceTreeView(Source);
+    Selector->SetDestinationTreeView(Destination);
+    ASSERT_TRUE(Selector->Button(nbInclude)->isEnabled());
+
+    // Heard after the bar's own listener, which was connected first.
+    bool Heard = false;
+    QTreeWidget *SeenSource = Source;
+    bool IncludeEnabled = true;
+    QObject::connect(Source->model(), &QAbstractItemModel::modelReset, [&] {
+        if (qobject_cast<QTreeWidget *>(static_cast<QObject *>(Source)))
+            return;
+        Heard = true;
+        SeenSource = Selector->SourceTreeView();
+        IncludeEnabled = Selector->Button(nbInclude)->isEnabled();
+    });
+    Window.reset();
+
+    ASSERT_TRUE(Heard) << "the model did not announce its reset after the tree was gone";
+    EXPECT_EQ(SeenSource, nullptr);
+    EXPECT_FALSE(IncludeEnabled) << "the bar took the dying tree's rows for choosable nodes";
+}
+
+TEST(SelectorTeardown, ABarThatOutlivesItsTreesIsLeftWithoutTrees)
+{
+    TTreeViewSelector Selector;
+    {
+        QTreeWidget Source;
+        new QTreeWidgetItem(&Source, {QStringLiteral("Husten")});
+        Selector.SetSourceTreeView(&Source);
+        QTreeWidget Destination;
+        Selector.SetDestinationTreeView(&Destination);
+        Source.setCurrentItem(Source.topLevelItem(0));
+        EXPECT_TRUE(Selector.Button(nbInclude)->isEnabled());
+    }
+    EXPECT_EQ(Selector.SourceTreeView(), nullptr);
+    EXPECT_EQ(Selector.DestinationTreeView(), nullptr);
+    Selector.SetButtons();
+    EXPECT_FALSE(Selector.Button(nbInclude)->isEnabled());
+    Selector.BtnClick(nbIncludeAll);  // nothing to move, nothing to reach
+}
+
 } // namespace
