@@ -21,6 +21,22 @@
 // and tabs become the format's own break and tab elements.
 namespace Seriendruck {
 
+// What a document may hold before it is refused with a message that names
+// it. A letter template is a few pages; beyond these a file is damaged or
+// made to hurt (a ZIP bomb that unpacks to gigabytes, XML nested tens of
+// thousands of levels deep), and reading it would take the memory or the
+// stack of the program.
+namespace Grenzen {
+// Element levels of one XML part.
+inline constexpr int Tiefe = 256;
+// The parts the merge reads, unpacked, together.
+inline constexpr qint64 EntpackteBytes = 50LL * 1024 * 1024;
+// Entries of the ZIP package.
+inline constexpr qint64 Eintraege = 10000;
+// Elements, attributes and texts of the parts the merge reads, together.
+inline constexpr qint64 Knoten = 500000;
+} // namespace Grenzen
+
 // The records of a data source: the header's names and one list of values
 // per record, in the header's order.
 struct TDaten {
