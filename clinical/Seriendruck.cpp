@@ -990,45 +990,60 @@ TDaten ParseDatenquelle(const QString &Text)
         Daten.Namen = Kopf.split(QLatin1Char('\t'));
     if (KopfEnde < 0 || Daten.Namen.isEmpty())
         return Daten;
-    const qsizetype Spalten = Daten.Namen.size();
+    const QStringView T(Text);
+    const qsizetype N = T.size();
+    const auto ZeilenEnde = [&T, N](qsizetype P) {
+        return P + 1 < N && T.at(P) == QLatin1Char('\r') && T.at(P + 1) == QLatin1Char('\n');
+    };
     qsizetype P = KopfEnde + 2;
-    const qsizetype N = Text.size();
     while (P < N) {
         QStringList Zeile;
-        for (qsizetype S = 0; S < Spalten && P < N; ++S) {
-            const bool Letzte = S + 1 == Spalten;
-            if (Text.at(P) != QLatin1Char('"')) {
-                // An unquoted value (a foreign file): up to the next separator.
-                const qsizetype Ende = Letzte ? Text.indexOf(QLatin1String("\r\n"), P) : Text.indexOf(QLatin1Char('\t'), P);
-                const qsizetype E = Ende < 0 ? N : Ende;
-                Zeile << Text.mid(P, E - P);
-                P = E + (Ende < 0 ? 0 : (Letzte ? 2 : 1));
-                continue;
-            }
-            ++P;
-            qsizetype Ende = P;
-            for (;; ++Ende) {
-                Ende = Text.indexOf(QLatin1Char('"'), Ende);
-                if (Ende < 0)
-                    break;
-                if (!Letzte) {
-                    if (Text.mid(Ende + 1, 2) == QLatin1String("\t\""))
+        for (;;) {
+            QString Wert;
+            if (T.at(P) == QLatin1Char('"')) {
+                // Quoted: "" is a quote of the value; the value ends at the
+                // quote before the next TAB, the line's CR LF or the end.
+                ++P;
+                for (;;) {
+                    const qsizetype Q = T.indexOf(QLatin1Char('"'), P);
+                    if (Q < 0) {
+                        Wert += T.mid(P);
+                        P = N;
                         break;
-                } else if (Ende + 1 == N
-                           || (Text.mid(Ende + 1, 2) == QLatin1String("\r\n")
-                               && (Ende + 3 == N || Text.at(Ende + 3) == QLatin1Char('"')))) {
-                    break;
+                    }
+                    Wert += T.mid(P, Q - P);
+                    P = Q + 1;
+                    if (P < N && T.at(P) == QLatin1Char('"')) {
+                        Wert += QLatin1Char('"');
+                        ++P;
+                        continue;
+                    }
+                    if (P == N || T.at(P) == QLatin1Char('\t') || ZeilenEnde(P))
+                        break;
+                    // A lone quote inside a value (a file of another program
+                    // that does not double them) belongs to the value.
+                    Wert += QLatin1Char('"');
                 }
+            } else {
+                // Unquoted (a file of another program): up to the next TAB or CR LF.
+                qsizetype E = P;
+                while (E < N && T.at(E) != QLatin1Char('\t') && !ZeilenEnde(E))
+                    ++E;
+                Wert = T.mid(P, E - P).toString();
+                P = E;
             }
-            if (Ende < 0) {
-                Zeile << Text.mid(P);
-                P = N;
-                break;
+            Zeile << Wert;
+            if (P < N && T.at(P) == QLatin1Char('\t')) {
+                ++P;
+                if (P < N)
+                    continue;
+                Zeile << QString();  // a TAB at the very end: one more empty value
+            } else if (P < N) {
+                P += 2;  // CR LF
             }
-            Zeile << Text.mid(P, Ende - P);
-            P = Ende + 1 + (Letzte ? (Ende + 1 < N ? 2 : 0) : 1);
+            break;
         }
-        while (Zeile.size() < Spalten)
+        while (Zeile.size() < Daten.Namen.size())
             Zeile << QString();
         Daten.Zeilen << Zeile;
     }

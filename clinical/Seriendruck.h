@@ -54,10 +54,10 @@ enum class TArt {
 };
 
 // Reads the data source document as the letter's data source writer writes
-// it (UTF-16 LE with mark, TAB, CR LF, quoted values). A value may hold line
-// breaks, tabs and quotes: a value ends only at a quote followed by the next
-// field's TAB and quote, or, for the last column, by CR LF and the next
-// record's quote or the end of the file.
+// it (UTF-16 LE with mark, TAB, CR LF, quoted values with their quotes
+// doubled; clinical/Briefdatenquelle.h) and gives back every value exactly
+// as it was written, line breaks, TABs and quotes included. Unquoted values
+// (a file of another program) end at the next TAB or CR LF.
 bool LeseDatenquelle(const QString &Pfad, TDaten &Daten, QString *Fehler = nullptr);
 TDaten ParseDatenquelle(const QString &Text);
 
