@@ -116,11 +116,12 @@ TOrdner Archiv(const QString &Archivordner)
     return O;
 }
 
-QStringList Sortiert(const QSet<QString> &Menge)
+// The names in order, one string, so that a difference reads plainly.
+std::string Sortiert(const QSet<QString> &Menge)
 {
     QStringList Liste(Menge.begin(), Menge.end());
     Liste.sort();
-    return Liste;
+    return Liste.join(u' ').toStdString();
 }
 
 int Kills()
@@ -197,7 +198,7 @@ TEST(MahnlaufKill, TheArchiveHoldsExactlyWhatTheDatabaseRecordsAsSentAfterEveryK
         TOrdner Vorgefunden = Archiv(ArchivOrdner);
         TemporaereGesehen += int(Vorgefunden.Temporaer.size());
         const QSet<QString> Ungesendet = Vorgefunden.Sichtbar - Verbucht.Dateien;
-        EXPECT_TRUE(Ungesendet.isEmpty()) << "unsent in the archive: " << Sortiert(Ungesendet).join(u' ').toStdString();
+        EXPECT_TRUE(Ungesendet.isEmpty()) << "unsent in the archive: " << Sortiert(Ungesendet);
         EXPECT_TRUE(Vorgefunden.Unvollstaendig.isEmpty()) << Vorgefunden.Unvollstaendig.join(u' ').toStdString();
         for (const QString &Name : Druck.entryList({QStringLiteral("Mahnungen-*.pdf")}, QDir::Files)) {
             const int Nummer = Name.mid(10, Name.size() - 14).toInt();

@@ -17,9 +17,11 @@
 // then the round's number is written to stdout.
 //
 // With steps > 0 it kills itself (SIGKILL) at that step: the start of each
-// part of a round and every reminder of a run (inside its transaction, with
-// its archive copy written) are steps, so the test places kills inside a run
-// without relying on timing; with 0 it runs until it is killed from outside.
+// part of a round, every reminder of a run (inside its transaction, with its
+// archive copy written) and every archive copy about to take its name (after
+// the commit) are steps, so the test places kills inside a run and between a
+// commit and the filing without relying on timing; with 0 it runs until it is
+// killed from outside.
 #include "billing/Mahnlauf.h"
 #include "billing/rules/Rechnungssummen.h"
 #include "clinical/Berichte.h"
@@ -39,6 +41,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +54,29 @@ void Step()
     if (StepsLeft > 0 && --StepsLeft == 0)
         ::raise(SIGKILL);
 }
+
+bool Versteckt(const char *Pfad)
+{
+    const char *Name = std::strrchr(Pfad, '/');
+    return (Name ? Name[1] : Pfad[0]) == '.';
+}
+
+} // namespace
+
+// The archive files a copy by renaming it from its hidden temporary name,
+// after the commit. This program's rename() stands in for the C library's
+// (the archive and Qt call it through the dynamic linker), so that this
+// moment is a step too.
+extern "C" int rename(const char *Alt, const char *Neu)
+{
+    using TRename = int (*)(const char *, const char *);
+    static const TRename Echt = reinterpret_cast<TRename>(dlsym(RTLD_NEXT, "rename"));
+    if (std::strstr(Alt, "/.kelo-") && !Versteckt(Neu))
+        Step();
+    return Echt(Alt, Neu);
+}
+
+namespace {
 
 void Acknowledge(int Round)
 {
