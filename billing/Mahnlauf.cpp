@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHash>
@@ -33,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -242,19 +244,24 @@ TMahnlaufErgebnis MahnungenErstellen(TADODatenModule &Daten, TdmBerichte &Berich
     TADOConnection &Connection = Daten.ADOCKeloDaten();
     // The reminder prints the date of its level as its deadline, so the date
     // is entered first; the transaction keeps it from counting until every
-    // document of the run exists.
+    // document of the run exists. The documents wait meanwhile, the archive
+    // copies under their temporary names (TArchivauftrag) and the combined
+    // file under a hidden name beside its own: only what the commit made a
+    // sent reminder takes its name, so that a run ended by force (a crash, a
+    // killed program) leaves no reminder in the archive or in the folder for
+    // printing that the database does not know of.
     Connection.BeginTrans();
-    bool SammeldateiGeschrieben = false;
+    TArchivauftrag Archiv(Berichte);
+    QString SammelEntwurf;
     auto Zuruecknehmen = [&] {
         try {
             Connection.RollbackTrans();
         } catch (const std::exception &) {
             // The database ended the transaction itself (a failed commit or an I/O error).
         }
-        for (const QString &Datei : std::as_const(Ergebnis.Archivdateien))
-            QFile::remove(Datei);
-        if (SammeldateiGeschrieben)
-            QFile::remove(Sammeldatei);
+        Archiv.Verwerfen();
+        if (!SammelEntwurf.isEmpty())
+            QFile::remove(SammelEntwurf);
         Ergebnis.Archivdateien.clear();
         Ergebnis.RechnungsIDs.clear();
         Ergebnis.Sammeldatei.clear();
@@ -285,10 +292,9 @@ TMahnlaufErgebnis MahnungenErstellen(TADODatenModule &Daten, TdmBerichte &Berich
             if (!Dokument || Dokument->pageCount() == 0)
                 throw EReportError(QStringLiteral("Die Mahnung zur Rechnung %1 konnte nicht erstellt werden.")
                                        .arg(F.Rechnungsnummer));
-            if (Berichte.LetzteArchivdatei().isEmpty())
+            if (Berichte.LetzteArchivdatei().isEmpty() || Archiv.Anzahl() != Erledigt + 1)
                 throw EReportError(QStringLiteral("Die Mahnung zur Rechnung %1 konnte nicht im Archiv abgelegt werden.")
                                        .arg(F.Rechnungsnummer));
-            Ergebnis.Archivdateien << Berichte.LetzteArchivdatei();
             if (!Sammlung)
                 Sammlung.emplace(QStringLiteral("Mahnungen"), Dokument->pageSize(), Dokument->orientation());
             for (int Seite = 0; Seite < Dokument->pageCount(); ++Seite)
@@ -302,9 +308,9 @@ TMahnlaufErgebnis MahnungenErstellen(TADODatenModule &Daten, TdmBerichte &Berich
             }
         }
         if (!Sammeldatei.isEmpty()) {
-            TReportPdfExport::save(*Sammlung, Sammeldatei);
-            SammeldateiGeschrieben = true;
-            Ergebnis.Sammeldatei = Sammeldatei;
+            const QFileInfo Ziel(Sammeldatei);
+            SammelEntwurf = Ziel.dir().filePath(QStringLiteral(".%1.unfertig").arg(Ziel.fileName()));
+            TReportPdfExport::save(*Sammlung, SammelEntwurf);
         }
         Connection.CommitTrans();
     } catch (const EReportError &Error) {
@@ -317,6 +323,22 @@ TMahnlaufErgebnis MahnungenErstellen(TADODatenModule &Daten, TdmBerichte &Berich
                               .arg(QString::fromUtf8(Error.what()));
         return Ergebnis;
     }
+    // Entered: now the documents take their names.
+    QStringList Hinweise;
+    Ergebnis.Archivdateien = Archiv.Ablegen(&Hinweise);
+    if (!Hinweise.isEmpty())
+        Hinweise << QStringLiteral("Das Archiv holt sie beim nächsten Start des Programms nach.");
+    if (!SammelEntwurf.isEmpty()) {
+        if (std::rename(QFile::encodeName(SammelEntwurf).constData(), QFile::encodeName(Sammeldatei).constData()) == 0) {
+            Ergebnis.Sammeldatei = Sammeldatei;
+        } else {
+            Ergebnis.Sammeldatei = SammelEntwurf;
+            Hinweise << QStringLiteral("Die Mahnungen zum Drucken konnten nicht unter „%1“ gespeichert werden; sie "
+                                       "liegen in „%2“.")
+                            .arg(QDir::toNativeSeparators(Sammeldatei), QDir::toNativeSeparators(SammelEntwurf));
+        }
+    }
+    Ergebnis.Hinweis = Hinweise.join(QLatin1Char('\n'));
     Ergebnis.Erfolg = true;
     Melden(Daten, Ergebnis.RechnungsIDs);
     return Ergebnis;
@@ -474,7 +496,11 @@ bool TfmMahnlauf::Erstellen(const QString &Sammeldatei)
                              : QStringLiteral("%1 Mahnungen wurden eingetragen und im Archiv abgelegt.\n"
                                               "Zum Drucken liegen sie gesammelt in „%2“.")
                                    .arg(Ergebnis.RechnungsIDs.size());
-    MessageDialog(Text.arg(QDir::toNativeSeparators(Ergebnis.Sammeldatei)), mtInformation, mbOK, 0);
+    if (Ergebnis.Hinweis.isEmpty())
+        MessageDialog(Text.arg(QDir::toNativeSeparators(Ergebnis.Sammeldatei)), mtInformation, mbOK, 0);
+    else
+        MessageDialog(Text.arg(QDir::toNativeSeparators(Ergebnis.Sammeldatei)) + QStringLiteral("\n\n") + Ergebnis.Hinweis,
+                      mtWarning, mbOK, 0);
     return true;
 }
 

@@ -99,6 +99,9 @@ struct TMahnlaufErgebnis
     std::vector<int> RechnungsIDs;   // the invoices that got their reminder date
     QStringList Archivdateien;       // one PDF per reminder
     QString Sammeldatei;             // the combined PDF for printing
+    // German, for the user: what could not take its name after the reminders
+    // were entered (Erfolg is true then).
+    QString Hinweis;
 };
 
 // Called after each reminder with the number done and the number in all;
@@ -110,8 +113,11 @@ using TMahnlaufFortschritt = std::function<bool(int Erledigt, int Gesamt)>;
 // the invoice as printed) and all of them into one PDF, Sammeldatei, for
 // printing. All or nothing: the dates are entered in one transaction that is
 // committed only after every document was written; a cancel or an error
-// rolls it back and removes the archive files of the run. Afterwards every
-// open window is told of each changed invoice.
+// rolls it back and removes the documents of the run. The documents take
+// their names in the archive and as Sammeldatei only after the commit, so a
+// run ended by force leaves none of them (the start sorts out its hidden
+// copies, ArchivAufraeumen), and a run repeated after it files each reminder
+// once. Afterwards every open window is told of each changed invoice.
 TMahnlaufErgebnis MahnungenErstellen(TADODatenModule &Daten, TdmBerichte &Berichte, const std::vector<TMahnfall> &Faelle,
                                      const QDate &Mahndatum, const QString &Sammeldatei,
                                      const TMahnlaufFortschritt &Fortschritt = {});

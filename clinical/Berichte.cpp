@@ -1,6 +1,7 @@
 #include "clinical/Berichte.h"
 
 #include "billing/rules/Rechnungsbuchung.h"
+#include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/DatenHelfer.h"
@@ -241,39 +242,115 @@ void TdmBerichte::Run()
     if (!Sent || (FParams.Report != TReport::rRechnung && FParams.Report != TReport::rMahnung))
         return;
     // From now on the invoice is the one the patient holds: the invoice
-    // window locks it when the practice keeps to the bookkeeping rules.
-    Rechnungsbuchung::GedrucktVermerken(FDaten, FRechnung->RechnungsID, KeloDateTime::Today());
-    // What was sent is the practice's proof: it is archived as well, and a
-    // failure to do so is said, never swallowed.
+    // window locks it when the practice keeps to the bookkeeping rules. What
+    // was sent is the practice's proof: it is archived as well, and a failure
+    // to do so is said, never swallowed. The archive copy takes its name only
+    // once the print mark is committed, so that the archive never holds a
+    // document whose send the database does not know.
+    TADOConnection &Connection = FDaten.ADOCKeloDaten();
+    const bool EigeneTransaktion = !Connection.InTransaction();
+    if (EigeneTransaktion)
+        Connection.BeginTrans();
+    std::optional<Berichtsarchiv::TEntwurf> Entwurf;
+    QString Archivfehler;
     try {
-        if (const auto Document = FProject.render())
-            FLetzteArchivdatei = Archivieren(*Document, FArchivordner, FRechnung->Rechnungsnummer, FRechnung->Jahr,
-                                             FParams.Report == TReport::rMahnung ? FParams.Mahnstufe : 0);
-    } catch (const EReportError &Error) {
-        MessageDialog(QStringLiteral("Das Dokument wurde ausgegeben, aber nicht im Archiv abgelegt:\n%1")
-                          .arg(QString::fromStdString(Error.what())),
-                      mtWarning, mbOK, 0);
+        try {
+            if (const auto Document = FProject.render())
+                Entwurf = Berichtsarchiv::Schreiben(*Document, FArchivordner, FRechnung->RechnungsID,
+                                                    FRechnung->Rechnungsnummer, FRechnung->Jahr,
+                                                    FParams.Report == TReport::rMahnung ? FParams.Mahnstufe : 0);
+        } catch (const EReportError &Error) {
+            Archivfehler = Error.message();
+        }
+        Rechnungsbuchung::GedrucktVermerken(FDaten, FRechnung->RechnungsID, KeloDateTime::Today());
+        if (EigeneTransaktion)
+            Connection.CommitTrans();
+    } catch (...) {
+        if (Entwurf)
+            Berichtsarchiv::Verwerfen(*Entwurf);
+        if (EigeneTransaktion && Connection.InTransaction()) {
+            try {
+                Connection.RollbackTrans();
+            } catch (const std::exception &) {
+                // The database ended the transaction itself (a failed commit or an I/O error).
+            }
+        }
+        throw;
     }
+    if (Entwurf) {
+        if (EigeneTransaktion) {
+            try {
+                FLetzteArchivdatei = Berichtsarchiv::Ablegen(*Entwurf);
+            } catch (const EReportError &Error) {
+                Archivfehler = Error.message();
+            }
+        } else if (FArchivauftrag) {
+            FArchivauftrag->FEntwuerfe.push_back(*Entwurf);
+            FLetzteArchivdatei = Entwurf->Ziel;
+        }
+        // Inside a transaction of a caller who keeps no TArchivauftrag the
+        // copy waits under its temporary name: the next start files it once
+        // the caller has committed the print mark, and removes it otherwise.
+    }
+    if (!Archivfehler.isEmpty())
+        MessageDialog(QStringLiteral("Das Dokument wurde ausgegeben, aber nicht im Archiv abgelegt:\n%1").arg(Archivfehler),
+                      mtWarning, mbOK, 0);
 }
 
 QString TdmBerichte::Archivieren(const TReportDocument &Document, const QString &Folder, const QString &Rechnungsnummer,
                                  int Jahr, int Mahnstufe)
 {
-    // Characters a file name cannot carry become "-"; an empty number still gets a name.
-    QString Name = Rechnungsnummer.trimmed();
-    Name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]")), QStringLiteral("-"));
-    if (Name.isEmpty() || Name.startsWith(QLatin1Char('.')))
-        Name.prepend(QStringLiteral("Rechnung"));
-    if (Mahnstufe > 0)
-        Name += QStringLiteral("-Mahnung%1").arg(Mahnstufe);
-    const QDir Target(QDir(Folder).filePath(QStringLiteral("Rechnungen/%1").arg(Jahr)));
-    if (!Target.mkpath(QStringLiteral(".")))
-        throw EReportError(QStringLiteral("Der Archivordner „%1“ kann nicht angelegt werden.").arg(Target.path()));
-    QString File = Target.filePath(Name + QStringLiteral(".pdf"));
-    for (int Suffix = 2; QFileInfo::exists(File); ++Suffix)
-        File = Target.filePath(QStringLiteral("%1-%2.pdf").arg(Name).arg(Suffix));
-    TReportPdfExport::save(Document, File, TReportPdfFormat::ArchivePdfA1b);
-    return File;
+    const Berichtsarchiv::TEntwurf Entwurf = Berichtsarchiv::Schreiben(Document, Folder, 0, Rechnungsnummer, Jahr, Mahnstufe);
+    try {
+        return Berichtsarchiv::Ablegen(Entwurf);
+    } catch (...) {
+        Berichtsarchiv::Verwerfen(Entwurf);
+        throw;
+    }
+}
+
+TArchivauftrag::TArchivauftrag(TdmBerichte &Berichte) : FBerichte(Berichte), FVorher(Berichte.FArchivauftrag)
+{
+    FBerichte.FArchivauftrag = this;
+}
+
+TArchivauftrag::~TArchivauftrag()
+{
+    Verwerfen();
+    FBerichte.FArchivauftrag = FVorher;
+}
+
+QStringList TArchivauftrag::Ablegen(QStringList *Fehler)
+{
+    QStringList Abgelegt;
+    for (const Berichtsarchiv::TEntwurf &Entwurf : FEntwuerfe) {
+        try {
+            Abgelegt << Berichtsarchiv::Ablegen(Entwurf);
+        } catch (const EReportError &Error) {
+            if (Fehler)
+                *Fehler << Error.message();
+        }
+    }
+    FEntwuerfe.clear();
+    return Abgelegt;
+}
+
+void TArchivauftrag::Verwerfen()
+{
+    for (const Berichtsarchiv::TEntwurf &Entwurf : FEntwuerfe)
+        Berichtsarchiv::Verwerfen(Entwurf);
+    FEntwuerfe.clear();
+}
+
+Berichtsarchiv::TAufraeumen ArchivAufraeumen(TADODatenModule &Daten)
+{
+    const Berichtsarchiv::TAufraeumen Ergebnis = Berichtsarchiv::Aufraeumen(Daten);
+    if (!Ergebnis.Fehler.isEmpty())
+        MessageDialog(QStringLiteral("Im Archiv der Rechnungen liegen noch Dokumente eines Drucks, der nicht zu Ende "
+                                     "kam. Sie werden beim nächsten Start wieder geprüft:\n%1")
+                          .arg(Ergebnis.Fehler.join(QLatin1Char('\n'))),
+                      mtWarning, mbOK, 0);
+    return Ergebnis;
 }
 
 std::optional<TReportDocument> TdmBerichte::Render(const std::function<void(TdmBerichte &)> &Operation)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clinical/BerichteArchiv.h"
 #include "clinical/Berichtsdaten.h"
 #include "report/ReportProject.h"
 
@@ -15,6 +16,7 @@
 
 class QWidget;
 class TADODatenModule;
+class TArchivauftrag;
 class TADOQuery;
 class TdmKeloOptions;
 
@@ -107,14 +109,18 @@ public:
 
     // Every invoice and reminder that was sent somewhere is also kept as
     // PDF/A-1b in <folder>/Rechnungen/<year>/<number>[-Mahnung<n>].pdf, by
-    // default in "Archiv" beside the data folder. An archived file is never
-    // overwritten: a further print gets the next free suffix (-2, -3 …).
+    // default in "Archiv" beside the data folder (KeloPaths::archiveFolder),
+    // once the database has committed its print mark (BerichteArchiv.h):
+    // a print opens its own transaction for the mark, or, inside a caller's
+    // transaction, leaves the copy to the caller's TArchivauftrag. The same
+    // invoice or reminder filed again replaces its file: one file each.
     void SetArchivordner(const QString &Folder) { FArchivordner = Folder; }
     QString Archivordner() const { return FArchivordner; }
-    // The archive file written by the last print ("" when none).
+    // The archive file of the last print ("" when none): where it is, or
+    // where it goes once the caller's transaction is committed.
     QString LetzteArchivdatei() const { return FLetzteArchivdatei; }
-    // Writes the document into the archive under the next free name; returns
-    // the file. Throws EReportError.
+    // Files the document in the archive at once, replacing an earlier filing
+    // of it; returns the file. Throws EReportError.
     static QString Archivieren(const TReportDocument &Document, const QString &Folder, const QString &Rechnungsnummer,
                                int Jahr, int Mahnstufe);
 
@@ -136,6 +142,7 @@ public:
     static QStringList ConnectionNames();
 
 private:
+    friend class TArchivauftrag;
     bool Select(TReport Report);
     void Run();
     void BuildProject();
@@ -160,6 +167,7 @@ private:
     QWidget *FParentWidget = nullptr;
     QString FArchivordner;
     QString FLetzteArchivdatei;
+    TArchivauftrag *FArchivauftrag = nullptr;
     std::optional<TBerichtKatalog> FSymptomKatalog;
     std::optional<TBerichtKatalog> FPunktKatalog;
     TKnotenbild FKnotenbild;
@@ -196,6 +204,49 @@ private:
     int FRechercheCursor = 0;
     int FAngabeCursor = 0;
 };
+
+// The archive copies of the invoices and reminders a caller prints inside a
+// transaction of its own (the reminder run): they wait under their temporary
+// names until the caller has committed, then take their names all together;
+// a rollback, an error or a cancel leaves none of them.
+//
+//   Connection.BeginTrans();
+//   TArchivauftrag Archiv(Berichte);
+//   … Berichte.Render(…) for each reminder, the reminder dates …
+//   Connection.CommitTrans();
+//   const QStringList Dateien = Archiv.Ablegen();
+//
+// Destroyed without Ablegen (an exception, a return on the way), it removes
+// its copies: nothing unsent ever takes a name in the archive.
+class TArchivauftrag
+{
+public:
+    explicit TArchivauftrag(TdmBerichte &Berichte);
+    ~TArchivauftrag();
+    TArchivauftrag(const TArchivauftrag &) = delete;
+    TArchivauftrag &operator=(const TArchivauftrag &) = delete;
+
+    // After the commit: every copy takes its name. The files filed; a copy
+    // that cannot be filed now stays under its temporary name for the next
+    // start, and Fehler says so.
+    QStringList Ablegen(QStringList *Fehler = nullptr);
+    // After a rollback: every copy goes.
+    void Verwerfen();
+    int Anzahl() const { return int(FEntwuerfe.size()); }
+
+private:
+    friend class TdmBerichte;
+    TdmBerichte &FBerichte;
+    TArchivauftrag *FVorher;
+    std::vector<Berichtsarchiv::TEntwurf> FEntwuerfe;
+};
+
+// Once at program start, when the practice's databases are connected and
+// before anything can be printed: files what a print or a reminder run ended
+// by force (a crash, a killed process, a power cut) had sent, and removes
+// what it had not (Berichtsarchiv::Aufraeumen on the data module's archive).
+// Reports what it could not sort out in a warning.
+Berichtsarchiv::TAufraeumen ArchivAufraeumen(TADODatenModule &Daten);
 
 // The report module of the running program, made on first use from the
 // running data and options modules with the captions of the current language

@@ -27,11 +27,22 @@ QString Translated(const QString &Ident)
     return Text.isEmpty() ? Ident : Text;
 }
 
+// A quote inside a value is doubled, as in every delimited text the word
+// processors read: otherwise a note holding a quote before a TAB or a line
+// break would end its value there and shift the rest into the next field or
+// the next patient's letter.
 QString Line(const QStringList &Values, bool Quoted)
 {
     QStringList Cells;
-    for (const QString &Value : Values)
-        Cells << (Quoted ? QLatin1Char('"') + Value + QLatin1Char('"') : Value);
+    for (const QString &Value : Values) {
+        if (!Quoted) {
+            Cells << Value;
+            continue;
+        }
+        QString Cell = Value;
+        Cell.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        Cells << QLatin1Char('"') + Cell + QLatin1Char('"');
+    }
     return Cells.join(QLatin1Char('\t'));
 }
 

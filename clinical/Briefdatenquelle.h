@@ -9,7 +9,11 @@ class TDataSet;
 // The data source of a letter as the word processor reads it: UTF-16 LE
 // with byte-order mark, TAB between fields, CR LF between lines and none
 // after the last, a header of merge field names and one line per record
-// with every value in double quotes (quotes inside are not doubled).
+// with every value in double quotes. A quote inside a value is doubled
+// ("Er sagte ""ja""."), the escaping of delimited text that LibreOffice and
+// Word read: without it no reader can tell a value's quote before a TAB or a
+// line break from the value's end. TABs and line breaks stay in the value as
+// they are. Seriendruck::LeseDatenquelle reads every value back exactly.
 namespace Briefdatenquelle {
 
 // The data source beside a main document: its path with the extension ".TXT".

@@ -69,7 +69,18 @@ TKnoten NeuerText(const QString &Text)
     return K;
 }
 
-bool LeseXml(const QByteArray &Bytes, TXmlTeil &Teil, QString *Fehler)
+// What one package may still cost while it is read: the merge holds every
+// part it reads as a tree, so the whole package shares one allowance.
+struct TVorrat {
+    qint64 Bytes = Grenzen::EntpackteBytes;
+    qint64 Knoten = Grenzen::Knoten;
+};
+
+enum class TXmlErgebnis { Gelesen, Fehlerhaft, ZuTief, ZuViele };
+
+// Reads without recursion; the tree it builds is at most Grenzen::Tiefe
+// deep, so every walk over it afterwards stays far from the stack's end.
+TXmlErgebnis LeseXml(const QByteArray &Bytes, TXmlTeil &Teil, TVorrat &Vorrat, QString *Fehler)
 {
     QXmlStreamReader R(Bytes);
     R.setNamespaceProcessing(false);
@@ -81,6 +92,12 @@ bool LeseXml(const QByteArray &Bytes, TXmlTeil &Teil, QString *Fehler)
             Teil.Standalone = R.isStandaloneDocument();
             break;
         case QXmlStreamReader::StartElement: {
+            if (qsizetype(Pfad.size()) > Grenzen::Tiefe)
+                return TXmlErgebnis::ZuTief;
+            // An attribute costs as much memory as an element.
+            Vorrat.Knoten -= 1 + R.attributes().size();
+            if (Vorrat.Knoten < 0)
+                return TXmlErgebnis::ZuViele;
             TKnoten K = NeuesElement(R.qualifiedName().toString());
             K.Attribute = R.attributes();
             Pfad.back()->Kinder.push_back(std::move(K));
@@ -91,8 +108,11 @@ bool LeseXml(const QByteArray &Bytes, TXmlTeil &Teil, QString *Fehler)
             Pfad.pop_back();
             break;
         case QXmlStreamReader::Characters:
-            if (Pfad.size() > 1)
+            if (Pfad.size() > 1) {
+                if (--Vorrat.Knoten < 0)
+                    return TXmlErgebnis::ZuViele;
                 Pfad.back()->Kinder.push_back(NeuerText(R.text().toString()));
+            }
             break;
         default:
             break;
@@ -101,9 +121,9 @@ bool LeseXml(const QByteArray &Bytes, TXmlTeil &Teil, QString *Fehler)
     if (R.hasError()) {
         if (Fehler)
             *Fehler = R.errorString();
-        return false;
+        return TXmlErgebnis::Fehlerhaft;
     }
-    return !Teil.Wurzel.Kinder.empty();
+    return Teil.Wurzel.Kinder.empty() ? TXmlErgebnis::Fehlerhaft : TXmlErgebnis::Gelesen;
 }
 
 // ---------------------------------------------------------------- values
@@ -571,19 +591,56 @@ struct TZip {
     }
 };
 
-bool LeseEintrag(zip_t *Z, const char *Name, QByteArray &Bytes)
+enum class TEintrag { Gelesen, Fehlt, ZuGross };
+
+// Reads one part, never more than the package's allowance: the size a
+// ZIP directory states is only a claim, so the bytes are counted as they
+// come and the first byte over the allowance ends the reading.
+TEintrag LeseEintrag(zip_t *Z, const char *Name, QByteArray &Bytes, TVorrat &Vorrat)
 {
+    Bytes.clear();
     zip_stat_t Stat;
     zip_stat_init(&Stat);
-    if (zip_stat(Z, Name, 0, &Stat) != 0 || !(Stat.valid & ZIP_STAT_SIZE))
-        return false;
+    if (zip_stat(Z, Name, 0, &Stat) != 0)
+        return TEintrag::Fehlt;
+    const bool GroesseBekannt = Stat.valid & ZIP_STAT_SIZE;
+    if (GroesseBekannt && Stat.size > quint64(Vorrat.Bytes))
+        return TEintrag::ZuGross;
     zip_file_t *F = zip_fopen(Z, Name, 0);
     if (!F)
-        return false;
-    Bytes.resize(qsizetype(Stat.size));
-    const zip_int64_t Gelesen = zip_fread(F, Bytes.data(), Stat.size);
+        return TEintrag::Fehlt;
+    if (GroesseBekannt)
+        Bytes.reserve(qsizetype(Stat.size));
+    constexpr qint64 Stueck = 64 * 1024;
+    TEintrag Ergebnis = TEintrag::Gelesen;
+    for (;;) {
+        const qsizetype Bisher = Bytes.size();
+        // One byte beyond the allowance is asked for, so that a part which
+        // would exceed it shows itself.
+        const qint64 Wunsch = qMin(Stueck, Vorrat.Bytes - Bisher + 1);
+        Bytes.resize(Bisher + qsizetype(Wunsch));
+        const zip_int64_t Gelesen = zip_fread(F, Bytes.data() + Bisher, zip_uint64_t(Wunsch));
+        if (Gelesen < 0) {
+            Ergebnis = TEintrag::Fehlt;
+            break;
+        }
+        Bytes.resize(Bisher + qsizetype(Gelesen));
+        if (Bytes.size() > Vorrat.Bytes) {
+            Ergebnis = TEintrag::ZuGross;
+            break;
+        }
+        if (Gelesen == 0)
+            break;
+    }
     zip_fclose(F);
-    return Gelesen == zip_int64_t(Stat.size);
+    if (Ergebnis == TEintrag::Gelesen && GroesseBekannt && quint64(Bytes.size()) != Stat.size)
+        Ergebnis = TEintrag::Fehlt;
+    if (Ergebnis != TEintrag::Gelesen) {
+        Bytes = QByteArray();
+        return Ergebnis;
+    }
+    Vorrat.Bytes -= Bytes.size();
+    return Ergebnis;
 }
 
 bool IstDocx(const QString &Pfad)
@@ -609,6 +666,29 @@ struct TPaket {
     std::vector<std::pair<QByteArray, TXmlTeil>> Kopfteile;
 };
 
+QString Grenzmeldung(const QString &Pfad, const QString &Grund)
+{
+    return QStringLiteral("Das Dokument „%1“ %2 und wird deshalb nicht gelesen. Eine Briefvorlage braucht das "
+                          "nie; bitte prüfen Sie die Datei oder wählen Sie eine andere Vorlage.")
+        .arg(Anzeige(Pfad), Grund);
+}
+
+QString ZuGross(const QString &Pfad)
+{
+    return Grenzmeldung(Pfad, QStringLiteral("ist entpackt größer als %1 MB")
+                                  .arg(Grenzen::EntpackteBytes / (1024 * 1024)));
+}
+
+QString ZuTief(const QString &Pfad)
+{
+    return Grenzmeldung(Pfad, QStringLiteral("ist tiefer als %1 Ebenen verschachtelt").arg(Grenzen::Tiefe));
+}
+
+QString ZuVieleElemente(const QString &Pfad)
+{
+    return Grenzmeldung(Pfad, QStringLiteral("besteht aus mehr als %L1 Elementen").arg(Grenzen::Knoten));
+}
+
 bool LesePaket(const QString &Pfad, TPaket &Paket, QString *Fehler)
 {
     const auto Melde = [&](const QString &Text) {
@@ -630,16 +710,33 @@ bool LesePaket(const QString &Pfad, TPaket &Paket, QString *Fehler)
                                           "(keine ZIP-Datei).")
                                .arg(Anzeige(Pfad))
                          : QStringLiteral("Das Dokument „%1“ gibt es nicht.").arg(Anzeige(Pfad)));
+    const zip_int64_t Anzahl = zip_get_num_entries(Zip.Z, 0);
+    if (Anzahl > Grenzen::Eintraege)
+        return Melde(Grenzmeldung(Pfad, QStringLiteral("besteht aus mehr als %L1 Teilen").arg(Grenzen::Eintraege)));
+    TVorrat Vorrat;
     QByteArray Bytes;
     const char *Teil = Inhaltsteil(Paket.Docx);
-    if (!LeseEintrag(Zip.Z, Teil, Bytes))
+    switch (LeseEintrag(Zip.Z, Teil, Bytes, Vorrat)) {
+    case TEintrag::Gelesen:
+        break;
+    case TEintrag::Fehlt:
         return Melde(QStringLiteral("Dem Dokument „%1“ fehlt sein Textinhalt („%2“).")
                          .arg(Anzeige(Pfad), QString::fromLatin1(Teil)));
+    case TEintrag::ZuGross:
+        return Melde(ZuGross(Pfad));
+    }
     QString XmlFehler;
-    if (!LeseXml(Bytes, Paket.Inhalt, &XmlFehler))
+    switch (LeseXml(Bytes, Paket.Inhalt, Vorrat, &XmlFehler)) {
+    case TXmlErgebnis::Gelesen:
+        break;
+    case TXmlErgebnis::Fehlerhaft:
         return Melde(QStringLiteral("Der Textinhalt des Dokuments „%1“ ist fehlerhaft: %2")
                          .arg(Anzeige(Pfad), XmlFehler));
-    const zip_int64_t Anzahl = zip_get_num_entries(Zip.Z, 0);
+    case TXmlErgebnis::ZuTief:
+        return Melde(ZuTief(Pfad));
+    case TXmlErgebnis::ZuViele:
+        return Melde(ZuVieleElemente(Pfad));
+    }
     for (zip_int64_t I = 0; I < Anzahl; ++I) {
         const QByteArray Name(zip_get_name(Zip.Z, zip_uint64_t(I), 0));
         const bool Kopf = Paket.Docx ? (Name.startsWith("word/header") || Name.startsWith("word/footer"))
@@ -647,9 +744,25 @@ bool LesePaket(const QString &Pfad, TPaket &Paket, QString *Fehler)
                                      : Name == "styles.xml";
         if (!Kopf)
             continue;
+        // A header the merge cannot read keeps its text as it is; one that
+        // breaks the limits makes the whole document suspect.
+        const TEintrag Eintrag = LeseEintrag(Zip.Z, Name.constData(), Bytes, Vorrat);
+        if (Eintrag == TEintrag::ZuGross)
+            return Melde(ZuGross(Pfad));
+        if (Eintrag != TEintrag::Gelesen)
+            continue;
         TXmlTeil X;
-        if (LeseEintrag(Zip.Z, Name.constData(), Bytes) && LeseXml(Bytes, X, nullptr))
+        switch (LeseXml(Bytes, X, Vorrat, nullptr)) {
+        case TXmlErgebnis::Gelesen:
             Paket.Kopfteile.emplace_back(Name, std::move(X));
+            break;
+        case TXmlErgebnis::Fehlerhaft:
+            break;
+        case TXmlErgebnis::ZuTief:
+            return Melde(ZuTief(Pfad));
+        case TXmlErgebnis::ZuViele:
+            return Melde(ZuVieleElemente(Pfad));
+        }
     }
     return true;
 }
@@ -877,45 +990,60 @@ TDaten ParseDatenquelle(const QString &Text)
         Daten.Namen = Kopf.split(QLatin1Char('\t'));
     if (KopfEnde < 0 || Daten.Namen.isEmpty())
         return Daten;
-    const qsizetype Spalten = Daten.Namen.size();
+    const QStringView T(Text);
+    const qsizetype N = T.size();
+    const auto ZeilenEnde = [&T, N](qsizetype P) {
+        return P + 1 < N && T.at(P) == QLatin1Char('\r') && T.at(P + 1) == QLatin1Char('\n');
+    };
     qsizetype P = KopfEnde + 2;
-    const qsizetype N = Text.size();
     while (P < N) {
         QStringList Zeile;
-        for (qsizetype S = 0; S < Spalten && P < N; ++S) {
-            const bool Letzte = S + 1 == Spalten;
-            if (Text.at(P) != QLatin1Char('"')) {
-                // An unquoted value (a foreign file): up to the next separator.
-                const qsizetype Ende = Letzte ? Text.indexOf(QLatin1String("\r\n"), P) : Text.indexOf(QLatin1Char('\t'), P);
-                const qsizetype E = Ende < 0 ? N : Ende;
-                Zeile << Text.mid(P, E - P);
-                P = E + (Ende < 0 ? 0 : (Letzte ? 2 : 1));
-                continue;
-            }
-            ++P;
-            qsizetype Ende = P;
-            for (;; ++Ende) {
-                Ende = Text.indexOf(QLatin1Char('"'), Ende);
-                if (Ende < 0)
-                    break;
-                if (!Letzte) {
-                    if (Text.mid(Ende + 1, 2) == QLatin1String("\t\""))
+        for (;;) {
+            QString Wert;
+            if (T.at(P) == QLatin1Char('"')) {
+                // Quoted: "" is a quote of the value; the value ends at the
+                // quote before the next TAB, the line's CR LF or the end.
+                ++P;
+                for (;;) {
+                    const qsizetype Q = T.indexOf(QLatin1Char('"'), P);
+                    if (Q < 0) {
+                        Wert += T.mid(P);
+                        P = N;
                         break;
-                } else if (Ende + 1 == N
-                           || (Text.mid(Ende + 1, 2) == QLatin1String("\r\n")
-                               && (Ende + 3 == N || Text.at(Ende + 3) == QLatin1Char('"')))) {
-                    break;
+                    }
+                    Wert += T.mid(P, Q - P);
+                    P = Q + 1;
+                    if (P < N && T.at(P) == QLatin1Char('"')) {
+                        Wert += QLatin1Char('"');
+                        ++P;
+                        continue;
+                    }
+                    if (P == N || T.at(P) == QLatin1Char('\t') || ZeilenEnde(P))
+                        break;
+                    // A lone quote inside a value (a file of another program
+                    // that does not double them) belongs to the value.
+                    Wert += QLatin1Char('"');
                 }
+            } else {
+                // Unquoted (a file of another program): up to the next TAB or CR LF.
+                qsizetype E = P;
+                while (E < N && T.at(E) != QLatin1Char('\t') && !ZeilenEnde(E))
+                    ++E;
+                Wert = T.mid(P, E - P).toString();
+                P = E;
             }
-            if (Ende < 0) {
-                Zeile << Text.mid(P);
-                P = N;
-                break;
+            Zeile << Wert;
+            if (P < N && T.at(P) == QLatin1Char('\t')) {
+                ++P;
+                if (P < N)
+                    continue;
+                Zeile << QString();  // a TAB at the very end: one more empty value
+            } else if (P < N) {
+                P += 2;  // CR LF
             }
-            Zeile << Text.mid(P, Ende - P);
-            P = Ende + 1 + (Letzte ? (Ende + 1 < N ? 2 : 0) : 1);
+            break;
         }
-        while (Zeile.size() < Spalten)
+        while (Zeile.size() < Daten.Namen.size())
             Zeile << QString();
         Daten.Zeilen << Zeile;
     }
@@ -976,7 +1104,9 @@ QString Mischen(const QString &Hauptdokument, const TDaten &Daten, TArt Art, con
     QStringList Gefunden;
     Felder(Paket.Inhalt.Wurzel, Docx, Gefunden);
 
-    // Documents taken in at a field that names no column.
+    // Documents taken in at a field that names no column, each name once:
+    // one FuegeEin takes the document in at every place that field stands.
+    Gefunden.removeDuplicates();
     int Nummer = 0;
     for (const QString &Feld : std::as_const(Gefunden)) {
         if (Spaltenindex.Spalte(Feld) >= 0)
@@ -995,7 +1125,6 @@ QString Mischen(const QString &Hauptdokument, const TDaten &Daten, TArt Art, con
             if (TKnoten *Auto = AutomatischeStile(Paket.Inhalt))
                 for (TKnoten &S : Stile)
                     Auto->Kinder.push_back(std::move(S));
-        Gefunden.removeAll(Feld);
     }
     Spalten(Paket.Inhalt.Wurzel, Spaltenindex);
     if (!Docx && Art == TArt::Briefe && Daten.Zeilen.size() > 1)

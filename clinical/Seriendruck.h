@@ -21,6 +21,22 @@
 // and tabs become the format's own break and tab elements.
 namespace Seriendruck {
 
+// What a document may hold before it is refused with a message that names
+// it. A letter template is a few pages; beyond these a file is damaged or
+// made to hurt (a ZIP bomb that unpacks to gigabytes, XML nested tens of
+// thousands of levels deep), and reading it would take the memory or the
+// stack of the program.
+namespace Grenzen {
+// Element levels of one XML part.
+inline constexpr int Tiefe = 256;
+// The parts the merge reads, unpacked, together.
+inline constexpr qint64 EntpackteBytes = 50LL * 1024 * 1024;
+// Entries of the ZIP package.
+inline constexpr qint64 Eintraege = 10000;
+// Elements, attributes and texts of the parts the merge reads, together.
+inline constexpr qint64 Knoten = 500000;
+} // namespace Grenzen
+
 // The records of a data source: the header's names and one list of values
 // per record, in the header's order.
 struct TDaten {
@@ -38,10 +54,10 @@ enum class TArt {
 };
 
 // Reads the data source document as the letter's data source writer writes
-// it (UTF-16 LE with mark, TAB, CR LF, quoted values). A value may hold line
-// breaks, tabs and quotes: a value ends only at a quote followed by the next
-// field's TAB and quote, or, for the last column, by CR LF and the next
-// record's quote or the end of the file.
+// it (UTF-16 LE with mark, TAB, CR LF, quoted values with their quotes
+// doubled; clinical/Briefdatenquelle.h) and gives back every value exactly
+// as it was written, line breaks, TABs and quotes included. Unquoted values
+// (a file of another program) end at the next TAB or CR LF.
 bool LeseDatenquelle(const QString &Pfad, TDaten &Daten, QString *Fehler = nullptr);
 TDaten ParseDatenquelle(const QString &Text);
 

@@ -459,13 +459,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- archive ---------------------------------------------------------------------------------
 
-TEST_F(BerichteFixture, SentInvoicesAndRemindersAreArchivedAndNeverOverwritten)
+TEST_F(BerichteFixture, SentInvoicesAndRemindersAreArchivedOnceEach)
 {
     const int ID = Invoice();
     TdmBerichte Berichte(*module, Options.get());
     Berichte.SetParams();
     EXPECT_EQ(Berichte.Archivordner(), QDir::cleanPath(dir.filePath(QStringLiteral("Archiv"))));
     const QString Jahr = dir.filePath(QStringLiteral("Archiv/Rechnungen/2026/"));
+    const auto Dateien = [&Jahr] { return QDir(Jahr).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
 
     Berichte.Render([&](TdmBerichte &B) { B.ExecuteRechnung(ID); });
     EXPECT_EQ(Berichte.LetzteArchivdatei(), Jahr + QStringLiteral("2026-0815.pdf"));
@@ -474,23 +475,29 @@ TEST_F(BerichteFixture, SentInvoicesAndRemindersAreArchivedAndNeverOverwritten)
     const QByteArray FirstBytes = First.readAll();
     First.close();
     EXPECT_TRUE(FirstBytes.contains("pdfaid:part"));
+    EXPECT_EQ(Dateien(), QStringList{QStringLiteral("2026-0815.pdf")});
 
-    // The invoice changed and is printed again: both versions stay.
+    // The invoice changed and is printed again: the archive keeps one file,
+    // the one sent last.
     execData(QStringLiteral("UPDATE Rechnungen SET Anzahlung = 60 WHERE RechnungsID = :R"), {ID});
     Berichte.Render([&](TdmBerichte &B) { B.ExecuteRechnung(ID); });
-    EXPECT_EQ(Berichte.LetzteArchivdatei(), Jahr + QStringLiteral("2026-0815-2.pdf"));
+    EXPECT_EQ(Berichte.LetzteArchivdatei(), Jahr + QStringLiteral("2026-0815.pdf"));
+    EXPECT_EQ(Dateien(), QStringList{QStringLiteral("2026-0815.pdf")});
     ASSERT_TRUE(First.open(QIODevice::ReadOnly));
-    EXPECT_EQ(First.readAll(), FirstBytes);
+    const QByteArray SecondBytes = First.readAll();
+    First.close();
+    EXPECT_NE(SecondBytes, FirstBytes);
+    EXPECT_TRUE(SecondBytes.contains("pdfaid:part"));
 
     Berichte.Render([&](TdmBerichte &B) { B.ExecuteMahnung(ID, 2); });
     EXPECT_EQ(Berichte.LetzteArchivdatei(), Jahr + QStringLiteral("2026-0815-Mahnung2.pdf"));
-    EXPECT_TRUE(QFileInfo::exists(Jahr + QStringLiteral("2026-0815-Mahnung2.pdf")));
+    EXPECT_EQ(Dateien(), (QStringList{QStringLiteral("2026-0815-Mahnung2.pdf"), QStringLiteral("2026-0815.pdf")}));
 
     // A report that was not sent is not archived.
     Berichte.SetAusgabe([](const TReportProject &) { return false; });
     Berichte.ExecuteRechnung(ID);
     EXPECT_TRUE(Berichte.LetzteArchivdatei().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(Jahr + QStringLiteral("2026-0815-3.pdf")));
+    EXPECT_EQ(Dateien(), (QStringList{QStringLiteral("2026-0815-Mahnung2.pdf"), QStringLiteral("2026-0815.pdf")}));
 }
 
 TEST(BerichteArchivTest, InvoiceNumbersBecomeSafeFileNames)

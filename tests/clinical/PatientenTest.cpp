@@ -497,7 +497,7 @@ TEST(BriefdatenquelleTest, WritesHeaderAndRecordsAsTheWordProcessorReadsThem)
     QFile File(Path);
     ASSERT_TRUE(File.open(QIODevice::ReadOnly));
     const QByteArray Expected = QByteArray("\xFF\xFE", 2)
-                                + Utf16(QStringLiteral("P_Vorname\tP_Nachname\r\n\"Anna\"\t\"Meier \"Mia\"\"\r\n"
+                                + Utf16(QStringLiteral("P_Vorname\tP_Nachname\r\n\"Anna\"\t\"Meier \"\"Mia\"\"\"\r\n"
                                                        "\"Jörg\"\t\"Groß\r\nZeile\""));
     EXPECT_EQ(File.readAll(), Expected);
 }

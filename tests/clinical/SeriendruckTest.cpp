@@ -523,13 +523,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {}, false,
                    QStringLiteral("Praxis_Name\tPraxis_Ort\tPraxis_Telefon\tPatienten_Vorname\tPatienten_Nachname\r\n"
                                   "\"Praxis Li\"\t\"Bonn\"\t\"0228\"\t\"Anna\"\t\"Meier\"")},
-        // Quotes are not doubled; tabs and line breaks stay inside the quotes.
+        // Quotes inside a value are doubled; tabs and line breaks stay inside the quotes.
         TQuellFall{"AnfuehrungszeichenUndUmbrueche",
                    {{QStringLiteral("Anna \"Mia\""), QStringLiteral("Zeile 1\r\nZeile\t2\"")},
                     {QStringLiteral("\"Bernd\""), QStringLiteral("Ende")}},
                    {}, {}, false,
-                   QStringLiteral("Patienten_Vorname\tPatienten_Nachname\r\n\"Anna \"Mia\"\"\t\"Zeile 1\r\nZeile\t2\"\"\r\n"
-                                  "\"\"Bernd\"\"\t\"Ende\"")},
+                   QStringLiteral("Patienten_Vorname\tPatienten_Nachname\r\n\"Anna \"\"Mia\"\"\"\t"
+                                  "\"Zeile 1\r\nZeile\t2\"\"\"\r\n\"\"\"Bernd\"\"\"\t\"Ende\"")},
         // The callback's columns follow those of the datasets.
         TQuellFall{"ZusaetzlicheSpalten",
                    {{QStringLiteral("Anna"), QStringLiteral("Meier")}},
