@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QUuid>
@@ -203,17 +204,142 @@ QString Bezeichnung(icalcomponent *Ev)
     return Summary.isEmpty() ? QStringLiteral("ohne Titel") : Summary;
 }
 
-// Any complaint the parser wrote into the calendar means a part of it was
-// not understood; taking the rest would store a calendar other than the file's.
-void PruefeFehler(icalcomponent *C)
+// --- what the file says before libical reads it ----------------------------------------------
+
+// libical drops a property it cannot read and leaves only a note
+// (X-LIC-ERROR) in its place. Most notes are harmless: an empty LOCATION as
+// Google writes it, an alarm or a to-do that is never imported. A dropped
+// start, end, rule or exception is not: the event would come in as another
+// one than the file's. So the file's own lines are counted for the
+// properties the import relies on and compared with what libical kept.
+struct TRohKomponente
 {
-    if (icalproperty *P = icalcomponent_get_first_property(C, ICAL_XLICERROR_PROPERTY))
-        Refuse(QStringLiteral("Die Kalenderdatei ist fehlerhaft und wurde nicht eingelesen: Eine Angabe ist nicht "
-                              "lesbar („%1“).")
-                   .arg(Text(icalproperty_get_xlicerror(P)).trimmed()));
-    for (icalcomponent *K = icalcomponent_get_first_component(C, ICAL_ANY_COMPONENT); K;
-         K = icalcomponent_get_next_component(C, ICAL_ANY_COMPONENT))
-        PruefeFehler(K);
+    QByteArray Art;                                // BEGIN:<Art>, upper case
+    std::map<QByteArray, int> Angaben;             // relied-on property -> number of values
+    std::map<QByteArray, QString> ErsteZeile;      // relied-on property -> its first line, for the message
+    QString Unlesbar;                              // a line libical would misread without a word
+    std::vector<TRohKomponente> Teile;
+};
+
+const std::map<QByteArray, std::vector<QByteArray>> &ReliedOn()
+{
+    static const std::map<QByteArray, std::vector<QByteArray>> Liste = {
+        {"VEVENT", {"DTSTART", "DTEND", "DURATION", "RRULE", "RDATE", "EXDATE", "RECURRENCE-ID", "STATUS"}},
+        {"VTIMEZONE", {"TZID"}},
+        {"STANDARD", {"DTSTART", "TZOFFSETFROM", "TZOFFSETTO", "RRULE", "RDATE"}},
+        {"DAYLIGHT", {"DTSTART", "TZOFFSETFROM", "TZOFFSETTO", "RRULE", "RDATE"}},
+    };
+    return Liste;
+}
+
+// The components of the text as its BEGIN and END lines nest them, with the
+// relied-on properties counted. Folded lines are joined first (RFC 5545 3.1).
+TRohKomponente RohStruktur(const QString &Inhalt)
+{
+    TRohKomponente Wurzel;
+    std::vector<TRohKomponente *> Stapel{&Wurzel};
+    const auto Zeile = [&](const QString &L) {
+        int Ende = 0;
+        while (Ende < L.size() && L.at(Ende) != QLatin1Char(':') && L.at(Ende) != QLatin1Char(';'))
+            ++Ende;
+        const QByteArray Name = L.left(Ende).trimmed().toUpper().toLatin1();
+        const int Doppelpunkt = L.indexOf(QLatin1Char(':'), Ende);
+        const QString Wert = Doppelpunkt < 0 ? QString() : L.mid(Doppelpunkt + 1).trimmed();
+        if (Name == "BEGIN") {
+            TRohKomponente &Oben = *Stapel.back();
+            Oben.Teile.push_back(TRohKomponente{Wert.toUpper().toLatin1(), {}, {}, {}, {}});
+            Stapel.push_back(&Oben.Teile.back());
+            return;
+        }
+        if (Name == "END") {
+            if (Stapel.size() > 1)
+                Stapel.pop_back();
+            return;
+        }
+        TRohKomponente &K = *Stapel.back();
+        const auto Art = ReliedOn().find(K.Art);
+        if (Art == ReliedOn().end() || Wert.isEmpty()
+            || std::find(Art->second.begin(), Art->second.end(), Name) == Art->second.end())
+            return;
+        int Werte = 1;
+        if (Name == "RDATE" || Name == "EXDATE") {
+            Werte = 0;
+            for (const QString &Teil : Wert.split(QLatin1Char(',')))
+                Werte += Teil.trimmed().isEmpty() ? 0 : 1;
+        }
+        // libical reads any text as an offset ("eins" as +0000, "+99" as +0139).
+        static const QRegularExpression Versatz(QStringLiteral("^[+-]([01][0-9]|2[0-3])[0-5][0-9]([0-5][0-9])?$"));
+        if ((Name == "TZOFFSETFROM" || Name == "TZOFFSETTO") && !Versatz.match(Wert).hasMatch() && K.Unlesbar.isEmpty())
+            K.Unlesbar = L.left(80);
+        K.Angaben[Name] += Werte;
+        if (!K.ErsteZeile.count(Name))
+            K.ErsteZeile[Name] = L.left(80);
+    };
+    QString Logisch;
+    for (QString L : Inhalt.split(QLatin1Char('\n'))) {
+        if (L.endsWith(QLatin1Char('\r')))
+            L.chop(1);
+        if (!L.isEmpty() && (L.at(0) == QLatin1Char(' ') || L.at(0) == QLatin1Char('\t'))) {
+            Logisch += L.mid(1);
+            continue;
+        }
+        if (!Logisch.isEmpty())
+            Zeile(Logisch);
+        Logisch = L;
+    }
+    if (!Logisch.isEmpty())
+        Zeile(Logisch);
+    return Wurzel;
+}
+
+// Compares what libical kept of a component with what the file says; the
+// components that matter are matched in the order the file gives them.
+void PruefeKomponente(icalcomponent *C, const TRohKomponente &Roh)
+{
+    if (!Roh.Unlesbar.isEmpty())
+        Refuse(QStringLiteral("Eine Zeitzone der Datei ist fehlerhaft: Die Angabe „%1“ ist nicht lesbar.").arg(Roh.Unlesbar));
+    const auto Art = ReliedOn().find(Roh.Art);
+    if (Art != ReliedOn().end()) {
+        for (const QByteArray &Name : Art->second) {
+            const auto Genannt = Roh.Angaben.find(Name);
+            const int ImText = Genannt == Roh.Angaben.end() ? 0 : Genannt->second;
+            if (icalcomponent_count_properties(C, icalproperty_string_to_kind(Name.constData())) == ImText)
+                continue;
+            const QString Zeile = Roh.ErsteZeile.count(Name) ? Roh.ErsteZeile.at(Name) : QString::fromLatin1(Name);
+            if (icalcomponent_isa(C) == ICAL_VEVENT_COMPONENT)
+                Refuse(QStringLiteral("Der Termin „%1“ ist fehlerhaft: Die Angabe „%2“ ist nicht lesbar.")
+                           .arg(Bezeichnung(C), Zeile));
+            Refuse(QStringLiteral("Eine Zeitzone der Datei ist fehlerhaft: Die Angabe „%1“ ist nicht lesbar.").arg(Zeile));
+        }
+    }
+    for (const char *Teil : {"VEVENT", "VTIMEZONE", "STANDARD", "DAYLIGHT"}) {
+        std::vector<const TRohKomponente *> ImText;
+        for (const TRohKomponente &R : Roh.Teile)
+            if (R.Art == Teil)
+                ImText.push_back(&R);
+        std::vector<icalcomponent *> Gelesen;
+        const icalcomponent_kind Kind = icalcomponent_string_to_kind(Teil);
+        for (icalcomponent *K = icalcomponent_get_first_component(C, Kind); K; K = icalcomponent_get_next_component(C, Kind))
+            Gelesen.push_back(K);
+        if (Gelesen.size() != ImText.size())
+            Refuse(QStringLiteral("Ein Teil der Kalenderdatei ist nicht lesbar (%1).").arg(QString::fromLatin1(Teil)));
+        for (size_t i = 0; i < Gelesen.size(); ++i)
+            PruefeKomponente(Gelesen[i], *ImText[i]);
+    }
+}
+
+// The calendars of the file: libical's root is the one calendar itself, or
+// a frame around several.
+void PruefeVollstaendig(const std::vector<icalcomponent *> &Kalender, const TRohKomponente &Roh)
+{
+    std::vector<const TRohKomponente *> ImText;
+    for (const TRohKomponente &R : Roh.Teile)
+        if (R.Art == "VCALENDAR")
+            ImText.push_back(&R);
+    if (ImText.size() != Kalender.size())
+        Refuse(QStringLiteral("Ein Teil der Kalenderdatei ist nicht lesbar (VCALENDAR)."));
+    for (size_t i = 0; i < Kalender.size(); ++i)
+        PruefeKomponente(Kalender[i], *ImText[i]);
 }
 
 // The zone a date-time of the property is meant in: nullptr for a floating
@@ -694,7 +820,7 @@ std::vector<TKalenderVorkommen> LeseKalender(const QByteArray &Roh, const QDate 
     }
     if (Kalender.empty())
         Refuse(QStringLiteral("Die Datei ist keine iCalendar-Datei (sie enthält keinen Kalender)."));
-    PruefeFehler(Wurzel.get());
+    PruefeVollstaendig(Kalender, RohStruktur(Inhalt));
 
     std::vector<TKalenderVorkommen> Ergebnis;
     for (icalcomponent *K : Kalender)

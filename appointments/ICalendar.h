@@ -43,8 +43,10 @@ class TADODatenModule;
 //
 // Importing: the events of a file that touch the given days become
 // appointments without participant; recurring events are expanded to single
-// appointments within those days only. A file that cannot be read whole is
-// refused with a German message and nothing is stored; the stored rows are
+// appointments within those days only. A file whose events or zones cannot
+// be read whole is refused with a German message and nothing is stored (what
+// is never imported, such as alarms, to-dos or an empty location, may be
+// unreadable); the stored rows are
 // written in one transaction. Which event and which occurrence an
 // appointment came from is kept in the practice file (table
 // "Kalenderimporte"), so importing the same file again adds nothing twice.

@@ -626,6 +626,13 @@ std::vector<TImportCase> ImportCases()
          March1, March31,
          {QStringLiteral("13.03.2026 09:00 – 14.03.2026 17:00 Kongress, Akupunktur – Grundlagen der Meridianlehre "
                          "und Übungen für die Praxis; Teil 2")}},
+        {"WhatIsNotImportedMayBeUnreadable",
+         // An empty location, an alarm and a to-do libical cannot read: noise around the appointment.
+         Calendar("BEGIN:VEVENT\nUID:laerm@example\nDTSTAMP:20260101T000000Z\nDTSTART:20260310T090000\n"
+                  "DTEND:20260310T100000\nLOCATION:\nDESCRIPTION:\nSUMMARY:Mit Lärm\n"
+                  "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:bald\nEND:VALARM\nEND:VEVENT\n"
+                  "BEGIN:VTODO\nUID:todo@example\nDUE:irgendwann\nSUMMARY:Aufgabe\nEND:VTODO\n"),
+         March1, March31, {QStringLiteral("10.03.2026 09:00 – 10.03.2026 10:00 Mit Lärm")}},
         {"OutsideTheShownDaysNothing",
          Calendar("BEGIN:VEVENT\nUID:frueher@example\nDTSTAMP:20260101T000000Z\nDTSTART:20260227T090000\n"
                   "DTEND:20260227T100000\nSUMMARY:Früher\nEND:VEVENT\n"
@@ -745,6 +752,20 @@ std::vector<TBadFile> BadFiles()
                                           "DTSTART;VALUE=DATE:20260311\nDTEND:20260312T100000\nSUMMARY:Gemischt\n"
                                           "END:VEVENT\n"),
          "verschieden angegeben"},
+        {"UnreadableEndIsNotTakenAsNoEnd",
+         Calendar(QByteArray(GoodEvent) + "BEGIN:VEVENT\nUID:x@example\nDTSTAMP:20260101T000000Z\n"
+                                          "DTSTART:20260311T100000\nDTEND:morgen\nSUMMARY:Ende\nEND:VEVENT\n"),
+         "„Ende“ ist fehlerhaft: Die Angabe „DTEND:morgen“ ist nicht lesbar"},
+        {"OneUnreadableExceptionInAList",
+         Calendar(QByteArray(GoodEvent) + "BEGIN:VEVENT\nUID:x@example\nDTSTAMP:20260101T000000Z\n"
+                                          "DTSTART:20260311T100000\nRRULE:FREQ=DAILY;COUNT=3\n"
+                                          "EXDATE:20260312T100000,gestern\nSUMMARY:Liste\nEND:VEVENT\n"),
+         "„Liste“ ist fehlerhaft: Die Angabe „EXDATE:20260312T100000,gestern“ ist nicht lesbar"},
+        {"UnreadableOffsetOfAZone",
+         Calendar(QByteArray(GoodEvent),
+                  "BEGIN:VTIMEZONE\nTZID:Praxiszeit\nBEGIN:STANDARD\nDTSTART:19701025T030000\nTZOFFSETFROM:+0200\n"
+                  "TZOFFSETTO:eins\nEND:STANDARD\nEND:VTIMEZONE\n"),
+         "Zeitzone der Datei ist fehlerhaft: Die Angabe „TZOFFSETTO:eins“ ist nicht lesbar"},
         {"Latin1Umlauts",
          Calendar(QByteArray(GoodEvent) + "BEGIN:VEVENT\nUID:x@example\nDTSTAMP:20260101T000000Z\n"
                                           "DTSTART:20260311T100000\nSUMMARY:Gr\xfc\xdf Gott\nEND:VEVENT\n"),
