@@ -95,6 +95,11 @@ QString TerminUID(int EinzelterminID, const QString &Kennung);
 // readable calendar.
 std::vector<TKalenderVorkommen> LeseKalender(const QByteArray &Text, const QDate &Von, const QDate &Bis);
 
+// The Windows zone names Outlook and Exchange write, each with the zone it
+// stands for; an event in such a zone is read in it even when the file does
+// not describe the zone.
+const std::vector<std::pair<QString, QString>> &WindowsZonen();
+
 // Writes the file under a temporary name and renames it, so that a failed or
 // interrupted export never leaves half a file or destroys an older one.
 void SpeichereKalenderdatei(const QString &FileName, const QByteArray &Text);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <libical/ical.h>
@@ -618,6 +619,17 @@ std::vector<TImportCase> ImportCases()
                   "END:STANDARD\nBEGIN:DAYLIGHT\nDTSTART:16010101T020000\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0200\n"
                   "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=3\nEND:DAYLIGHT\nEND:VTIMEZONE\n"),
          QDate(2026, 7, 20), QDate(2026, 7, 20), {QStringLiteral("20.07.2026 08:30 – 20.07.2026 09:15 Zahnarzt")}},
+        {"WindowsZoneNamesWithoutTheirDefinition",
+         // 9 March: New York already in summer time, Berlin not yet; Tokyo has none.
+         Calendar("BEGIN:VEVENT\nUID:ny@example\nDTSTAMP:20260101T000000Z\n"
+                  "DTSTART;TZID=Eastern Standard Time:20260309T090000\n"
+                  "DTEND;TZID=Eastern Standard Time:20260309T100000\nSUMMARY:New York\nEND:VEVENT\n"
+                  "BEGIN:VEVENT\nUID:tokio@example\nDTSTAMP:20260101T000000Z\n"
+                  "DTSTART;TZID=\"Tokyo Standard Time\":20260310T180000\n"
+                  "DTEND;TZID=\"tokyo standard time\":20260310T190000\nSUMMARY:Tokio\nEND:VEVENT\n"),
+         March1, March31,
+         {QStringLiteral("09.03.2026 14:00 – 09.03.2026 15:00 New York"),
+          QStringLiteral("10.03.2026 10:00 – 10.03.2026 11:00 Tokio")}},
         {"FloatingTimeFoldedEscapedSummary",
          Calendar("BEGIN:VEVENT\nUID:kongress@example\nDTSTAMP:20260101T000000Z\n"
                   "DTSTART:20260313T090000\nDTEND:20260314T170000\n"
@@ -677,6 +689,18 @@ TEST_P(ICalendarImportTest, ImportingTheSameFileAgainAddsNothing)
 
 INSTANTIATE_TEST_SUITE_P(OtherPrograms, ICalendarImportTest, ::testing::ValuesIn(ImportCases()),
                          KeloTest::PrintedName());
+
+TEST(ICalendarZoneTest, EveryWindowsZoneNameStandsForOneZoneTheSystemKnows)
+{
+    QSet<QString> Names;
+    for (const auto &[Windows, Iana] : WindowsZonen()) {
+        EXPECT_FALSE(Names.contains(Windows.toLower())) << Windows.toStdString();
+        Names.insert(Windows.toLower());
+        EXPECT_NE(icaltimezone_get_builtin_timezone(Iana.toUtf8().constData()), nullptr)
+            << Windows.toStdString() << " -> " << Iana.toStdString();
+    }
+    EXPECT_GT(Names.size(), 100);
+}
 
 TEST_F(ICalendarDataTest, ALaterImportOfMoreDaysAddsOnlyTheNewOccurrencesAndBringsBackDeletedOnes)
 {
