@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -21,16 +22,17 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 namespace {
 
 constexpr int DefaultTerminfarbe = 15780518;
 constexpr int NotizLaenge = 255;
-// More steps than any sensible rule needs to reach the end of a shown
-// period; a rule that needs more (every second for years) is refused rather
-// than cut short without a word.
-constexpr long MaxSchritte = 100000;
+// The work one file may cost in expanding its rules: candidate days and
+// times looked at. A real calendar needs a small part of it; a rule that
+// would walk every second of years is refused when it is used up.
+constexpr qint64 KalenderAufwand = 20000000;
 
 const char *const PraxisZone = "Europe/Berlin";
 
@@ -63,11 +65,6 @@ struct TComponentFree
 };
 using TComponentPtr = std::unique_ptr<icalcomponent, TComponentFree>;
 
-struct TIteratorFree
-{
-    void operator()(icalrecur_iterator *I) const { icalrecur_iterator_free(I); }
-};
-using TIteratorPtr = std::unique_ptr<icalrecur_iterator, TIteratorFree>;
 
 icalcomponent *PraxisZoneComponent()
 {
@@ -189,6 +186,472 @@ icalcomponent *Ereignis(const TKalenderExport &E, bool DiagnoseUndNotiz, const i
                 icalcomponent_add_property(Ev, icalproperty_new_categories(K.toUtf8().constData()));
     }
     return Ev;
+}
+
+// --- expanding a recurrence rule -------------------------------------------------------------
+
+// The rules are expanded here rather than by libical's iterator: that
+// iterator cannot be stopped from outside, and a rule whose filters never or
+// seldom meet ("every second in the 30th of February") keeps it searching
+// for minutes in a single call; it also moves every later occurrence of a
+// series whose time falls into the hour skipped in spring. Expanding the
+// periods of RFC 5545 3.3.10 on wall-clock seconds gives the same
+// occurrences, stops at the end of the shown days and is bounded by the work
+// the whole file may cost (the caller's budget).
+
+constexpr qint64 TagSekunden = 86400;
+
+qint64 WandVon(const QDate &Tag, int Sekunde)
+{
+    return Tag.toJulianDay() * TagSekunden + Sekunde;
+}
+
+QDate TagVon(qint64 Wand)
+{
+    return QDate::fromJulianDay(Wand >= 0 ? Wand / TagSekunden : -((-Wand + TagSekunden - 1) / TagSekunden));
+}
+
+int SekundeVon(qint64 Wand)
+{
+    return int(Wand - TagVon(Wand).toJulianDay() * TagSekunden);
+}
+
+QDateTime WandZeitVon(qint64 Wand)
+{
+    return QDateTime(TagVon(Wand), QTime(0, 0).addSecs(SekundeVon(Wand)), Qt::UTC);
+}
+
+qint64 WandVon(const QDateTime &T)
+{
+    return WandVon(T.date(), T.time().msecsSinceStartOfDay() / 1000);
+}
+
+enum TFrequenz { fSekunde, fMinute, fStunde, fTag, fWoche, fMonat, fJahr };
+
+struct TRegel
+{
+    TFrequenz Frequenz = fTag;
+    qint64 Intervall = 1;
+    int Anzahl = 0;  // COUNT; 0 = none
+    std::vector<int> Sekunden, Minuten, Stunden, Monatstage, Jahrestage, Wochen, Monate, Positionen;
+    int Wochentage = 0;                         // bit n: weekday n (1 = Monday … 7 = Sunday) on any position
+    std::vector<std::pair<int, int>> NterTag;  // (position, weekday): "2TU", "-1SU"
+    int Wochenbeginn = 1;
+};
+
+bool Enthaelt(const std::vector<int> &Liste, int Wert)
+{
+    return std::find(Liste.begin(), Liste.end(), Wert) != Liste.end();
+}
+
+// Reads the parts of a rule libical parsed; false for a value outside its range.
+bool Regelteile(const icalrecurrencetype &R, TRegel &Regel)
+{
+    switch (R.freq) {
+    case ICAL_SECONDLY_RECURRENCE: Regel.Frequenz = fSekunde; break;
+    case ICAL_MINUTELY_RECURRENCE: Regel.Frequenz = fMinute; break;
+    case ICAL_HOURLY_RECURRENCE: Regel.Frequenz = fStunde; break;
+    case ICAL_DAILY_RECURRENCE: Regel.Frequenz = fTag; break;
+    case ICAL_WEEKLY_RECURRENCE: Regel.Frequenz = fWoche; break;
+    case ICAL_MONTHLY_RECURRENCE: Regel.Frequenz = fMonat; break;
+    case ICAL_YEARLY_RECURRENCE: Regel.Frequenz = fJahr; break;
+    default: return false;
+    }
+    if (R.rscale && QByteArray(R.rscale).toUpper() != "GREGORIAN")
+        return false;
+    Regel.Intervall = qMax(1, int(R.interval));
+    Regel.Anzahl = qMax(0, R.count);
+    const auto Liste = [](const short *Werte, int Groesse, int Kleinster, int Groesster, bool OhneNull,
+                          std::vector<int> &Ziel) {
+        for (int i = 0; i < Groesse && Werte[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+            const int W = Werte[i];
+            if (W < Kleinster || W > Groesster || (OhneNull && W == 0))
+                return false;
+            if (!Enthaelt(Ziel, W))
+                Ziel.push_back(W);
+        }
+        std::sort(Ziel.begin(), Ziel.end());
+        return true;
+    };
+    // A leap second (60) is no moment of the practice's clock; 59 stands for it.
+    std::vector<int> Sekunden;
+    if (!Liste(R.by_second, ICAL_BY_SECOND_SIZE, 0, 60, false, Sekunden)
+        || !Liste(R.by_minute, ICAL_BY_MINUTE_SIZE, 0, 59, false, Regel.Minuten)
+        || !Liste(R.by_hour, ICAL_BY_HOUR_SIZE, 0, 23, false, Regel.Stunden)
+        || !Liste(R.by_month_day, ICAL_BY_MONTHDAY_SIZE, -31, 31, true, Regel.Monatstage)
+        || !Liste(R.by_year_day, ICAL_BY_YEARDAY_SIZE, -366, 366, true, Regel.Jahrestage)
+        || !Liste(R.by_week_no, ICAL_BY_WEEKNO_SIZE, -53, 53, true, Regel.Wochen)
+        || !Liste(R.by_set_pos, ICAL_BY_SETPOS_SIZE, -366, 366, true, Regel.Positionen))
+        return false;
+    for (int S : Sekunden)
+        if (!Enthaelt(Regel.Sekunden, qMin(S, 59)))
+            Regel.Sekunden.push_back(qMin(S, 59));
+    for (int i = 0; i < ICAL_BY_MONTH_SIZE && R.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+        const int M = icalrecurrencetype_month_month(R.by_month[i]);
+        if (icalrecurrencetype_month_is_leap(R.by_month[i]) || M < 1 || M > 12)
+            return false;
+        if (!Enthaelt(Regel.Monate, M))
+            Regel.Monate.push_back(M);
+    }
+    std::sort(Regel.Monate.begin(), Regel.Monate.end());
+    // libical counts weekdays from Sunday (1) to Saturday (7).
+    const auto Wochentag = [](int Ical) { return (Ical + 5) % 7 + 1; };
+    for (int i = 0; i < ICAL_BY_DAY_SIZE && R.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+        const int Tag = icalrecurrencetype_day_day_of_week(R.by_day[i]);
+        const int Position = icalrecurrencetype_day_position(R.by_day[i]);
+        if (Tag < 1 || Tag > 7 || Position < -53 || Position > 53)
+            return false;
+        if (Position == 0)
+            Regel.Wochentage |= 1 << Wochentag(Tag);
+        else
+            Regel.NterTag.emplace_back(Position, Wochentag(Tag));
+    }
+    if (R.week_start != ICAL_NO_WEEKDAY)
+        Regel.Wochenbeginn = Wochentag(R.week_start);
+    return true;
+}
+
+// The first day of week 1 of a year: weeks begin on the rule's first
+// weekday, and week 1 is the first with at least four days in the year.
+QDate WocheEins(int Jahr, int Wochenbeginn)
+{
+    const QDate Vierter(Jahr, 1, 4);
+    return Vierter.addDays(-((Vierter.dayOfWeek() - Wochenbeginn + 7) % 7));
+}
+
+bool InWoche(const TRegel &R, const QDate &Tag)
+{
+    int Jahr = Tag.year();
+    QDate Eins = WocheEins(Jahr, R.Wochenbeginn);
+    if (Tag < Eins) {
+        --Jahr;
+        Eins = WocheEins(Jahr, R.Wochenbeginn);
+    } else if (const QDate Naechste = WocheEins(Jahr + 1, R.Wochenbeginn); Tag >= Naechste) {
+        ++Jahr;
+        Eins = Naechste;
+    }
+    const int Nummer = int(Eins.daysTo(Tag) / 7) + 1;
+    const int Wochen = int(Eins.daysTo(WocheEins(Jahr + 1, R.Wochenbeginn)) / 7);
+    return Enthaelt(R.Wochen, Nummer) || Enthaelt(R.Wochen, Nummer - Wochen - 1);
+}
+
+// Whether a day passes the rule's day parts. Each part either widens the
+// period's days or narrows them (RFC 5545 3.3.10); taking every day of the
+// period and keeping those that pass every given part does both.
+bool TagPasst(const TRegel &R, const QDate &Tag)
+{
+    if (!R.Monate.empty() && !Enthaelt(R.Monate, Tag.month()))
+        return false;
+    if (!R.Wochen.empty() && !InWoche(R, Tag))
+        return false;
+    if (!R.Jahrestage.empty() && !Enthaelt(R.Jahrestage, Tag.dayOfYear())
+        && !Enthaelt(R.Jahrestage, Tag.dayOfYear() - Tag.daysInYear() - 1))
+        return false;
+    if (!R.Monatstage.empty() && !Enthaelt(R.Monatstage, Tag.day())
+        && !Enthaelt(R.Monatstage, Tag.day() - Tag.daysInMonth() - 1))
+        return false;
+    if (R.Wochentage == 0 && R.NterTag.empty())
+        return true;
+    const int Wochentag = Tag.dayOfWeek();
+    if (R.Wochentage & (1 << Wochentag))
+        return true;
+    for (const auto &[Position, Nter] : R.NterTag) {
+        if (Nter != Wochentag)
+            continue;
+        // "2TU" counts within the month for a monthly rule or a yearly one
+        // with months given, else within the year; other rules know no positions.
+        QDate Erster, Letzter;
+        if (R.Frequenz == fMonat || (R.Frequenz == fJahr && !R.Monate.empty())) {
+            Erster = QDate(Tag.year(), Tag.month(), 1);
+            Letzter = QDate(Tag.year(), Tag.month(), Tag.daysInMonth());
+        } else if (R.Frequenz == fJahr) {
+            Erster = QDate(Tag.year(), 1, 1);
+            Letzter = QDate(Tag.year(), 12, 31);
+        } else {
+            return true;
+        }
+        if (Position == int(Erster.daysTo(Tag) / 7) + 1 || Position == -(int(Tag.daysTo(Letzter) / 7) + 1))
+            return true;
+    }
+    return false;
+}
+
+// One walk over the periods of a rule.
+class TRegelGang
+{
+public:
+    TRegelGang(const TRegel &R, const TRegelLauf &L, qint64 &Aufwand, const std::function<void(const QDateTime &)> &Nimm)
+        : Start(WandVon(L.Beginn)), Ab(WandVon(L.Ab)), Ende(WandVon(L.Ende)), NurTag(L.NurTag),
+          Aufwand(Aufwand), Nimm(Nimm)
+    {
+        if (L.Bis)
+            Bis = WandVon(*L.Bis);
+        const QDate Tag0 = TagVon(Start);
+        const int S0 = SekundeVon(Start);
+        Regel = R;
+        // Without day parts a rule repeats the start's day of the year, month or week.
+        if (Regel.Wochen.empty() && Regel.Jahrestage.empty() && Regel.Monatstage.empty() && Regel.Wochentage == 0
+            && Regel.NterTag.empty()) {
+            if (Regel.Frequenz == fJahr) {
+                if (Regel.Monate.empty())
+                    Regel.Monate = {Tag0.month()};
+                Regel.Monatstage = {Tag0.day()};
+            } else if (Regel.Frequenz == fMonat) {
+                Regel.Monatstage = {Tag0.day()};
+            } else if (Regel.Frequenz == fWoche) {
+                Regel.Wochentage = 1 << Tag0.dayOfWeek();
+            }
+        }
+        // Below its own unit a rule repeats the start's hour, minute and second.
+        if (Regel.Stunden.empty() && Regel.Frequenz > fStunde)
+            Regel.Stunden = {S0 / 3600};
+        if (Regel.Minuten.empty() && Regel.Frequenz > fMinute)
+            Regel.Minuten = {S0 / 60 % 60};
+        if (Regel.Sekunden.empty() && Regel.Frequenz > fSekunde)
+            Regel.Sekunden = {S0 % 60};
+    }
+
+    TRegelErgebnis Gehe()
+    {
+        try {
+            if (Regel.Frequenz >= fTag)
+                GeheTage();
+            else
+                GeheZeiten();
+        } catch (const TErschoepft &) {
+            return TRegelErgebnis::ZuAufwendig;
+        }
+        return TRegelErgebnis::Fertig;
+    }
+
+private:
+    struct TErschoepft
+    {
+    };
+    struct TAmEnde
+    {
+    };
+
+    void Koste(qint64 Einheiten)
+    {
+        Aufwand -= Einheiten;
+        if (Aufwand < 0)
+            throw TErschoepft();
+    }
+
+    // The last moment a period may begin at to matter.
+    qint64 Schluss() const { return Bis ? qMin(*Bis, Ende) : Ende; }
+
+    // Every candidate in order; throws TAmEnde once nothing later can count.
+    void Kandidat(qint64 T)
+    {
+        if (T <= Start)
+            return;  // the start itself is the first occurrence and counts as such
+        if (Bis && T > *Bis)
+            throw TAmEnde();
+        if (Regel.Anzahl > 0) {
+            if (Gezaehlt >= Regel.Anzahl)
+                throw TAmEnde();
+            ++Gezaehlt;
+        }
+        if (T > Ende)
+            throw TAmEnde();
+        if (T >= Ab)
+            Nimm(WandZeitVon(T));
+    }
+
+    std::vector<int> Uhrzeiten() const
+    {
+        if (NurTag)
+            return {0};
+        std::vector<int> Liste;
+        for (int H : Regel.Stunden)
+            for (int M : Regel.Minuten)
+                for (int S : Regel.Sekunden)
+                    Liste.push_back(H * 3600 + M * 60 + S);
+        return Liste;
+    }
+
+    // The candidates of one period: its days, each at every time, cut down
+    // to the given positions (BYSETPOS) if any.
+    void Periode(const std::vector<QDate> &Tage, const std::vector<int> &Zeiten)
+    {
+        Koste(qint64(Tage.size()) * qint64(Zeiten.size()));
+        if (Regel.Positionen.empty()) {
+            for (const QDate &Tag : Tage)
+                for (int Z : Zeiten)
+                    Kandidat(WandVon(Tag, Z));
+            return;
+        }
+        const qint64 Anzahl = qint64(Tage.size()) * qint64(Zeiten.size());
+        std::vector<qint64> Gewaehlt;
+        for (int P : Regel.Positionen) {
+            const qint64 Index = P > 0 ? P - 1 : Anzahl + P;
+            if (Index < 0 || Index >= Anzahl)
+                continue;
+            Gewaehlt.push_back(WandVon(Tage[size_t(Index / qint64(Zeiten.size()))],
+                                       Zeiten[size_t(Index % qint64(Zeiten.size()))]));
+        }
+        std::sort(Gewaehlt.begin(), Gewaehlt.end());
+        Gewaehlt.erase(std::unique(Gewaehlt.begin(), Gewaehlt.end()), Gewaehlt.end());
+        for (qint64 T : Gewaehlt)
+            Kandidat(T);
+    }
+
+    // Yearly, monthly, weekly and daily rules: periods of whole days.
+    void GeheTage()
+    {
+        const QDate Tag0 = TagVon(Start);
+        const QDate Erster = TagVon(Ab);
+        const std::vector<int> Zeiten = Uhrzeiten();
+        const bool Springen = Regel.Anzahl == 0;  // with a count every period from the start counts
+        std::vector<QDate> Tage;
+        const auto Pruefe = [&](const QDate &Tag) {
+            if (TagPasst(Regel, Tag))
+                Tage.push_back(Tag);
+        };
+        try {
+            switch (Regel.Frequenz) {
+            case fJahr: {
+                qint64 Jahr = Tag0.year();
+                if (Springen && Erster.year() > Jahr)
+                    Jahr += (Erster.year() - Jahr) / Regel.Intervall * Regel.Intervall;
+                for (; Jahr <= 9999 && WandVon(QDate(int(Jahr), 1, 1), 0) <= Schluss(); Jahr += Regel.Intervall) {
+                    Tage.clear();
+                    const int J = int(Jahr);
+                    if (!Regel.Monate.empty()) {
+                        for (int M : Regel.Monate) {
+                            const int Laenge = QDate(J, M, 1).daysInMonth();
+                            Koste(Laenge);
+                            for (int T = 1; T <= Laenge; ++T)
+                                Pruefe(QDate(J, M, T));
+                        }
+                    } else {
+                        const QDate Neujahr(J, 1, 1);
+                        Koste(Neujahr.daysInYear());
+                        for (int T = 0; T < Neujahr.daysInYear(); ++T)
+                            Pruefe(Neujahr.addDays(T));
+                    }
+                    Periode(Tage, Zeiten);
+                }
+                break;
+            }
+            case fMonat: {
+                qint64 Monat = qint64(Tag0.year()) * 12 + Tag0.month() - 1;
+                const qint64 Ziel = qint64(Erster.year()) * 12 + Erster.month() - 1;
+                if (Springen && Ziel > Monat)
+                    Monat += (Ziel - Monat) / Regel.Intervall * Regel.Intervall;
+                for (; Monat / 12 <= 9999; Monat += Regel.Intervall) {
+                    const QDate Erste(int(Monat / 12), int(Monat % 12) + 1, 1);
+                    if (WandVon(Erste, 0) > Schluss())
+                        break;
+                    Tage.clear();
+                    Koste(Erste.daysInMonth());
+                    for (int T = 0; T < Erste.daysInMonth(); ++T)
+                        Pruefe(Erste.addDays(T));
+                    Periode(Tage, Zeiten);
+                }
+                break;
+            }
+            case fWoche:
+            case fTag: {
+                const int Laenge = Regel.Frequenz == fWoche ? 7 : 1;
+                const qint64 Schritt = qint64(Laenge) * Regel.Intervall;
+                QDate Beginn = Regel.Frequenz == fWoche
+                                   ? Tag0.addDays(-((Tag0.dayOfWeek() - Regel.Wochenbeginn + 7) % 7))
+                                   : Tag0;
+                if (Springen && Beginn.daysTo(Erster) > Laenge)
+                    Beginn = Beginn.addDays((Beginn.daysTo(Erster) - Laenge) / Schritt * Schritt);
+                for (; Beginn.isValid() && Beginn.year() <= 9999 && WandVon(Beginn, 0) <= Schluss();
+                     Beginn = Beginn.addDays(Schritt)) {
+                    Tage.clear();
+                    Koste(Laenge);
+                    for (int T = 0; T < Laenge; ++T)
+                        Pruefe(Beginn.addDays(T));
+                    Periode(Tage, Zeiten);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        } catch (const TAmEnde &) {
+        }
+    }
+
+    // Hourly, minutely and secondly rules: periods of one hour, minute or
+    // second, stepped on the wall clock. A day, hour or minute the rule's
+    // parts exclude is passed over whole.
+    void GeheZeiten()
+    {
+        const qint64 Einheit = Regel.Frequenz == fStunde ? 3600 : Regel.Frequenz == fMinute ? 60 : 1;
+        const qint64 Schritt = Einheit * Regel.Intervall;
+        const qint64 Erste = Start - (Start % TagSekunden + TagSekunden) % TagSekunden % Einheit;
+        // The first period that begins at or after the moment T.
+        const auto Naechste = [&](qint64 T) {
+            if (T <= Erste)
+                return Erste;
+            return Erste + (T - Erste + Schritt - 1) / Schritt * Schritt;
+        };
+        qint64 P = Erste;
+        if (Regel.Anzahl == 0 && Ab - Einheit > Erste)
+            P = Naechste(Ab - Einheit);
+        try {
+            while (P <= Schluss()) {
+                Koste(1);
+                const QDate Tag = TagVon(P);
+                const int Sekunde = SekundeVon(P);
+                if (!TagPasst(Regel, Tag)) {
+                    P = Naechste(WandVon(Tag.addDays(1), 0));
+                    continue;
+                }
+                if (!Regel.Stunden.empty() && !Enthaelt(Regel.Stunden, Sekunde / 3600)) {
+                    P = Naechste(P - Sekunde % 3600 + 3600);
+                    continue;
+                }
+                if (Regel.Frequenz <= fMinute && !Regel.Minuten.empty() && !Enthaelt(Regel.Minuten, Sekunde / 60 % 60)) {
+                    P = Naechste(P - Sekunde % 60 + 60);
+                    continue;
+                }
+                if (Regel.Frequenz == fSekunde && !Regel.Sekunden.empty() && !Enthaelt(Regel.Sekunden, Sekunde % 60)) {
+                    P += Schritt;
+                    continue;
+                }
+                std::vector<int> Zeiten;
+                const int Beginn = Sekunde - Sekunde % int(Einheit);
+                if (Regel.Frequenz == fStunde) {
+                    for (int M : Regel.Minuten)
+                        for (int S : Regel.Sekunden)
+                            Zeiten.push_back(Beginn + M * 60 + S);
+                } else if (Regel.Frequenz == fMinute) {
+                    for (int S : Regel.Sekunden)
+                        Zeiten.push_back(Beginn + S);
+                } else {
+                    Zeiten.push_back(Sekunde);
+                }
+                Periode({Tag}, Zeiten);
+                P += Schritt;
+            }
+        } catch (const TAmEnde &) {
+        }
+    }
+
+    TRegel Regel;
+    qint64 Start, Ab, Ende;
+    std::optional<qint64> Bis;
+    bool NurTag;
+    qint64 &Aufwand;
+    const std::function<void(const QDateTime &)> &Nimm;
+    int Gezaehlt = 1;
+};
+
+TRegelErgebnis Wiederhole(const icalrecurrencetype &Ical, const TRegelLauf &Lauf, qint64 &Aufwand,
+                          const std::function<void(const QDateTime &)> &Nimm)
+{
+    TRegel R;
+    if (!Regelteile(Ical, R))
+        return TRegelErgebnis::Unlesbar;
+    return TRegelGang(R, Lauf, Aufwand, Nimm).Gehe();
 }
 
 // --- reading ---------------------------------------------------------------------------------
@@ -584,6 +1047,19 @@ bool Beruehrt(const TKalenderVorkommen &V, const QDate &Von, const QDate &Bis)
     return V.BeginnDatum <= Bis && V.EndDatum >= Von;
 }
 
+// Takes an occurrence of the shown days. However a file asks, it never holds
+// more than the import may ever store: the file is refused at the first one
+// beyond.
+void Aufnehmen(std::vector<TKalenderVorkommen> &Ergebnis, TKalenderVorkommen V, icalcomponent *Ev)
+{
+    if (Ergebnis.size() >= size_t(KalenderHoechstzahl))
+        Refuse(QStringLiteral("Sie ergibt für die gezeigten Tage mehr als %1 Termine, zu viele Termine für einen "
+                              "Import (zuletzt „%2“). Meist ist eine Wiederholungsregel fehlerhaft, etwa „jede "
+                              "Minute“.")
+                   .arg(QLocale(QLocale::German).toString(KalenderHoechstzahl), Bezeichnung(Ev)));
+    Ergebnis.push_back(std::move(V));
+}
+
 template <typename Getter>
 std::vector<TZeit> Zeiten(icalcomponent *Ev, icalcomponent *Kalender, icalproperty_kind Kind, Getter Get)
 {
@@ -594,9 +1070,34 @@ std::vector<TZeit> Zeiten(icalcomponent *Ev, icalcomponent *Kalender, icalproper
     return Liste;
 }
 
+// The end of a rule (UNTIL) on the wall clock of the event's start. A day
+// counts whole. A moment in UTC is taken in the start's zone, for a start
+// without zone (a day, a floating time) in the practice's: an all-day series
+// whose end is written as midnight UTC+2 still has its last day.
+std::optional<QDateTime> RegelEnde(const icalrecurrencetype &Regel, const TEreignis &E)
+{
+    icaltimetype U = Regel.until;
+    if (icaltime_is_null_time(U))
+        return std::nullopt;
+    if (!QDate::isValid(U.year, U.month, U.day) || (!U.is_date && !QTime::isValid(U.hour, U.minute, qMin(U.second, 59))))
+        Refuse(QStringLiteral("Die Wiederholungsregel des Termins „%1“ nennt ein ungültiges Ende (UNTIL).")
+                   .arg(Bezeichnung(E.Ev)));
+    if (U.is_date)
+        return QDateTime(QDate(U.year, U.month, U.day), QTime(23, 59, 59), Qt::UTC);
+    if (icaltime_is_utc(U)) {
+        icaltimezone *Zone = E.Beginn.Zone && !E.Beginn.Wert.is_date ? E.Beginn.Zone : PraxisZeitzone();
+        if (Zone != icaltimezone_get_utc_timezone()) {
+            U.zone = icaltimezone_get_utc_timezone();
+            U = icaltime_convert_to_zone(U, Zone);
+        }
+    }
+    U.is_date = 0;
+    return Naiv(U);
+}
+
 // The occurrences of a recurring event, each with its key, in order.
 void Erweitere(const TEreignis &E, icalcomponent *Kalender, const QDate &Von, const QDate &Bis,
-               const QSet<QString> &Ersetzt, std::vector<TKalenderVorkommen> &Ergebnis)
+               const QSet<QString> &Ersetzt, qint64 &Aufwand, std::vector<TKalenderVorkommen> &Ergebnis)
 {
     icalcomponent *Ev = E.Ev;
     // Excluded occurrences: by their moment, or, written as a day, every occurrence on that day.
@@ -624,56 +1125,38 @@ void Erweitere(const TEreignis &E, icalcomponent *Kalender, const QDate &Von, co
             Eigen.Dauer.Tage = EigeneTage;
         TKalenderVorkommen V = Vorkommen(Eigen, Start, Schl);
         if (Beruehrt(V, Von, Bis))
-            Ergebnis.push_back(V);
+            Aufnehmen(Ergebnis, std::move(V), Ev);
     };
 
     // The first occurrence is DTSTART itself, whether or not the rule would produce it.
     Nimm(E.Beginn, -1, -1);
 
-    // The iterator works on the wall-clock times of DTSTART's zone; a day of
+    // Rules are expanded on the wall clock of DTSTART's zone; a day of
     // margin either side covers any zone's distance from the practice.
-    const QDateTime Ende = QDateTime(Bis.addDays(2), QTime(0, 0), Qt::UTC);
     const qint64 Spanne = E.Dauer.Ganztaegig ? qint64(E.Dauer.Tage) * 86400 : E.Dauer.Sekunden;
+    TRegelLauf Lauf;
+    Lauf.Beginn = Naiv(E.Beginn.Wert);
+    Lauf.NurTag = E.Beginn.Wert.is_date;
+    Lauf.Ab = QDateTime(Von.addDays(-2), QTime(0, 0), Qt::UTC).addSecs(-Spanne);
+    Lauf.Ende = QDateTime(Bis.addDays(2), QTime(0, 0), Qt::UTC);
     for (icalproperty *P = icalcomponent_get_first_property(Ev, ICAL_RRULE_PROPERTY); P;
          P = icalcomponent_get_next_property(Ev, ICAL_RRULE_PROPERTY)) {
         const icalrecurrencetype Regel = icalproperty_get_rrule(P);
-        if (Regel.freq == ICAL_NO_RECURRENCE)
-            Refuse(QStringLiteral("Die Wiederholungsregel des Termins „%1“ ist nicht lesbar. Die Datei wurde nicht "
-                                  "eingelesen.")
-                       .arg(Bezeichnung(Ev)));
-        TIteratorPtr It(icalrecur_iterator_new(Regel, E.Beginn.Wert));
-        if (!It)
-            Refuse(QStringLiteral("Die Wiederholungsregel des Termins „%1“ ist nicht lesbar. Die Datei wurde nicht "
-                                  "eingelesen.")
-                       .arg(Bezeichnung(Ev)));
-        // Without a count the iterator may start near the period instead of
-        // walking every occurrence since the first.
-        const QDateTime Anfang = QDateTime(Von.addDays(-2), QTime(0, 0), Qt::UTC).addSecs(-Spanne);
-        if (Regel.count == 0 && Naiv(E.Beginn.Wert) < Anfang) {
-            icaltimetype Ab = E.Beginn.Wert;
-            const QDate Tag = Anfang.date();
-            Ab.year = Tag.year();
-            Ab.month = Tag.month();
-            Ab.day = Tag.day();
-            if (!Ab.is_date)
-                Ab.hour = Ab.minute = Ab.second = 0;
-            icalrecur_iterator_set_start(It.get(), Ab);
-        }
-        long Schritte = 0;
-        for (icaltimetype T = icalrecur_iterator_next(It.get()); !icaltime_is_null_time(T);
-             T = icalrecur_iterator_next(It.get())) {
-            if (++Schritte > MaxSchritte)
-                Refuse(QStringLiteral("Die Wiederholungsregel des Termins „%1“ ergibt zu viele Termine. Die Datei "
-                                      "wurde nicht eingelesen.")
-                           .arg(Bezeichnung(Ev)));
-            if (Naiv(T) > Ende)
-                break;
+        Lauf.Bis = RegelEnde(Regel, E);
+        const TRegelErgebnis Ergebnis = Wiederhole(Regel, Lauf, Aufwand, [&](const QDateTime &T) {
             TZeit Start = E.Beginn;
-            Start.Wert = T;
-            Start.Wert.zone = E.Beginn.Zone;
-            Start.Wert.is_date = E.Beginn.Wert.is_date;
+            Start.Wert.year = T.date().year();
+            Start.Wert.month = T.date().month();
+            Start.Wert.day = T.date().day();
+            Start.Wert.hour = T.time().hour();
+            Start.Wert.minute = T.time().minute();
+            Start.Wert.second = T.time().second();
             Nimm(Start, -1, -1);
-        }
+        });
+        if (Ergebnis == TRegelErgebnis::Unlesbar)
+            Refuse(QStringLiteral("Die Wiederholungsregel des Termins „%1“ ist nicht lesbar.").arg(Bezeichnung(Ev)));
+        if (Ergebnis == TRegelErgebnis::ZuAufwendig)
+            Refuse(QStringLiteral("Die Wiederholungsregel des Termins „%1“ ergibt zu viele Termine.").arg(Bezeichnung(Ev)));
     }
 
     for (icalproperty *P = icalcomponent_get_first_property(Ev, ICAL_RDATE_PROPERTY); P;
@@ -703,7 +1186,8 @@ bool Abgesagt(icalcomponent *Ev)
     return icalcomponent_get_status(Ev) == ICAL_STATUS_CANCELLED;
 }
 
-void LiesKalender(icalcomponent *Kalender, const QDate &Von, const QDate &Bis, std::vector<TKalenderVorkommen> &Ergebnis)
+void LiesKalender(icalcomponent *Kalender, const QDate &Von, const QDate &Bis, qint64 &Aufwand,
+                  std::vector<TKalenderVorkommen> &Ergebnis)
 {
     // Occurrences a single event of the same UID replaces (RECURRENCE-ID).
     std::map<QString, QSet<QString>> Ersetzt;
@@ -717,7 +1201,7 @@ void LiesKalender(icalcomponent *Kalender, const QDate &Von, const QDate &Bis, s
             if (!Abgesagt(Ev)) {
                 TKalenderVorkommen V = Vorkommen(E, E.Beginn, Schl);
                 if (Beruehrt(V, Von, Bis))
-                    Ergebnis.push_back(V);
+                    Aufnehmen(Ergebnis, std::move(V), Ev);
             }
             continue;
         }
@@ -730,10 +1214,10 @@ void LiesKalender(icalcomponent *Kalender, const QDate &Von, const QDate &Bis, s
     for (const TEreignis &E : Einzelne) {
         TKalenderVorkommen V = Vorkommen(E, E.Beginn, QString());
         if (Beruehrt(V, Von, Bis))
-            Ergebnis.push_back(V);
+            Aufnehmen(Ergebnis, std::move(V), E.Ev);
     }
     for (const TEreignis &E : Serien)
-        Erweitere(E, Kalender, Von, Bis, Ersetzt[E.UID], Ergebnis);
+        Erweitere(E, Kalender, Von, Bis, Ersetzt[E.UID], Aufwand, Ergebnis);
 }
 
 QString ErsteZeile(const QString &T)
@@ -756,6 +1240,20 @@ QString LetzteZeile(const QString &T)
 } // namespace
 
 EKalenderFehler::EKalenderFehler(const QString &Meldung) : std::runtime_error(Meldung.toStdString()), FMeldung(Meldung) {}
+
+TRegelErgebnis KalenderRegel(const QString &Regel, const TRegelLauf &Lauf, qint64 &Aufwand,
+                             const std::function<void(const QDateTime &)> &Nimm)
+{
+    PraxisZoneComponent();  // sets the parser's error mode once
+    const icalrecurrencetype R = icalrecurrencetype_from_string(Regel.toUtf8().constData());
+    TRegelLauf Gang = Lauf;
+    // An UNTIL of the text is taken on the start's clock unless the caller placed it.
+    if (!Gang.Bis && !icaltime_is_null_time(R.until))
+        Gang.Bis = QDateTime(QDate(R.until.year, R.until.month, R.until.day),
+                             R.until.is_date ? QTime(23, 59, 59) : QTime(R.until.hour, R.until.minute, R.until.second),
+                             Qt::UTC);
+    return Wiederhole(R, Gang, Aufwand, Nimm);
+}
 
 QString TerminUID(int EinzelterminID, const QString &Kennung)
 {
@@ -827,8 +1325,9 @@ std::vector<TKalenderVorkommen> LeseKalender(const QByteArray &Roh, const QDate 
     PruefeVollstaendig(Kalender, RohStruktur(Inhalt));
 
     std::vector<TKalenderVorkommen> Ergebnis;
+    qint64 Aufwand = KalenderAufwand;
     for (icalcomponent *K : Kalender)
-        LiesKalender(K, Von, Bis, Ergebnis);
+        LiesKalender(K, Von, Bis, Aufwand, Ergebnis);
     std::stable_sort(Ergebnis.begin(), Ergebnis.end(), [](const TKalenderVorkommen &A, const TKalenderVorkommen &B) {
         return std::tie(A.BeginnDatum, A.BeginnUhrzeit) < std::tie(B.BeginnDatum, B.BeginnUhrzeit);
     });

@@ -11,6 +11,8 @@
 
 #include <QVariant>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -50,6 +52,11 @@ class TADODatenModule;
 // written in one transaction. Which event and which occurrence an
 // appointment came from is kept in the practice file (table
 // "Kalenderimporte"), so importing the same file again adds nothing twice.
+
+// No import ever stores more appointments than this: a file whose events
+// give more for the shown days is refused while it is read, before the
+// occurrences beyond are even made.
+constexpr int KalenderHoechstzahl = 20000;
 
 // Refusal of a file, or a file that could not be written: the text is for the user.
 class EKalenderFehler : public std::runtime_error
@@ -99,6 +106,25 @@ std::vector<TKalenderVorkommen> LeseKalender(const QByteArray &Text, const QDate
 // stands for; an event in such a zone is read in it even when the file does
 // not describe the zone.
 const std::vector<std::pair<QString, QString>> &WindowsZonen();
+
+// The occurrences of a recurrence rule (RFC 5545 3.3.10, "FREQ=WEEKLY;…")
+// after its start, in order. Times are wall-clock times of the start's zone,
+// given as QDateTime in Qt::UTC. Only occurrences from Ab to Ende are passed
+// to Nimm, but a COUNT counts every one since the start (the start being the
+// first). Aufwand is the work still allowed (candidate days and times looked
+// at); the walk stops with ZuAufwendig when it is used up, so no rule runs
+// unbounded, whatever its parts.
+struct TRegelLauf
+{
+    QDateTime Beginn;               // DTSTART
+    bool NurTag = false;            // DTSTART is a day without time
+    std::optional<QDateTime> Bis;   // UNTIL on the same clock, inclusive
+    QDateTime Ab;
+    QDateTime Ende;
+};
+enum class TRegelErgebnis { Fertig, Unlesbar, ZuAufwendig };
+TRegelErgebnis KalenderRegel(const QString &Regel, const TRegelLauf &Lauf, qint64 &Aufwand,
+                             const std::function<void(const QDateTime &)> &Nimm);
 
 // Writes the file under a temporary name and renames it, so that a failed or
 // interrupted export never leaves half a file or destroys an older one.
