@@ -874,14 +874,47 @@ QDateTime Naiv(const icaltimetype &T)
     return QDateTime(QDate(T.year, T.month, T.day), QTime(T.hour, T.minute, T.second), Qt::UTC);
 }
 
+// The moment (seconds since 1970, UTC) of a wall-clock time in a zone; no
+// zone means the practice's own. A time the clocks pass twice in autumn is
+// the first of the two, a time they skip in spring is read with the offset
+// before the gap (RFC 5545 3.3.5). libical takes the second 02:30 of the
+// autumn night, so an exception written in UTC for the first one would miss.
+qint64 Moment(const icaltimetype &T, icaltimezone *Zone)
+{
+    const qint64 Naiv = QDateTime(QDate(T.year, T.month, T.day), QTime(T.hour, T.minute, qMin(T.second, 59)), Qt::UTC)
+                            .toSecsSinceEpoch();
+    icaltimezone *Utc = icaltimezone_get_utc_timezone();
+    if (!Zone)
+        Zone = PraxisZeitzone();
+    if (Zone == Utc)
+        return Naiv;
+    const auto Versatz = [Zone, Utc](qint64 Sekunde) {
+        icaltimetype U = icaltime_from_timet_with_zone(time_t(Sekunde), 0, Utc);
+        int Sommer = 0;
+        return qint64(icaltimezone_get_utc_offset_of_utc_time(Zone, &U, &Sommer));
+    };
+    // A zone's offset changes at most once within the two days around a time.
+    const qint64 Vorher = Versatz(Naiv - 86400), Nachher = Versatz(Naiv + 86400);
+    std::optional<qint64> Erster;
+    for (const qint64 V : {Vorher, Nachher}) {
+        const qint64 Kandidat = Naiv - V;
+        if (Versatz(Kandidat) == V && (!Erster || Kandidat < *Erster))
+            Erster = Kandidat;
+    }
+    return Erster ? *Erster : Naiv - Vorher;
+}
+
 // The practice's wall-clock time of a moment.
+QDateTime PraxisZeit(qint64 Sekunde)
+{
+    return Naiv(icaltime_from_timet_with_zone(time_t(Sekunde), 0, PraxisZeitzone()));
+}
+
 QDateTime Lokal(const TZeit &Z)
 {
     if (IstPraxisZone(Z.Zone))
         return Naiv(Z.Wert);
-    icaltimetype T = Z.Wert;
-    T.zone = Z.Zone;
-    return Naiv(icaltime_convert_to_zone(T, PraxisZeitzone()));
+    return PraxisZeit(Moment(Z.Wert, Z.Zone));
 }
 
 // The identity of one occurrence: the moment it was planned for, as an
@@ -889,14 +922,12 @@ QDateTime Lokal(const TZeit &Z)
 // EXDATE written in another zone still name the same occurrence.
 QString Schluessel(const TZeit &Z)
 {
-    icaltimetype T = Z.Wert;
+    const icaltimetype &T = Z.Wert;
     if (T.is_date)
         return QString::asprintf("%04d%02d%02d", T.year, T.month, T.day);
     if (!Z.Zone)
         return QString::asprintf("%04d%02d%02dT%02d%02d%02d", T.year, T.month, T.day, T.hour, T.minute, T.second);
-    T.zone = Z.Zone;
-    T = icaltime_convert_to_zone(T, icaltimezone_get_utc_timezone());
-    return QString::asprintf("%04d%02d%02dT%02d%02d%02dZ", T.year, T.month, T.day, T.hour, T.minute, T.second);
+    return QDateTime::fromSecsSinceEpoch(Moment(T, Z.Zone), Qt::UTC).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
 }
 
 struct TDauer
@@ -980,10 +1011,8 @@ TEreignis Lies(icalcomponent *Ev, icalcomponent *Kalender)
         } else if (IstPraxisZone(E.Beginn.Zone) && IstPraxisZone(Ende.Zone)) {
             E.Dauer.Sekunden = Naiv(Beginn).secsTo(Naiv(EndeWert));
         } else {
-            icaltimetype B = E.Beginn.Wert, N = Ende.Wert;
-            B.zone = IstPraxisZone(E.Beginn.Zone) ? PraxisZeitzone() : E.Beginn.Zone;
-            N.zone = IstPraxisZone(Ende.Zone) ? PraxisZeitzone() : Ende.Zone;
-            E.Dauer.Sekunden = qint64(icaltime_as_timet_with_zone(N, N.zone)) - qint64(icaltime_as_timet_with_zone(B, B.zone));
+            E.Dauer.Sekunden = Moment(Ende.Wert, IstPraxisZone(Ende.Zone) ? PraxisZeitzone() : Ende.Zone)
+                               - Moment(E.Beginn.Wert, IstPraxisZone(E.Beginn.Zone) ? PraxisZeitzone() : E.Beginn.Zone);
         }
         if (E.Dauer.Sekunden < 0)
             Refuse(EndeFalsch);
@@ -1029,11 +1058,9 @@ TKalenderVorkommen Vorkommen(const TEreignis &E, const TZeit &Start, const QStri
         Beginn = Naiv(Start.Wert);
         Ende = Beginn.addSecs(E.Dauer.Sekunden);
     } else {
-        icaltimetype T = Start.Wert;
-        T.zone = Start.Zone;
-        const time_t Sekunde = icaltime_as_timet_with_zone(T, Start.Zone);
-        Beginn = Naiv(icaltime_from_timet_with_zone(Sekunde, 0, PraxisZeitzone()));
-        Ende = Naiv(icaltime_from_timet_with_zone(Sekunde + time_t(E.Dauer.Sekunden), 0, PraxisZeitzone()));
+        const qint64 Sekunde = Moment(Start.Wert, Start.Zone);
+        Beginn = PraxisZeit(Sekunde);
+        Ende = PraxisZeit(Sekunde + E.Dauer.Sekunden);
     }
     V.BeginnDatum = Beginn.date();
     V.BeginnUhrzeit = Beginn.time();

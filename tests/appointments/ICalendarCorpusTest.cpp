@@ -578,6 +578,26 @@ std::vector<TCorpusCase> CorpusCases()
           QStringLiteral("26.03.2009 10:00 – 26.03.2009 11:00 Telefonkonferenz Tokio"),
           QStringLiteral("31.03.2009 17:00 – 31.03.2009 18:30 Akupunktur-Arbeitskreis"),
           QStringLiteral("07.04.2009 17:00 – 07.04.2009 18:30 Akupunktur-Arbeitskreis")}},
+        {"BerlinSeriesWithExdatesAndOverrideInUtcAcrossTheMarchSwitch", "sommerzeit/serie-mit-ausnahmen-im-maerz.ics", QDate(2026, 3, 23), QDate(2026, 4, 5),
+         {QStringLiteral("26.03.2026 07:30 – 26.03.2026 08:00 Frühsprechstunde"),
+          QStringLiteral("28.03.2026 02:30 – 28.03.2026 03:00 Bereitschaft ohne die Umstellungsnacht"),
+          QStringLiteral("28.03.2026 02:30 – 28.03.2026 03:00 Nachtbereitschaft"),
+          QStringLiteral("28.03.2026 07:30 – 28.03.2026 08:00 Frühsprechstunde"),
+          QStringLiteral("29.03.2026 02:30 – 29.03.2026 03:00 Nachtbereitschaft"),
+          QStringLiteral("29.03.2026 07:30 – 29.03.2026 08:00 Frühsprechstunde"),
+          QStringLiteral("30.03.2026 02:30 – 30.03.2026 03:00 Bereitschaft ohne die Umstellungsnacht"),
+          QStringLiteral("30.03.2026 02:30 – 30.03.2026 03:00 Nachtbereitschaft"),
+          QStringLiteral("31.03.2026 08:30 – 31.03.2026 09:00 Frühsprechstunde (später)"),
+          QStringLiteral("01.04.2026 07:30 – 01.04.2026 08:00 Frühsprechstunde")}},
+        {"BerlinSeriesWithExdateAndOverrideInUtcAcrossTheOctoberSwitch", "sommerzeit/serie-ueber-die-umstellung-im-oktober.ics", QDate(2026, 10, 12), QDate(2026, 11, 8),
+         {QStringLiteral("18.10.2026 02:30 – 18.10.2026 03:30 Nachtbereitschaft im Herbst"),
+          QStringLiteral("18.10.2026 02:30 – 18.10.2026 03:30 Sonntagsdienst"),
+          QStringLiteral("19.10.2026 09:00 – 19.10.2026 10:00 Wochenbesprechung"),
+          QStringLiteral("25.10.2026 02:30 – 25.10.2026 03:30 Nachtbereitschaft im Herbst"),
+          QStringLiteral("27.10.2026 09:00 – 27.10.2026 10:00 Wochenbesprechung (Dienstag)"),
+          QStringLiteral("01.11.2026 02:30 – 01.11.2026 03:30 Nachtbereitschaft im Herbst"),
+          QStringLiteral("01.11.2026 02:30 – 01.11.2026 03:30 Sonntagsdienst"),
+          QStringLiteral("02.11.2026 09:00 – 02.11.2026 10:00 Wochenbesprechung")}},
         {"AllDayEventsSeriesWithUtcUntilDurationAndZeroLength", "ganztaegig/ganztaegige-termine.ics", QDate(2026, 3, 1), QDate(2026, 4, 5),
          {QStringLiteral("06.03.2026 00:00 – 06.03.2026 23:59 Fortbildungstag"),
           QStringLiteral("13.03.2026 00:00 – 13.03.2026 23:59 Fortbildungstag"),
@@ -642,7 +662,7 @@ TEST(ICalendarCorpusFilesTest, EveryFileOfTheCorpusIsACase)
     }
     Unused.sort();
     EXPECT_TRUE(Unused.isEmpty()) << Unused.join(QLatin1Char('\n')).toStdString();
-    EXPECT_GE(Used.size(), 50);
+    EXPECT_GE(Used.size(), 60);
 }
 
 } // namespace

@@ -630,6 +630,17 @@ std::vector<TImportCase> ImportCases()
          March1, March31,
          {QStringLiteral("09.03.2026 14:00 – 09.03.2026 15:00 New York"),
           QStringLiteral("10.03.2026 10:00 – 10.03.2026 11:00 Tokio")}},
+        {"DoubledAndSkippedHoursOfAnotherZoneAsTheRfcReadsThem",
+         // 1 November 01:30 in New York happens twice: the first (summer time) is meant;
+         // 8 March 02:30 does not happen: read with the offset before the gap.
+         Calendar("BEGIN:VEVENT\nUID:herbst@example\nDTSTAMP:20260101T000000Z\n"
+                  "DTSTART;TZID=America/New_York:20261101T013000\nDURATION:PT30M\nSUMMARY:Zweimal\nEND:VEVENT\n"
+                  "BEGIN:VEVENT\nUID:fruehling@example\nDTSTAMP:20260101T000000Z\n"
+                  "DTSTART;TZID=America/New_York:20260308T023000\nDURATION:PT30M\nSUMMARY:Nie\nEND:VEVENT\n",
+                  NewYorkZone),
+         March1, QDate(2026, 11, 30),
+         {QStringLiteral("08.03.2026 08:30 – 08.03.2026 09:00 Nie"),
+          QStringLiteral("01.11.2026 06:30 – 01.11.2026 07:00 Zweimal")}},
         {"FloatingTimeFoldedEscapedSummary",
          Calendar("BEGIN:VEVENT\nUID:kongress@example\nDTSTAMP:20260101T000000Z\n"
                   "DTSTART:20260313T090000\nDTEND:20260314T170000\n"
