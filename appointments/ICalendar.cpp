@@ -33,6 +33,15 @@ constexpr int NotizLaenge = 255;
 // times looked at. A real calendar needs a small part of it; a rule that
 // would walk every second of years is refused when it is used up.
 constexpr qint64 KalenderAufwand = 20000000;
+// Components nest three deep in what calendar programs write (a calendar, an
+// event, its alarm); libical frees and prints them recursively.
+constexpr int HoechsteTiefe = 10;
+// Dates of events outside these years are no appointments of a practice, and
+// far outside them libical's and the system's arithmetic of times gives out.
+constexpr int ErstesJahr = 1583;  // the first whole year of the Gregorian calendar
+constexpr int LetztesJahr = 2199;
+// More zones than any calendar program writes into one file.
+constexpr int HoechstensZonen = 100;
 
 const char *const PraxisZone = "Europe/Berlin";
 
@@ -696,10 +705,15 @@ const std::map<QByteArray, std::vector<QByteArray>> &ReliedOn()
 }
 
 // The components of the text as its BEGIN and END lines nest them, with the
-// relied-on properties counted. Folded lines are joined first (RFC 5545 3.1).
+// relied-on properties counted; only the components compared later are
+// kept. Folded lines are joined first (RFC 5545 3.1). Runs before libical
+// reads the text, so that nesting too deep for it is refused first.
 TRohKomponente RohStruktur(const QString &Inhalt)
 {
+    static const std::map<QByteArray, std::vector<QByteArray>> Verglichen = {
+        {"", {"VCALENDAR"}}, {"VCALENDAR", {"VEVENT", "VTIMEZONE"}}, {"VTIMEZONE", {"STANDARD", "DAYLIGHT"}}};
     TRohKomponente Wurzel;
+    // The open components, outermost first; nullptr for one not kept.
     std::vector<TRohKomponente *> Stapel{&Wurzel};
     const auto Zeile = [&](const QString &L) {
         int Ende = 0;
@@ -709,9 +723,18 @@ TRohKomponente RohStruktur(const QString &Inhalt)
         const int Doppelpunkt = L.indexOf(QLatin1Char(':'), Ende);
         const QString Wert = Doppelpunkt < 0 ? QString() : L.mid(Doppelpunkt + 1).trimmed();
         if (Name == "BEGIN") {
-            TRohKomponente &Oben = *Stapel.back();
-            Oben.Teile.push_back(TRohKomponente{Wert.toUpper().toLatin1(), {}, {}, {}, {}});
-            Stapel.push_back(&Oben.Teile.back());
+            if (int(Stapel.size()) > HoechsteTiefe)
+                Refuse(QStringLiteral("Ihre Teile sind zu tief ineinander verschachtelt (mehr als %1 Ebenen).")
+                           .arg(HoechsteTiefe));
+            TRohKomponente *Oben = Stapel.back();
+            const QByteArray Art = Wert.toUpper().toLatin1();
+            const auto Teile = Oben ? Verglichen.find(Oben->Art) : Verglichen.end();
+            if (Teile != Verglichen.end() && std::find(Teile->second.begin(), Teile->second.end(), Art) != Teile->second.end()) {
+                Oben->Teile.push_back(TRohKomponente{Art, {}, {}, {}, {}});
+                Stapel.push_back(&Oben->Teile.back());
+            } else {
+                Stapel.push_back(nullptr);
+            }
             return;
         }
         if (Name == "END") {
@@ -719,6 +742,8 @@ TRohKomponente RohStruktur(const QString &Inhalt)
                 Stapel.pop_back();
             return;
         }
+        if (!Stapel.back())
+            return;
         TRohKomponente &K = *Stapel.back();
         const auto Art = ReliedOn().find(K.Art);
         if (Art == ReliedOn().end() || Wert.isEmpty()
@@ -785,7 +810,7 @@ void PruefeKomponente(icalcomponent *C, const TRohKomponente &Roh)
         for (icalcomponent *K = icalcomponent_get_first_component(C, Kind); K; K = icalcomponent_get_next_component(C, Kind))
             Gelesen.push_back(K);
         if (Gelesen.size() != ImText.size())
-            Refuse(QStringLiteral("Ein Teil der Kalenderdatei ist nicht lesbar (%1).").arg(QString::fromLatin1(Teil)));
+            Refuse(QStringLiteral("Ein Teil von ihr ist nicht lesbar (%1).").arg(QString::fromLatin1(Teil)));
         for (size_t i = 0; i < Gelesen.size(); ++i)
             PruefeKomponente(Gelesen[i], *ImText[i]);
     }
@@ -800,7 +825,7 @@ void PruefeVollstaendig(const std::vector<icalcomponent *> &Kalender, const TRoh
         if (R.Art == "VCALENDAR")
             ImText.push_back(&R);
     if (ImText.size() != Kalender.size())
-        Refuse(QStringLiteral("Ein Teil der Kalenderdatei ist nicht lesbar (VCALENDAR)."));
+        Refuse(QStringLiteral("Ein Teil von ihr ist nicht lesbar (VCALENDAR)."));
     for (size_t i = 0; i < Kalender.size(); ++i)
         PruefeKomponente(Kalender[i], *ImText[i]);
 }
@@ -832,7 +857,7 @@ icaltimezone *ZoneVon(icalproperty *P, const icaltimetype &T, icalcomponent *Kal
     }
     if (!Zone)
         Refuse(QStringLiteral("Der Termin „%1“ nennt die Zeitzone „%2“, die weder in der Datei beschrieben noch "
-                              "bekannt ist. Die Datei wurde nicht eingelesen.")
+                              "bekannt ist.")
                    .arg(Bezeichnung(Ev), Text(Name)));
     return Zone;
 }
@@ -860,8 +885,16 @@ TZeit Zeit(icalproperty *P, const icaltimetype &T, icalcomponent *Kalender, ical
 {
     // The parser takes any digits; a 45th of the 13th month would be moved silently into another year.
     if (!QDate::isValid(T.year, T.month, T.day) || (!T.is_date && !QTime::isValid(T.hour, T.minute, qMin(T.second, 59))))
-        Refuse(QStringLiteral("Der Termin „%1“ enthält ein ungültiges Datum (%2). Die Datei wurde nicht eingelesen.")
+        Refuse(QStringLiteral("Der Termin „%1“ enthält ein ungültiges Datum (%2).")
                    .arg(Bezeichnung(Ev), Text(icalproperty_get_property_name(P))));
+    if (T.year < ErstesJahr || T.year > LetztesJahr)
+        Refuse(QStringLiteral("Der Termin „%1“ nennt ein Datum im Jahr %2 (%3). Daten vor %4 oder nach %5 nimmt der "
+                              "Terminkalender nicht an.")
+                   .arg(Bezeichnung(Ev))
+                   .arg(T.year)
+                   .arg(Text(icalproperty_get_property_name(P)))
+                   .arg(ErstesJahr)
+                   .arg(LetztesJahr));
     TZeit Z;
     Z.Wert = T;
     Z.Zone = ZoneVon(P, T, Kalender, Ev);
@@ -930,6 +963,12 @@ QString Schluessel(const TZeit &Z)
     return QDateTime::fromSecsSinceEpoch(Moment(T, Z.Zone), Qt::UTC).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
 }
 
+// A duration in seconds; libical's own sum is an int that large values overflow.
+qint64 Sekunden(const icaldurationtype &D)
+{
+    return (((qint64(D.weeks) * 7 + D.days) * 24 + D.hours) * 60 + D.minutes) * 60 + D.seconds;
+}
+
 struct TDauer
 {
     bool Ganztaegig = false;
@@ -981,29 +1020,31 @@ TEreignis Lies(icalcomponent *Ev, icalcomponent *Kalender)
     E.Notiz = NotizVon(Ev);
     icalproperty *Start = icalcomponent_get_first_property(Ev, ICAL_DTSTART_PROPERTY);
     if (!Start)
-        Refuse(QStringLiteral("Der Termin „%1“ hat keinen Beginn (DTSTART). Die Datei wurde nicht eingelesen.")
+        Refuse(QStringLiteral("Der Termin „%1“ hat keinen Beginn (DTSTART).")
                    .arg(Bezeichnung(Ev)));
     const icaltimetype Beginn = icalproperty_get_dtstart(Start);
-    if (icaltime_is_null_time(Beginn) || !icaltime_is_valid_time(Beginn))
-        Refuse(QStringLiteral("Der Beginn des Termins „%1“ ist kein gültiges Datum. Die Datei wurde nicht eingelesen.")
-                   .arg(Bezeichnung(Ev)));
+    if (icaltime_is_null_time(Beginn))
+        Refuse(QStringLiteral("Der Beginn des Termins „%1“ ist kein gültiges Datum.").arg(Bezeichnung(Ev)));
     E.Beginn = Zeit(Start, Beginn, Kalender, Ev);
+    if (!icaltime_is_valid_time(Beginn))
+        Refuse(QStringLiteral("Der Beginn des Termins „%1“ ist kein gültiges Datum.").arg(Bezeichnung(Ev)));
     E.Dauer.Ganztaegig = Beginn.is_date;
 
     icalproperty *EndP = icalcomponent_get_first_property(Ev, ICAL_DTEND_PROPERTY);
     icalproperty *DauerP = icalcomponent_get_first_property(Ev, ICAL_DURATION_PROPERTY);
     const QString EndeFalsch =
-        QStringLiteral("Der Termin „%1“ endet vor seinem Beginn. Die Datei wurde nicht eingelesen.").arg(Bezeichnung(Ev));
+        QStringLiteral("Der Termin „%1“ endet vor seinem Beginn.").arg(Bezeichnung(Ev));
     if (EndP) {
         const icaltimetype EndeWert = icalproperty_get_dtend(EndP);
-        if (icaltime_is_null_time(EndeWert) || !icaltime_is_valid_time(EndeWert))
-            Refuse(QStringLiteral("Das Ende des Termins „%1“ ist kein gültiges Datum. Die Datei wurde nicht eingelesen.")
-                       .arg(Bezeichnung(Ev)));
+        if (icaltime_is_null_time(EndeWert))
+            Refuse(QStringLiteral("Das Ende des Termins „%1“ ist kein gültiges Datum.").arg(Bezeichnung(Ev)));
         if (bool(EndeWert.is_date) != bool(Beginn.is_date))
             Refuse(QStringLiteral("Beginn und Ende des Termins „%1“ sind verschieden angegeben (einmal als Tag, einmal "
-                                  "mit Uhrzeit). Die Datei wurde nicht eingelesen.")
+                                  "mit Uhrzeit).")
                        .arg(Bezeichnung(Ev)));
         const TZeit Ende = Zeit(EndP, EndeWert, Kalender, Ev);
+        if (!icaltime_is_valid_time(EndeWert))
+            Refuse(QStringLiteral("Das Ende des Termins „%1“ ist kein gültiges Datum.").arg(Bezeichnung(Ev)));
         if (Beginn.is_date) {
             E.Dauer.Tage = int(Naiv(Beginn).daysTo(Naiv(EndeWert)));
             if (E.Dauer.Tage < 0)
@@ -1019,21 +1060,26 @@ TEreignis Lies(icalcomponent *Ev, icalcomponent *Kalender)
     } else if (DauerP) {
         const icaldurationtype D = icalproperty_get_duration(DauerP);
         if (icaldurationtype_is_bad_duration(D))
-            Refuse(QStringLiteral("Die Dauer des Termins „%1“ ist nicht lesbar. Die Datei wurde nicht eingelesen.")
+            Refuse(QStringLiteral("Die Dauer des Termins „%1“ ist nicht lesbar.")
                        .arg(Bezeichnung(Ev)));
         if (D.is_neg)
             Refuse(EndeFalsch);
-        const qint64 Sekunden = icaldurationtype_as_int(D);
+        const qint64 Lang = Sekunden(D);
+        if (Lang / 86400 > qint64(LetztesJahr - ErstesJahr + 1) * 366)
+            Refuse(QStringLiteral("Der Termin „%1“ dauert bis nach dem Jahr %2.").arg(Bezeichnung(Ev)).arg(LetztesJahr));
         if (Beginn.is_date)
-            E.Dauer.Tage = int(Sekunden / 86400);
+            E.Dauer.Tage = int(Lang / 86400);
         else
-            E.Dauer.Sekunden = Sekunden;
+            E.Dauer.Sekunden = Lang;
     } else if (Beginn.is_date) {
         E.Dauer.Tage = 1;  // a date alone is that one day
     }
     // "From Monday to Monday" of a whole day is read as the one day meant.
     if (E.Dauer.Ganztaegig && E.Dauer.Tage < 1)
         E.Dauer.Tage = 1;
+    const QDateTime Ende = E.Dauer.Ganztaegig ? Naiv(Beginn).addDays(E.Dauer.Tage) : Naiv(Beginn).addSecs(E.Dauer.Sekunden);
+    if (!Ende.isValid() || Ende.date().year() > LetztesJahr)
+        Refuse(QStringLiteral("Der Termin „%1“ dauert bis nach dem Jahr %2.").arg(Bezeichnung(Ev)).arg(LetztesJahr));
     return E;
 }
 
@@ -1194,17 +1240,87 @@ void Erweitere(const TEreignis &E, icalcomponent *Kalender, const QDate &Von, co
             continue;
         }
         const TZeit Start = Zeit(P, R.period.start, Kalender, Ev);
-        qint64 Sekunden = 0;
+        qint64 Lang = 0;
         if (!icaltime_is_null_time(R.period.end)) {
-            TZeit PEnde = Zeit(P, R.period.end, Kalender, Ev);
-            Sekunden = Lokal(Start).secsTo(Lokal(PEnde));
+            Lang = Lokal(Start).secsTo(Lokal(Zeit(P, R.period.end, Kalender, Ev)));
         } else {
-            Sekunden = icaldurationtype_as_int(R.period.duration);
+            Lang = Sekunden(R.period.duration);
+            if (R.period.duration.is_neg)
+                Lang = -Lang;
         }
-        if (Sekunden < 0)
-            Refuse(QStringLiteral("Ein Zusatztermin von „%1“ endet vor seinem Beginn. Die Datei wurde nicht eingelesen.")
-                       .arg(Bezeichnung(Ev)));
-        Nimm(Start, Sekunden, -1);
+        if (Lang < 0)
+            Refuse(QStringLiteral("Ein Zusatztermin von „%1“ endet vor seinem Beginn.").arg(Bezeichnung(Ev)));
+        if (!Lokal(Start).addSecs(Lang).isValid() || Lokal(Start).addSecs(Lang).date().year() > LetztesJahr)
+            Refuse(QStringLiteral("Ein Zusatztermin von „%1“ dauert bis nach dem Jahr %2.").arg(Bezeichnung(Ev)).arg(LetztesJahr));
+        Nimm(Start, Lang, -1);
+    }
+}
+
+// libical expands a zone the file describes at its first use, from each
+// rule's start up to 2037. Every zone a calendar program writes changes by
+// yearly rules ("the last Sunday in March"); any other rule could make that
+// expansion endless, and libical takes its time over a yearly rule that
+// never meets. So each rule of a zone is checked before any time is read.
+void PruefeZonen(icalcomponent *Kalender, qint64 &Aufwand)
+{
+    int Anzahl = 0;
+    for (icalcomponent *Z = icalcomponent_get_first_component(Kalender, ICAL_VTIMEZONE_COMPONENT); Z;
+         Z = icalcomponent_get_next_component(Kalender, ICAL_VTIMEZONE_COMPONENT)) {
+        if (++Anzahl > HoechstensZonen)
+            Refuse(QStringLiteral("Sie beschreibt mehr als %1 Zeitzonen.").arg(HoechstensZonen));
+        icalproperty *Tzid = icalcomponent_get_first_property(Z, ICAL_TZID_PROPERTY);
+        const QString Name = Tzid ? Text(icalproperty_get_tzid(Tzid)) : QString();
+        const auto Falsch = [&Name](const QString &Grund) {
+            Refuse(QStringLiteral("Die Zeitzone „%1“ der Datei ist fehlerhaft beschrieben: %2").arg(Name, Grund));
+        };
+        int Wechsel = 0;
+        for (icalcomponent *W = icalcomponent_get_first_component(Z, ICAL_ANY_COMPONENT); W;
+             W = icalcomponent_get_next_component(Z, ICAL_ANY_COMPONENT)) {
+            const icalcomponent_kind Art = icalcomponent_isa(W);
+            if (Art != ICAL_XSTANDARD_COMPONENT && Art != ICAL_XDAYLIGHT_COMPONENT)
+                continue;
+            ++Wechsel;
+            icalproperty *Start = icalcomponent_get_first_property(W, ICAL_DTSTART_PROPERTY);
+            const icaltimetype Beginn = Start ? icalproperty_get_dtstart(Start) : icaltime_null_time();
+            if (!Start || !QDate::isValid(Beginn.year, Beginn.month, Beginn.day)
+                || !QTime::isValid(Beginn.hour, Beginn.minute, qMin(Beginn.second, 59)) || Beginn.year > LetztesJahr)
+                Falsch(QStringLiteral("Ein Wechsel hat keinen gültigen Beginn (DTSTART)."));
+            for (icalproperty *P = icalcomponent_get_first_property(W, ICAL_RRULE_PROPERTY); P;
+                 P = icalcomponent_get_next_property(W, ICAL_RRULE_PROPERTY)) {
+                icalrecurrencetype R = icalproperty_get_rrule(P);
+                char *RegelText = icalproperty_as_ical_string_r(P);
+                const QString Regel = Text(RegelText).trimmed();
+                icalmemory_free_buffer(RegelText);
+                if (R.freq != ICAL_YEARLY_RECURRENCE || R.by_second[0] != ICAL_RECURRENCE_ARRAY_MAX
+                    || R.by_minute[0] != ICAL_RECURRENCE_ARRAY_MAX || R.by_hour[0] != ICAL_RECURRENCE_ARRAY_MAX
+                    || R.by_week_no[0] != ICAL_RECURRENCE_ARRAY_MAX || R.by_set_pos[0] != ICAL_RECURRENCE_ARRAY_MAX)
+                    Falsch(QStringLiteral("„%1“ ist keine jährliche Umstellung.").arg(Regel));
+                // Whether the rule meets at all, looked for over two cycles of weekdays and leap years.
+                R.count = 0;
+                R.until = icaltime_null_time();
+                TRegelLauf Lauf;
+                Lauf.Beginn = Naiv(Beginn);
+                Lauf.Ab = Lauf.Beginn;
+                Lauf.Ende = Lauf.Beginn.addYears(56);
+                struct TGetroffen
+                {
+                };
+                bool Trifft = false;
+                try {
+                    const TRegelErgebnis Ergebnis = Wiederhole(R, Lauf, Aufwand, [](const QDateTime &) { throw TGetroffen(); });
+                    if (Ergebnis == TRegelErgebnis::Unlesbar)
+                        Falsch(QStringLiteral("„%1“ ist nicht lesbar.").arg(Regel));
+                    if (Ergebnis == TRegelErgebnis::ZuAufwendig)
+                        Refuse(QStringLiteral("Ihre Zeitzonen sind zu aufwendig beschrieben."));
+                } catch (const TGetroffen &) {
+                    Trifft = true;
+                }
+                if (!Trifft)
+                    Falsch(QStringLiteral("„%1“ trifft auf keinen Tag.").arg(Regel));
+            }
+        }
+        if (Wechsel == 0)
+            Falsch(QStringLiteral("Sie nennt weder Normal- noch Sommerzeit."));
     }
 }
 
@@ -1216,6 +1332,7 @@ bool Abgesagt(icalcomponent *Ev)
 void LiesKalender(icalcomponent *Kalender, const QDate &Von, const QDate &Bis, qint64 &Aufwand,
                   std::vector<TKalenderVorkommen> &Ergebnis)
 {
+    PruefeZonen(Kalender, Aufwand);
     // Occurrences a single event of the same UID replaces (RECURRENCE-ID).
     std::map<QString, QSet<QString>> Ersetzt;
     std::vector<TEreignis> Einzelne, Serien;
@@ -1317,27 +1434,38 @@ QByteArray KalenderText(const std::vector<TKalenderExport> &Termine, bool Diagno
     return Ergebnis;
 }
 
-std::vector<TKalenderVorkommen> LeseKalender(const QByteArray &Roh, const QDate &Von, const QDate &Bis)
+namespace {
+
+std::vector<TKalenderVorkommen> LeseKalenderText(const QByteArray &Roh, const QDate &Von, const QDate &Bis)
 {
     PraxisZoneComponent();
+    if (Roh.size() > KalenderHoechstgroesse)
+        Refuse(QStringLiteral("Sie ist größer als %1 MB. Exportieren Sie im Programm, aus dem sie stammt, nur die Zeit, "
+                              "die Sie brauchen.")
+                   .arg(KalenderHoechstgroesse / (1024 * 1024)));
     QStringDecoder Utf8(QStringDecoder::Utf8);
     QString Inhalt = Utf8.decode(Roh);
     if (Utf8.hasError())
-        Refuse(QStringLiteral("Die Kalenderdatei ist nicht in UTF-8 geschrieben und wurde nicht eingelesen."));
+        Refuse(QStringLiteral("Sie ist nicht in UTF-8 geschrieben. Speichern Sie sie im Programm, aus dem sie stammt, "
+                              "als UTF-8 oder exportieren Sie sie dort neu."));
+    // libical reads a C string: whatever follows a zero byte would be lost without a word.
+    if (Inhalt.contains(QChar(0)))
+        Refuse(QStringLiteral("Sie enthält Nullzeichen und ist damit keine Textdatei."));
     if (Inhalt.startsWith(QChar(0xFEFF)))
         Inhalt.remove(0, 1);
     if (ErsteZeile(Inhalt).compare(QStringLiteral("BEGIN:VCALENDAR"), Qt::CaseInsensitive) != 0)
-        Refuse(QStringLiteral("Die Datei ist keine iCalendar-Datei (sie beginnt nicht mit „BEGIN:VCALENDAR“)."));
+        Refuse(QStringLiteral("Sie ist keine iCalendar-Datei (sie beginnt nicht mit „BEGIN:VCALENDAR“)."));
     // A file cut off in transfer still parses as far as it goes; only its
     // closing line shows that nothing is missing.
     if (LetzteZeile(Inhalt).compare(QStringLiteral("END:VCALENDAR"), Qt::CaseInsensitive) != 0)
-        Refuse(QStringLiteral("Die Kalenderdatei ist unvollständig (das abschließende „END:VCALENDAR“ fehlt) und wurde "
-                              "nicht eingelesen."));
+        Refuse(QStringLiteral("Sie ist unvollständig (das abschließende „END:VCALENDAR“ fehlt)."));
+    const TRohKomponente Struktur = RohStruktur(Inhalt);
 
     const QByteArray Text = Inhalt.toUtf8();
+    Inhalt.clear();
     TComponentPtr Wurzel(icalparser_parse_string(Text.constData()));
     if (!Wurzel)
-        Refuse(QStringLiteral("Die Kalenderdatei ist nicht lesbar und wurde nicht eingelesen."));
+        Refuse(QStringLiteral("Sie ist nicht lesbar."));
     std::vector<icalcomponent *> Kalender;
     const icalcomponent_kind Art = icalcomponent_isa(Wurzel.get());
     if (Art == ICAL_VCALENDAR_COMPONENT) {
@@ -1348,8 +1476,8 @@ std::vector<TKalenderVorkommen> LeseKalender(const QByteArray &Roh, const QDate 
             Kalender.push_back(K);
     }
     if (Kalender.empty())
-        Refuse(QStringLiteral("Die Datei ist keine iCalendar-Datei (sie enthält keinen Kalender)."));
-    PruefeVollstaendig(Kalender, RohStruktur(Inhalt));
+        Refuse(QStringLiteral("Sie ist keine iCalendar-Datei (sie enthält keinen Kalender)."));
+    PruefeVollstaendig(Kalender, Struktur);
 
     std::vector<TKalenderVorkommen> Ergebnis;
     qint64 Aufwand = KalenderAufwand;
@@ -1359,6 +1487,25 @@ std::vector<TKalenderVorkommen> LeseKalender(const QByteArray &Roh, const QDate 
         return std::tie(A.BeginnDatum, A.BeginnUhrzeit) < std::tie(B.BeginnDatum, B.BeginnUhrzeit);
     });
     return Ergebnis;
+}
+
+} // namespace
+
+std::vector<TKalenderVorkommen> LeseKalender(const QByteArray &Roh, const QDate &Von, const QDate &Bis,
+                                             const QString &Dateiname)
+{
+    try {
+        return LeseKalenderText(Roh, Von, Bis);
+    } catch (const EKalenderFehler &Fehler) {
+        throw EKalenderFehler(KalenderdateiAbgelehnt(Dateiname, Fehler.Meldung()));
+    }
+}
+
+QString KalenderdateiAbgelehnt(const QString &Dateiname, const QString &Grund)
+{
+    if (Dateiname.isEmpty())
+        return QStringLiteral("Die Kalenderdatei wurde nicht eingelesen. %1").arg(Grund);
+    return QStringLiteral("Die Kalenderdatei „%1“ wurde nicht eingelesen. %2").arg(Dateiname, Grund);
 }
 
 void SpeichereKalenderdatei(const QString &FileName, const QByteArray &Text)
@@ -1664,17 +1811,23 @@ QString TKalenderAustausch::KalenderKennung()
 
 TKalenderImport TKalenderAustausch::Importieren(const QString &FileName, const QDate &Von, const QDate &Bis)
 {
+    const QString Name = QFileInfo(FileName).fileName();
     QFile Datei(FileName);
     if (!Datei.open(QIODevice::ReadOnly))
-        Refuse(QStringLiteral("Die Kalenderdatei „%1“ konnte nicht geöffnet werden: %2")
-                   .arg(QFileInfo(FileName).fileName(), Datei.errorString()));
-    return ImportiereText(Datei.readAll(), Von, Bis);
+        Refuse(QStringLiteral("Die Kalenderdatei „%1“ konnte nicht geöffnet werden: %2").arg(Name, Datei.errorString()));
+    // At most one byte more than a calendar may have: a huge file, or a
+    // device that never ends, is refused without being read whole.
+    const QByteArray Inhalt = Datei.read(KalenderHoechstgroesse + 1);
+    if (Datei.error() != QFileDevice::NoError)
+        Refuse(QStringLiteral("Die Kalenderdatei „%1“ konnte nicht gelesen werden: %2").arg(Name, Datei.errorString()));
+    return ImportiereText(Inhalt, Von, Bis, Name);
 }
 
-TKalenderImport TKalenderAustausch::ImportiereText(const QByteArray &Text, const QDate &Von, const QDate &Bis)
+TKalenderImport TKalenderAustausch::ImportiereText(const QByteArray &Text, const QDate &Von, const QDate &Bis,
+                                                   const QString &Dateiname)
 {
     // The whole file is read and checked before the first row is written.
-    const std::vector<TKalenderVorkommen> Liste = LeseKalender(Text, Von, Bis);
+    const std::vector<TKalenderVorkommen> Liste = LeseKalender(Text, Von, Bis, Dateiname);
 
     int Farbe = DefaultTerminfarbe;
     {

@@ -57,6 +57,9 @@ class TADODatenModule;
 // give more for the shown days is refused while it is read, before the
 // occurrences beyond are even made.
 constexpr int KalenderHoechstzahl = 20000;
+// A larger file is refused before it is read: libical needs about ten times
+// its size in memory. Calendars a practice imports are a small part of it.
+constexpr qint64 KalenderHoechstgroesse = 10 * 1024 * 1024;
 
 // Refusal of a file, or a file that could not be written: the text is for the user.
 class EKalenderFehler : public std::runtime_error
@@ -99,8 +102,14 @@ QString TerminUID(int EinzelterminID, const QString &Kennung);
 
 // Every occurrence of the file's events that touches the days Von … Bis,
 // ordered by begin. Throws EKalenderFehler for a file that is not a whole,
-// readable calendar.
-std::vector<TKalenderVorkommen> LeseKalender(const QByteArray &Text, const QDate &Von, const QDate &Bis);
+// readable calendar, or one that would cost more than any calendar may (its
+// size, its nesting, dates before 1583 or after 2199, rules of its zones or
+// events that would take unbounded work); the message names the file
+// (Dateiname, its name without folder) and the reason.
+std::vector<TKalenderVorkommen> LeseKalender(const QByteArray &Text, const QDate &Von, const QDate &Bis,
+                                             const QString &Dateiname = QString());
+// The message for a refused file: "Die Kalenderdatei „…“ wurde nicht eingelesen. <Grund>".
+QString KalenderdateiAbgelehnt(const QString &Dateiname, const QString &Grund);
 
 // The Windows zone names Outlook and Exchange write, each with the zone it
 // stands for; an event in such a zone is read in it even when the file does
@@ -158,7 +167,8 @@ public:
     // appointments without participant, in the colour "Terminfarbe". Throws
     // EKalenderFehler (nothing stored) for an unreadable file.
     TKalenderImport Importieren(const QString &FileName, const QDate &Von, const QDate &Bis);
-    TKalenderImport ImportiereText(const QByteArray &Text, const QDate &Von, const QDate &Bis);
+    TKalenderImport ImportiereText(const QByteArray &Text, const QDate &Von, const QDate &Bis,
+                                   const QString &Dateiname = QString());
 
 private:
     std::vector<TKalenderExport> Lade(const QString &Sql, const std::vector<std::pair<QString, QVariant>> &Werte);

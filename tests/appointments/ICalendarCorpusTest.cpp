@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -608,6 +609,12 @@ std::vector<TCorpusCase> CorpusCases()
           QStringLiteral("27.03.2026 00:00 – 30.03.2026 23:59 Urlaub"),
           QStringLiteral("31.03.2026 00:00 – 31.03.2026 23:59 Monatsabschluss"),
           QStringLiteral("03.04.2026 00:00 – 03.04.2026 23:59 Fortbildungstag")}},
+        {"RulesThatNeverMeetEndAtTheShownDays", "feindlich/regeln-die-nie-treffen.ics", QDate(2026, 3, 9), QDate(2026, 3, 15),
+         {QStringLiteral("10.03.2026 08:00 – 10.03.2026 08:30 Jede Sekunde am 30. Februar"),
+          QStringLiteral("11.03.2026 08:00 – 11.03.2026 08:30 Vierzigster Montag im Monat"),
+          QStringLiteral("12.03.2026 08:00 – 12.03.2026 08:30 Täglich am 31. April"),
+          QStringLiteral("13.03.2026 08:00 – 13.03.2026 08:30 Alle zwei Stunden um neun"),
+          QStringLiteral("14.03.2026 08:00 – 14.03.2026 08:30 Jährlich am 30. Februar")}},
         {"EventsInTokyoSydneyKolkataAndUtcZone", "zeitzonen/andere-zeitzonen.ics", QDate(2026, 3, 16), QDate(2026, 4, 12),
          {QStringLiteral("20.03.2026 09:00 – 20.03.2026 10:00 Videosprechstunde Tokio"),
           QStringLiteral("25.03.2026 14:00 – 25.03.2026 15:00 Ayurveda-Austausch"),
@@ -647,11 +654,79 @@ TEST_P(ICalendarCorpusTest, ImportsExactlyTheAppointmentsTheFileMeansAndASecondI
 
 INSTANTIATE_TEST_SUITE_P(Files, ICalendarCorpusTest, ::testing::ValuesIn(CorpusCases()), KeloTest::PrintedName());
 
+// --- files that must be refused ---------------------------------------------------------------
+
+struct TRefusedCase
+{
+    const char *Name;
+    const char *File;
+    QDate From;
+    QDate To;
+    const char *Reason;  // what the message says after naming the file
+};
+
+void PrintTo(const TRefusedCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+std::vector<TRefusedCase> RefusedCases()
+{
+    const QDate Monday(2026, 3, 9), Sunday(2026, 3, 15);
+    return {
+        {"TenSeriesEveryMinuteForAWeek", "feindlich/zehn-serien-jede-minute.ics", Monday, Sunday,
+         "Sie ergibt für die gezeigten Tage mehr als 20.000 Termine"},
+        {"EverySecondWithoutEnd", "feindlich/jede-sekunde-ohne-ende.ics", Monday, Sunday,
+         "Sie ergibt für die gezeigten Tage mehr als 20.000 Termine, zu viele Termine für einen Import (zuletzt „Takt“)"},
+        {"ZoneChangingEverySecond", "feindlich/zeitzone-wechselt-jede-sekunde.ics", Monday, Sunday,
+         "Die Zeitzone „Praxiszeit“ der Datei ist fehlerhaft beschrieben: „RRULE:FREQ=SECONDLY“ ist keine jährliche "
+         "Umstellung."},
+        {"ZoneRuleThatNeverMeets", "feindlich/zeitzone-regel-trifft-nie.ics", Monday, Sunday,
+         "Die Zeitzone „Praxiszeit“ der Datei ist fehlerhaft beschrieben: „RRULE:FREQ=YEARLY;BYMONTHDAY=30;BYMONTH=2“ "
+         "trifft auf keinen Tag."},
+        {"InTheYear9999", "feindlich/jahr-9999.ics", Monday, Sunday,
+         "Der Termin „Weltuntergang“ nennt ein Datum im Jahr 9999 (DTSTART)."},
+        {"DailySinceTheYear1", "feindlich/jahr-1-taeglich.ics", Monday, Sunday,
+         "Der Termin „Seit Anbeginn“ nennt ein Datum im Jahr 1 (DTSTART)."},
+        {"TenMillionWeeksLong", "feindlich/dauer-zehn-millionen-wochen.ics", Monday, Sunday,
+         "Der Termin „Ewig“ dauert bis nach dem Jahr 2199."},
+        {"BrokenUtf8", "feindlich/kaputtes-utf8.ics", Monday, Sunday, "Sie ist nicht in UTF-8 geschrieben."},
+        {"ZeroByteInTheMiddle", "feindlich/nullzeichen.ics", Monday, Sunday, "Sie enthält Nullzeichen"},
+        {"NestedSixtyFourDeep", "feindlich/tief-verschachtelt.ics", Monday, Sunday,
+         "Ihre Teile sind zu tief ineinander verschachtelt (mehr als 10 Ebenen)."},
+    };
+}
+
+class ICalendarRefusedCorpusTest : public ICalendarCorpusFixture, public ::testing::WithParamInterface<TRefusedCase>
+{
+};
+
+TEST_P(ICalendarRefusedCorpusTest, IsRefusedWithAMessageNamingTheFileAndNothingIsStored)
+{
+    const TRefusedCase &Case = GetParam();
+    const QString Name = QFileInfo(CorpusPath(Case.File)).fileName();
+    try {
+        TKalenderAustausch(*module).Importieren(CorpusPath(Case.File), Case.From, Case.To);
+        ADD_FAILURE() << "the file was taken";
+    } catch (const EKalenderFehler &Error) {
+        const QString Start = QStringLiteral("Die Kalenderdatei „%1“ wurde nicht eingelesen. ").arg(Name);
+        EXPECT_TRUE(Error.Meldung().startsWith(Start)) << Error.Meldung().toStdString();
+        EXPECT_TRUE(Error.Meldung().contains(QString::fromUtf8(Case.Reason))) << Error.Meldung().toStdString();
+    }
+    EXPECT_EQ(Count("Einzeltermine"), 0);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, ICalendarRefusedCorpusTest, ::testing::ValuesIn(RefusedCases()),
+                         KeloTest::PrintedName());
+
 // Every file of the corpus is some case's file, so that none lies there untested.
 TEST(ICalendarCorpusFilesTest, EveryFileOfTheCorpusIsACase)
 {
     QSet<QString> Used;
     for (const TCorpusCase &Case : CorpusCases())
+        Used.insert(QString::fromUtf8(Case.File));
+    for (const TRefusedCase &Case : RefusedCases())
         Used.insert(QString::fromUtf8(Case.File));
     QStringList Unused;
     const QDir Root(QStringLiteral(KELO_ICS_DIR));

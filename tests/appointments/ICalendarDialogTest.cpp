@@ -174,7 +174,8 @@ TEST_F(ICalendarDialogTest, ARefusedFileIsExplainedAsAnErrorAndStoresNothing)
     File.close();
     EXPECT_TRUE(KalenderImportieren(nullptr, *module, QDate(2026, 3, 30), QDate(2026, 4, 30)).empty());
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.front().startsWith(QStringLiteral("Die Kalenderdatei ist unvollständig"))) << messages.front().toStdString();
+    EXPECT_EQ(messages.front(), QStringLiteral("Die Kalenderdatei „Kaputt.ics“ wurde nicht eingelesen. Sie ist "
+                                               "unvollständig (das abschließende „END:VCALENDAR“ fehlt)."));
     EXPECT_EQ(types, QList<TMsgDlgType>{mtError});
     EXPECT_EQ(scalarData(QStringLiteral("SELECT Count(*) FROM Einzeltermine")).toInt(), 2);
 }

@@ -851,6 +851,113 @@ TEST_F(ICalendarDataTest, AFailureWhileStoringLeavesNoRowOfTheFileBehind)
     EXPECT_FALSE(module->ADOCKeloDaten().InTransaction());
 }
 
+// --- files made to hurt -------------------------------------------------------------------------
+
+class ICalendarHostileFileTest : public ICalendarDataTest
+{
+protected:
+    QString Write(const char *Name, const QByteArray &Text)
+    {
+        const QString Path = dir.filePath(QString::fromLatin1(Name));
+        QFile File(Path);
+        EXPECT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Text);
+        return Path;
+    }
+
+    // The message the import of the file gives; empty when it was taken.
+    QString Refusal(const QString &Path)
+    {
+        try {
+            TKalenderAustausch(*module).Importieren(Path, QDate(2026, 3, 1), QDate(2026, 3, 31));
+        } catch (const EKalenderFehler &Error) {
+            return Error.Meldung();
+        }
+        return QString();
+    }
+};
+
+TEST_F(ICalendarHostileFileTest, AFileLargerThanACalendarMayBeIsRefusedUnread)
+{
+    QByteArray Text = Calendar(GoodEvent);
+    Text.insert(Text.indexOf("BEGIN:VEVENT"), QByteArray(int(KalenderHoechstgroesse), 'X').replace(0, 10, "X-FUELLER:"));
+    Text.insert(Text.indexOf("BEGIN:VEVENT"), "\r\n");
+    ASSERT_GT(Text.size(), KalenderHoechstgroesse);
+    EXPECT_EQ(Refusal(Write("Riesig.ics", Text)),
+              QStringLiteral("Die Kalenderdatei „Riesig.ics“ wurde nicht eingelesen. Sie ist größer als 10 MB. "
+                             "Exportieren Sie im Programm, aus dem sie stammt, nur die Zeit, die Sie brauchen."));
+    EXPECT_EQ(Count("Einzeltermine"), 0);
+}
+
+TEST_F(ICalendarHostileFileTest, ADeviceThatNeverEndsIsRefusedAsTooLarge)
+{
+    // Read through QFile like a file chosen in the dialog; reading stops one byte beyond the limit.
+    EXPECT_TRUE(Refusal(QStringLiteral("/dev/zero")).startsWith(
+        QStringLiteral("Die Kalenderdatei „zero“ wurde nicht eingelesen. Sie ist größer als 10 MB.")));
+}
+
+TEST_F(ICalendarHostileFileTest, NestingHalfAMillionDeepIsRefusedBeforeLibicalBuildsIt)
+{
+    // libical builds and frees its components recursively: this file ends it with a stack overflow.
+    constexpr int Depth = 500000;
+    QByteArray Text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    Text += QByteArray("BEGIN:X\r\n").repeated(Depth) + QByteArray("END:X\r\n").repeated(Depth);
+    Text += "END:VCALENDAR\r\n";
+    ASSERT_LT(Text.size(), KalenderHoechstgroesse);
+    EXPECT_EQ(Refusal(Write("Tief.ics", Text)),
+              QStringLiteral("Die Kalenderdatei „Tief.ics“ wurde nicht eingelesen. Ihre Teile sind zu tief ineinander "
+                             "verschachtelt (mehr als 10 Ebenen)."));
+}
+
+TEST_F(ICalendarHostileFileTest, NestingAsCalendarProgramsWriteItIsRead)
+{
+    // Calendar, event, alarm, and a vendor's component inside the alarm.
+    const QByteArray Text = Calendar("BEGIN:VEVENT\nUID:a@x\nDTSTART:20260310T090000\nDTEND:20260310T100000\n"
+                                     "SUMMARY:Mit Erinnerung\nBEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT15M\n"
+                                     "BEGIN:X-HERSTELLER\nX-WERT:1\nEND:X-HERSTELLER\nEND:VALARM\nEND:VEVENT\n");
+    EXPECT_EQ(Refusal(Write("Normal.ics", Text)), QString());
+    EXPECT_EQ(Count("Einzeltermine"), 1);
+}
+
+TEST_F(ICalendarHostileFileTest, MoreZonesThanAnyProgramWritesAreRefused)
+{
+    QByteArray Zones;
+    for (int i = 0; i <= 100; ++i)
+        Zones += "BEGIN:VTIMEZONE\nTZID:Zone " + QByteArray::number(i)
+                 + "\nBEGIN:STANDARD\nDTSTART:19701025T030000\nTZOFFSETFROM:+0200\nTZOFFSETTO:+0100\n"
+                   "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\nEND:STANDARD\nEND:VTIMEZONE\n";
+    EXPECT_EQ(Refusal(Write("Zonen.ics", Calendar(GoodEvent, Zones.constData()))),
+              QStringLiteral("Die Kalenderdatei „Zonen.ics“ wurde nicht eingelesen. Sie beschreibt mehr als 100 "
+                             "Zeitzonen."));
+}
+
+TEST_F(ICalendarHostileFileTest, AZoneWithoutAnyChangeIsRefusedRatherThanReadAsUtc)
+{
+    const QByteArray Text = Calendar("BEGIN:VEVENT\nUID:a@x\nDTSTART;TZID=Leer:20260310T090000\nSUMMARY:Leer\n"
+                                     "END:VEVENT\n",
+                                     "BEGIN:VTIMEZONE\nTZID:Leer\nEND:VTIMEZONE\n");
+    EXPECT_EQ(Refusal(Write("Leer.ics", Text)),
+              QStringLiteral("Die Kalenderdatei „Leer.ics“ wurde nicht eingelesen. Die Zeitzone „Leer“ der Datei ist "
+                             "fehlerhaft beschrieben: Sie nennt weder Normal- noch Sommerzeit."));
+}
+
+TEST_F(ICalendarHostileFileTest, YearsAtTheEdgesOfTheWindowAreTakenAndBeyondRefused)
+{
+    // A birthday series from 1604 (the year Apple writes for a birthday without year) is read.
+    EXPECT_EQ(Refusal(Write("Geburtstag.ics",
+                            Calendar("BEGIN:VEVENT\nUID:g@x\nDTSTART;VALUE=DATE:16040312\nRRULE:FREQ=YEARLY\n"
+                                     "SUMMARY:Geburtstag\nEND:VEVENT\n"))),
+              QString());
+    EXPECT_EQ(Rows(), QStringList{QStringLiteral("12.03.2026 00:00 – 12.03.2026 23:59 Geburtstag")});
+    EXPECT_TRUE(Refusal(Write("Alt.ics", Calendar("BEGIN:VEVENT\nUID:a@x\nDTSTART;VALUE=DATE:15821231\n"
+                                                  "RRULE:FREQ=YEARLY\nSUMMARY:Alt\nEND:VEVENT\n")))
+                    .endsWith(QStringLiteral("Der Termin „Alt“ nennt ein Datum im Jahr 1582 (DTSTART). Daten vor 1583 "
+                                             "oder nach 2199 nimmt der Terminkalender nicht an.")));
+    EXPECT_TRUE(Refusal(Write("Spaet.ics", Calendar("BEGIN:VEVENT\nUID:s@x\nDTSTART:20260310T090000\n"
+                                                    "RDATE:22000101T090000\nSUMMARY:Spät\nEND:VEVENT\n")))
+                    .contains(QStringLiteral("im Jahr 2200 (RDATE)")));
+}
+
 // --- there and back through the practice -------------------------------------------------------
 
 TEST_F(ICalendarDataTest, AnExportedPeriodImportedIntoAnotherPracticeGivesTheSameTimes)
