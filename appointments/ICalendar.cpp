@@ -4,6 +4,7 @@
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
+#include "core/KeloDateTime.h"
 #include "core/KeloMessages.h"
 #include "core/StdRegistry.h"
 
@@ -1809,7 +1810,8 @@ QString TKalenderAustausch::KalenderKennung()
     return Kennung;
 }
 
-TKalenderImport TKalenderAustausch::Importieren(const QString &FileName, const QDate &Von, const QDate &Bis)
+TKalenderImport TKalenderAustausch::Importieren(const QString &FileName, const QDate &Von, const QDate &Bis,
+                                                const TKalenderRueckfrage &Rueckfrage)
 {
     const QString Name = QFileInfo(FileName).fileName();
     QFile Datei(FileName);
@@ -1820,14 +1822,100 @@ TKalenderImport TKalenderAustausch::Importieren(const QString &FileName, const Q
     const QByteArray Inhalt = Datei.read(KalenderHoechstgroesse + 1);
     if (Datei.error() != QFileDevice::NoError)
         Refuse(QStringLiteral("Die Kalenderdatei „%1“ konnte nicht gelesen werden: %2").arg(Name, Datei.errorString()));
-    return ImportiereText(Inhalt, Von, Bis, Name);
+    return ImportiereText(Inhalt, Von, Bis, Name, Rueckfrage);
 }
 
+namespace {
+
+QString Zeitraum(const QDate &Von, const QDate &Bis)
+{
+    if (Von == Bis)
+        return KeloDateTime::formatShortDate(Von);
+    return KeloDateTime::formatShortDate(Von) + QStringLiteral(" – ") + KeloDateTime::formatShortDate(Bis);
+}
+
+// What is unusual about an import: "insgesamt 14.400 Termine für die Zeit …
+// (mehr als 5.000 für einen Import); am 09.03.2026 allein 1.440 Termine (mehr
+// als 100 an einem Tag), an 6 weiteren Tagen ebenso". Empty when nothing is.
+QString Ungewoehnlich(int Anzahl, const std::map<QDate, int> &JeTag, const QDate &Von, const QDate &Bis)
+{
+    const QLocale Deutsch(QLocale::German);
+    QStringList Teile;
+    if (Anzahl > KalenderImportGrenze)
+        Teile << QStringLiteral("insgesamt %1 Termine für die Zeit %2 (mehr als %3 für einen Import)")
+                     .arg(Deutsch.toString(Anzahl), Zeitraum(Von, Bis), Deutsch.toString(KalenderImportGrenze));
+    QDate Voll;
+    int Meiste = 0, Volle = 0;
+    for (const auto &[Tag, Termine] : JeTag) {
+        if (Termine <= KalenderTagesGrenze)
+            continue;
+        ++Volle;
+        if (Termine > Meiste) {
+            Meiste = Termine;
+            Voll = Tag;
+        }
+    }
+    if (Volle > 0) {
+        QString Tag = QStringLiteral("am %1 allein %2 Termine (mehr als %3 an einem Tag)")
+                          .arg(KeloDateTime::formatShortDate(Voll), Deutsch.toString(Meiste),
+                               Deutsch.toString(KalenderTagesGrenze));
+        if (Volle == 2)
+            Tag += QStringLiteral(", an einem weiteren Tag ebenso");
+        else if (Volle > 2)
+            Tag += QStringLiteral(", an %1 weiteren Tagen ebenso").arg(Deutsch.toString(Volle - 1));
+        Teile << Tag;
+    }
+    return Teile.join(QStringLiteral("; "));
+}
+
+} // namespace
+
 TKalenderImport TKalenderAustausch::ImportiereText(const QByteArray &Text, const QDate &Von, const QDate &Bis,
-                                                   const QString &Dateiname)
+                                                   const QString &Dateiname, const TKalenderRueckfrage &Rueckfrage)
 {
     // The whole file is read and checked before the first row is written.
     const std::vector<TKalenderVorkommen> Liste = LeseKalender(Text, Von, Bis, Dateiname);
+
+    // What the import would add, in all and per day, before anything is
+    // written: a file that brings unusually many asks first (or is refused
+    // when nobody can be asked), and "No" stores nothing.
+    {
+        TSavepoint Schritt(FDaten.ADOCKeloDaten());
+        ErzeugeTabellen();
+        Schritt.Release();
+    }
+    int Anzahl = 0;
+    std::map<QDate, int> JeTag;
+    {
+        TADOQuery Vorhanden(&FDaten.ADOCKeloDaten());
+        Vorhanden.SetSQL(QString::fromUtf8(VorhandenSql));
+        for (const TKalenderVorkommen &V : Liste) {
+            Vorhanden.ParamByName("UID").SetValue(V.UID);
+            Vorhanden.ParamByName("Vorkommen").SetValue(V.Vorkommen);
+            Vorhanden.Open();
+            const bool Schon = !Vorhanden.Eof();
+            Vorhanden.Close();
+            if (!Schon) {
+                ++Anzahl;
+                ++JeTag[V.BeginnDatum];
+            }
+        }
+    }
+    if (const QString Grund = Ungewoehnlich(Anzahl, JeTag, Von, Bis); !Grund.isEmpty()) {
+        const QString Name = Dateiname.isEmpty() ? QString() : QStringLiteral(" „%1“").arg(Dateiname);
+        if (!Rueckfrage)
+            Refuse(QStringLiteral("Die Kalenderdatei%1 wurde nicht eingelesen. Sie bringt ungewöhnlich viele Termine: "
+                                  "%2. Meist ist dann eine Wiederholungsregel fehlerhaft.")
+                       .arg(Name, Grund));
+        if (!Rueckfrage(QStringLiteral("Die Kalenderdatei%1 bringt ungewöhnlich viele Termine: %2. Meist ist dann eine "
+                                       "Wiederholungsregel fehlerhaft.\n\nSollen die Termine trotzdem eingelesen "
+                                       "werden? Bei „Nein“ wird nichts eingelesen.")
+                            .arg(Name, Grund))) {
+            TKalenderImport Abgelehnt;
+            Abgelehnt.Abgelehnt = true;
+            return Abgelehnt;
+        }
+    }
 
     int Farbe = DefaultTerminfarbe;
     {

@@ -57,6 +57,14 @@ class TADODatenModule;
 // give more for the shown days is refused while it is read, before the
 // occurrences beyond are even made.
 constexpr int KalenderHoechstzahl = 20000;
+// An import that would add more appointments than this, or more than
+// KalenderTagesGrenze to one day, asks first (TKalenderRueckfrage); such a
+// number is rarely meant and most often a rule gone wrong ("every minute").
+constexpr int KalenderImportGrenze = 5000;
+constexpr int KalenderTagesGrenze = 100;
+// Asks the user whether to import anyway; the question (German) names the
+// file, the number and the day. True imports, false stores nothing.
+using TKalenderRueckfrage = std::function<bool(const QString &Frage)>;
 // A larger file is refused before it is read: libical needs about ten times
 // its size in memory. Calendars a practice imports are a small part of it.
 constexpr qint64 KalenderHoechstgroesse = 10 * 1024 * 1024;
@@ -143,6 +151,7 @@ struct TKalenderImport
 {
     std::vector<TEinzelterminData> Termine;  // the appointments stored, with their new keys
     int Vorhanden = 0;  // occurrences skipped because an earlier import stored them already
+    bool Abgelehnt = false;  // the user answered the question with No: nothing was stored
 };
 
 // The appointments of the practice file as iCalendar, and a file's events
@@ -165,10 +174,13 @@ public:
 
     // Reads the file and stores its occurrences within Von … Bis as new
     // appointments without participant, in the colour "Terminfarbe". Throws
-    // EKalenderFehler (nothing stored) for an unreadable file.
-    TKalenderImport Importieren(const QString &FileName, const QDate &Von, const QDate &Bis);
+    // EKalenderFehler (nothing stored) for an unreadable file. An import
+    // beyond KalenderImportGrenze or KalenderTagesGrenze asks Rueckfrage
+    // first; without one it is refused.
+    TKalenderImport Importieren(const QString &FileName, const QDate &Von, const QDate &Bis,
+                                const TKalenderRueckfrage &Rueckfrage = {});
     TKalenderImport ImportiereText(const QByteArray &Text, const QDate &Von, const QDate &Bis,
-                                   const QString &Dateiname = QString());
+                                   const QString &Dateiname = QString(), const TKalenderRueckfrage &Rueckfrage = {});
 
 private:
     std::vector<TKalenderExport> Lade(const QString &Sql, const std::vector<std::pair<QString, QVariant>> &Werte);
