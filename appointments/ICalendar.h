@@ -11,6 +11,8 @@
 
 #include <QVariant>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -43,11 +45,29 @@ class TADODatenModule;
 //
 // Importing: the events of a file that touch the given days become
 // appointments without participant; recurring events are expanded to single
-// appointments within those days only. A file that cannot be read whole is
-// refused with a German message and nothing is stored; the stored rows are
+// appointments within those days only. A file whose events or zones cannot
+// be read whole is refused with a German message and nothing is stored (what
+// is never imported, such as alarms, to-dos or an empty location, may be
+// unreadable); the stored rows are
 // written in one transaction. Which event and which occurrence an
 // appointment came from is kept in the practice file (table
 // "Kalenderimporte"), so importing the same file again adds nothing twice.
+
+// No import ever stores more appointments than this: a file whose events
+// give more for the shown days is refused while it is read, before the
+// occurrences beyond are even made.
+constexpr int KalenderHoechstzahl = 20000;
+// An import that would add more appointments than this, or more than
+// KalenderTagesGrenze to one day, asks first (TKalenderRueckfrage); such a
+// number is rarely meant and most often a rule gone wrong ("every minute").
+constexpr int KalenderImportGrenze = 5000;
+constexpr int KalenderTagesGrenze = 100;
+// Asks the user whether to import anyway; the question (German) names the
+// file, the number and the day. True imports, false stores nothing.
+using TKalenderRueckfrage = std::function<bool(const QString &Frage)>;
+// A larger file is refused before it is read: libical needs about ten times
+// its size in memory. Calendars a practice imports are a small part of it.
+constexpr qint64 KalenderHoechstgroesse = 10 * 1024 * 1024;
 
 // Refusal of a file, or a file that could not be written: the text is for the user.
 class EKalenderFehler : public std::runtime_error
@@ -90,8 +110,38 @@ QString TerminUID(int EinzelterminID, const QString &Kennung);
 
 // Every occurrence of the file's events that touches the days Von … Bis,
 // ordered by begin. Throws EKalenderFehler for a file that is not a whole,
-// readable calendar.
-std::vector<TKalenderVorkommen> LeseKalender(const QByteArray &Text, const QDate &Von, const QDate &Bis);
+// readable calendar, or one that would cost more than any calendar may (its
+// size, its nesting, dates before 1583 or after 2199, rules of its zones or
+// events that would take unbounded work); the message names the file
+// (Dateiname, its name without folder) and the reason.
+std::vector<TKalenderVorkommen> LeseKalender(const QByteArray &Text, const QDate &Von, const QDate &Bis,
+                                             const QString &Dateiname = QString());
+// The message for a refused file: "Die Kalenderdatei „…“ wurde nicht eingelesen. <Grund>".
+QString KalenderdateiAbgelehnt(const QString &Dateiname, const QString &Grund);
+
+// The Windows zone names Outlook and Exchange write, each with the zone it
+// stands for; an event in such a zone is read in it even when the file does
+// not describe the zone.
+const std::vector<std::pair<QString, QString>> &WindowsZonen();
+
+// The occurrences of a recurrence rule (RFC 5545 3.3.10, "FREQ=WEEKLY;…")
+// after its start, in order. Times are wall-clock times of the start's zone,
+// given as QDateTime in Qt::UTC. Only occurrences from Ab to Ende are passed
+// to Nimm, but a COUNT counts every one since the start (the start being the
+// first). Aufwand is the work still allowed (candidate days and times looked
+// at); the walk stops with ZuAufwendig when it is used up, so no rule runs
+// unbounded, whatever its parts.
+struct TRegelLauf
+{
+    QDateTime Beginn;               // DTSTART
+    bool NurTag = false;            // DTSTART is a day without time
+    std::optional<QDateTime> Bis;   // UNTIL on the same clock, inclusive
+    QDateTime Ab;
+    QDateTime Ende;
+};
+enum class TRegelErgebnis { Fertig, Unlesbar, ZuAufwendig };
+TRegelErgebnis KalenderRegel(const QString &Regel, const TRegelLauf &Lauf, qint64 &Aufwand,
+                             const std::function<void(const QDateTime &)> &Nimm);
 
 // Writes the file under a temporary name and renames it, so that a failed or
 // interrupted export never leaves half a file or destroys an older one.
@@ -101,6 +151,7 @@ struct TKalenderImport
 {
     std::vector<TEinzelterminData> Termine;  // the appointments stored, with their new keys
     int Vorhanden = 0;  // occurrences skipped because an earlier import stored them already
+    bool Abgelehnt = false;  // the user answered the question with No: nothing was stored
 };
 
 // The appointments of the practice file as iCalendar, and a file's events
@@ -123,9 +174,13 @@ public:
 
     // Reads the file and stores its occurrences within Von … Bis as new
     // appointments without participant, in the colour "Terminfarbe". Throws
-    // EKalenderFehler (nothing stored) for an unreadable file.
-    TKalenderImport Importieren(const QString &FileName, const QDate &Von, const QDate &Bis);
-    TKalenderImport ImportiereText(const QByteArray &Text, const QDate &Von, const QDate &Bis);
+    // EKalenderFehler (nothing stored) for an unreadable file. An import
+    // beyond KalenderImportGrenze or KalenderTagesGrenze asks Rueckfrage
+    // first; without one it is refused.
+    TKalenderImport Importieren(const QString &FileName, const QDate &Von, const QDate &Bis,
+                                const TKalenderRueckfrage &Rueckfrage = {});
+    TKalenderImport ImportiereText(const QByteArray &Text, const QDate &Von, const QDate &Bis,
+                                   const QString &Dateiname = QString(), const TKalenderRueckfrage &Rueckfrage = {});
 
 private:
     std::vector<TKalenderExport> Lade(const QString &Sql, const std::vector<std::pair<QString, QVariant>> &Werte);

@@ -132,8 +132,11 @@ std::vector<TEinzelterminData> KalenderImportieren(QWidget *Parent, TADODatenMod
     if (Datei.isEmpty())
         return {};
     TKalenderImport Ergebnis;
+    const TKalenderRueckfrage Rueckfrage = [](const QString &Frage) {
+        return MessageDialog(Frage, mtConfirmation, mbYes | mbNo, 0) == mrYes;
+    };
     try {
-        Ergebnis = TKalenderAustausch(Daten).Importieren(Datei, Von, Bis);
+        Ergebnis = TKalenderAustausch(Daten).Importieren(Datei, Von, Bis, Rueckfrage);
     } catch (const EKalenderFehler &Fehler) {
         MessageDialog(Fehler.Meldung(), mtError, mbOK, 0);
         return {};
@@ -142,6 +145,8 @@ std::vector<TEinzelterminData> KalenderImportieren(QWidget *Parent, TADODatenMod
                       0);
         return {};
     }
+    if (Ergebnis.Abgelehnt)
+        return {};  // the user said No to the question, which said that nothing is stored then
     const int Neu = int(Ergebnis.Termine.size());
     QString Meldung = Neu == 1 ? QStringLiteral("1 Termin aus der Zeit %1 wurde eingelesen.").arg(Zeitraum(Von, Bis))
                                : QStringLiteral("%1 Termine aus der Zeit %2 wurden eingelesen.")

@@ -45,8 +45,10 @@ bool KalenderExportieren(QWidget *Parent, TADODatenModule &Daten, const QDate &V
                          int EinzelterminID);
 
 // The import of the calendar window: the file chosen, its events of the
-// shown days stored, the result told. Returns the stored appointments, which
-// the window broadcasts as inserted; empty when cancelled or refused (the
-// message was shown, nothing was stored).
+// shown days stored, the result told. A file that brings unusually many
+// appointments (KalenderImportGrenze, KalenderTagesGrenze) asks first.
+// Returns the stored appointments, which the window broadcasts as inserted;
+// empty when cancelled, answered "Nein" or refused (the message was shown,
+// nothing was stored).
 std::vector<TEinzelterminData> KalenderImportieren(QWidget *Parent, TADODatenModule &Daten, const QDate &Von,
                                                    const QDate &Bis);

@@ -5,6 +5,7 @@
 #include "tests/support/ModalDialogs.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
@@ -174,9 +175,62 @@ TEST_F(ICalendarDialogTest, ARefusedFileIsExplainedAsAnErrorAndStoresNothing)
     File.close();
     EXPECT_TRUE(KalenderImportieren(nullptr, *module, QDate(2026, 3, 30), QDate(2026, 4, 30)).empty());
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.front().startsWith(QStringLiteral("Die Kalenderdatei ist unvollständig"))) << messages.front().toStdString();
+    EXPECT_EQ(messages.front(), QStringLiteral("Die Kalenderdatei „Kaputt.ics“ wurde nicht eingelesen. Sie ist "
+                                               "unvollständig (das abschließende „END:VCALENDAR“ fehlt)."));
     EXPECT_EQ(types, QList<TMsgDlgType>{mtError});
     EXPECT_EQ(scalarData(QStringLiteral("SELECT Count(*) FROM Einzeltermine")).toInt(), 2);
+}
+
+// The ten series of the report repeat every minute: one day of them is 11,700 appointments.
+TEST_F(ICalendarDialogTest, AFileWithUnusuallyManyAppointmentsAsksFirstAndNoImportsNothing)
+{
+    ChosenFile = QDir(QStringLiteral(KELO_ICS_DIR)).filePath(QStringLiteral("feindlich/zehn-serien-jede-minute.ics"));
+    QList<TMsgDlgButtons> Buttons;
+    const TMessageDialogHandler Before =
+        SetMessageDialogHandler([this, &Buttons](const QString &Msg, TMsgDlgType Type, TMsgDlgButtons B, int) {
+            messages << Msg;
+            types << Type;
+            Buttons << B;
+            return int(mrNo);
+        });
+    EXPECT_TRUE(KalenderImportieren(nullptr, *module, QDate(2026, 3, 9), QDate(2026, 3, 9)).empty());
+    SetMessageDialogHandler(Before);
+    EXPECT_EQ(messages, QStringList{QStringLiteral(
+                            "Die Kalenderdatei „zehn-serien-jede-minute.ics“ bringt ungewöhnlich viele Termine: insgesamt "
+                            "11.700 Termine für die Zeit 09.03.2026 (mehr als 5.000 für einen Import); am 09.03.2026 "
+                            "allein 11.700 Termine (mehr als 100 an einem Tag). Meist ist dann eine Wiederholungsregel "
+                            "fehlerhaft.\n\nSollen die Termine trotzdem eingelesen werden? Bei „Nein“ wird nichts "
+                            "eingelesen.")});
+    EXPECT_EQ(types, QList<TMsgDlgType>{mtConfirmation});
+    EXPECT_EQ(Buttons, QList<TMsgDlgButtons>{mbYes | mbNo});
+    EXPECT_EQ(scalarData(QStringLiteral("SELECT Count(*) FROM Einzeltermine")).toInt(), 2);
+}
+
+TEST_F(ICalendarDialogTest, AnsweredYesTheAppointmentsComeAndAreTold)
+{
+    ChosenFile = dir.filePath(QStringLiteral("Blutdruck.ics"));
+    QFile File(ChosenFile);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Geraet//DE\r\nBEGIN:VEVENT\r\nUID:rr@x\r\n"
+               "DTSTART:20260311T080000\r\nDURATION:PT1M\r\nRRULE:FREQ=MINUTELY;INTERVAL=5;COUNT=120\r\n"
+               "SUMMARY:Blutdruck\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    File.close();
+    const TMessageDialogHandler Before =
+        SetMessageDialogHandler([this](const QString &Msg, TMsgDlgType Type, TMsgDlgButtons, int) {
+            messages << Msg;
+            types << Type;
+            return int(Type == mtConfirmation ? mrYes : mrOk);
+        });
+    const std::vector<TEinzelterminData> Stored =
+        KalenderImportieren(nullptr, *module, QDate(2026, 3, 9), QDate(2026, 3, 15));
+    SetMessageDialogHandler(Before);
+    EXPECT_EQ(Stored.size(), 120u);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("„Blutdruck.ics“ bringt ungewöhnlich viele Termine: am 11.03.2026 "
+                                                    "allein 120 Termine")))
+        << messages[0].toStdString();
+    EXPECT_EQ(messages[1], QStringLiteral("120 Termine aus der Zeit 09.03.2026 – 15.03.2026 wurden eingelesen."));
+    EXPECT_EQ(types, (QList<TMsgDlgType>{mtConfirmation, mtInformation}));
 }
 
 } // namespace
