@@ -327,7 +327,7 @@ TMahnlaufErgebnis MahnungenErstellen(TADODatenModule &Daten, TdmBerichte &Berich
     QStringList Hinweise;
     Ergebnis.Archivdateien = Archiv.Ablegen(&Hinweise);
     if (!Hinweise.isEmpty())
-        Hinweise << QStringLiteral("Das Archiv holt sie beim nächsten Start des Programms nach.");
+        Hinweise << QStringLiteral("Das Programm legt sie beim nächsten Start im Archiv ab.");
     if (!SammelEntwurf.isEmpty()) {
         if (std::rename(QFile::encodeName(SammelEntwurf).constData(), QFile::encodeName(Sammeldatei).constData()) == 0) {
             Ergebnis.Sammeldatei = Sammeldatei;

@@ -162,7 +162,7 @@ TEST(MahnlaufKill, TheArchiveHoldsExactlyWhatTheDatabaseRecordsAsSentAfterEveryK
     std::uniform_int_distribution<int> RundenBisKill(1, 3);
     std::uniform_int_distribution<int> PauseMikrosekunden(0, 250000);
     int Runde = 0;
-    int Abgelegt = 0, Entfernt = 0, TemporaereGesehen = 0;
+    int Abgelegt = 0, Entfernt = 0, TemporaereGesehen = 0, ImArchiv = 0;
     const int Anzahl = Kills();
     for (int Kill = 0; Kill < Anzahl; ++Kill) {
         SCOPED_TRACE("kill " + std::to_string(Kill) + ", first round " + std::to_string(Runde));
@@ -211,6 +211,7 @@ TEST(MahnlaufKill, TheArchiveHoldsExactlyWhatTheDatabaseRecordsAsSentAfterEveryK
         Abgelegt += Aufgeraeumt.Abgelegt;
         Entfernt += Aufgeraeumt.Entfernt;
         const TOrdner Danach = Archiv(ArchivOrdner);
+        ImArchiv = int(Danach.Sichtbar.size());
         EXPECT_TRUE(Danach.Temporaer.isEmpty()) << Danach.Temporaer.join(u' ').toStdString();
         EXPECT_EQ(Sortiert(Danach.Sichtbar), Sortiert(Verbucht.Dateien));
         EXPECT_TRUE(Danach.Unvollstaendig.isEmpty()) << Danach.Unvollstaendig.join(u' ').toStdString();
@@ -227,7 +228,7 @@ TEST(MahnlaufKill, TheArchiveHoldsExactlyWhatTheDatabaseRecordsAsSentAfterEveryK
     SetMessageDialogHandler(Vorher);
     std::cout << "[ Mahnlauf ] " << Anzahl << " kills, " << Runde << " rounds committed; the kills left "
               << TemporaereGesehen << " hidden copies: " << Entfernt << " unsent removed, " << Abgelegt
-              << " sent filed at the start\n";
+              << " sent filed at the start; " << ImArchiv << " documents in the archive, each once\n";
 }
 
 } // namespace
