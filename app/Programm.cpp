@@ -157,8 +157,8 @@ void RegisterModules(TfmAnwendung &mainWindow, TfmKatalog &katalog)
 
 } // namespace
 
-// Built in this order and torn down in the reverse one: the windows go before
-// the modules they read from.
+// Built in this order and torn down in the reverse one (the catalog window
+// aside): the windows go before the modules they read from.
 struct TProgramm::TTeile
 {
     TTeile(const QString &SettingsFile, const QString &DataFolder, bool Connect)
@@ -204,10 +204,13 @@ TProgramm::~TProgramm()
     // The hooks that reach into this program's windows end with it.
     TfmPatientenDlg::SetHilfe({});
     TfmSymptomverlauf::SetSymptomkatalog(nullptr);
-    // The catalog window is a child of the main window: it goes first, on
-    // its own, so that it stops its loaders before anything else is freed.
-    F->Katalog.reset();
+    // The windows borrow the catalogs' nodes and records (a point research
+    // keeps the terms of its grid, a diagnosis the symptoms it shows), also
+    // while they are freed: they all go with the main window while the
+    // catalog window still exists, and the catalog window goes last.
+    F->Katalog->setParent(nullptr);
     F->Hauptfenster.reset();
+    F->Katalog.reset();
 }
 
 TADODatenModule &TProgramm::Daten() { return F->Daten; }
