@@ -220,9 +220,12 @@ TEST_F(PracticeChecks, FindTheRowsADeletedPatientLeftBehind)
     const std::vector<TInvariantViolation> Found = Check.NewViolations();
     EXPECT_EQ(Rules(Found), QStringList{QStringLiteral("Verwaiste Zeile")});
     int Orphans = 0;
-    for (const TInvariantViolation &V : Found)
+    for (const TInvariantViolation &V : Found) {
         if (V.Text.startsWith(QLatin1String("Einzeltermine ")))
             ++Orphans;
+        // The books keep the invoices of a deleted patient.
+        EXPECT_FALSE(V.Text.startsWith(QLatin1String("Rechnungen "))) << V.Text.toStdString();
+    }
     EXPECT_EQ(Orphans, Appointments);
 }
 

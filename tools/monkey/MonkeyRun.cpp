@@ -265,6 +265,9 @@ struct TMonkey::TRun
 
     void Finding(const QString &Kind, const QString &Text, const QString &Key = QString())
     {
+        for (const TMonkeyFinding &Known : FFindings)
+            if (Known.Kind == Kind && (Key.isEmpty() ? Known.Text == Text : Known.Key == Key))
+                return;
         FLog.Add(0, QStringLiteral("BEFUND (%1): %2").arg(Kind, Text));
         FFindings.push_back({Kind, Text, FStep, FLog.Last(), Key});
     }
@@ -326,7 +329,7 @@ struct TMonkey::TRun
 
     bool LimitReached() const
     {
-        return !FFindings.empty() || (FLimits.Steps > 0 && FStep >= FLimits.Steps)
+        return (!FFindings.empty() && !FLimits.GoOn) || (FLimits.Steps > 0 && FStep >= FLimits.Steps)
                || (FLimits.Milliseconds > 0 && FClock.elapsed() >= FLimits.Milliseconds);
     }
 
@@ -463,7 +466,7 @@ struct TMonkey::TRun
         if (FCheckpoint && FLimits.CheckEvery > 0 && FStep >= FNextCheck) {
             FNextCheck = FStep + FLimits.CheckEvery;
             FCheckpoint(FStep);
-            if (!FFindings.empty())
+            if (LimitReached())
                 return;
         }
         CloseSurplusWindows();
@@ -903,7 +906,11 @@ QString TMonkeyResult::Report() const
     for (const TMonkeyFinding &F : Findings) {
         Lines << QStringLiteral("BEFUND in Fenster %1, Startwert %2, nach Schritt %3 (%4):").arg(Window).arg(Seed).arg(F.Step).arg(F.Kind);
         Lines << QStringLiteral("  %1").arg(F.Text);
-        Lines << QStringLiteral("  Wiederholen: kelo-monkey --seed %1 --fenster %2 --schritte %3").arg(Seed).arg(Window).arg(F.Step);
+        Lines << QStringLiteral("  Wiederholen: kelo-monkey --seed %1 --fenster %2 --schritte %3%4")
+                     .arg(Seed)
+                     .arg(Window)
+                     .arg(F.Step)
+                     .arg(WentOn ? QStringLiteral(" --weiter") : QString());
         // Findings of the same moment share their steps.
         if (Printed && *Printed == F.LastSteps)
             continue;
@@ -927,6 +934,7 @@ TMonkeyResult TMonkey::Run(const QString &Source, const QDate &Today)
     TMonkeyResult Result;
     Result.Window = FWindow.Name;
     Result.Seed = FSeed;
+    Result.WentOn = FLimits.GoOn;
     auto Say = [this](const QString &Line) {
         if (FOutput)
             FOutput(Line);

@@ -25,6 +25,7 @@ struct TMonkeyLimits
     qint64 Milliseconds = 0;   // 0: no limit
     int CheckEvery = 0;        // also check the practice's databases every so many steps (0: only at the end)
     bool ShowSteps = false;    // every step to the output as it is made
+    bool GoOn = false;         // go on after a finding (each finding is kept once)
 };
 
 struct TMonkeyFinding
@@ -41,6 +42,7 @@ struct TMonkeyResult
     QString Window;
     quint64 Seed = 0;
     int Steps = 0;
+    bool WentOn = false;  // the run went on after findings
     int Messages = 0;     // messages the program asked the user
     int Exceptions = 0;   // of them, exceptions the application handler showed
     qint64 Milliseconds = 0;
@@ -68,10 +70,10 @@ struct TMonkeyResult
 // one generator, and the controls are offered in the order the window made
 // them.
 //
-// The run stops at its limit or at its first finding: a message or an
-// exception with an internal text (InternalText.h), or damage in the
-// practice's databases afterwards (PracticeInvariants.h). A crash ends the
-// process with the last steps on the error output (StepLog.h).
+// The run stops at its limit or at its first finding (unless told to go on):
+// a message or an exception with an internal text (InternalText.h), or damage
+// in the practice's databases afterwards (PracticeInvariants.h). A crash ends
+// the process with the last steps on the error output (StepLog.h).
 //
 //   TMonkeyResult r = TMonkey(*FindMonkeyWindow("Patienten"), 7, {300}).Run(demoFolder, TMonkeyPractice::DemoToday());
 //   if (!r.Ok()) std::puts(qPrintable(r.Report()));

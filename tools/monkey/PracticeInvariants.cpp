@@ -97,6 +97,8 @@ void CheckOrphans(TADOConnection &Connection, const QString &Language, const QSt
         // A language relation is checked once per language file, the others once.
         if (!LanguageName.isEmpty() && Ref.ChildFile != TReference::Sprache && Ref.ParentFile != TReference::Sprache)
             continue;
+        if (Ref.Outlives)
+            continue;
         if (!HasTable(Connection, Child, Ref.Child) || !HasTable(Connection, Parent, Ref.Parent))
             continue;
         const QString Column = Quoted(QString::fromLatin1(Ref.Column));
@@ -212,7 +214,8 @@ const std::vector<TReference> &TPracticeInvariants::References()
         {R::Daten, "Behandlungsinformationen", "RubrikID", R::Sprache, "Informationen", "RubrikID"},
         {R::Daten, "Behandlungspunkte", "BehandlungsID", R::Daten, "Behandlungen", "BehandlungsID"},
         {R::Daten, "Behandlungspunkte", "PunktID", R::Daten, "Akupunkturpunkte", "PunktID"},
-        {R::Daten, "Rechnungen", "PatientenID", R::Daten, "Patienten", "PatientenID"},
+        {R::Daten, "Rechnungen", "PatientenID", R::Daten, "Patienten", "PatientenID",
+         "the books keep an invoice when its patient is deleted"},
         {R::Daten, "Rechnungspositionen", "RechnungsID", R::Daten, "Rechnungen", "RechnungsID"},
         {R::Daten, "Rechnungspositionen", "BefragungsID", R::Daten, "Befragungen", "BefragungsID"},
         {R::Daten, "Rechnungspositionen", "BehandlungsID", R::Daten, "Behandlungen", "BehandlungsID"},

@@ -13,7 +13,8 @@
 //   - no orphaned rows: a child row whose reference (Null and 0 mean "none")
 //     names a parent row that does not exist, for each reference column of
 //     the schema (References(), taken from core/KeloSchema.cpp, plus the
-//     calendar import's own table);
+//     calendar import's own table), except where the program keeps the child
+//     on purpose (an invoice outlives its deleted patient);
 //   - every invoice's stored Betrag and MwSt are the sums of its items by the
 //     one money rule (billing/rules/Rechnungssummen.h), to the cent (an empty
 //     sum counts as 0, as every reader of it takes it);
@@ -48,6 +49,9 @@ struct TReference
     TFile ParentFile;
     const char *Parent;
     const char *ParentColumn;
+    // Why the child row may outlive its parent by the program's own rule;
+    // such a relation is not checked.
+    const char *Outlives = nullptr;
 };
 
 class TPracticeInvariants

@@ -2,7 +2,8 @@
 // windows one after another and feeds each random input with a fixed seed.
 //
 //   kelo-monkey [--seed S] [--seconds N] [--schritte N] [--fenster NAME|alle]
-//               [--praxis <Datenordner>] [--patienten N] [--pruefen N] [--protokoll] [--liste]
+//               [--praxis <Datenordner>] [--patienten N] [--pruefen N] [--weiter]
+//               [--protokoll] [--liste]
 //
 // --seconds is the time of the whole call, shared by the windows; --schritte
 // ends each window after so many input steps (the way to repeat a finding:
@@ -56,7 +57,8 @@ QString Usage()
 {
     return QStringLiteral(
         "Aufruf: kelo-monkey [--seed S] [--seconds N] [--schritte N] [--fenster NAME|alle]\n"
-        "                    [--praxis <Datenordner>] [--patienten N] [--pruefen N] [--protokoll] [--liste]\n"
+        "                    [--praxis <Datenordner>] [--patienten N] [--pruefen N] [--weiter]\n"
+        "                    [--protokoll] [--liste]\n"
         "  --seed S        Startwert der Zufallseingaben (ohne: aus der Uhrzeit, wird ausgegeben)\n"
         "  --seconds N     Laufzeit des ganzen Aufrufs in Sekunden, auf die Fenster verteilt (60)\n"
         "  --schritte N    h\u00F6chstens so viele Eingabeschritte je Fenster\n"
@@ -64,6 +66,7 @@ QString Usage()
         "  --praxis ORDNER eine Kopie dieses Datenordners statt einer Demo-Praxis\n"
         "  --patienten N   Patienten der Demo-Praxis (60)\n"
         "  --pruefen N     die Datenbanken auch alle N Schritte pr\u00FCfen (200; 0: nur am Ende)\n"
+        "  --weiter        nach einem Befund weitermachen (jeder Befund einmal)\n"
         "  --protokoll     jeden Schritt ausgeben\n"
         "  --liste         die Fenster nennen");
 }
@@ -80,6 +83,7 @@ struct TCall
     int CheckEvery = 200;
     bool List = false;
     bool ShowSteps = false;
+    bool GoOn = false;
     QString Error;
 };
 
@@ -103,6 +107,8 @@ TCall Parse(const QStringList &Arguments)
             Call.List = true;
         } else if (A == QLatin1String("--protokoll")) {
             Call.ShowSteps = true;
+        } else if (A == QLatin1String("--weiter")) {
+            Call.GoOn = true;
         } else if (A == QLatin1String("--seed")) {
             if (Value(V)) {
                 Call.Seed = V.toULongLong(&Ok);
@@ -220,6 +226,7 @@ int main(int argc, char *argv[])
     Limits.Milliseconds = Call.Seconds > 0 ? qint64(Call.Seconds * 1000.0 / double(Windows.size())) : 0;
     Limits.CheckEvery = Call.CheckEvery;
     Limits.ShowSteps = Call.ShowSteps;
+    Limits.GoOn = Call.GoOn;
     int WithFindings = 0;
     QStringList Summary;
     for (const TMonkeyWindow *Window : Windows) {
