@@ -976,7 +976,9 @@ QString Mischen(const QString &Hauptdokument, const TDaten &Daten, TArt Art, con
     QStringList Gefunden;
     Felder(Paket.Inhalt.Wurzel, Docx, Gefunden);
 
-    // Documents taken in at a field that names no column.
+    // Documents taken in at a field that names no column, each once however
+    // often its field stands in the letter.
+    Gefunden.removeDuplicates();
     int Nummer = 0;
     for (const QString &Feld : std::as_const(Gefunden)) {
         if (Spaltenindex.Spalte(Feld) >= 0)
@@ -995,7 +997,6 @@ QString Mischen(const QString &Hauptdokument, const TDaten &Daten, TArt Art, con
             if (TKnoten *Auto = AutomatischeStile(Paket.Inhalt))
                 for (TKnoten &S : Stile)
                     Auto->Kinder.push_back(std::move(S));
-        Gefunden.removeAll(Feld);
     }
     Spalten(Paket.Inhalt.Wurzel, Spaltenindex);
     if (!Docx && Art == TArt::Briefe && Daten.Zeilen.size() > 1)
