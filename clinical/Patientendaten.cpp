@@ -28,6 +28,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 QString GermanState(const TDataSet &Data)
@@ -465,10 +467,19 @@ bool TfmPatientendaten::Loeschen()
         FPatienten->Cancel();
     FillPatientenData(MakeWParam(MK_PATIENTENDATA, MA_DELETED));
     const int ID = FPatientenData.PatientenID;
-    // Items already on an invoice stay there, no longer tied to the patient.
-    if (TADODatenModule *Daten = ADODatenModule())
-        Daten->UnlinkAbgerechnetePositionen(ID, 8);
-    FPatienten->Delete();
+    {
+        // The patient goes with the appointments and records that hang on the
+        // patient, all or nothing; items already on an invoice stay there, no
+        // longer tied to the patient.
+        std::optional<TSavepoint> Zusammen;
+        if (TADODatenModule *Daten = ADODatenModule(); Daten && FPatienten->Connection() == &Daten->ADOCKeloDaten()) {
+            Zusammen.emplace(Daten->ADOCKeloDaten());
+            Daten->PatientendatenLoeschen(ID);
+        }
+        FPatienten->Delete();
+        if (Zusammen)
+            Zusammen->Release();
+    }
     Broadcast();
     FPatienten->Close();
     FPatienten->Open();

@@ -181,8 +181,10 @@ void TfmTCMDiagnostik::DoShowObject(TMessage &Message)
     FList->AddItems(Data->TreeNode);
     FList->UpdateItems();
     PaintOrgans();
-    FTree->ClearTree();
+    // The index reads the records of the tree's nodes as it lets them go:
+    // it goes before the nodes do.
     FIdx->Clear();
+    FTree->ClearTree();
     if (QTreeWidgetItem *Copy = CopySymptom(Data->TreeNode)) {
         FTree->sortItems(0, Qt::AscendingOrder);
         FTree->expandAll();

@@ -936,3 +936,20 @@ void TADODatenModule::UnlinkAbgerechnetePositionen(int FremdID, int FremdIDTyp)
     SetKeyParams(query, FremdID, FremdIDTyp);
     query.ExecSQL();
 }
+
+void TADODatenModule::PatientendatenLoeschen(int PatientenID)
+{
+    // Children before their parents: every statement finds the rows it
+    // needs to name the ones it deletes.
+    static const char *const Schritte[] = {
+        "delPatientAbgerechnetePositionen", "delPatientPositionen", "delPatientBefunde",
+        "delPatientBehandlungsinformationen", "delPatientBehandlungspunkte", "delPatientBefragungen",
+        "delPatientBehandlungen", "delPatientEinzeltermine", "delPatientAuswahlen"};
+    TSavepoint Alles(FKeloDaten);
+    for (const char *Schritt : Schritte) {
+        TADOQuery &query = *FQueries.value(QString::fromLatin1(Schritt));
+        SetParamValues(query, QStringLiteral("PatientenID"), PatientenID);
+        query.ExecSQL();
+    }
+    Alles.Release();
+}

@@ -191,6 +191,14 @@ public:
     void SetKeyParams(TADOQuery &Query, int FremdID, int FremdIDTyp);
     void SetParamValues(TADOQuery &Query, const QString &Name, const QVariant &Value);
     void UnlinkAbgerechnetePositionen(int FremdID, int FremdIDTyp);
+    // Deletes what belongs to the patient alone, all or nothing: the
+    // appointments with their interviews, findings, treatments, notes and
+    // points, the items not yet invoiced, the patient's places in the
+    // selections. Invoiced items lose their links and stay on their invoices,
+    // and the invoices stay as they are: the books keep them. The patient's
+    // own row is the caller's (the record window deletes it in the same
+    // transaction).
+    void PatientendatenLoeschen(int PatientenID);
 
     // The named queries ("Patient", "Rechnung", "selAnzahlAbrechnungen" …).
     TADOQuery *Query(const QString &Name) const;

@@ -104,6 +104,49 @@ const TNamedQueryText QueryTexts[] = {
      "WHERE Behandlungen.EinzelterminID=:EinzelterminID) "
      "OR Rechnungspositionen.EinzelterminID=:EinzelterminID "
      "OR Rechnungspositionen.PatientenID=:PatientenID))"},
+    // Deleting a patient takes what belongs to the patient alone: the
+    // appointments with their interviews (and findings), treatments (and
+    // notes and points), the items not yet invoiced, the places in the
+    // selections. Items on an invoice lose every link to them first and stay.
+    {false, "delPatientAbgerechnetePositionen",
+     "UPDATE Rechnungspositionen SET Rechnungspositionen.BehandlungsID=Null, Rechnungspositionen.BefragungsID=Null, "
+     "Rechnungspositionen.EinzelterminID=Null, Rechnungspositionen.PatientenID=Null "
+     "WHERE Rechnungspositionen.RechnungsID Is Not Null AND (Rechnungspositionen.PatientenID=:PatientenID "
+     "OR Rechnungspositionen.EinzelterminID IN (SELECT Einzeltermine.EinzelterminID FROM Einzeltermine "
+     "WHERE Einzeltermine.PatientenID=:PatientenID) "
+     "OR Rechnungspositionen.BefragungsID IN (SELECT Befragungen.BefragungsID FROM Befragungen INNER JOIN Einzeltermine "
+     "ON Befragungen.EinzelterminID=Einzeltermine.EinzelterminID WHERE Einzeltermine.PatientenID=:PatientenID) "
+     "OR Rechnungspositionen.BehandlungsID IN (SELECT Behandlungen.BehandlungsID FROM Behandlungen INNER JOIN Einzeltermine "
+     "ON Behandlungen.EinzelterminID=Einzeltermine.EinzelterminID WHERE Einzeltermine.PatientenID=:PatientenID))"},
+    {false, "delPatientPositionen",
+     "DELETE FROM Rechnungspositionen WHERE Rechnungspositionen.RechnungsID Is Null AND "
+     "(Rechnungspositionen.PatientenID=:PatientenID "
+     "OR Rechnungspositionen.EinzelterminID IN (SELECT Einzeltermine.EinzelterminID FROM Einzeltermine "
+     "WHERE Einzeltermine.PatientenID=:PatientenID) "
+     "OR Rechnungspositionen.BefragungsID IN (SELECT Befragungen.BefragungsID FROM Befragungen INNER JOIN Einzeltermine "
+     "ON Befragungen.EinzelterminID=Einzeltermine.EinzelterminID WHERE Einzeltermine.PatientenID=:PatientenID) "
+     "OR Rechnungspositionen.BehandlungsID IN (SELECT Behandlungen.BehandlungsID FROM Behandlungen INNER JOIN Einzeltermine "
+     "ON Behandlungen.EinzelterminID=Einzeltermine.EinzelterminID WHERE Einzeltermine.PatientenID=:PatientenID))"},
+    {false, "delPatientBefunde",
+     "DELETE FROM Befragungsbefunde WHERE Befragungsbefunde.BefragungsID IN (SELECT Befragungen.BefragungsID "
+     "FROM Befragungen INNER JOIN Einzeltermine ON Befragungen.EinzelterminID=Einzeltermine.EinzelterminID "
+     "WHERE Einzeltermine.PatientenID=:PatientenID)"},
+    {false, "delPatientBehandlungsinformationen",
+     "DELETE FROM Behandlungsinformationen WHERE Behandlungsinformationen.BehandlungsID IN (SELECT "
+     "Behandlungen.BehandlungsID FROM Behandlungen INNER JOIN Einzeltermine "
+     "ON Behandlungen.EinzelterminID=Einzeltermine.EinzelterminID WHERE Einzeltermine.PatientenID=:PatientenID)"},
+    {false, "delPatientBehandlungspunkte",
+     "DELETE FROM Behandlungspunkte WHERE Behandlungspunkte.BehandlungsID IN (SELECT Behandlungen.BehandlungsID "
+     "FROM Behandlungen INNER JOIN Einzeltermine ON Behandlungen.EinzelterminID=Einzeltermine.EinzelterminID "
+     "WHERE Einzeltermine.PatientenID=:PatientenID)"},
+    {false, "delPatientBefragungen",
+     "DELETE FROM Befragungen WHERE Befragungen.EinzelterminID IN (SELECT Einzeltermine.EinzelterminID "
+     "FROM Einzeltermine WHERE Einzeltermine.PatientenID=:PatientenID)"},
+    {false, "delPatientBehandlungen",
+     "DELETE FROM Behandlungen WHERE Behandlungen.EinzelterminID IN (SELECT Einzeltermine.EinzelterminID "
+     "FROM Einzeltermine WHERE Einzeltermine.PatientenID=:PatientenID)"},
+    {false, "delPatientEinzeltermine", "DELETE FROM Einzeltermine WHERE Einzeltermine.PatientenID=:PatientenID"},
+    {false, "delPatientAuswahlen", "DELETE FROM Patientenauswahlen WHERE Patientenauswahlen.PatientenID=:PatientenID"},
     {false, "lkRechnungsnummer", "SELECT Last(Rechnungen.Rechnungsnummer) AS LastRechnungsnummer FROM Rechnungen"},
     {false, "Rechnung", "SELECT Rechnungen.* FROM Rechnungen WHERE Rechnungen.RechnungsID=:RechnungsID"},
     {false, "Rechnungspositionen",

@@ -2,6 +2,7 @@
 
 #include "core/StdRegistry.h"
 #include "framework/KeloDialogs.h"
+#include "framework/KeloForms.h"
 
 #include <QSignalBlocker>
 #include <QStyleOptionTab>
@@ -13,9 +14,11 @@
 
 namespace {
 
+// Without a file of its own the bar keeps its bookmarks where the program
+// keeps its window placements: the settings file the program was started on.
 TStdRegistry OpenRegistry(const QString &SettingsFile)
 {
-    return SettingsFile.isEmpty() ? TStdRegistry() : TStdRegistry(SettingsFile);
+    return TStdRegistry(SettingsFile.isEmpty() ? PlacementSettingsFile() : SettingsFile);
 }
 
 // The section's values in file order.

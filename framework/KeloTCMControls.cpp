@@ -398,7 +398,8 @@ inline constexpr int StateIndexRole = Qt::UserRole + 3;
 
 TSortOrder StoredSortOrder(const QString &SettingsFile)
 {
-    TStdRegistry Registry = SettingsFile.isEmpty() ? TStdRegistry() : TStdRegistry(SettingsFile);
+    // Without a file of its own the list keeps its order with the program's settings.
+    TStdRegistry Registry(SettingsFile.isEmpty() ? PlacementSettingsFile() : SettingsFile);
     int Value = 0;
     if (Registry.OpenKey(QString::fromLatin1(TTCMDiagnostikList::SettingsKey), false))
         Value = Registry.ReadIntegerDef(QString::fromLatin1(TTCMDiagnostikList::SettingsValue), 0);
@@ -651,7 +652,7 @@ void TTCMDiagnostikList::SetSortOrder(TSortOrder Value)
         return;
     FSortOrder = Value;
     try {
-        TStdRegistry Registry = FSettingsFile.isEmpty() ? TStdRegistry() : TStdRegistry(FSettingsFile);
+        TStdRegistry Registry(FSettingsFile.isEmpty() ? PlacementSettingsFile() : FSettingsFile);
         if (Registry.OpenKey(QString::fromLatin1(SettingsKey), true))
             Registry.WriteInteger(QString::fromLatin1(SettingsValue), int(Value));
     } catch (const ESettingsWriteError &Error) {

@@ -151,6 +151,15 @@ void TCustomSearchEngine::RunSearch(const TSearchItem &Item)
     Walk();
 }
 
+void TCustomSearchEngine::SetSearchDirection(TSearchDirection Direction)
+{
+    // The kept walk goes on from where it stopped, the other way: its place
+    // was looked at already, or lies at the end of the old direction.
+    if (Direction != FSearchDirection && !FItems.isEmpty())
+        FNoAdvance = false;
+    FSearchDirection = Direction;
+}
+
 void TCustomSearchEngine::FinishSearch()
 {
     FRunning = false;
@@ -172,7 +181,10 @@ void TCustomSearchEngine::Walk()
             break;
 
         TSearchObject *top = Top();
-        if (!FNoAdvance)
+        // A searcher at its end stays there, however often the user declines
+        // to start again: a walk the other way would take every step beyond
+        // the end for a position.
+        if (!FNoAdvance && !AtEnd(top))
             Advance(top);
         FNoAdvance = false;
 

@@ -53,7 +53,7 @@ public:
     TSearchCondition SearchCondition() const { return FSearchCondition; }
     void SetSearchCondition(TSearchCondition Condition) { FSearchCondition = Condition; }
     TSearchDirection SearchDirection() const { return FSearchDirection; }
-    void SetSearchDirection(TSearchDirection Direction) { FSearchDirection = Direction; }
+    void SetSearchDirection(TSearchDirection Direction);
     TSearchMode SearchMode() const { return FSearchMode; }
     void SetSearchMode(TSearchMode Mode) { FSearchMode = Mode; }
     QString SearchPattern() const { return FSearchPattern; }

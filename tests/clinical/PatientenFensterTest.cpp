@@ -18,6 +18,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,7 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -333,6 +339,45 @@ TEST_F(PatientenFensterTest, TheSearchDialogOffersEveryPageWithItsFields)
     EXPECT_EQ(W.Suchdialog()->SearchRegions().at(1).second->Control(), W.SeitenTree(1));
     EXPECT_EQ(W.Suchdialog()->SearchRegions().at(4).second->Control(), W.SeitenTree(2));
     EXPECT_EQ(W.GetPageData(2)->TreeView, W.SeitenTree(2));
+}
+
+// Declining to search again at the end of the patients, again and again, and
+// then going on the other way: the search walks back over the patients that
+// are there, up to the beginning. Fresh and freed memory is overwritten here,
+// so a walk over positions beyond the list would fail at once.
+TEST_F(PatientenFensterTest, SearchingTheOtherWayAfterDecliningAtTheEndWalksBackToTheBeginning)
+{
+    mallopt(M_PERTURB, 0xA5);
+    const auto Restore = qScopeGuard([] { mallopt(M_PERTURB, 0); });
+    TfmPatienten &W = open();
+    QStringList Fragen;
+    const TMessageDialogHandler Vorher = SetMessageDialogHandler([&Fragen](const QString &Text, TMsgDlgType, TMsgDlgButtons, int) {
+        Fragen << Text;
+        return int(mrNo);
+    });
+    const auto Zurueck = qScopeGuard([Vorher] { SetMessageDialogHandler(Vorher); });
+    QTimer::singleShot(0, [&] {
+        auto *Dlg = qobject_cast<TfmSearchDlg *>(QApplication::activeModalWidget());
+        if (!Dlg)
+            return;
+        Dlg->cmbSearchRegion->setCurrentIndex(0);
+        for (int I = 0; I < Dlg->lvSearchFields->topLevelItemCount(); ++I)
+            Dlg->lvSearchFields->topLevelItem(I)->setSelected(Dlg->lvSearchFields->topLevelItem(I)->text(0)
+                                                              == QStringLiteral("Strasse"));
+        Dlg->cmbSearchItem->setEditText(QStringLiteral("Gibt es nicht"));
+        Dlg->rbtAufwaerts->setChecked(true);
+        QTest::mouseClick(Dlg->btnSuchen, Qt::LeftButton);
+        for (int Mal = 0; Mal < 3; ++Mal)
+            QTest::mouseClick(Dlg->btnWeitersuchen, Qt::LeftButton);
+        Dlg->rbtAbwaerts->setChecked(true);
+        QTest::mouseClick(Dlg->btnWeitersuchen, Qt::LeftButton);
+        Dlg->reject();
+    });
+    W.RunSearchDialog();
+    const QString Ende = QStringLiteral("Das Ende der Suche ist erreicht. Vom Anfang an weitersuchen?");
+    const QString Anfang = QStringLiteral("Der Anfang der Suche ist erreicht. Vom Ende an weitersuchen?");
+    EXPECT_EQ(Fragen, (QStringList{Ende, Ende, Ende, Ende, Anfang}));
+    EXPECT_TRUE(W.PatientenID() == Anna || W.PatientenID() == Bernd) << W.PatientenID();
 }
 
 struct TTitelFall

@@ -12,11 +12,14 @@
 #include <QApplication>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -331,6 +334,122 @@ TEST_F(PatientenWindowTest, DecliningTheQuestionDeletesNothing)
     Answer = mrCancel;
     EXPECT_FALSE(Window->GetPatientendaten()->Loeschen());
     EXPECT_EQ(scalarData(QStringLiteral("SELECT Count(*) FROM Patienten")).toInt(), 2);
+    EXPECT_NE(Window->PatientNode(Anna), nullptr);
+}
+
+// Anna with an appointment that carries everything a practice records, Bernd
+// with an appointment of his own: the practice of the deleting tests.
+class PatientenLoeschenTest : public PatientenWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        PatientenWindowTest::SetUp();
+        const QDateTime Tag(QDate(2026, 3, 12), QTime(0, 0));
+        auto Neu = [&](const char *Sql, const QVariantList &Values, const char *Key, const char *Table) {
+            execData(QString::fromUtf8(Sql), Values);
+            return scalarData(QStringLiteral("SELECT Max(%1) FROM %2").arg(QLatin1String(Key), QLatin1String(Table))).toInt();
+        };
+        auto Termin = [&](int Patient) {
+            return Neu("INSERT INTO Einzeltermine (PatientenID, BeginnDatum, EndDatum, Flag, Referenziert) "
+                       "VALUES (:P, :B, :E, 3, 3)",
+                       {Patient, Tag, Tag}, "EinzelterminID", "Einzeltermine");
+        };
+        AnnasTermin = Termin(Anna);
+        BerndsTermin = Termin(Bernd);
+        Befragung = Neu("INSERT INTO Befragungen (EinzelterminID, Beschreibung) VALUES (:T, 'Erstanamnese')", {AnnasTermin},
+                        "BefragungsID", "Befragungen");
+        execData(QStringLiteral("INSERT INTO Befragungsbefunde (BefragungsID, RubrikID, Befund) VALUES (:B, 22, 'blass')"),
+                 {Befragung});
+        Behandlung = Neu("INSERT INTO Behandlungen (EinzelterminID, Beschreibung) VALUES (:T, 'Akupunktur')", {AnnasTermin},
+                         "BehandlungsID", "Behandlungen");
+        execData(QStringLiteral("INSERT INTO Behandlungsinformationen (BehandlungsID, RubrikID, Information) "
+                                "VALUES (:B, 1, 'ruhig')"),
+                 {Behandlung});
+        execData(QStringLiteral("INSERT INTO Behandlungspunkte (BehandlungsID, PunktID, Status) VALUES (:B, 36, 1)"),
+                 {Behandlung});
+        // Not yet invoiced: on the interview, on the appointment, on the patient.
+        for (const auto &[Column, ID] : {std::pair{"BefragungsID", Befragung}, std::pair{"EinzelterminID", AnnasTermin},
+                                         std::pair{"PatientenID", Anna}})
+            execData(QStringLiteral("INSERT INTO Rechnungspositionen (%1, Beschreibung, Betrag) VALUES (:ID, 'offen', 10)")
+                         .arg(QLatin1String(Column)),
+                     {ID});
+        // On an invoice: the treatment's item.
+        Rechnung = Neu("INSERT INTO Rechnungen (PatientenID, Rechnungsnummer, Betrag) VALUES (:P, 'R1', 30)", {Anna},
+                       "RechnungsID", "Rechnungen");
+        Abgerechnet = Neu("INSERT INTO Rechnungspositionen (RechnungsID, BehandlungsID, Beschreibung, Betrag) "
+                          "VALUES (:R, :B, 'Akupunktur', 30)",
+                          {Rechnung, Behandlung}, "PositionsID", "Rechnungspositionen");
+        BerndsPosten = Neu("INSERT INTO Rechnungspositionen (EinzelterminID, Beschreibung, Betrag) VALUES (:T, 'offen', 10)",
+                           {BerndsTermin}, "PositionsID", "Rechnungspositionen");
+        for (int Patient : {Anna, Bernd})
+            execData(QStringLiteral("INSERT INTO Patientenauswahlen (Auswahl, PatientenID) VALUES (2, :P)"), {Patient});
+    }
+
+    // Deletes the shown patient with the record's button, as the user does.
+    void ClickDelete(TfmPatienten &Window)
+    {
+        QAction *Loeschen = Window.GetPatientendaten()->findChild<QAction *>(QStringLiteral("btnLoeschen"));
+        ASSERT_NE(Loeschen, nullptr);
+        QToolButton *Button = nullptr;
+        for (QToolButton *Candidate : Window.GetPatientendaten()->findChildren<QToolButton *>())
+            if (Candidate->defaultAction() == Loeschen)
+                Button = Candidate;
+        ASSERT_NE(Button, nullptr);
+        QTest::mouseClick(Button, Qt::LeftButton);
+    }
+
+    int Count(const char *Sql, const QVariantList &Values = {})
+    {
+        return scalarData(QString::fromUtf8(Sql), Values).toInt();
+    }
+
+    int AnnasTermin = 0, BerndsTermin = 0, Befragung = 0, Behandlung = 0, Rechnung = 0, Abgerechnet = 0, BerndsPosten = 0;
+};
+
+TEST_F(PatientenLoeschenTest, TakesTheAppointmentsWithTheirRecordsAndTheItemsNotYetInvoiced)
+{
+    auto Window = openWindow();
+    Window->show();
+    ASSERT_EQ(Window->PatientenID(), Anna);
+    ClickDelete(*Window);
+    EXPECT_TRUE(messages.contains(QStringLiteral("Patient löschen?")));
+    EXPECT_EQ(Count("SELECT Count(*) FROM Patienten WHERE PatientenID=:P", {Anna}), 0);
+    EXPECT_EQ(Count("SELECT Count(*) FROM Einzeltermine WHERE PatientenID=:P", {Anna}), 0);
+    for (const char *Table : {"Befragungen", "Befragungsbefunde", "Behandlungen", "Behandlungsinformationen",
+                              "Behandlungspunkte"})
+        EXPECT_EQ(scalarData(QStringLiteral("SELECT Count(*) FROM %1").arg(QLatin1String(Table))).toInt(), 0) << Table;
+    // Of the items not invoiced only Bernd's is left.
+    EXPECT_EQ(Count("SELECT Count(*) FROM Rechnungspositionen WHERE RechnungsID Is Null"), 1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM Rechnungspositionen WHERE PositionsID=:P AND EinzelterminID=:T", {BerndsPosten, BerndsTermin}),
+              1);
+    // The invoice and its item stay, tied to nothing that is gone.
+    EXPECT_EQ(Count("SELECT Count(*) FROM Rechnungen WHERE RechnungsID=:R", {Rechnung}), 1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM Rechnungspositionen WHERE PositionsID=:P AND RechnungsID=:R AND Betrag=30 "
+                    "AND BehandlungsID Is Null AND BefragungsID Is Null AND EinzelterminID Is Null AND PatientenID Is Null",
+                    {Abgerechnet, Rechnung}),
+              1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM Patientenauswahlen WHERE PatientenID=:P", {Anna}), 0);
+    EXPECT_EQ(Count("SELECT Count(*) FROM Patientenauswahlen WHERE PatientenID=:P", {Bernd}), 1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM Einzeltermine WHERE EinzelterminID=:T AND PatientenID=:P", {BerndsTermin, Bernd}), 1);
+    EXPECT_EQ(Window->PatientenID(), Bernd);
+}
+
+// A failure on the way (here a table that went missing) deletes nothing at
+// all: neither the patient nor half of the records.
+TEST_F(PatientenLoeschenTest, DeletesNothingWhenAStepFails)
+{
+    execData(QStringLiteral("DROP TABLE Behandlungspunkte"));
+    auto Window = openWindow();
+    Window->show();
+    ClickDelete(*Window);
+    EXPECT_EQ(Count("SELECT Count(*) FROM Patienten WHERE PatientenID=:P", {Anna}), 1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM Einzeltermine WHERE PatientenID=:P", {Anna}), 1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM Befragungsbefunde"), 1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM Rechnungspositionen WHERE RechnungsID Is Null"), 4);
+    EXPECT_EQ(Count("SELECT Count(*) FROM Rechnungspositionen WHERE PositionsID=:P AND BehandlungsID=:B", {Abgerechnet, Behandlung}),
+              1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM Patientenauswahlen"), 2);
     EXPECT_NE(Window->PatientNode(Anna), nullptr);
 }
 

@@ -726,6 +726,33 @@ TEST_P(RechnungsbriefTest, TakesInThePositionListAtItsField)
 
 INSTANTIATE_TEST_SUITE_P(Formate, RechnungsbriefTest, ::testing::Values("odt", "docx"));
 
+// An invoice with items of three catalogue entries takes in three lists, each
+// at its own field, whatever the order of the fields in the letter.
+TEST_P(RechnungsbriefTest, TakesInEveryListAtItsField)
+{
+    const QString Endung = QString::fromLatin1(GetParam());
+    const QString Rechnung = Dir.filePath(QStringLiteral("Rechnung.") + Endung);
+    TWordOLE Word;
+    for (const char *Eintrag : {"1", "2", "3"}) {
+        const QString K = QString::fromLatin1(Eintrag);
+        const QString Positionen = Dir.filePath(QStringLiteral("Rechnungspositionen_%1_Vorlage.").arg(K) + Endung);
+        SchreibeVorlage(Positionen, QStringLiteral("#Liste %1\n#{Ziffer}").arg(K));
+        Quelle(Positionen, {QStringLiteral("Ziffer")}, {{QStringLiteral("Z%1").arg(K)}});
+        Word.SetMainDocument(Positionen);
+        Word.SetDirectoryDocument(Dir.filePath(QStringLiteral("Rechnungspositionen_%1.").arg(K) + Endung));
+        ASSERT_TRUE(Word.Execute()) << Meldungen.join(QLatin1Char('\n')).toStdString();
+    }
+    SchreibeVorlage(Rechnung, QStringLiteral("Rechnung für {Patient}\nA: {Rechnungspositionen_2}\nB: {Rechnungspositionen_1}\n"
+                                             "C: {Rechnungspositionen_3}\nSumme {Summe}"));
+    Quelle(Rechnung, {QStringLiteral("Patient"), QStringLiteral("Summe")}, {{QStringLiteral("Anna Meier"), QStringLiteral("9,00")}});
+    Word.SetDirectoryDocument(QString());
+    Word.SetMainDocument(Rechnung);
+    ASSERT_TRUE(Word.Execute()) << Meldungen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Seriendruck::Klartext(Word.ResultDocument()),
+              QStringLiteral("Rechnung für Anna Meier\nA: \nListe 2\nZ2\nB: \nListe 1\nZ1\nC: \nListe 3\nZ3\nSumme 9,00"));
+}
+
+
 // A list with no records (a catalogue entry without items) is its header:
 // neither a row of empty fields nor the rows of the list merged before.
 TEST_P(RechnungsbriefTest, AListWithoutRecordsKeepsOnlyItsHeader)

@@ -23,11 +23,13 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <malloc.h>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -441,6 +443,40 @@ TEST_F(DiagnosisControls, TheSymptomMenuOpensTheDiagnosisOfThatSymptom)
     Window->Recompute();
     EXPECT_EQ(RowIDs(*Window->lvTCMDiagnostik()), RankedIDs(Reference.Rank({ID, SecondID})))
         << "recomputing from the window's own tree gives the same list";
+}
+
+// The tutorial's symptom page sends the window docked beside it one symptom
+// after the other; each replaces the one before, whose nodes the window lets
+// go (freed memory is overwritten here, so a window that still read them
+// would fail at once instead of by chance).
+TEST_F(DiagnosisControls, EachSymptomSentToTheWindowReplacesTheOneBefore)
+{
+    mallopt(M_PERTURB, 0xA5);
+    const auto Restore = qScopeGuard([] { mallopt(M_PERTURB, 0); });
+    auto *Window = new TfmTCMDiagnostik(&Host);
+    TSymptomTree Tree(&Host);
+    TTreeIndex Idx(&Tree);
+    QTreeWidgetItem *First = Choose(Tree, Idx, Symptom("Nachtschweiß"));
+    QTreeWidgetItem *Second = Choose(Tree, Idx, Symptom("Schwäche der Lenden und Knie"));
+    QTreeWidgetItem *Third = Choose(Tree, Idx, Symptom("Herzklopfen mit Nachtschweiß"));
+    for (QTreeWidgetItem *Node : {First, Second, Third}) {
+        TTCMDiagnostikData Data{Node, Tree.NodeText(Node)};
+        SendMessage(Window, WM_DATAMESSAGE, MakeWParam(MK_TCMDIAGNOSTIKDATA, MA_SHOW), RecordParam(&Data));
+    }
+    const int FirstID = CatalogRecord(First)->ID, SecondID = CatalogRecord(Second)->ID, ThirdID = CatalogRecord(Third)->ID;
+    EXPECT_EQ(Window->Idx().GetTreeNode(FirstID), nullptr);
+    EXPECT_EQ(Window->Idx().GetTreeNode(SecondID), nullptr);
+    QTreeWidgetItem *Shown = Window->Idx().GetTreeNode(ThirdID);
+    ASSERT_NE(Shown, nullptr);
+    EXPECT_EQ(Shown->treeWidget(), Window->trvSymptome());
+    int Symptoms = 0;
+    for (QTreeWidgetItemIterator It(Window->trvSymptome()); *It; ++It)
+        if (const TCatalogNodeData *Record = CatalogRecord(*It); Record && Record->IsItem)
+            ++Symptoms;
+    EXPECT_EQ(Symptoms, 1);
+    TRankingDatabase Reference(Copy.Folder() + QStringLiteral("/KeloData.db"));
+    EXPECT_EQ(RowIDs(*Window->lvTCMDiagnostik()), RankedIDs(Reference.Rank({ThirdID})));
+    EXPECT_EQ(Window->Context(), Tree.NodeText(Third));
 }
 
 struct DragCase

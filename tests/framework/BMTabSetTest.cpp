@@ -1,8 +1,10 @@
 #include "core/StdRegistry.h"
 #include "framework/BMTabSet.h"
+#include "framework/KeloForms.h"
 
 #include "tests/support/CaseNames.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -131,6 +133,27 @@ TEST_F(BMTabSetTest, TheChangeHandlerCanKeepABookmark)
     EXPECT_EQ(askedFor, -1);
     EXPECT_EQ(tabs.count(), 1);
     EXPECT_EQ(Section().size(), 1u);
+}
+
+// A bar that is given no file of its own keeps its bookmarks in the settings
+// file the program runs on (the one its window placements go to), not in a
+// file beside the program that another settings file would never see.
+TEST_F(BMTabSetTest, WithoutAFileOfItsOwnKeepsTheBookmarksInTheProgramsSettingsFile)
+{
+    SetPlacementSettingsFile(settings);
+    const auto Restore = qScopeGuard([] { SetPlacementSettingsFile(QString()); });
+    auto Bar = [](TBMTabSet &Tabs) {
+        Tabs.SetRegistryKey(QStringLiteral("Patienten"));
+        Tabs.OnGetTab = [](TBMTabSet *, int, QString &Tab, bool &) { Tab = QStringLiteral("Knoten"); };
+    };
+    TBMTabSet First;
+    Bar(First);
+    First.AddKey(42);
+    EXPECT_EQ(Section(), (Stored{{QStringLiteral("1"), 42}}));
+    TBMTabSet Again;
+    Bar(Again);
+    Again.SetTabs();
+    EXPECT_EQ(Again.Index(42), 0);
 }
 
 TEST_F(BMTabSetTest, WithoutRegistryKeyNothingIsStored)

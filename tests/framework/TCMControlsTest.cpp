@@ -1,11 +1,16 @@
 #include "framework/KeloTCMControls.h"
 
+#include "core/StdRegistry.h"
+#include "framework/KeloForms.h"
+
 #include "core/MemoryDataSet.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"
 #include "tests/support/CaseNames.h"
 
 #include <QLabel>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -263,6 +268,27 @@ TEST(OrganPanels, ShowTheColourOfListedOrgansOnly)
     EXPECT_EQ(TOrganPanels::Colour(fkGallenblase), QColor(0x00, 0xA2, 0x51));
     EXPECT_EQ(Panels.Panel(fkDuenndarm)->text(), QStringLiteral("Dü"));
     EXPECT_EQ(Panels.Panel(fkGallenblase)->objectName(), QStringLiteral("pnlGallenblase"));
+}
+
+// A diagnosis list that is given no file of its own keeps the order chosen
+// in the program's settings file (where the window placements go), so a
+// program started on another settings file finds it there again.
+TEST(TCMDiagnostikListOrder, WithoutAFileOfItsOwnIsKeptInTheProgramsSettingsFile)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Settings = Dir.filePath(QStringLiteral("Kelo.ini"));
+    SetPlacementSettingsFile(Settings);
+    const auto Restore = qScopeGuard([] { SetPlacementSettingsFile(QString()); });
+    {
+        TTCMDiagnostikList List;
+        List.SetSortOrder(soZweig);
+    }
+    TStdRegistry Registry(Settings);
+    ASSERT_TRUE(Registry.OpenKey(QString::fromLatin1(TTCMDiagnostikList::SettingsKey), false));
+    EXPECT_EQ(Registry.ReadIntegerDef(QString::fromLatin1(TTCMDiagnostikList::SettingsValue), -1), int(soZweig));
+    TTCMDiagnostikList Again;
+    EXPECT_EQ(Again.SortOrder(), soZweig);
 }
 
 } // namespace

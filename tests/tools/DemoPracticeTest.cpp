@@ -3,6 +3,7 @@
 // exactly one object, Referenziert tells the truth, invoices add up.
 
 #include "tests/tools/DemoPracticeFixture.h"
+#include "billing/rules/Rechnungssummen.h"
 #include "core/KeloDateTime.h"
 #include "tools/demodata/InvoiceNumber.h"
 #include "tools/demodata/StoredSelection.h"
@@ -144,12 +145,6 @@ const TRule Rules[] = {
     {"PointStatusIsAMethod", "SELECT Count(*) FROM Behandlungspunkte WHERE Status IS NOT NULL AND Status NOT IN (1, 2, 3)"},
     {"InvoicePatientExists", "SELECT Count(*) FROM Rechnungen WHERE PatientenID NOT IN (SELECT PatientenID FROM Patienten)"},
     {"InvoiceHasItems", "SELECT Count(*) FROM Rechnungen WHERE RechnungsID NOT IN (SELECT RechnungsID FROM Rechnungspositionen WHERE RechnungsID IS NOT NULL)"},
-    {"InvoiceNetSumIsItsItems",
-     "SELECT Count(*) FROM Rechnungen R WHERE abs(R.Betrag - (SELECT Sum(Faktor * Betrag) FROM Rechnungspositionen P "
-     "WHERE P.RechnungsID = R.RechnungsID)) > 1e-9"},
-    {"InvoiceVatSumIsItsItems",
-     "SELECT Count(*) FROM Rechnungen R WHERE abs(R.MwSt - (SELECT Sum(Faktor * Betrag * coalesce(MwSt, 0) / 100) FROM Rechnungspositionen P "
-     "WHERE P.RechnungsID = R.RechnungsID)) > 1e-9"},
     {"InvoiceNumbersUnique", "SELECT Count(*) - Count(DISTINCT Rechnungsnummer) FROM Rechnungen"},
     {"InvoiceDatedAfterItsItems",
      "SELECT Count(*) FROM Rechnungspositionen P JOIN Rechnungen R ON R.RechnungsID = P.RechnungsID WHERE P.Datum > R.Rechnungsdatum"},
@@ -170,6 +165,38 @@ const TRule Rules[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rules, DemoPracticeRule, ::testing::ValuesIn(Rules),
                          [](const ::testing::TestParamInfo<TRule> &info) { return std::string(info.param.name); });
+
+// The invoice window, the printed invoice and the accounting sums read the
+// stored Betrag and MwSt as the cents of the one money rule; a demo invoice
+// stored as the unrounded sum of its products would be a cent off there.
+TEST_F(DemoPractice, InvoiceSumsAreTheSumsOfTheirItemsByTheMoneyRule)
+{
+    int checked = 0, withVat = 0;
+    for (const QVariantList &invoice : queryRows(*data, "SELECT RechnungsID, Betrag, MwSt FROM Rechnungen")) {
+        std::vector<TRechnungsposition> items;
+        for (const QVariantList &row : queryRows(*data, QStringLiteral("SELECT PositionsID, KostenartengliederungsID, Faktor, Betrag, "
+                                                                     "MwSt FROM Rechnungspositionen WHERE RechnungsID = %1")
+                                                            .arg(invoice[0].toInt()))) {
+            TRechnungsposition item;
+            item.PositionsID = row[0].toInt();
+            item.KostenartengliederungsID = row[1].isNull() ? 1 : row[1].toInt();
+            item.Faktor = row[2].toDouble();
+            item.Betrag = row[3].toDouble();
+            item.MwSt = row[4];
+            items.push_back(item);
+        }
+        const TRechnungssumme sum = Rechnungssumme(items);
+        EXPECT_EQ(Cent::FromAmount(invoice[1].toDouble()), sum.NettoCent) << "Rechnung " << invoice[0].toInt();
+        EXPECT_EQ(Cent::FromAmount(invoice[2].toDouble()), sum.MwStCent) << "Rechnung " << invoice[0].toInt();
+        // Stored to the cent, not merely near it.
+        EXPECT_EQ(invoice[1].toDouble(), Cent::ToAmount(sum.NettoCent)) << "Rechnung " << invoice[0].toInt();
+        EXPECT_EQ(invoice[2].toDouble(), Cent::ToAmount(sum.MwStCent)) << "Rechnung " << invoice[0].toInt();
+        ++checked;
+        withVat += sum.MwStCent != 0;
+    }
+    EXPECT_EQ(checked, summary.invoices);
+    EXPECT_GT(withVat, 0) << "no demo invoice carries VAT, so the VAT rounding went untested";
+}
 
 TEST_F(DemoPractice, SymptomListsNameCatalogSymptomsInTheStoredForm)
 {

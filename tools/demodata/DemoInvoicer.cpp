@@ -37,11 +37,15 @@ void TDemoInvoicer::addPatient(qint64 patientenID, const std::vector<TItem> &ite
     for (const TItem &item : items) {
         TPlan &plan = quarters[item.datum.year() * 4 + (item.datum.month() - 1) / 3];
         plan.patientenID = patientenID;
-        plan.items.push_back(item.positionsID);
+        TRechnungsposition position;
+        position.PositionsID = static_cast<int>(item.positionsID);
+        position.KostenartengliederungsID = item.kostenartengliederungsID;
+        position.Datum = item.datum;
+        position.Faktor = item.faktor;
+        position.Betrag = item.betrag;
+        position.MwSt = item.mwSt;
+        plan.items.push_back(position);
         plan.datum = std::max(plan.datum, item.datum);
-        // The stored sums: Sum(Faktor * Betrag) and Sum(Faktor * Betrag * MwSt / 100).
-        plan.betrag += item.faktor * item.betrag;
-        plan.mwSt += item.faktor * item.betrag * item.mwSt / 100;
     }
     for (auto &[quarter, plan] : quarters) {
         plan.datum = std::min(plan.datum.addDays(7), FToday);
@@ -97,11 +101,13 @@ TDemoInvoicer::TCounts TDemoInvoicer::write(TDemoRandom &random)
         } else {
             ++counts.open;
         }
-        const qint64 rechnungsID = invoices.insert({plan.patientenID, number, day(plan.datum), paidOn, paidBy, plan.betrag, plan.mwSt,
-                                                    0.0, reminders[0], reminders[1], reminders[2]});
-        for (qint64 item : plan.items) {
+        const TRechnungssumme sum = Rechnungssumme(plan.items);
+        const qint64 rechnungsID =
+            invoices.insert({plan.patientenID, number, day(plan.datum), paidOn, paidBy, Cent::ToAmount(sum.NettoCent),
+                             Cent::ToAmount(sum.MwStCent), 0.0, reminders[0], reminders[1], reminders[2]});
+        for (const TRechnungsposition &item : plan.items) {
             link.Parameters().SetValues(QStringLiteral("RechnungsID"), rechnungsID);
-            link.Parameters().SetValues(QStringLiteral("PositionsID"), item);
+            link.Parameters().SetValues(QStringLiteral("PositionsID"), item.PositionsID);
             link.ExecSQL();
         }
         ++counts.invoices;

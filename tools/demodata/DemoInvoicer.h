@@ -1,5 +1,7 @@
 #pragma once
 
+#include "billing/rules/Rechnungssummen.h"
+
 #include <QDate>
 #include <QString>
 #include <memory>
@@ -13,8 +15,10 @@ class TADOQuery;
 // Gathers a patient's billed items into invoices, one per quarter, and at
 // the end writes all invoices in the order of their dates, numbered on from
 // the last invoice of the file in the practice's numbering scheme. Betrag
-// and MwSt of an invoice are the sums of its items; whether it is paid,
-// still open or reminded follows from its age on the demo's reference day.
+// and MwSt of an invoice are the sums of its items by the program's one money
+// rule (billing/rules/Rechnungssummen.h), to the cent, as the invoice window
+// stores them; whether it is paid, still open or reminded follows from its
+// age on the demo's reference day.
 class TDemoInvoicer
 {
 public:
@@ -22,6 +26,7 @@ public:
     {
         qint64 positionsID;
         QDate datum;
+        int kostenartengliederungsID;
         double faktor, betrag, mwSt;
     };
     struct TCounts
@@ -43,8 +48,7 @@ private:
     {
         qint64 patientenID;
         QDate datum;
-        std::vector<qint64> items;
-        double betrag = 0, mwSt = 0;
+        std::vector<TRechnungsposition> items;
     };
     QString lastInvoiceNumber() const;
 

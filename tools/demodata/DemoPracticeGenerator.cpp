@@ -258,7 +258,7 @@ void TPatientHistory::bill(TDemoCatalog::TBilledKind kind, qint64 id, const QDat
                         faktor, textOrNull(cost.einheit), cost.betrag, cost.mwSt});
     ++FSummary.items;
     if (date.daysTo(FOptions.today()) >= DaysBeforeBilling && R.chance(0.97))
-        FBillable.push_back({positionsID, date, faktor, cost.betrag, cost.mwSt});
+        FBillable.push_back({positionsID, date, cost.kostenartengliederungsID, faktor, cost.betrag, cost.mwSt});
 }
 
 void writePracticeMeetings(TADOConnection &data, const TDemoOptions &options, TDemoRandom &random, TDemoSummary &summary)
