@@ -1,8 +1,10 @@
 #include "app/Programm.h"
+#include "clinical/Berichte.h"
 #include "core/ADODaten.h"
 #include "core/Absturzbericht.h"
 #include "core/DatabaseError.h"
 #include "core/Datensicherung.h"
+#include "core/DatensicherungAutomatik.h"
 #include "core/ErsterStart.h"
 #include "core/KeloPaths.h"
 #include "framework/KeloApplication.h"
@@ -62,8 +64,10 @@ int main(int argc, char *argv[])
         MessageDialog(datenordner.Problem, mtError, mbOK, 0);
     } else {
         // A restore cut off by a crash is finished or undone first, so that
-        // no empty practice is made where the restored one belongs.
+        // no empty practice is made where the restored one belongs; what a
+        // killed backup left (snapshots, an unfinished file) goes.
         Datensicherung::WiederherstellungAufraeumen(datenordner.Ordner);
+        Datensicherung::AufraeumenBeimStart(KeloPaths::settingsFile());
         try {
             ErsterStart::PrepareDataFolder(datenordner.Ordner,
                                            QDir(KeloPaths::programFolder()).filePath(QStringLiteral("Standarddaten")));
@@ -77,6 +81,10 @@ int main(int argc, char *argv[])
     TProgramm programm(KeloPaths::settingsFile(), datenordner.Ordner, datenordner.Problem.isEmpty());
     TfmAnwendung &mainWindow = programm.Hauptfenster();
     TADODatenModule &datenModule = programm.Daten();
+    // Documents a killed print or reminder run left: filed when the
+    // database recorded the send, removed when it did not.
+    if (datenModule.Connected())
+        ArchivAufraeumen(datenModule);
     mainWindow.show();
     willkommen->close();
     SetMessageDialogHandler(previousHandler);
