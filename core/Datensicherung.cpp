@@ -4,7 +4,6 @@
 #include "core/KeloPaths.h"
 #include "core/MessageDialog.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -26,10 +25,7 @@
 #include <future>
 #include <memory>
 #include <vector>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #ifndef KELO_PROGRAMMVERSION
 #define KELO_PROGRAMMVERSION "unbekannt"
@@ -643,7 +639,7 @@ public:
             nichtZuSichern(source, grund);
         }
         try {
-            Dateien::Uebertrage(source, FDb);
+            Dateien::Uebertrage(source, FDb, QStringLiteral("sichern"));
         } catch (...) {
             sqlite3_close_v2(FDb);
             throw;
@@ -942,7 +938,7 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
         TSha256 h;
         std::int64_t groesse = 0;
         if (datenbank) {
-            Dateien::KopiereDatenbank(quelle, kopie);
+            Dateien::KopiereDatenbank(quelle, kopie, QStringLiteral("sichern"));
             QFile f(kopie);
             if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
                 nichtLesbar(kopie, f);
@@ -1218,7 +1214,7 @@ QString Wiederherstellen(const QString &File, const QString &Kennwort, const QSt
                     fehler(QStringLiteral("Die Datei „%1“ lässt sich nicht schreiben: %2")
                                .arg(QDir::toNativeSeparators(datei.fileName()), datei.errorString()));
             } else {
-                syncFile(datei);
+                // Written through to the disk with all the others before the marker.
                 datei.close();
                 offen = nullptr;
             }
@@ -1236,7 +1232,7 @@ QString Wiederherstellen(const QString &File, const QString &Kennwort, const QSt
                     gehalten.insert(t.Name);
             for (const QString &rel : Dateien::DateienUnter(daten))
                 if (!gehalten.contains(rel) && !rel.startsWith(AlterArchivordner))
-                    Dateien::Kopieren(daten + u'/' + rel, unfertig + u'/' + rel);
+                    Dateien::Kopieren(daten + u'/' + rel, unfertig + u'/' + rel, false);
         }
         // The delivered pages, templates and databases are never lost to a
         // restore: what the backup lacks is kept from the data folder, or
@@ -1250,7 +1246,7 @@ QString Wiederherstellen(const QString &File, const QString &Kennwort, const QSt
                 Dateien::Kopieren(QFileInfo(jetzt).isFile() && !QFileInfo(jetzt).isSymLink()
                                       ? jetzt
                                       : absolut(DeliveredFolder) + u'/' + rel,
-                                  ziel);
+                                  ziel, false);
             }
         // The archive must take the restored files; found out now, while
         // nothing has changed yet.
@@ -1264,6 +1260,10 @@ QString Wiederherstellen(const QString &File, const QString &Kennwort, const QSt
                            .arg(QDir::toNativeSeparators(archiv), probe.errorString()));
         }
 
+        // Every file and folder of the new data folder is on the disk before
+        // the marker says it is complete: one flush of the file system
+        // instead of one per file.
+        Dateien::SyncAlles(unfertig);
         QFile marke(unfertig + u'/' + Markierung);
         if (!marke.open(QIODevice::WriteOnly))
             fehler(QStringLiteral("Der Ordner „%1“ lässt sich nicht beschreiben.").arg(QDir::toNativeSeparators(unfertig)));

@@ -3,6 +3,7 @@
 #include "core/Datensicherung.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -145,6 +146,33 @@ void SyncOrdner(const QString &Pfad)
     }
 }
 
+void SyncBaum(const QString &Ordner)
+{
+    QDirIterator it(Ordner, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        SyncOrdner(it.next());
+    SyncOrdner(Ordner);
+}
+
+void SyncAlles(const QString &Ordner)
+{
+    const int fd = oeffne(Ordner, O_RDONLY | O_DIRECTORY);
+    const bool ganz = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (ganz)
+        return;
+    QDirIterator it(Ordner, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const int datei = oeffne(it.next(), O_RDONLY);
+        if (datei >= 0) {
+            ::fsync(datei);
+            ::close(datei);
+        }
+    }
+    SyncBaum(Ordner);
+}
+
 bool Umbenennen(const QString &Von, const QString &Nach)
 {
     return ::rename(QFile::encodeName(Von).constData(), QFile::encodeName(Nach).constData()) == 0;
@@ -180,10 +208,10 @@ bool Gleich(const QString &A, const QString &B)
     }
 }
 
-void Uebertrage(const QString &Quelle, sqlite3 *Ziel)
+void Uebertrage(const QString &Quelle, sqlite3 *Ziel, const QString &Taetigkeit)
 {
     const auto nicht = [&](const QString &grund) {
-        fehler(QStringLiteral("Die Datenbank „%1“ lässt sich nicht kopieren: %2").arg(nativ(Quelle), grund));
+        fehler(QStringLiteral("Die Datenbank „%1“ lässt sich nicht %2: %3").arg(nativ(Quelle), Taetigkeit, grund));
     };
     sqlite3 *src = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(Quelle).constData(), &src, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -215,20 +243,20 @@ void Uebertrage(const QString &Quelle, sqlite3 *Ziel)
         nicht(grund);
 }
 
-void KopiereDatenbank(const QString &Quelle, const QString &Ziel)
+void KopiereDatenbank(const QString &Quelle, const QString &Ziel, const QString &Taetigkeit)
 {
     sqlite3 *dst = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(Ziel).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
         != SQLITE_OK) {
         const QString grund = QString::fromUtf8(sqlite3_errmsg(dst));
         sqlite3_close_v2(dst);
-        fehler(QStringLiteral("Die Datenbank „%1“ lässt sich nicht kopieren: %2").arg(nativ(Quelle), grund));
+        fehler(QStringLiteral("Die Datenbank „%1“ lässt sich nicht %2: %3").arg(nativ(Quelle), Taetigkeit, grund));
     }
     // The copy is a temporary file read right after or synchronised by the
     // caller: no journal and no waiting for the disk here.
     sqlite3_exec(dst, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     try {
-        Uebertrage(Quelle, dst);
+        Uebertrage(Quelle, dst, Taetigkeit);
     } catch (...) {
         sqlite3_close_v2(dst);
         throw;
@@ -236,7 +264,7 @@ void KopiereDatenbank(const QString &Quelle, const QString &Ziel)
     sqlite3_close_v2(dst);
 }
 
-void Kopieren(const QString &Von, const QString &Nach)
+void Kopieren(const QString &Von, const QString &Nach, bool Synchronisieren)
 {
     const QFileInfo ziel(Nach);
     if (!QDir().mkpath(ziel.path()))
@@ -253,7 +281,8 @@ void Kopieren(const QString &Von, const QString &Nach)
         QFile k(zwischen);
         if (!k.open(QIODevice::ReadWrite))
             nichtKopierbar(k.errorString());
-        SyncDatei(k.handle());
+        if (Synchronisieren)
+            SyncDatei(k.handle());
     } else {
         QFile q(Von), k(zwischen);
         if (!q.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -270,11 +299,11 @@ void Kopieren(const QString &Von, const QString &Nach)
             if (k.write(puffer.data(), n) != n)
                 nichtKopierbar(k.errorString());
         }
-        SyncDatei(k.handle());
+        if (Synchronisieren)
+            SyncDatei(k.handle());
     }
     if (!Umbenennen(zwischen, Nach))
         nichtKopierbar(QString::fromLocal8Bit(std::strerror(errno)));
-    SyncOrdner(ziel.path());
 }
 
 void Verschieben(const QString &Von, const QString &Nach)
@@ -287,10 +316,13 @@ void Verschieben(const QString &Von, const QString &Nach)
     if (QFileInfo(Von).isDir()) {
         for (const QString &rel : DateienUnter(Von))
             Kopieren(Von + u'/' + rel, Nach + u'/' + rel);
+        SyncBaum(Nach);
         Entfernen(Von);
         return;
     }
     Kopieren(Von, Nach);
+    // The copy's name must be on the disk before the original goes.
+    SyncOrdner(QFileInfo(Nach).path());
     QFile::remove(Von);
 }
 

@@ -37,6 +37,12 @@ QStringList DateienUnter(const QString &Folder);
 
 void SyncDatei(int Handle);
 void SyncOrdner(const QString &Pfad);
+// Every folder below Ordner and Ordner itself: the names of what was written
+// there are on the disk.
+void SyncBaum(const QString &Ordner);
+// Everything written below Ordner, files and folders, is on the disk: the
+// file system is flushed once, or where it cannot be, each file and folder.
+void SyncAlles(const QString &Ordner);
 bool Umbenennen(const QString &Von, const QString &Nach);
 // Exchanges two entries of the file system in one step.
 bool Tauschen(const QString &A, const QString &B);
@@ -45,15 +51,19 @@ bool Gleich(const QString &A, const QString &B);
 
 // Copies the database Quelle into the open database Ziel through SQLite's
 // online backup in one step: the source is read under one read lock, so a
-// writer waits instead of leaving a half-written state in the copy.
-void Uebertrage(const QString &Quelle, sqlite3 *Ziel);
+// writer waits instead of leaving a half-written state in the copy. A failure
+// says the database cannot be `Taetigkeit` ("sichern", "kopieren").
+void Uebertrage(const QString &Quelle, sqlite3 *Ziel, const QString &Taetigkeit = QStringLiteral("kopieren"));
 // A consistent copy of a database in a file of its own.
-void KopiereDatenbank(const QString &Quelle, const QString &Ziel);
+void KopiereDatenbank(const QString &Quelle, const QString &Ziel,
+                      const QString &Taetigkeit = QStringLiteral("kopieren"));
 
 // Copies Von to Nach (made with its folders) through a hidden temporary beside
 // Nach that is renamed when synchronised; a database through SQLite's backup,
-// so that a write-ahead log is part of the copy.
-void Kopieren(const QString &Von, const QString &Nach);
+// so that a write-ahead log is part of the copy. The copy is synchronised
+// (unless the caller does it for many at once with SyncAlles); its folder is
+// the caller's to synchronise (SyncOrdner, SyncBaum).
+void Kopieren(const QString &Von, const QString &Nach, bool Synchronisieren = true);
 
 // Moves Von to Nach: a rename, or on another file system a copy that replaces
 // Nach in one step and only then the removal of Von. Repeating it after a crash

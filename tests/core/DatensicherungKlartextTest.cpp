@@ -306,7 +306,8 @@ TEST_P(DatensicherungKill, AKillDuringABackupLeavesNothingInTheClearAndLosesNoth
     std::uniform_int_distribution<int> pauseMikrosekunden(0, 250000);
     static const QRegularExpression ganz("^KeloBackup-\\d{4}-\\d{2}-\\d{2}-\\d{4}\\.kelobak$");
     const int runden = KillRunden(4);
-    int arbeitsordnerUebrig = 0, unfertigUebrig = 0, klartextGefunden = 0, ganzeSicherungen = 0;
+    int arbeitsordnerUebrig = 0, schnappschuesseUebrig = 0, unfertigUebrig = 0, klartextGefunden = 0,
+        ganzeSicherungen = 0;
     for (int kill = 0; kill < runden; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         QProcess child;
@@ -323,6 +324,7 @@ TEST_P(DatensicherungKill, AKillDuringABackupLeavesNothingInTheClearAndLosesNoth
         EXPECT_TRUE(klartext.isEmpty()) << klartext.join(", ").toStdString();
         klartextGefunden += int(klartext.size());
         arbeitsordnerUebrig += int(QDir(Arbeit).entryList({"kelo-sicherung-*"}, QDir::Dirs).size());
+        schnappschuesseUebrig += Schnappschuesse(Arbeit);
         unfertigUebrig += int(QDir(Medium).entryList({"*.unfertig"}, QDir::Files).size());
 
         SicherungAufraeumen({Medium}, Arbeit);
@@ -336,7 +338,8 @@ TEST_P(DatensicherungKill, AKillDuringABackupLeavesNothingInTheClearAndLosesNoth
         EXPECT_EQ(Inhalt(KeloPaths::archiveFolder(Daten)), archiv);
     }
     std::cout << "[ Zaehlung ] " << runden << " Kills (" << GetParam().Name << "): " << arbeitsordnerUebrig
-              << " Arbeitsordner und " << unfertigUebrig << " unfertige Dateien hinterlassen und beim Start entfernt, "
+              << " Arbeitsordner (mit " << schnappschuesseUebrig << " Schnappschüssen auf der lokalen Platte) und "
+              << unfertigUebrig << " unfertige Dateien hinterlassen und beim Start entfernt, "
               << klartextGefunden << " Dateien mit Klartext auf dem Medium, " << ganzeSicherungen
               << " ganze Sicherungen geprüft" << std::endl;
 }

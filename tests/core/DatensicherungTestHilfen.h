@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QMap>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -30,7 +31,7 @@ inline const QString Kennwort = QStringLiteral("Zwölf Kraniche über dem Fluss"
 
 // Every row of every table, in order. A database copy made through SQLite's
 // backup is the same data, not the same bytes (its header counters differ).
-inline QByteArray Datenbankinhalt(const QString &Path)
+inline QByteArray DatenbankinhaltGelesen(const QString &Path)
 {
     TADOConnection c;
     c.OpenReadOnly(Path);
@@ -45,6 +46,24 @@ inline QByteArray Datenbankinhalt(const QString &Path)
                 hash.addData(rows.column(i).toString().toUtf8() + '\x1f');
     }
     return hash.result();
+}
+
+inline QByteArray Datenbankinhalt(const QString &Path)
+{
+    // Equal bytes hold equal rows: a file seen before is not read row by row again.
+    static QHash<QByteArray, QByteArray> gelesen;
+    // (With the journals beside it, which SQLite reads as part of the database.)
+    QCryptographicHash bytes(QCryptographicHash::Sha256);
+    for (const QString &datei : {Path, Path + "-wal", Path + "-journal"}) {
+        QFile f(datei);
+        bytes.addData(f.open(QIODevice::ReadOnly) ? f.readAll() + "\x1f" : QByteArray("-\x1f"));
+    }
+    const QByteArray roh = bytes.result();
+    if (gelesen.contains(roh))
+        return gelesen.value(roh);
+    const QByteArray inhalt = DatenbankinhaltGelesen(Path);
+    gelesen.insert(roh, inhalt);
+    return inhalt;
 }
 
 // Relative name → a digest of the data of every file below Folder.

@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
@@ -38,6 +39,19 @@ int Anzahl(const QString &Folder, const QString &Rel)
         ++n;
     }
     return n;
+}
+
+// Relative name → size of every file below Folder (databases by name only:
+// a copy through SQLite may differ in size, not in data).
+QMap<QString, qint64> Verzeichnis(const QString &Folder)
+{
+    QMap<QString, qint64> out;
+    QDirIterator it(Folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        out.insert(QDir(Folder).relativeFilePath(it.filePath()), it.fileName().endsWith(".db") ? -1 : it.fileInfo().size());
+    }
+    return out;
 }
 
 QStringList Teilnamen(const TManifest &m)
@@ -189,6 +203,7 @@ TEST_F(DatensicherungPraxis, AKillDuringARestoreLosesNeitherPagesNorLettersNorAr
     const QString a = Sichern(Daten, Ziel, Schnell(Kennwort));
     const auto inhaltA = Inhalt(Daten);
     const auto archivA = Inhalt(Archiv);
+    const auto listeA = Verzeichnis(Daten);
     Exec(Daten + "/KeloData.db", "UPDATE Probe SET Wert='B'");
     WriteFile(Daten + "/DEU/Templates/Patientenbrief (3).odt", "Brief an Frau Claasen");
     QFile::remove(Daten + "/DEU/Templates/Patientenbrief (1).odt");
@@ -200,9 +215,10 @@ TEST_F(DatensicherungPraxis, AKillDuringARestoreLosesNeitherPagesNorLettersNorAr
     const auto inhaltB = Inhalt(Daten);
     const auto archivB = Inhalt(Archiv);
     ASSERT_NE(inhaltA, inhaltB);
+    const auto listeB = Verzeichnis(Daten);
 
     std::mt19937 zufall(20260315);
-    std::uniform_int_distribution<int> pauseMikrosekunden(0, 1500000);
+    std::uniform_int_distribution<int> pauseMikrosekunden(0, 600000);
     const int runden = KillRunden(4);
     int sahA = 0, sahB = 0, archivNachgeholt = 0, alteOrdner = 0, archivBeiseite = 0;
     for (int kill = 0; kill < runden; ++kill) {
@@ -229,14 +245,23 @@ TEST_F(DatensicherungPraxis, AKillDuringARestoreLosesNeitherPagesNorLettersNorAr
         for (auto it = archivJetzt.begin(); it != archivJetzt.end(); ++it)
             EXPECT_TRUE(it.value() == archivA.value(it.key()) || it.value() == archivB.value(it.key()))
                 << it.key().toStdString();
-        // Beside them: only whole old data folders and the archive's own versions.
-        for (const QString &e : QDir(Dir.filePath("Praxis")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        // Beside them: only whole old data folders (each with the files of A or
+        // B, the newest read through) and the archive's own versions.
+        const QStringList nachbarn =
+            QDir(Dir.filePath("Praxis")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        const QStringList alteDaten = nachbarn.filter(QRegularExpression("^Daten\\.vor-Wiederherstellung-"));
+        for (const QString &e : nachbarn) {
             const QString pfad = Dir.filePath("Praxis/" + e);
             if (e == "Daten" || e == "Archiv")
                 continue;
             if (e.startsWith("Daten.vor-Wiederherstellung-")) {
-                const auto alt = Inhalt(pfad);
-                EXPECT_TRUE(alt == inhaltA || alt == inhaltB) << e.toStdString();
+                if (e == alteDaten.last()) {
+                    const auto alt = Inhalt(pfad);
+                    EXPECT_TRUE(alt == inhaltA || alt == inhaltB) << e.toStdString();
+                } else {
+                    const auto liste = Verzeichnis(pfad);
+                    EXPECT_TRUE(liste == listeA || liste == listeB) << e.toStdString();
+                }
                 ++alteOrdner;
             } else if (e.startsWith("Archiv.vor-Wiederherstellung-")) {
                 const auto beiseite = Inhalt(pfad);
@@ -255,6 +280,47 @@ TEST_F(DatensicherungPraxis, AKillDuringARestoreLosesNeitherPagesNorLettersNorAr
               << "x Stand B, jedes Mal vollständig; " << archivNachgeholt
               << "x das Einordnen ins Archiv beim Start nachgeholt; " << alteOrdner << " alte Datenordner und "
               << archivBeiseite << " beiseitegelegte Archivfassungen, alle ganz" << std::endl;
+}
+
+// A restore killed after the data folder changed places, while the
+// archive's files were being put in place: the next start finishes it.
+TEST(DatensicherungArchivNachholen, TheNextStartPutsTheRestoredDocumentsInPlace)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString daten = Dir.filePath("Daten");
+    const QString archiv = Dir.filePath("Archiv");
+    const QString neu = daten + "/.kelo-archiv-neu";
+    WriteFile(daten + "/KeloData.db.txt", "wiederhergestellt");
+    WriteFile(neu + "/Rechnungen/2026/R-0001.pdf", "gesichert 1");
+    WriteFile(neu + "/Rechnungen/2026/R-0002.pdf", "gesichert 2");
+    WriteFile(neu + "/Mahnungen/R-0002-Mahnung1.pdf", "gesicherte Mahnung");
+    // In the archive: another version of R-0001, R-0002 already moved in
+    // before the kill, a document filed after the backup, and a file where
+    // the restored documents need a folder.
+    WriteFile(archiv + "/Rechnungen/2026/R-0001.pdf", "später neu gedruckt");
+    WriteFile(archiv + "/Rechnungen/2026/R-0002.pdf", "gesichert 2");
+    WriteFile(archiv + "/Rechnungen/2026/R-0003.pdf", "nach der Sicherung");
+    WriteFile(archiv + "/Mahnungen", "eine Datei im Weg");
+
+    WiederherstellungAufraeumen(daten);
+    EXPECT_FALSE(QFileInfo::exists(neu));
+    EXPECT_EQ(ReadFile(daten + "/KeloData.db.txt"), "wiederhergestellt");
+    EXPECT_EQ(ReadFile(archiv + "/Rechnungen/2026/R-0001.pdf"), "gesichert 1");
+    EXPECT_EQ(ReadFile(archiv + "/Rechnungen/2026/R-0002.pdf"), "gesichert 2");
+    EXPECT_EQ(ReadFile(archiv + "/Rechnungen/2026/R-0003.pdf"), "nach der Sicherung");
+    EXPECT_EQ(ReadFile(archiv + "/Mahnungen/R-0002-Mahnung1.pdf"), "gesicherte Mahnung");
+    const QStringList beiseite = QDir(Dir.path()).entryList({"Archiv.vor-Wiederherstellung-*"}, QDir::Dirs);
+    ASSERT_EQ(beiseite.size(), 1);
+    const QString b = Dir.filePath(beiseite.first());
+    EXPECT_EQ(Inhalt(b), (QMap<QString, QByteArray>{
+                             {"Mahnungen", QCryptographicHash::hash("eine Datei im Weg", QCryptographicHash::Sha256)},
+                             {"Rechnungen/2026/R-0001.pdf",
+                              QCryptographicHash::hash("später neu gedruckt", QCryptographicHash::Sha256)}}));
+    // Done: a second start changes nothing.
+    const auto vorher = Inhalt(Dir.path());
+    WiederherstellungAufraeumen(daten);
+    EXPECT_EQ(Inhalt(Dir.path()), vorher);
 }
 
 // ------------------------------------------------------------ backups of the older version

@@ -123,13 +123,12 @@ TEST(DatensicherungsDialogUmfang, SaysWhatItSavesAndSavesIt)
                                 QStringLiteral("Rechnungsarchiv")})
         EXPECT_TRUE(Umfang->text().contains(Teil)) << Teil.toStdString() << " in " << Umfang->text().toStdString();
 
+    // Without a password (the warning confirmed): no key to derive, the same parts.
     Dialog.Ordner()->setText(Dir.filePath("Sicherungen"));
-    Dialog.Kennwort()->setText("Rotes Pferd");
-    Dialog.Wiederholung()->setText("Rotes Pferd");
-    TMeldungen Meldungen(mrOk);
+    TMeldungen Meldungen(mrYes);
     ASSERT_TRUE(Dialog.Ausfuehren());
     QStringList Teile;
-    for (const Datensicherung::TTeil &T : Datensicherung::Pruefen(Dialog.Datei(), "Rotes Pferd").Teile)
+    for (const Datensicherung::TTeil &T : Datensicherung::Pruefen(Dialog.Datei(), QString()).Teile)
         Teile << Datensicherung::Anzeigename(T);
     Teile.sort();
     EXPECT_EQ(Teile, (QStringList{"Archiv/Rechnungen/2026/R-0001.pdf", "DEU/KeloLng.db",
