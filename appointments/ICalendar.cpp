@@ -75,7 +75,6 @@ struct TComponentFree
 };
 using TComponentPtr = std::unique_ptr<icalcomponent, TComponentFree>;
 
-
 icalcomponent *PraxisZoneComponent()
 {
     static icalcomponent *const Component = [] {
