@@ -75,7 +75,6 @@ struct TComponentFree
 };
 using TComponentPtr = std::unique_ptr<icalcomponent, TComponentFree>;
 
-
 icalcomponent *PraxisZoneComponent()
 {
     static icalcomponent *const Component = [] {
@@ -694,14 +693,29 @@ struct TRohKomponente
     std::vector<TRohKomponente> Teile;
 };
 
-const std::map<QByteArray, std::vector<QByteArray>> &ReliedOn()
+struct TAngabe
 {
-    static const std::map<QByteArray, std::vector<QByteArray>> Liste = {
-        {"VEVENT", {"DTSTART", "DTEND", "DURATION", "RRULE", "RDATE", "EXDATE", "RECURRENCE-ID", "STATUS"}},
-        {"VTIMEZONE", {"TZID"}},
-        {"STANDARD", {"DTSTART", "TZOFFSETFROM", "TZOFFSETTO", "RRULE", "RDATE"}},
-        {"DAYLIGHT", {"DTSTART", "TZOFFSETFROM", "TZOFFSETTO", "RRULE", "RDATE"}},
-    };
+    QByteArray Name;
+    icalproperty_kind Art;
+};
+
+// The relied-on properties of each compared component, with libical's kinds
+// looked up once (each look-up compares the name with every kind it knows).
+const std::map<QByteArray, std::vector<TAngabe>> &ReliedOn()
+{
+    static const std::map<QByteArray, std::vector<TAngabe>> Liste = [] {
+        const std::map<QByteArray, std::vector<QByteArray>> Namen = {
+            {"VEVENT", {"DTSTART", "DTEND", "DURATION", "RRULE", "RDATE", "EXDATE", "RECURRENCE-ID", "STATUS"}},
+            {"VTIMEZONE", {"TZID"}},
+            {"STANDARD", {"DTSTART", "TZOFFSETFROM", "TZOFFSETTO", "RRULE", "RDATE"}},
+            {"DAYLIGHT", {"DTSTART", "TZOFFSETFROM", "TZOFFSETTO", "RRULE", "RDATE"}},
+        };
+        std::map<QByteArray, std::vector<TAngabe>> Ergebnis;
+        for (const auto &[Komponente, Angaben] : Namen)
+            for (const QByteArray &Name : Angaben)
+                Ergebnis[Komponente].push_back({Name, icalproperty_string_to_kind(Name.constData())});
+        return Ergebnis;
+    }();
     return Liste;
 }
 
@@ -713,23 +727,25 @@ TRohKomponente RohStruktur(const QString &Inhalt)
 {
     static const std::map<QByteArray, std::vector<QByteArray>> Verglichen = {
         {"", {"VCALENDAR"}}, {"VCALENDAR", {"VEVENT", "VTIMEZONE"}}, {"VTIMEZONE", {"STANDARD", "DAYLIGHT"}}};
+    // libical reads any text as an offset ("eins" as +0000, "+99" as +0139).
+    static const QRegularExpression Versatz(QStringLiteral("^[+-]([01][0-9]|2[0-3])[0-5][0-9]([0-5][0-9])?$"));
     TRohKomponente Wurzel;
     // The open components, outermost first; nullptr for one not kept.
     std::vector<TRohKomponente *> Stapel{&Wurzel};
-    const auto Zeile = [&](const QString &L) {
-        int Ende = 0;
-        while (Ende < L.size() && L.at(Ende) != QLatin1Char(':') && L.at(Ende) != QLatin1Char(';'))
+    const auto Zeile = [&](QStringView L) {
+        qsizetype Ende = 0;
+        while (Ende < L.size() && L.at(Ende) != u':' && L.at(Ende) != u';')
             ++Ende;
-        const QByteArray Name = L.left(Ende).trimmed().toUpper().toLatin1();
-        const int Doppelpunkt = L.indexOf(QLatin1Char(':'), Ende);
-        const QString Wert = Doppelpunkt < 0 ? QString() : L.mid(Doppelpunkt + 1).trimmed();
-        if (Name == "BEGIN") {
+        const QStringView Name = L.left(Ende).trimmed();
+        const qsizetype Doppelpunkt = L.indexOf(u':', Ende);
+        const QStringView Wert = Doppelpunkt < 0 ? QStringView() : L.mid(Doppelpunkt + 1).trimmed();
+        if (Name.compare(u"BEGIN", Qt::CaseInsensitive) == 0) {
             if (int(Stapel.size()) > HoechsteTiefe)
                 Refuse(QStringLiteral("Ihre Teile sind zu tief ineinander verschachtelt (mehr als %1 Ebenen).")
                            .arg(HoechsteTiefe));
             TRohKomponente *Oben = Stapel.back();
-            const QByteArray Art = Wert.toUpper().toLatin1();
             const auto Teile = Oben ? Verglichen.find(Oben->Art) : Verglichen.end();
+            const QByteArray Art = Teile != Verglichen.end() ? Wert.toString().toUpper().toLatin1() : QByteArray();
             if (Teile != Verglichen.end() && std::find(Teile->second.begin(), Teile->second.end(), Art) != Teile->second.end()) {
                 Oben->Teile.push_back(TRohKomponente{Art, {}, {}, {}, {}});
                 Stapel.push_back(&Oben->Teile.back());
@@ -738,47 +754,98 @@ TRohKomponente RohStruktur(const QString &Inhalt)
             }
             return;
         }
-        if (Name == "END") {
+        if (Name.compare(u"END", Qt::CaseInsensitive) == 0) {
             if (Stapel.size() > 1)
                 Stapel.pop_back();
             return;
         }
-        if (!Stapel.back())
+        if (!Stapel.back() || Wert.isEmpty())
             return;
         TRohKomponente &K = *Stapel.back();
         const auto Art = ReliedOn().find(K.Art);
-        if (Art == ReliedOn().end() || Wert.isEmpty()
-            || std::find(Art->second.begin(), Art->second.end(), Name) == Art->second.end())
+        if (Art == ReliedOn().end())
+            return;
+        const QByteArray Gross = Name.toString().toUpper().toLatin1();
+        if (std::none_of(Art->second.begin(), Art->second.end(), [&Gross](const TAngabe &A) { return A.Name == Gross; }))
             return;
         int Werte = 1;
-        if (Name == "RDATE" || Name == "EXDATE") {
+        if (Gross == "RDATE" || Gross == "EXDATE") {
             Werte = 0;
-            for (const QString &Teil : Wert.split(QLatin1Char(',')))
+            for (const QStringView Teil : Wert.split(u','))
                 Werte += Teil.trimmed().isEmpty() ? 0 : 1;
         }
-        // libical reads any text as an offset ("eins" as +0000, "+99" as +0139).
-        static const QRegularExpression Versatz(QStringLiteral("^[+-]([01][0-9]|2[0-3])[0-5][0-9]([0-5][0-9])?$"));
-        if ((Name == "TZOFFSETFROM" || Name == "TZOFFSETTO") && !Versatz.match(Wert).hasMatch() && K.Unlesbar.isEmpty())
-            K.Unlesbar = L.left(80);
-        K.Angaben[Name] += Werte;
-        if (!K.ErsteZeile.count(Name))
-            K.ErsteZeile[Name] = L.left(80);
+        if ((Gross == "TZOFFSETFROM" || Gross == "TZOFFSETTO") && !Versatz.match(Wert).hasMatch() && K.Unlesbar.isEmpty())
+            K.Unlesbar = L.left(80).toString();
+        K.Angaben[Gross] += Werte;
+        if (!K.ErsteZeile.count(Gross))
+            K.ErsteZeile[Gross] = L.left(80).toString();
     };
-    QString Logisch;
-    for (QString L : Inhalt.split(QLatin1Char('\n'))) {
-        if (L.endsWith(QLatin1Char('\r')))
-            L.chop(1);
-        if (!L.isEmpty() && (L.at(0) == QLatin1Char(' ') || L.at(0) == QLatin1Char('\t'))) {
-            Logisch += L.mid(1);
+    // Physical lines are looked at in place; only a folded one is joined.
+    QString Verbunden;
+    QStringView Aktuell;
+    bool Gefaltet = false;
+    const auto Fertig = [&]() {
+        if (Gefaltet)
+            Zeile(Verbunden);
+        else if (!Aktuell.isEmpty())
+            Zeile(Aktuell);
+    };
+    for (qsizetype Anfang = 0; Anfang < Inhalt.size();) {
+        qsizetype Ende = Inhalt.indexOf(u'\n', Anfang);
+        if (Ende < 0)
+            Ende = Inhalt.size();
+        QStringView Physisch(Inhalt.constData() + Anfang, Ende - Anfang);
+        Anfang = Ende + 1;
+        if (Physisch.endsWith(u'\r'))
+            Physisch.chop(1);
+        if (!Physisch.isEmpty() && (Physisch.at(0) == u' ' || Physisch.at(0) == u'\t')) {
+            if (!Gefaltet) {
+                Verbunden = Aktuell.toString();
+                Gefaltet = true;
+            }
+            Verbunden += Physisch.mid(1);
             continue;
         }
-        if (!Logisch.isEmpty())
-            Zeile(Logisch);
-        Logisch = L;
+        Fertig();
+        Aktuell = Physisch;
+        Gefaltet = false;
     }
-    if (!Logisch.isEmpty())
-        Zeile(Logisch);
+    Fertig();
     return Wurzel;
+}
+
+// libical's parser looks through the rest of a physical line again for each
+// of its parts: a line of megabytes takes it minutes. Folding (RFC 5545 3.1)
+// changes nothing of what the file says, so long lines are folded before
+// libical reads them, between whole characters.
+QString Gefaltet(const QString &Inhalt)
+{
+    constexpr qsizetype Laenge = 1000;
+    QString Ergebnis;
+    Ergebnis.reserve(Inhalt.size() + Inhalt.size() / Laenge * 3);
+    for (qsizetype Anfang = 0; Anfang < Inhalt.size();) {
+        qsizetype Ende = Inhalt.indexOf(u'\n', Anfang);
+        Ende = Ende < 0 ? Inhalt.size() : Ende + 1;
+        QStringView Zeile(Inhalt.constData() + Anfang, Ende - Anfang);
+        Anfang = Ende;
+        QStringView Schluss;
+        if (Zeile.endsWith(u"\r\n"))
+            Schluss = Zeile.right(2);
+        else if (Zeile.endsWith(u'\n'))
+            Schluss = Zeile.right(1);
+        Zeile.chop(Schluss.size());
+        while (Zeile.size() > Laenge) {
+            qsizetype Schnitt = Laenge;
+            if (Zeile.at(Schnitt - 1).isHighSurrogate())
+                --Schnitt;
+            Ergebnis += Zeile.left(Schnitt);
+            Ergebnis += u"\r\n ";
+            Zeile = Zeile.mid(Schnitt);
+        }
+        Ergebnis += Zeile;
+        Ergebnis += Schluss;
+    }
+    return Ergebnis;
 }
 
 // Compares what libical kept of a component with what the file says; the
@@ -789,10 +856,11 @@ void PruefeKomponente(icalcomponent *C, const TRohKomponente &Roh)
         Refuse(QStringLiteral("Eine Zeitzone der Datei ist fehlerhaft: Die Angabe „%1“ ist nicht lesbar.").arg(Roh.Unlesbar));
     const auto Art = ReliedOn().find(Roh.Art);
     if (Art != ReliedOn().end()) {
-        for (const QByteArray &Name : Art->second) {
+        for (const TAngabe &Angabe : Art->second) {
+            const QByteArray &Name = Angabe.Name;
             const auto Genannt = Roh.Angaben.find(Name);
             const int ImText = Genannt == Roh.Angaben.end() ? 0 : Genannt->second;
-            if (icalcomponent_count_properties(C, icalproperty_string_to_kind(Name.constData())) == ImText)
+            if (icalcomponent_count_properties(C, Angabe.Art) == ImText)
                 continue;
             const QString Zeile = Roh.ErsteZeile.count(Name) ? Roh.ErsteZeile.at(Name) : QString::fromLatin1(Name);
             if (icalcomponent_isa(C) == ICAL_VEVENT_COMPONENT)
@@ -801,13 +869,18 @@ void PruefeKomponente(icalcomponent *C, const TRohKomponente &Roh)
             Refuse(QStringLiteral("Eine Zeitzone der Datei ist fehlerhaft: Die Angabe „%1“ ist nicht lesbar.").arg(Zeile));
         }
     }
-    for (const char *Teil : {"VEVENT", "VTIMEZONE", "STANDARD", "DAYLIGHT"}) {
+    static const std::pair<const char *, icalcomponent_kind> Teile[] = {{"VEVENT", ICAL_VEVENT_COMPONENT},
+                                                                        {"VTIMEZONE", ICAL_VTIMEZONE_COMPONENT},
+                                                                        {"STANDARD", ICAL_XSTANDARD_COMPONENT},
+                                                                        {"DAYLIGHT", ICAL_XDAYLIGHT_COMPONENT}};
+    if (Roh.Teile.empty() && icalcomponent_count_components(C, ICAL_ANY_COMPONENT) == 0)
+        return;
+    for (const auto &[Teil, Kind] : Teile) {
         std::vector<const TRohKomponente *> ImText;
         for (const TRohKomponente &R : Roh.Teile)
             if (R.Art == Teil)
                 ImText.push_back(&R);
         std::vector<icalcomponent *> Gelesen;
-        const icalcomponent_kind Kind = icalcomponent_string_to_kind(Teil);
         for (icalcomponent *K = icalcomponent_get_first_component(C, Kind); K; K = icalcomponent_get_next_component(C, Kind))
             Gelesen.push_back(K);
         if (Gelesen.size() != ImText.size())
@@ -956,12 +1029,38 @@ QDateTime Lokal(const TZeit &Z)
 // EXDATE written in another zone still name the same occurrence.
 QString Schluessel(const TZeit &Z)
 {
+    // The text as stored in "Kalenderimporte": YYYYMMDD, YYYYMMDDTHHMMSS or YYYYMMDDTHHMMSSZ.
+    const auto Text = [](int Jahr, int Monat, int Tag, int Stunde, int Minute, int Sekunde, bool MitZeit, bool Utc) {
+        char Puffer[16];
+        int N = 0;
+        const auto Ziffern = [&](int Wert, int Stellen) {
+            for (int i = Stellen - 1; i >= 0; --i, Wert /= 10)
+                Puffer[N + i] = char('0' + Wert % 10);
+            N += Stellen;
+        };
+        Ziffern(Jahr, 4);
+        Ziffern(Monat, 2);
+        Ziffern(Tag, 2);
+        if (MitZeit) {
+            Puffer[N++] = 'T';
+            Ziffern(Stunde, 2);
+            Ziffern(Minute, 2);
+            Ziffern(Sekunde, 2);
+            if (Utc)
+                Puffer[N++] = 'Z';
+        }
+        return QString::fromLatin1(Puffer, N);
+    };
     const icaltimetype &T = Z.Wert;
     if (T.is_date)
-        return QString::asprintf("%04d%02d%02d", T.year, T.month, T.day);
+        return Text(T.year, T.month, T.day, 0, 0, 0, false, false);
     if (!Z.Zone)
-        return QString::asprintf("%04d%02d%02dT%02d%02d%02d", T.year, T.month, T.day, T.hour, T.minute, T.second);
-    return QDateTime::fromSecsSinceEpoch(Moment(T, Z.Zone), Qt::UTC).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+        return Text(T.year, T.month, T.day, T.hour, T.minute, T.second, true, false);
+    const qint64 Sekunde = Moment(T, Z.Zone);
+    const qint64 Tage = Sekunde >= 0 ? Sekunde / 86400 : -((-Sekunde + 86399) / 86400);
+    const QDate Tag = QDate(1970, 1, 1).addDays(Tage);
+    const int Rest = int(Sekunde - Tage * 86400);
+    return Text(Tag.year(), Tag.month(), Tag.day(), Rest / 3600, Rest / 60 % 60, Rest % 60, true, true);
 }
 
 // A duration in seconds; libical's own sum is an int that large values overflow.
@@ -1003,6 +1102,12 @@ QString NotizVon(icalcomponent *Ev)
 QString UIDVon(icalcomponent *Ev)
 {
     const QString Uid = Text(icalcomponent_get_uid(Ev));
+    // The UID is stored with every occurrence; one longer than any calendar
+    // program writes (Exchange's run to some hundred characters) is kept as
+    // its hash, the same at every import.
+    if (Uid.size() > 512)
+        return QStringLiteral("lange-UID-")
+               + QString::fromLatin1(QCryptographicHash::hash(Uid.toUtf8(), QCryptographicHash::Sha256).toHex());
     if (!Uid.isEmpty())
         return Uid;
     // An event without UID is known by its content; the same file read again gives the same one.
@@ -1033,8 +1138,7 @@ TEreignis Lies(icalcomponent *Ev, icalcomponent *Kalender)
 
     icalproperty *EndP = icalcomponent_get_first_property(Ev, ICAL_DTEND_PROPERTY);
     icalproperty *DauerP = icalcomponent_get_first_property(Ev, ICAL_DURATION_PROPERTY);
-    const QString EndeFalsch =
-        QStringLiteral("Der Termin „%1“ endet vor seinem Beginn.").arg(Bezeichnung(Ev));
+    const auto EndeFalsch = [Ev]() { return QStringLiteral("Der Termin „%1“ endet vor seinem Beginn.").arg(Bezeichnung(Ev)); };
     if (EndP) {
         const icaltimetype EndeWert = icalproperty_get_dtend(EndP);
         if (icaltime_is_null_time(EndeWert))
@@ -1049,7 +1153,7 @@ TEreignis Lies(icalcomponent *Ev, icalcomponent *Kalender)
         if (Beginn.is_date) {
             E.Dauer.Tage = int(Naiv(Beginn).daysTo(Naiv(EndeWert)));
             if (E.Dauer.Tage < 0)
-                Refuse(EndeFalsch);
+                Refuse(EndeFalsch());
         } else if (IstPraxisZone(E.Beginn.Zone) && IstPraxisZone(Ende.Zone)) {
             E.Dauer.Sekunden = Naiv(Beginn).secsTo(Naiv(EndeWert));
         } else {
@@ -1057,14 +1161,14 @@ TEreignis Lies(icalcomponent *Ev, icalcomponent *Kalender)
                                - Moment(E.Beginn.Wert, IstPraxisZone(E.Beginn.Zone) ? PraxisZeitzone() : E.Beginn.Zone);
         }
         if (E.Dauer.Sekunden < 0)
-            Refuse(EndeFalsch);
+            Refuse(EndeFalsch());
     } else if (DauerP) {
         const icaldurationtype D = icalproperty_get_duration(DauerP);
         if (icaldurationtype_is_bad_duration(D))
             Refuse(QStringLiteral("Die Dauer des Termins „%1“ ist nicht lesbar.")
                        .arg(Bezeichnung(Ev)));
         if (D.is_neg)
-            Refuse(EndeFalsch);
+            Refuse(EndeFalsch());
         const qint64 Lang = Sekunden(D);
         if (Lang / 86400 > qint64(LetztesJahr - ErstesJahr + 1) * 366)
             Refuse(QStringLiteral("Der Termin „%1“ dauert bis nach dem Jahr %2.").arg(Bezeichnung(Ev)).arg(LetztesJahr));
@@ -1365,21 +1469,32 @@ void LiesKalender(icalcomponent *Kalender, const QDate &Von, const QDate &Bis, q
         Erweitere(E, Kalender, Von, Bis, Ersetzt[E.UID], Aufwand, Ergebnis);
 }
 
-QString ErsteZeile(const QString &T)
+// The first and the last line that is not blank, trimmed; found from either
+// end without splitting the text.
+QStringView ErsteZeile(const QString &T)
 {
-    for (const QString &Z : T.split(QLatin1Char('\n')))
-        if (!Z.trimmed().isEmpty())
-            return Z.trimmed();
-    return QString();
+    for (qsizetype Anfang = 0; Anfang < T.size();) {
+        qsizetype Ende = T.indexOf(u'\n', Anfang);
+        if (Ende < 0)
+            Ende = T.size();
+        const QStringView Zeile = QStringView(T).mid(Anfang, Ende - Anfang).trimmed();
+        if (!Zeile.isEmpty())
+            return Zeile;
+        Anfang = Ende + 1;
+    }
+    return {};
 }
 
-QString LetzteZeile(const QString &T)
+QStringView LetzteZeile(const QString &T)
 {
-    const QStringList Zeilen = T.split(QLatin1Char('\n'));
-    for (auto It = Zeilen.crbegin(); It != Zeilen.crend(); ++It)
-        if (!It->trimmed().isEmpty())
-            return It->trimmed();
-    return QString();
+    for (qsizetype Ende = T.size(); Ende > 0;) {
+        const qsizetype Anfang = T.lastIndexOf(u'\n', Ende - 1) + 1;
+        const QStringView Zeile = QStringView(T).mid(Anfang, Ende - Anfang).trimmed();
+        if (!Zeile.isEmpty())
+            return Zeile;
+        Ende = Anfang - 1;
+    }
+    return {};
 }
 
 } // namespace
@@ -1462,7 +1577,7 @@ std::vector<TKalenderVorkommen> LeseKalenderText(const QByteArray &Roh, const QD
         Refuse(QStringLiteral("Sie ist unvollständig (das abschließende „END:VCALENDAR“ fehlt)."));
     const TRohKomponente Struktur = RohStruktur(Inhalt);
 
-    const QByteArray Text = Inhalt.toUtf8();
+    const QByteArray Text = Gefaltet(Inhalt).toUtf8();
     Inhalt.clear();
     TComponentPtr Wurzel(icalparser_parse_string(Text.constData()));
     if (!Wurzel)

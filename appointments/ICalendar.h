@@ -26,8 +26,9 @@ class TADODatenModule;
 //   TKalenderAustausch Austausch(Daten);
 //   QByteArray Ics = Austausch.ZeitraumText(Von, Bis, /*DiagnoseUndNotiz=*/false);
 //   SpeichereKalenderdatei(Datei, Ics);                    // EKalenderFehler on failure
-//   TKalenderImport Neu = Austausch.Importieren(Datei, Von, Bis);
-//   for (TEinzelterminData &Termin : Neu.Termine) ... broadcast 0x1220 ...
+//   TKalenderImport Neu = Austausch.Importieren(Datei, Von, Bis, Rueckfrage);
+//   if (!Neu.Abgelehnt)
+//       for (TEinzelterminData &Termin : Neu.Termine) ... broadcast 0x1220 ...
 //
 // What leaves the practice: the time of the appointment and its participant's
 // name, marked CLASS:PRIVATE. The note, the descriptions of the interviews
@@ -45,13 +46,23 @@ class TADODatenModule;
 //
 // Importing: the events of a file that touch the given days become
 // appointments without participant; recurring events are expanded to single
-// appointments within those days only. A file whose events or zones cannot
-// be read whole is refused with a German message and nothing is stored (what
-// is never imported, such as alarms, to-dos or an empty location, may be
-// unreadable); the stored rows are
-// written in one transaction. Which event and which occurrence an
+// appointments within those days only. Which event and which occurrence an
 // appointment came from is kept in the practice file (table
 // "Kalenderimporte"), so importing the same file again adds nothing twice.
+// Times of other zones are read as RFC 5545 reads them (a time the clocks
+// pass twice is the first, one they skip has the offset before the gap);
+// zones named the Windows way ("W. Europe Standard Time") are known without
+// their description.
+//
+// A file comes from outside and must not hurt: it is read whole and checked
+// before the first row is written (in one transaction), and a file whose
+// events or zones cannot be read whole, or which would cost more than any
+// calendar may, is refused with a German message naming it; nothing is
+// stored. What is never imported (alarms, to-dos, an empty location) may be
+// unreadable. The file's size, the nesting of its parts, its dates, the
+// rules of its zones and the work and number of occurrences of its
+// recurrence rules are all bounded before libical or the expansion could run
+// away; an import that would bring unusually many appointments asks first.
 
 // No import ever stores more appointments than this: a file whose events
 // give more for the shown days is refused while it is read, before the

@@ -734,6 +734,27 @@ TEST_F(ICalendarDataTest, ALaterImportOfMoreDaysAddsOnlyTheNewOccurrencesAndBrin
     EXPECT_EQ(Count("Kalenderimporte"), 5);
 }
 
+// Earlier imports stored these keys; a later import must find them again.
+TEST_F(ICalendarDataTest, TheOccurrenceKeysKeepTheirStoredForm)
+{
+    const QByteArray File = Calendar(
+        "BEGIN:VEVENT\nUID:zone@x\nDTSTART;TZID=Europe/Berlin:20260323T100000\nRRULE:FREQ=WEEKLY;COUNT=2\n"
+        "SUMMARY:Zone\nEND:VEVENT\n"
+        "BEGIN:VEVENT\nUID:frei@x\nDTSTART:20260324T100000\nRRULE:FREQ=DAILY;COUNT=1\nSUMMARY:Frei\nEND:VEVENT\n"
+        "BEGIN:VEVENT\nUID:tag@x\nDTSTART;VALUE=DATE:20260325\nRRULE:FREQ=DAILY;COUNT=1\nSUMMARY:Tag\nEND:VEVENT\n"
+        "BEGIN:VEVENT\nUID:einmal@x\nDTSTART:20260326T100000\nSUMMARY:Einmal\nEND:VEVENT\n");
+    TKalenderAustausch(*module).ImportiereText(File, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    QStringList Keys;
+    TADOQuery Q(&module->ADOCKeloDaten());
+    Q.SetSQL(QStringLiteral("SELECT Kalenderimporte.UID, Kalenderimporte.Vorkommen FROM Kalenderimporte ORDER BY 1, 2"));
+    Q.Open();
+    for (Q.First(); !Q.Eof(); Q.Next())
+        Keys << Q.Fields(0)->AsString() + QLatin1Char(' ') + Q.Fields(1)->AsString();
+    EXPECT_EQ(Keys, (QStringList{QStringLiteral("einmal@x "), QStringLiteral("frei@x 20260324T100000"),
+                                 QStringLiteral("tag@x 20260325"), QStringLiteral("zone@x 20260323T090000Z"),
+                                 QStringLiteral("zone@x 20260330T080000Z")}));
+}
+
 // --- files that are refused -------------------------------------------------------------------
 
 struct TBadFile
@@ -1009,6 +1030,65 @@ TEST_F(ICalendarHostileFileTest, ADeviceThatNeverEndsIsRefusedAsTooLarge)
     // Read through QFile like a file chosen in the dialog; reading stops one byte beyond the limit.
     EXPECT_TRUE(Refusal(QStringLiteral("/dev/zero")).startsWith(
         QStringLiteral("Die Kalenderdatei „zero“ wurde nicht eingelesen. Sie ist größer als 10 MB.")));
+}
+
+TEST_F(ICalendarHostileFileTest, ALongLineIsReadWhole)
+{
+    // libical's parser is quadratic in the length of one line; long lines
+    // are folded before it reads them (here in the middle of values), which
+    // must change nothing of what they say.
+    QByteArray Exdates = "EXDATE:";
+    QDate Day(2020, 1, 1);
+    for (int i = 0; i < 450; ++i, Day = Day.addDays(1))
+        Exdates += Day.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "T090000,";
+    Exdates += "20260304T090000,20260306T090000";
+    const QByteArray Text = Calendar("BEGIN:VEVENT\nUID:lang@x\nDTSTART:20260302T090000\nDURATION:PT30M\n"
+                                     "RRULE:FREQ=DAILY;COUNT=6\n" + Exdates + "\nSUMMARY:Lang\nDESCRIPTION:"
+                                     + QByteArray(3 * 1024 * 1024, 'x') + "\nEND:VEVENT\n");
+    const QString Message = Refusal(Write("Lang.ics", Text));
+    EXPECT_TRUE(Message.isEmpty()) << Message.toStdString();
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("02.03.2026 09:00 – 02.03.2026 09:30 Lang"),
+                                   QStringLiteral("03.03.2026 09:00 – 03.03.2026 09:30 Lang"),
+                                   QStringLiteral("05.03.2026 09:00 – 05.03.2026 09:30 Lang"),
+                                   QStringLiteral("07.03.2026 09:00 – 07.03.2026 09:30 Lang")}));
+}
+
+TEST_F(ICalendarHostileFileTest, MoreValuesOnOneLineThanLibicalKeepsAreRefusedNotLost)
+{
+    // libical keeps the first 500 values of a line and drops the rest without a word.
+    QByteArray Exdates = "EXDATE:";
+    QDate Day(2020, 1, 1);
+    for (int i = 0; i < 600; ++i, Day = Day.addDays(1))
+        Exdates += Day.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "T090000,";
+    Exdates += "20260304T090000";
+    const QString Message = Refusal(Write("Viele.ics", Calendar("BEGIN:VEVENT\nUID:v@x\nDTSTART:20260302T090000\n"
+                                                                "RRULE:FREQ=DAILY;COUNT=6\n" + Exdates
+                                                                + "\nSUMMARY:Viele\nEND:VEVENT\n")));
+    EXPECT_TRUE(Message.startsWith(QStringLiteral("Die Kalenderdatei „Viele.ics“ wurde nicht eingelesen. Der Termin "
+                                                  "„Viele“ ist fehlerhaft: Die Angabe „EXDATE:20200101T090000,")))
+        << Message.toStdString();
+    EXPECT_EQ(Count("Einzeltermine"), 0);
+}
+
+TEST_F(ICalendarHostileFileTest, AnEndlessUidIsKeptShortAndStillKnownAtTheNextImport)
+{
+    // The UID is stored with every occurrence: a file must not grow the practice file by its length.
+    const QByteArray Text = Calendar("BEGIN:VEVENT\nUID:" + QByteArray(200000, 'u') + "\nDTSTART:20260302T090000\n"
+                                     "RRULE:FREQ=DAILY;COUNT=3\nSUMMARY:Lang\nEND:VEVENT\n");
+    TKalenderAustausch Exchange(*module);
+    EXPECT_EQ(Exchange.ImportiereText(Text, QDate(2026, 3, 1), QDate(2026, 3, 31)).Termine.size(), 3u);
+    EXPECT_LE(scalarData(QStringLiteral("SELECT Max(Length(Kalenderimporte.UID)) FROM Kalenderimporte")).toInt(), 600);
+    const TKalenderImport Again = Exchange.ImportiereText(Text, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    EXPECT_TRUE(Again.Termine.empty());
+    EXPECT_EQ(Again.Vorhanden, 3);
+    // A UID as long as Exchange writes them is kept as it is.
+    const QByteArray Outlook = "040000008200E00074C5B7101A82E00800000000" + QByteArray(300, 'A');
+    TKalenderAustausch(*module).ImportiereText(Calendar("BEGIN:VEVENT\nUID:" + Outlook + "\nDTSTART:20260310T090000\n"
+                                                        "SUMMARY:Outlook\nEND:VEVENT\n"),
+                                               QDate(2026, 3, 1), QDate(2026, 3, 31));
+    EXPECT_EQ(scalarData(QStringLiteral("SELECT Count(*) FROM Kalenderimporte WHERE UID=:U"), {QString::fromLatin1(Outlook)})
+                  .toInt(),
+              1);
 }
 
 TEST_F(ICalendarHostileFileTest, NestingHalfAMillionDeepIsRefusedBeforeLibicalBuildsIt)
