@@ -41,6 +41,9 @@ int main(int argc, char *argv[])
         app.installTranslator(&qtTranslator);
 
     InstallMessageBox();
+    // What a killed backup left (its snapshots on the local disk, an
+    // unfinished file on the medium) goes before anything else.
+    Datensicherung::AufraeumenBeimStart(KeloPaths::settingsFile());
 
     // The welcome window stays on top until the main window is ready.
     TfmWillkommen *willkommen = TfmWillkommen::FromSettings(KeloPaths::settingsFile());
@@ -64,10 +67,8 @@ int main(int argc, char *argv[])
         MessageDialog(datenordner.Problem, mtError, mbOK, 0);
     } else {
         // A restore cut off by a crash is finished or undone first, so that
-        // no empty practice is made where the restored one belongs; what a
-        // killed backup left (snapshots, an unfinished file) goes.
+        // no empty practice is made where the restored one belongs.
         Datensicherung::WiederherstellungAufraeumen(datenordner.Ordner);
-        Datensicherung::AufraeumenBeimStart(KeloPaths::settingsFile());
         try {
             ErsterStart::PrepareDataFolder(datenordner.Ordner,
                                            QDir(KeloPaths::programFolder()).filePath(QStringLiteral("Standarddaten")));
