@@ -434,7 +434,10 @@ TEST_F(Abfragen, EveryNamedQueryRunsOnTheSchema)
         TADOQuery &query = *module->Query(name);
         const bool wasActive = query.Active();
         try {
-            if (query.SQL().startsWith(QLatin1String("UPDATE"))) {
+            // Statements that return no rows are prepared, which checks them against the schema.
+            const QString Sql = query.SQL().trimmed();
+            if (Sql.startsWith(QLatin1String("UPDATE")) || Sql.startsWith(QLatin1String("DELETE"))
+                || Sql.startsWith(QLatin1String("INSERT"))) {
                 query.Prepare();
             } else {
                 query.Open();
