@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QScopeGuard>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
@@ -248,6 +249,13 @@ TEST_F(DatensicherungBase, ABackupTakenWhileAnotherConnectionWritesHoldsOneCommi
     while (runden < 3)
         std::this_thread::yield();
     QStringList files;
+    // The writer stops and is joined on every way out, so a failing backup
+    // is reported as such instead of ending the test program.
+    const auto halt = qScopeGuard([&] {
+        stop = true;
+        if (writer.joinable())
+            writer.join();
+    });
     for (int i = 0; i < 4; ++i) {
         TSicherungsOptionen o = Schnell(Kennwort);
         o.Zeitpunkt = QDateTime(QDate(2026, 1, 1 + i), QTime(12, 0));
