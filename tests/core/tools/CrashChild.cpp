@@ -10,8 +10,10 @@
 
 namespace {
 
-// Not inlined, so that the report's backtrace has a frame of this program.
-[[gnu::noinline]] void SchreibeDurchNullzeiger(volatile int *Ziel)
+// Not inlined, so that the report's backtrace has a frame of this program;
+// and not stopped by the sanitizers' null check, so that under
+// tools/sanitize.sh too the write reaches the processor and crashes.
+[[gnu::noinline, gnu::no_sanitize("null")]] void SchreibeDurchNullzeiger(volatile int *Ziel)
 {
     *Ziel = 1;
 }
