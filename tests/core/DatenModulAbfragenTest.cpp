@@ -416,7 +416,7 @@ TEST_F(Merge, PracticeOptionsAndMiscellaneousTextsAnswerAsKeyValueRows)
 
 namespace {
 
-// Every named query runs on the real schema (statements are prepared, selects opened).
+// Every named query runs on the real schema (statements that change rows are prepared, selects opened).
 TEST_F(Abfragen, EveryNamedQueryRunsOnTheSchema)
 {
     const QStringList names = module->QueryNames();
@@ -434,7 +434,7 @@ TEST_F(Abfragen, EveryNamedQueryRunsOnTheSchema)
         TADOQuery &query = *module->Query(name);
         const bool wasActive = query.Active();
         try {
-            if (query.SQL().startsWith(QLatin1String("UPDATE"))) {
+            if (query.SQL().startsWith(QLatin1String("UPDATE")) || query.SQL().startsWith(QLatin1String("DELETE"))) {
                 query.Prepare();
             } else {
                 query.Open();
