@@ -170,9 +170,28 @@ void TfmDatensicherung::reject()
     QDialog::reject();
 }
 
+// A folder without its full path would be taken from wherever the program
+// happened to be started: the backup would land in a place nobody looks.
+bool TfmDatensicherung::OrdnerAngegeben() const
+{
+    const QString Ordner = QDir::fromNativeSeparators(FOrdner->text().trimmed());
+    if (Ordner.isEmpty()) {
+        MessageDialog(QStringLiteral("Bitte wählen Sie einen Ordner für die Datensicherung."), mtError, mbOK, 0);
+        return false;
+    }
+    if (QDir::isRelativePath(Ordner)) {
+        MessageDialog(QStringLiteral("Bitte geben Sie den Ordner für die Datensicherung mit seinem vollständigen Pfad "
+                                     "an (etwa %1) oder wählen Sie ihn mit „Durchsuchen …“.")
+                          .arg(QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))),
+                      mtError, mbOK, 0);
+        return false;
+    }
+    return true;
+}
+
 void TfmDatensicherung::AutomatikSpeichern()
 {
-    if (FSettingsFile.isEmpty())
+    if (FSettingsFile.isEmpty() || !OrdnerAngegeben())
         return;
     Datensicherung::TAutoEinstellungen Auto = Datensicherung::LiesAutoEinstellungen(FSettingsFile);
     Auto.Automatik = static_cast<Datensicherung::TAutomatik>(FAutomatik->currentIndex());
@@ -187,10 +206,8 @@ bool TfmDatensicherung::Ausfuehren()
         MessageDialog(QStringLiteral("Die beiden Kennwörter stimmen nicht überein."), mtError, mbOK, 0);
         return false;
     }
-    if (FOrdner->text().trimmed().isEmpty()) {
-        MessageDialog(QStringLiteral("Bitte wählen Sie einen Ordner für die Datensicherung."), mtError, mbOK, 0);
+    if (!OrdnerAngegeben())
         return false;
-    }
     if (FKennwort->text().isEmpty() && MessageDialog(WarnungOhneKennwort(), mtWarning, mbYes | mbNo, 0) != mrYes)
         return false;
     Datensicherung::TSicherungsOptionen Optionen;

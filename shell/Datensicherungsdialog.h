@@ -44,6 +44,9 @@ protected:
     void reject() override;
 
 private:
+    // False (after telling the user) unless the folder is given with its full path.
+    bool OrdnerAngegeben() const;
+
     QString FDataFolder;
     QString FSettingsFile;
     QComboBox *FAutomatik = nullptr;

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -205,6 +207,34 @@ INSTANTIATE_TEST_SUITE_P(, WiederherstellungsPruefung,
                              PrintTo(Info.param, &Name);
                              return Name.str();
                          });
+
+// A folder typed without its path would be taken from wherever the program
+// was started; the dialog asks for the full path and writes nothing.
+TEST(DatensicherungsOrdner, WithoutItsFullPathIsRefusedAndNothingIsWritten)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    MachePraxis(Dir.filePath("Daten"));
+    const QString Vorher = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Dir.path()));
+    const auto Zurueck = qScopeGuard([Vorher] { QDir::setCurrent(Vorher); });
+    TfmDatensicherung Dialog(Dir.filePath("Daten"), Dir.filePath("Kelo.ini"));
+    Dialog.show();
+    Dialog.Ordner()->clear();
+    QTest::keyClicks(Dialog.Ordner(), QStringLiteral("Sicherungen"));
+    QTest::keyClicks(Dialog.Kennwort(), QStringLiteral("Rotes Pferd"));
+    QTest::keyClicks(Dialog.Wiederholung(), QStringLiteral("Rotes Pferd"));
+    TMeldungen Meldungen(mrOk);
+    QTest::mouseClick(Dialog.Sichern(), Qt::LeftButton);
+    ASSERT_EQ(Meldungen.Texte.size(), 1);
+    EXPECT_TRUE(Meldungen.Texte.first().contains(QStringLiteral("vollständigen Pfad"))) << Meldungen.Texte.first().toStdString();
+    EXPECT_TRUE(Dialog.Datei().isEmpty());
+    EXPECT_FALSE(QDir(Dir.path()).exists(QStringLiteral("Sicherungen")));
+    EXPECT_TRUE(Dialog.isVisible());
+    // Nor is it stored for the automatic backup at the end.
+    Dialog.AutomatikSpeichern();
+    EXPECT_TRUE(Datensicherung::LiesAutoEinstellungen(Dir.filePath("Kelo.ini")).Ordner != QStringLiteral("Sicherungen"));
+}
 
 class WiederherstellungsDialog : public ::testing::TestWithParam<bool>
 {

@@ -12,7 +12,6 @@
 #include "tools/monkey/MonkeyWindows.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -67,7 +66,7 @@ protected:
     // One demo practice for the test program; every case works on a copy.
     static void SetUpTestSuite()
     {
-        Scratch = new QTemporaryDir;
+        Scratch = new TScratchFolder;
         ASSERT_TRUE(Scratch->isValid());
         PrepareSandbox(Scratch->filePath(QStringLiteral("Benutzer")));
         QString Error;
@@ -80,11 +79,11 @@ protected:
         Scratch = nullptr;
     }
 
-    static QTemporaryDir *Scratch;
+    static TScratchFolder *Scratch;
     static QString Demo;
 };
 
-QTemporaryDir *Monkey::Scratch = nullptr;
+TScratchFolder *Monkey::Scratch = nullptr;
 QString Monkey::Demo;
 
 TEST_P(Monkey, FindsNothingInTheWindow)

@@ -6,6 +6,7 @@
 #include "tools/demodata/DemoDataError.h"
 #include "tools/demodata/DemoPracticeGenerator.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
@@ -40,6 +41,25 @@ public slots:
 };
 
 } // namespace
+
+TScratchFolder::TScratchFolder()
+{
+    // The process number and a count: unique among the runs of this machine.
+    static int Count = 0;
+    for (int Try = 0; Try < 1000 && FPath.isEmpty(); ++Try) {
+        const QString Name = QStringLiteral("kelo-monkey-%1-%2").arg(QCoreApplication::applicationPid()).arg(++Count);
+        if (QDir(QDir::tempPath()).mkdir(Name))
+            FPath = QDir(QDir::tempPath()).filePath(Name);
+    }
+}
+
+TScratchFolder::~TScratchFolder()
+{
+    if (!FPath.isEmpty())
+        QDir(FPath).removeRecursively();
+}
+
+QString TScratchFolder::filePath(const QString &Name) const { return QDir(FPath).filePath(Name); }
 
 QDate TMonkeyPractice::DemoStart() { return QDate(2025, 1, 1); }
 

@@ -1,11 +1,29 @@
 #pragma once
 
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
 
 class QObject;
+
+// A scratch folder of the run, removed with everything in it at the end. Its
+// name is made of digits only: the program shows paths in its messages, and
+// a random name of letters could read like a type name (InternalText.h).
+class TScratchFolder
+{
+public:
+    TScratchFolder();
+    ~TScratchFolder();
+    TScratchFolder(const TScratchFolder &) = delete;
+    TScratchFolder &operator=(const TScratchFolder &) = delete;
+
+    bool isValid() const { return !FPath.isEmpty(); }
+    QString path() const { return FPath; }
+    QString filePath(const QString &Name) const;
+
+private:
+    QString FPath;
+};
 
 // Where a monkey run works: a scratch folder that holds a copy of the
 // practice's data folder and a settings file of its own, so the run changes
@@ -37,7 +55,7 @@ public:
     QString Scratch() const { return FScratch.path(); }
 
 private:
-    QTemporaryDir FScratch;
+    TScratchFolder FScratch;
     bool FReady = false;
     QString FError;
 };

@@ -22,9 +22,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTemporaryDir>
+#include <QProcess>
 #include <QTextStream>
 #include <QTranslator>
 
@@ -153,8 +154,10 @@ TCall Parse(const QStringList &Arguments)
 
 int main(int argc, char *argv[])
 {
+    // A practice folder given relative to where the tool was started.
+    const QString StartFolder = QDir::currentPath();
     // Nothing of the run may reach the user's files, programs or printers.
-    QTemporaryDir Scratch;
+    TScratchFolder Scratch;
     if (!Scratch.isValid()) {
         Print(QStringLiteral("kelo-monkey: Es l\u00E4sst sich kein Arbeitsordner anlegen."), stderr);
         return 1;
@@ -201,8 +204,57 @@ int main(int argc, char *argv[])
         return 2;
     }
     const quint64 Seed = Call.SeedGiven ? Call.Seed : quint64(QDateTime::currentMSecsSinceEpoch() % 1000000);
+    const QString Practice = Call.Practice.isEmpty() ? QString() : QDir(StartFolder).absoluteFilePath(Call.Practice);
+    if (!Practice.isEmpty() && !QFileInfo(QDir(Practice).filePath(QStringLiteral("KeloData.db"))).isFile()) {
+        Print(QStringLiteral("kelo-monkey: In \u201E%1\u201C liegt keine KeloData.db.").arg(Practice), stderr);
+        return 2;
+    }
+    Print(QStringLiteral("kelo-monkey: Startwert %1, %2 Fenster, %3").arg(Seed).arg(Windows.size())
+              .arg(Practice.isEmpty() ? QStringLiteral("Demo-Praxis mit %1 Patienten").arg(Call.Patients)
+                                      : QStringLiteral("Kopie von %1").arg(Practice)));
+    const double Seconds = Call.Seconds > 0 ? Call.Seconds / double(Windows.size()) : 0;
 
-    QString Source = Call.Practice;
+    // Several windows: each in a process of its own, so that a crash in one
+    // window ends only that window's run and the others still get theirs.
+    if (Windows.size() > 1) {
+        int WithFindings = 0, Crashed = 0;
+        for (const TMonkeyWindow *Window : Windows) {
+            QStringList Arguments = {QStringLiteral("--seed"), QString::number(Seed), QStringLiteral("--fenster"), Window->Name,
+                                     QStringLiteral("--patienten"), QString::number(Call.Patients), QStringLiteral("--pruefen"),
+                                     QString::number(Call.CheckEvery)};
+            if (Seconds > 0)
+                Arguments << QStringLiteral("--seconds") << QString::number(Seconds, 'f', 3);
+            if (Call.Steps > 0)
+                Arguments << QStringLiteral("--schritte") << QString::number(Call.Steps);
+            if (!Practice.isEmpty())
+                Arguments << QStringLiteral("--praxis") << Practice;
+            if (Call.GoOn)
+                Arguments << QStringLiteral("--weiter");
+            if (Call.ShowSteps)
+                Arguments << QStringLiteral("--protokoll");
+            QProcess Child;
+            Child.setProcessChannelMode(QProcess::ForwardedChannels);
+            Child.start(QCoreApplication::applicationFilePath(), Arguments);
+            Child.waitForFinished(-1);
+            if (Child.exitStatus() == QProcess::CrashExit) {
+                Print(QStringLiteral("%1: ABSTURZ \u2013 wiederholen mit: kelo-monkey --seed %2 --fenster %1%3")
+                          .arg(Window->Name)
+                          .arg(Seed)
+                          .arg(Seconds > 0 ? QStringLiteral(" --seconds %1").arg(Seconds, 0, 'f', 0) : QString()));
+                ++Crashed;
+            } else if (Child.exitCode() != 0) {
+                ++WithFindings;
+            }
+        }
+        Print(QStringLiteral("kelo-monkey: Startwert %1, %2 von %3 Fenstern mit Befund, %4 abgestürzt")
+                  .arg(Seed)
+                  .arg(WithFindings)
+                  .arg(Windows.size())
+                  .arg(Crashed));
+        return WithFindings + Crashed > 0 ? 1 : 0;
+    }
+
+    QString Source = Practice;
     QDate Today;
     if (Source.isEmpty()) {
         QString Error;
@@ -213,22 +265,15 @@ int main(int argc, char *argv[])
         }
         // The demo practice's "today", so that a seed gives the same run on every day.
         Today = TMonkeyPractice::DemoToday();
-    } else if (!QFileInfo(QDir(Source).filePath(QStringLiteral("KeloData.db"))).isFile()) {
-        Print(QStringLiteral("kelo-monkey: In \u201E%1\u201C liegt keine KeloData.db.").arg(Source), stderr);
-        return 2;
     }
-    Print(QStringLiteral("kelo-monkey: Startwert %1, %2 Fenster, %3").arg(Seed).arg(Windows.size())
-              .arg(Call.Practice.isEmpty() ? QStringLiteral("Demo-Praxis mit %1 Patienten").arg(Call.Patients)
-                                           : QStringLiteral("Kopie von %1").arg(Call.Practice)));
 
     TMonkeyLimits Limits;
     Limits.Steps = Call.Steps;
-    Limits.Milliseconds = Call.Seconds > 0 ? qint64(Call.Seconds * 1000.0 / double(Windows.size())) : 0;
+    Limits.Milliseconds = qint64(Seconds * 1000.0);
     Limits.CheckEvery = Call.CheckEvery;
     Limits.ShowSteps = Call.ShowSteps;
     Limits.GoOn = Call.GoOn;
     int WithFindings = 0;
-    QStringList Summary;
     for (const TMonkeyWindow *Window : Windows) {
         const TMonkeyResult Result = TMonkey(*Window, Seed, Limits, [](const QString &Line) { Print(Line); }).Run(Source, Today);
         if (!Result.Error.isEmpty()) {
@@ -240,25 +285,22 @@ int main(int argc, char *argv[])
             Print(QStringLiteral("  schon vor dem Lauf: %1: %2").arg(Old.Rule, Old.Text));
         for (const QString &Passing : Result.Passing)
             Print(QStringLiteral("  vor\u00FCbergehend (nach dem Schlie\u00DFen nicht mehr): %1").arg(Passing));
-        const QString Line = QStringLiteral("%1: %2 Schritte in %3 s, %4 Meldungen, davon %5 Ausnahmen \u2013 %6")
-                                 .arg(Window->Name)
-                                 .arg(Result.Steps)
-                                 .arg(QLocale().toString(double(Result.Milliseconds) / 1000.0, 'f', 1))
-                                 .arg(Result.Messages)
-                                 .arg(Result.Exceptions)
-                                 .arg(Result.Findings.empty() ? QStringLiteral("ok")
-                                                              : QStringLiteral("%1 Befund(e)").arg(Result.Findings.size()));
-        Print(Line);
-        Summary << Line;
+        Print(QStringLiteral("%1: %2 Schritte in %3 s, %4 Meldungen, davon %5 Ausnahmen \u2013 %6")
+                  .arg(Window->Name)
+                  .arg(Result.Steps)
+                  .arg(QLocale().toString(double(Result.Milliseconds) / 1000.0, 'f', 1))
+                  .arg(Result.Messages)
+                  .arg(Result.Exceptions)
+                  .arg(Result.Findings.empty() ? QStringLiteral("ok")
+                                               : QStringLiteral("%1 Befund(e)").arg(Result.Findings.size())));
         if (!Result.Findings.empty()) {
             ++WithFindings;
             Print(Result.Report());
         }
     }
-    Print(QStringLiteral("kelo-monkey: Startwert %1, %2 von %3 Fenstern mit Befund, Programmaufrufe an den Desktop: %4")
+    Print(QStringLiteral("kelo-monkey: Startwert %1, %2, Programmaufrufe an den Desktop: %3")
               .arg(Seed)
-              .arg(WithFindings)
-              .arg(Windows.size())
+              .arg(WithFindings > 0 ? QStringLiteral("Befund") : QStringLiteral("ohne Befund"))
               .arg(DesktopRequests()));
     return WithFindings > 0 ? 1 : 0;
 }
