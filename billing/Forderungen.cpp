@@ -53,7 +53,9 @@ TForderungen Forderungen(const std::vector<TRechnungszeile> &Zeilen, const QDate
         Posten.OffenCent += Cent;
     };
     for (const TRechnungszeile &Z : Zeilen) {
-        if (Z.Rechnungsdatum.isValid() && Z.Rechnungsdatum.year() == Jahr)
+        // An invoice and its cancellation cancel out; counted in their own
+        // months they would show a bar too high and one below zero.
+        if (Z.Rechnungsdatum.isValid() && Z.Rechnungsdatum.year() == Jahr && !Z.Stornoerledigt())
             F.UmsatzCent[size_t(Z.Rechnungsdatum.month() - 1)] += Z.BruttoCent();
         const qint64 Offen = Z.OffenCent();
         if (Offen <= 0)

@@ -46,7 +46,7 @@ struct TForderungen
     std::array<TForderungsposten, 4> Mahnstufen;     // level 0 … 3
     TForderungsposten Gesamt;
     int Jahr = 0;
-    std::array<qint64, 12> UmsatzCent{};  // gross invoiced per month of Jahr
+    std::array<qint64, 12> UmsatzCent{};  // gross invoiced per month of Jahr, cancelled invoices and cancellations left out
 };
 
 // The band of an invoice Tage days old (0 … 3).

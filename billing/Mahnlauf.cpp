@@ -1,6 +1,7 @@
 #include "billing/Mahnlauf.h"
 
 #include "billing/Mahnstufen.h"
+#include "billing/rules/Mahngebuehren.h"
 #include "billing/rules/Rechnungsbuchung.h"
 #include "billing/rules/Rechnungssummen.h"
 #include "clinical/Berichte.h"
@@ -10,6 +11,7 @@
 #include "core/KeloCurrency.h"
 #include "core/KeloDateTime.h"
 #include "core/KeloMessages.h"
+#include "core/KeloOptions.h"
 #include "core/KeloWindowMessages.h"
 #include "core/MessageDialog.h"
 #include "framework/KeloForms.h"
@@ -89,19 +91,12 @@ qint64 TRechnungszeile::OffenCent() const
 {
     if (Bezahlt() || Storno() || Storniert)
         return 0;
-    return BruttoCent() - AnzahlungCent;
+    return BruttoCent() - AnzahlungCent + MahngebuehrCent;
 }
 
 QString StornierteNummer(const QString &Notiz)
 {
-    if (!Notiz.startsWith(Rechnungsbuchung::StornoPraefix()))
-        return QString();
-    QString Rest = Notiz.mid(Rechnungsbuchung::StornoPraefix().size());
-    Rest = Rest.section(QLatin1Char('\n'), 0, 0);
-    const int Vom = Rest.indexOf(QStringLiteral(" vom "));
-    if (Vom >= 0)
-        Rest.truncate(Vom);
-    return Rest.trimmed();
+    return Rechnungsbuchung::StornierteNummer(Notiz);
 }
 
 void StornosZuordnen(std::vector<TRechnungszeile> &Zeilen)
@@ -118,8 +113,10 @@ void StornosZuordnen(std::vector<TRechnungszeile> &Zeilen)
         if (Treffer == NachNummer.constEnd())
             continue;
         for (size_t i : *Treffer)
-            if (Zeilen[i].RechnungsID != Z.RechnungsID)
+            if (Zeilen[i].RechnungsID != Z.RechnungsID && !Zeilen[i].Storniert) {
                 Zeilen[i].Storniert = true;
+                Zeilen[i].StorniertDurch = Z.Rechnungsnummer.trimmed();
+            }
     }
 }
 
@@ -150,6 +147,7 @@ std::vector<TRechnungszeile> RechnungszeilenLesen(TADODatenModule &Daten, TRechn
                  *Zweite = F("DatumZweiteMahnung"), *Dritte = F("DatumDritteMahnung"), *Notiz = F("Notiz");
     auto Datum = [](const TField *Field) { return Field->IsNull() ? QDate() : Field->AsDate(); };
     auto Cents = [](const TField *Field) { return Field->IsNull() ? 0 : Cent::FromAmount(Field->AsFloat()); };
+    const TMahngebuehren Gebuehren = Mahngebuehren(dmKeloOptions());
     std::vector<TRechnungszeile> Zeilen;
     Zeilen.reserve(size_t(Query.RecordCount()));
     for (Query.First(); !Query.Eof(); Query.Next()) {
@@ -167,6 +165,7 @@ std::vector<TRechnungszeile> RechnungszeilenLesen(TADODatenModule &Daten, TRechn
         Z.MwStCent = Cents(MwSt);
         Z.AnzahlungCent = Cents(Anzahlung);
         Z.Mahnungen = {Datum(Erste), Datum(Zweite), Datum(Dritte)};
+        Z.MahngebuehrCent = Gebuehren.BisStufe(Z.Mahnungen);
         Z.Notiz = Notiz->AsString();
         Z.StornoVon = StornierteNummer(Z.Notiz);
         Zeilen.push_back(std::move(Z));

@@ -41,17 +41,23 @@ struct TRechnungszeile
     qint64 MwStCent = 0;
     qint64 AnzahlungCent = 0;
     std::array<QDate, 3> Mahnungen;
+    // The reminder fees owed (billing/rules/Mahngebuehren.h): one per level sent.
+    qint64 MahngebuehrCent = 0;
     QString Notiz;
     // A cancellation names the number of the invoice it cancels.
     QString StornoVon;
-    // A cancellation of this invoice exists.
+    // A cancellation of this invoice exists, with this number.
     bool Storniert = false;
+    QString StorniertDurch;
 
     qint64 BruttoCent() const { return NettoCent + MwStCent; }
     bool Bezahlt() const { return Zahlungsdatum.isValid(); }
     bool Storno() const { return !StornoVon.isEmpty(); }
-    // What the patient still owes: nothing once paid, and nothing for a
-    // cancelled invoice or a cancellation, which settle each other.
+    // Settled by a cancellation: counts neither as owed nor as turnover.
+    bool Stornoerledigt() const { return Storno() || Storniert; }
+    // What the patient still owes, with the reminder fees: nothing once
+    // paid, and nothing for a cancelled invoice or a cancellation, which
+    // settle each other.
     qint64 OffenCent() const;
 };
 

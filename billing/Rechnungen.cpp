@@ -270,6 +270,11 @@ void TfmRechnungen::BuildWidgets()
     Grid->addWidget(laGesamtbetragValue, 2, 3);
     Grid->addWidget(laRestbetrag, 3, 2);
     Grid->addWidget(laRestbetragValue, 3, 3);
+    // What settles the invoice besides a payment: its cancellation.
+    laStornostand = new QLabel(Seite);
+    laStornostand->setObjectName(QStringLiteral("laStornostand"));
+    laStornostand->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    Grid->addWidget(laStornostand, 4, 2, 1, 2);
     for (int i = 0; i < 3; ++i) {
         Grid->addWidget(laMahnung[i], 3 + i, 0);
         Grid->addWidget(edtMahnung[i], 3 + i, 1);
@@ -372,7 +377,8 @@ void TfmRechnungen::BindEvents()
         }
         const QString Nummer = D.FieldByName(QStringLiteral("Rechnungsnummer"))->AsString();
         const int ID = D.State() == TDataSetState::dsInsert ? 0 : D.FieldByName(QStringLiteral("RechnungsID"))->AsInteger();
-        if (FGesperrt && (Nummer != FGeladeneNummer || D.FieldByName(QStringLiteral("Rechnungsdatum"))->Value() != FGeladenesDatum)) {
+        if (Festgeschrieben()
+            && (Nummer != FGeladeneNummer || D.FieldByName(QStringLiteral("Rechnungsdatum"))->Value() != FGeladenesDatum)) {
             GesperrtAbweisen();
             throw EAbort();
         }
@@ -429,7 +435,7 @@ void TfmRechnungen::BindEvents()
             throw EAbort();
     };
     P.BeforePost = [this](TDataSet &D) {
-        if (FGesperrt) {
+        if (Festgeschrieben()) {
             GesperrtAbweisen();
             throw EAbort();
         }
@@ -594,7 +600,9 @@ void TfmRechnungen::Gescrollt()
     FGeladeneNummer = Da ? FRechnungen->FieldByName(QStringLiteral("Rechnungsnummer"))->AsString() : QString();
     FGeladenesDatum = Da ? FRechnungen->FieldByName(QStringLiteral("Rechnungsdatum"))->Value() : QVariant();
     FGesperrt = Da && FDaten && Rechnungsbuchung::Gesperrt(*FDaten, dmKeloOptions(), FRechnungsID);
-    FStorniert = Da && Storniert();
+    FStornostand = Da && FDaten ? Rechnungsbuchung::Stornostand(FDaten->ADOCKeloDaten(), FRechnungsID)
+                                : Rechnungsbuchung::TStornostand();
+    FGebuehren = Mahngebuehren(dmKeloOptions());
     if (Da)
         FillRechnungsData(FRechnungsData);
     OpenPositionen();
@@ -634,29 +642,6 @@ void TfmRechnungen::OpenPositionen()
 
 // --- states and sums ---------------------------------------------------------------------------
 
-// A cancellation and the invoice it cancels settle each other: neither is
-// reminded. The cancellation names the invoice in its note (Stornieren).
-bool TfmRechnungen::Storniert() const
-{
-    const QString Notiz = FRechnungen->FieldByName(QStringLiteral("Notiz"))->AsString();
-    if (!StornierteNummer(Notiz).isEmpty())
-        return true;
-    const QString Nummer = FRechnungen->FieldByName(QStringLiteral("Rechnungsnummer"))->AsString();
-    if (Nummer.isEmpty() || !FDaten)
-        return false;
-    TADOQuery Stornos(&FDaten->ADOCKeloDaten());
-    Stornos.SetSQL(QStringLiteral("SELECT Rechnungen.Notiz FROM Rechnungen WHERE Rechnungen.PatientenID=:PatientenID "
-                                  "AND Rechnungen.Notiz Like :Storno"),
-                   TSqlDialect::SQLite);
-    Stornos.ParamByName("PatientenID").SetValue(FPatientenID);
-    Stornos.ParamByName("Storno").SetValue(Rechnungsbuchung::StornoPraefix() + QLatin1Char('%'));
-    Stornos.Open();
-    for (; !Stornos.Eof(); Stornos.Next())
-        if (StornierteNummer(Stornos.Fields(0)->AsString()) == Nummer)
-            return true;
-    return false;
-}
-
 void TfmRechnungen::UpdateStates()
 {
     if (!FRechnungen)
@@ -670,7 +655,7 @@ void TfmRechnungen::UpdateStates()
         Rechnung.Zahlungsdatum = DateOf(*FRechnungen, "Zahlungsdatum");
         Rechnung.Mahnungen = {DateOf(*FRechnungen, "DatumErsteMahnung"), DateOf(*FRechnungen, "DatumZweiteMahnung"),
                               DateOf(*FRechnungen, "DatumDritteMahnung")};
-        Rechnung.Storniert = FStorniert;
+        Rechnung.Storniert = FStornostand.Erledigt();
     }
     FZustand = Mahnzustand(Rechnung, KeloDateTime::Today());
 
@@ -691,7 +676,9 @@ void TfmRechnungen::UpdateStates()
         Setze(edtMahnung[i], FZustand.MahnungEditierbar[size_t(i)]);
         laMahnung[i]->setStyleSheet(FZustand.MahnungRot[size_t(i)] ? QStringLiteral("color: red;") : QString());
     }
-    memNotiz->setEnabled(Rechnung.Offen);
+    // A cancellation's note names the invoice it cancels: that is its link.
+    memNotiz->setEnabled(Rechnung.Offen && !FStornostand.Storno());
+    laStornostand->setText(Rechnung.Offen ? FStornostand.Text() : QString());
     cbxZahlungsart->setEnabled(Rechnung.Offen);
     laRestbetrag->setVisible(FZustand.RestbetragSichtbar);
     laRestbetragValue->setVisible(FZustand.RestbetragSichtbar);
@@ -713,7 +700,7 @@ void TfmRechnungen::UpdateStates()
     itmWordMahnung->setEnabled(Mahnbar);
     tbtnDrucken->setEnabled(itmDruckenRechnung->isEnabled() || Mahnbar);
     tbtnWord->setEnabled(itmWordRechnung->isEnabled() || Mahnbar);
-    itmStorno->setEnabled(FRechnungsID > 0 && HatPositionen);
+    itmStorno->setEnabled(FRechnungsID > 0 && HatPositionen && !FStornostand.Erledigt());
 
     // Amounts of the invoice row: sum and remainder in cents.
     if (Rechnung.Offen) {
@@ -721,20 +708,34 @@ void TfmRechnungen::UpdateStates()
         const qint64 MwSt = Cent::FromAmount(FRechnungen->FieldByName(QStringLiteral("MwSt"))->AsFloat());
         const qint64 Anzahlung = Cent::FromAmount(FRechnungen->FieldByName(QStringLiteral("Anzahlung"))->AsFloat());
         laGesamtbetragValue->setText(Money(Betrag + MwSt));
-        laRestbetragValue->setText(Money(Betrag + MwSt - Anzahlung));
+        // Settled by the cancellation: nothing is left to pay. Otherwise the
+        // reminder fees sent are owed with the invoice, as the reminder's
+        // payment code and the receivables have it.
+        const qint64 Gebuehren = FStornostand.Erledigt() ? 0 : FGebuehren.BisStufe(Rechnung.Mahnungen);
+        const qint64 Rest = FStornostand.Erledigt() ? 0 : Betrag + MwSt - Anzahlung + Gebuehren;
+        laRestbetragValue->setText(Gebuehren > 0
+                                       ? QStringLiteral("%1 (mit Mahngebühren %2)").arg(Money(Rest), Money(Gebuehren))
+                                       : Money(Rest));
     } else {
         laGesamtbetragValue->clear();
         laRestbetragValue->clear();
     }
     const QString Nummer = Rechnung.Offen ? FRechnungen->FieldByName(QStringLiteral("Rechnungsnummer"))->AsString() : QString();
+    QStringList Vermerke;
+    if (FGesperrt)
+        Vermerke << QStringLiteral("gedruckt, gesperrt");
+    if (FStornostand.Erledigt())
+        Vermerke << FStornostand.Text();
     laPositionenKopf->setText(Rechnung.Offen ? QStringLiteral("Datum: %1   Nr.: %2   Zahl.-dat.: %3%4")
                                                    .arg(Rechnung.Rechnungsdatum.toString(QStringLiteral("dd.MM.yyyy")),
                                                         Nummer,
                                                         Rechnung.Zahlungsdatum.toString(QStringLiteral("dd.MM.yyyy")),
-                                                        FGesperrt ? QStringLiteral("   (gedruckt, gesperrt)") : QString())
+                                                        Vermerke.isEmpty()
+                                                            ? QString()
+                                                            : QStringLiteral("   (%1)").arg(Vermerke.join(QStringLiteral(", "))))
                                              : QString());
     for (int i = 4; i < 8; ++i)
-        FNavPosition[i]->setEnabled(FRechnungsID > 0 && !FGesperrt);
+        FNavPosition[i]->setEnabled(FRechnungsID > 0 && !Festgeschrieben());
 }
 
 void TfmRechnungen::UpdateSummen()
@@ -850,7 +851,7 @@ void TfmRechnungen::FillRechnungsData(TRechnungsData &Data) const
     Data.Zahlungsdatum = DateOf(R, "Zahlungsdatum");
     Data.Betrag = R.FieldByName(QStringLiteral("Betrag"))->AsFloat();
     Data.MWSt = float(R.FieldByName(QStringLiteral("MwSt"))->AsFloat());
-    Data.ImageIndex = Data.Zahlungsdatum.isValid() ? 8 : 7;
+    Data.ImageIndex = Data.Zahlungsdatum.isValid() || FStornostand.Erledigt() ? 8 : 7;
 }
 
 void TfmRechnungen::FillPositionsData(TDataSet &P, TRechnungspositionsData &Data) const
@@ -953,6 +954,16 @@ bool TfmRechnungen::PositionLoeschen()
 
 bool TfmRechnungen::GesperrtAbweisen()
 {
+    if (FStornostand.Erledigt()) {
+        // A cancellation mirrors the invoice it cancels; changing either
+        // would part them. And a cancellation is never offered twice.
+        MessageDialog(QStringLiteral("Die Rechnung %1 ist %2. Ihre Positionen, Beträge, ihr Datum und ihre Nummer "
+                                     "bleiben unverändert, und sie kann weder gelöscht noch noch einmal storniert "
+                                     "werden.")
+                          .arg(FGeladeneNummer.trimmed(), FStornostand.Text()),
+                      mtInformation, mbOK, 0);
+        return true;
+    }
     if (!FGesperrt)
         return false;
     const QString Nummer = FGeladeneNummer;
@@ -971,12 +982,20 @@ void TfmRechnungen::StornoNachholen()
     if (!FStornoGewuenscht)
         return;
     FStornoGewuenscht = false;
-    Stornieren();
+    // The question was the lock's offer of a cancellation.
+    Stornieren(false);
 }
 
-int TfmRechnungen::Stornieren()
+int TfmRechnungen::Stornieren(bool Fragen)
 {
     if (!FDaten || FRechnungsID <= 0)
+        return 0;
+    if (FStornostand.Erledigt()) {
+        MessageDialog(Rechnungsbuchung::NichtStornierbarText(FGeladeneNummer, FStornostand), mtInformation, mbOK, 0);
+        return 0;
+    }
+    if (Fragen
+        && MessageDialog(Rechnungsbuchung::StornoFrage(FGeladeneNummer), mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return 0;
     // What was refused on the locked invoice is dropped: the cancellation
     // replaces it.
@@ -993,6 +1012,11 @@ int TfmRechnungen::Stornieren()
         MessageDialog(Fehler, mtError, mbOK, 0);
         return 0;
     }
+    // The cancelled invoice is settled now: the other windows hear of it
+    // as of a change, then of the new cancellation.
+    OpenRechnungen();
+    FillRechnungsData(FRechnungsData);
+    BroadcastMessage(WM_DATAMESSAGE, MakeWParam(MK_RECHNUNGSDATA, MA_CHANGED), RecordParam(&FRechnungsData));
     FRechnungsID = Storno;
     OpenRechnungen();
     FillRechnungsData(FRechnungsData);

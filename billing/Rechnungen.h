@@ -1,6 +1,8 @@
 #pragma once
 
 #include "billing/Mahnstufen.h"
+#include "billing/rules/Mahngebuehren.h"
+#include "billing/rules/Rechnungsbuchung.h"
 #include "core/KeloMessages.h"
 #include "framework/KeloForms.h"
 
@@ -108,9 +110,12 @@ public:
     bool NeuePosition();
     bool PositionSpeichern();
     bool PositionLoeschen();
-    // Creates the cancellation of the current invoice and shows it; its key
-    // or 0.
-    int Stornieren();
+    // Creates the cancellation of the current invoice after asking (unless
+    // Fragen is false: the question was asked already) and shows it; its key
+    // or 0. A cancelled invoice or a cancellation is refused with a message.
+    int Stornieren(bool Fragen = true);
+    // The current invoice's standing to a cancellation.
+    const Rechnungsbuchung::TStornostand &Stornostand() const { return FStornostand; }
 
     void RechnungDrucken();
     void MahnungDrucken();
@@ -136,7 +141,9 @@ private:
     void OpenPositionen();
     void Gescrollt();
     void UpdateStates();
-    bool Storniert() const;
+    // Printed under the lock, or settled by a cancellation: number, date and
+    // items stay as they are.
+    bool Festgeschrieben() const { return FGesperrt || FStornostand.Erledigt(); }
     void UpdateSummen();
     void UpdateKopf();
     void UpdateBilder();
@@ -158,7 +165,8 @@ private:
     int FRechnungsID = 0;
     bool FGesperrt = false;
     // Read once per invoice shown, not on every field change.
-    bool FStorniert = false;
+    Rechnungsbuchung::TStornostand FStornostand;
+    TMahngebuehren FGebuehren;
     bool FOpening = false;
     bool FStornoGewuenscht = false;
     int FParam = 0;
@@ -188,6 +196,7 @@ private:
     QLabel *laGesamtbetragValue = nullptr;
     QLabel *laRestbetrag = nullptr;
     QLabel *laRestbetragValue = nullptr;
+    QLabel *laStornostand = nullptr;
     QComboBox *cbxZahlungsart = nullptr;
     TKeloDBDateEdit *edtMahnung[3] = {nullptr, nullptr, nullptr};
     QLabel *laMahnung[3] = {nullptr, nullptr, nullptr};

@@ -166,7 +166,7 @@ std::vector<QStringList> Zeilen(TADODatenModule &Daten, const QDate &Von, const 
     Kopf << QStringLiteral("MwSt gesamt") << QStringLiteral("Brutto") << QStringLiteral("Anzahlung")
          << QStringLiteral("Zahlungsdatum") << QStringLiteral("Zahlungsart") << QStringLiteral("Bezahlt")
          << QStringLiteral("Offen") << QStringLiteral("Mahnstufe") << QStringLiteral("Storno zu Rechnung")
-         << QStringLiteral("Storniert");
+         << QStringLiteral("Storniert") << QStringLiteral("Mahngebühren");
     Ergebnis.push_back(Kopf);
     for (size_t i = 0; i < Rechnungen.size(); ++i) {
         const TRechnungszeile &Z = Rechnungen[i];
@@ -180,7 +180,8 @@ std::vector<QStringList> Zeilen(TADODatenModule &Daten, const QDate &Von, const 
         Zeile << Betrag(B.MwSt) << Betrag(Brutto) << Betrag(Z.AnzahlungCent) << Datum(Z.Zahlungsdatum)
               << Text(Z.Zahlungsart) << Betrag(Z.Bezahlt() ? Brutto : Z.AnzahlungCent) << Betrag(Z.OffenCent())
               << QString::number(Mahnstufe(Z.Mahnungen)) << Text(Z.StornoVon)
-              << (Z.Storniert ? QStringLiteral("ja") : QString());
+              << (Z.Storniert ? QStringLiteral("ja") : QString())
+              << Betrag(Z.Stornoerledigt() ? 0 : Z.MahngebuehrCent);
         Ergebnis.push_back(Zeile);
     }
     return Ergebnis;

@@ -1,5 +1,6 @@
 #include "billing/Rechnungsbaum.h"
 
+#include "billing/rules/Rechnungsbuchung.h"
 #include "billing/rules/Rechnungssummen.h"
 #include "clinical/PatientenAbfragen.h"
 #include "core/ADOConnection.h"
@@ -33,6 +34,7 @@ constexpr int ImageRole = Qt::UserRole + 13;
 constexpr int DateRole = Qt::UserRole + 14;   // invoice date or appointment begin
 constexpr int LabelRole = Qt::UserRole + 15;  // invoice number or item code
 constexpr int GrossRole = Qt::UserRole + 16;  // the gross amount shown
+constexpr int StornoRole = Qt::UserRole + 17; // "storniert durch …" / "Storno zu …", or nothing
 
 // The invoice columns (Typ 32) for a FROM clause that names Rechnungen R
 // and Patienten P.
@@ -212,6 +214,18 @@ std::vector<TZeile> Lesen(TADOConnection &Verbindung, const TAbfrage &Abfrage)
     for (Q.First(); !Q.Eof(); Q.Next())
         Zeilen.push_back(LiesZeile(Q));
     Q.Close();
+    // A cancelled invoice and its cancellation are settled: they show so,
+    // and "Offene" leaves them out.
+    const QHash<int, Rechnungsbuchung::TStornostand> Stornos = Rechnungsbuchung::Stornostaende(Verbindung);
+    if (!Stornos.isEmpty()) {
+        for (TZeile &Z : Zeilen)
+            if (Z.Typ == Rechnung && Z.ID.isValid() && !Z.ID.isNull())
+                Z.Stornostand = Stornos.value(Z.ID.toInt()).Text();
+        if (Abfrage.Auswahl == TAuswahl::Offene)
+            Zeilen.erase(std::remove_if(Zeilen.begin(), Zeilen.end(),
+                                        [](const TZeile &Z) { return !Z.Stornostand.isEmpty(); }),
+                         Zeilen.end());
+    }
     return Zeilen;
 }
 
@@ -468,8 +482,12 @@ QTreeWidgetItem *TBaum::Hinzufuegen(const TZeile &Z)
         Oben = FMasterIdx[0]->GetTreeNode(ID);
         if (!Oben) {
             const double Brutto = Rechnungsbrutto(Z.Betrag, Z.MwSt);
-            Oben = NeuerKnoten(Patient, Rechnungstext(Z.Datum, Z.Verweis, Brutto, Waehrungsformat, Waehrung), ID,
-                               Z.PatientenID, Rechnung, Z.Zahlungsdatum.isValid() ? 8 : 7);
+            Oben = NeuerKnoten(Patient,
+                               JoinNames(Rechnungstext(Z.Datum, Z.Verweis, Brutto, Waehrungsformat, Waehrung),
+                                         Z.Stornostand),
+                               ID, Z.PatientenID, Rechnung,
+                               Z.Zahlungsdatum.isValid() || !Z.Stornostand.isEmpty() ? 8 : 7);
+            Oben->setData(0, StornoRole, Z.Stornostand);
             Oben->setData(0, DateRole, Z.Datum);
             Oben->setData(0, LabelRole, Z.Verweis);
             Oben->setData(0, GrossRole, Brutto);
@@ -638,14 +656,16 @@ void TBaum::PatientAendern(int ID, const QString &Nachname, const QString &Vorna
 }
 
 void TBaum::RechnungAendern(QTreeWidgetItem *Knoten, const QDate &Rechnungsdatum, const QString &Rechnungsnummer,
-                            const QVariant &Betrag, const QVariant &MwSt, bool Bezahlt)
+                            const QVariant &Betrag, const QVariant &MwSt, bool Bezahlt, const QString &Stornostand)
 {
     const double Brutto = Rechnungsbrutto(Betrag, MwSt);
     Knoten->setData(0, DateRole, Rechnungsdatum);
     Knoten->setData(0, LabelRole, Rechnungsnummer);
     Knoten->setData(0, GrossRole, Brutto);
-    Knoten->setText(0, Rechnungstext(Rechnungsdatum, Rechnungsnummer, Brutto, Waehrungsformat, Waehrung));
-    SetzeBild(Knoten, Bezahlt ? 8 : 7);
+    Knoten->setData(0, StornoRole, Stornostand);
+    Knoten->setText(0, JoinNames(Rechnungstext(Rechnungsdatum, Rechnungsnummer, Brutto, Waehrungsformat, Waehrung),
+                                 Stornostand));
+    SetzeBild(Knoten, Bezahlt || !Stornostand.isEmpty() ? 8 : 7);
 }
 
 void TBaum::PositionAendern(QTreeWidgetItem *Knoten, const QString &Verweis, double Faktor, const QVariant &Betrag,
@@ -678,8 +698,9 @@ void TBaum::BetraegeErneuern()
     std::function<void(QTreeWidgetItem *)> Erneuern = [&](QTreeWidgetItem *K) {
         const double Brutto = K->data(0, GrossRole).toDouble();
         if (Art(K) == Rechnung)
-            K->setText(0, Rechnungstext(K->data(0, DateRole).toDate(), K->data(0, LabelRole).toString(), Brutto,
-                                        Waehrungsformat, Waehrung));
+            K->setText(0, JoinNames(Rechnungstext(K->data(0, DateRole).toDate(), K->data(0, LabelRole).toString(),
+                                                  Brutto, Waehrungsformat, Waehrung),
+                                    K->data(0, StornoRole).toString()));
         else if (IstPosition(K))
             K->setText(0, Positionstext(K->data(0, LabelRole).toString(), Brutto, Waehrungsformat, Waehrung));
         for (int I = 0; I < K->childCount(); ++I)

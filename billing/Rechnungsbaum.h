@@ -52,6 +52,10 @@ struct TZeile
     QString Nachname;
     QString Vorname;
     QVariant Geschlecht;
+    // An invoice settled by a cancellation: "storniert durch …" or "Storno
+    // zu …" (Rechnungsbuchung::TStornostand); its node shows it after the
+    // amount, in the colour of a paid invoice.
+    QString Stornostand;
 };
 
 // The three selections of the window, and the one patient the window adds.
@@ -69,7 +73,9 @@ struct TAbfrage
     int PatientenID = 0;
 };
 
-// The rows of a selection, ordered by date, then key; all values bound.
+// The rows of a selection, ordered by date, then key; all values bound. The
+// invoices carry their standing to a cancellation, and "Offene" holds no
+// cancelled invoice and no cancellation: both are settled.
 std::vector<TZeile> Lesen(TADOConnection &Verbindung, const TAbfrage &Abfrage);
 // The place of one unbilled item (its row as the item queries give it);
 // false when there is no such unbilled item of an existing patient.
@@ -162,7 +168,8 @@ public:
     void PatientAendern(int PatientenID, const QString &Nachname, const QString &Vorname, int Bild);
     // Renews an invoice node's text and image.
     void RechnungAendern(QTreeWidgetItem *Knoten, const QDate &Rechnungsdatum, const QString &Rechnungsnummer,
-                         const QVariant &Betrag, const QVariant &MwSt, bool Bezahlt);
+                         const QVariant &Betrag, const QVariant &MwSt, bool Bezahlt,
+                         const QString &Stornostand = QString());
     void PositionAendern(QTreeWidgetItem *Knoten, const QString &Verweis, double Faktor, const QVariant &Betrag,
                          const QVariant &MwSt);
     // Moves a group node under another patient as its last child (keeps it

@@ -1021,7 +1021,11 @@ void TfmRechnungswesen::RechnungGeaendert(const TRechnungsData *Data)
 {
     if (!Data)
         return;
-    const bool Bezahlt = Data->ImageIndex == 8 || (Data->ImageIndex != 7 && Data->Zahlungsdatum.isValid());
+    TADODatenModule *Daten = ADODatenModule();
+    const QString Stornostand =
+        Daten ? Rechnungsbuchung::Stornostand(Daten->ADOCKeloDaten(), Data->RechnungsID).Text() : QString();
+    const bool Bezahlt = Data->ImageIndex == 8 || (Data->ImageIndex != 7 && Data->Zahlungsdatum.isValid())
+                         || !Stornostand.isEmpty();
     if (QTreeWidgetItem *Knoten = FBaum->RechnungsKnoten(Data->RechnungsID)) {
         if (FAuswahl == TAuswahl::Offene) {
             // A paid invoice leaves the list; so does a patient without any.
@@ -1030,7 +1034,7 @@ void TfmRechnungswesen::RechnungGeaendert(const TRechnungsData *Data)
                 FBaum->PatientEntfernen(Data->PatientenID);
         } else {
             FBaum->RechnungAendern(Knoten, Data->Rechnungsdatum, Data->Rechnungsnummer, Data->Betrag, double(Data->MWSt),
-                                   Bezahlt);
+                                   Bezahlt, Stornostand);
             FBaum->Sortieren();
         }
         return;
@@ -1046,6 +1050,7 @@ void TfmRechnungswesen::RechnungGeaendert(const TRechnungsData *Data)
     Zeile.Zahlungsdatum = Bezahlt && !Data->Zahlungsdatum.isValid() ? KeloDateTime::Today() : Data->Zahlungsdatum;
     Zeile.Verweis = Data->Rechnungsnummer;
     Zeile.Typ = Rechnung;
+    Zeile.Stornostand = Stornostand;
     if (QTreeWidgetItem *Neu = FBaum->Hinzufuegen(Zeile)) {
         FBaum->Sortieren();
         trvRechnungswesen->scrollToItem(Neu);

@@ -1,5 +1,6 @@
 #include "clinical/Berichte.h"
 
+#include "billing/rules/Mahngebuehren.h"
 #include "billing/rules/Rechnungsbuchung.h"
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
@@ -112,7 +113,7 @@ const char *const AkupunkturpunkteSql = "SELECT Akupunkturpunkte.PunktID, Akupun
 const char *const RechnungSql =
     "SELECT Rechnungen.RechnungsID, Rechnungen.Rechnungsnummer, Rechnungen.Rechnungsdatum, "
     "Rechnungen.DatumErsteMahnung, Rechnungen.DatumZweiteMahnung, Rechnungen.DatumDritteMahnung, Rechnungen.Betrag, "
-    "Rechnungen.MwSt, Rechnungen.Anzahlung, Patienten.PatientenID, Patienten.Anrede, Patienten.Vorname, "
+    "Rechnungen.MwSt, Rechnungen.Anzahlung, Patienten.PatientenID, Patienten.Anrede, Patienten.Briefanrede, Patienten.Vorname, "
     "Patienten.Zweitname, Patienten.Nachname, Patienten.Geburtsdatum, Patienten.Strasse, Patienten.Postleitzahl, "
     "Patienten.Wohnort, Patienten.Adresszusatz, Patienten.Bundesland, Patienten.Land, Patienten.KrankenkasseNotizen "
     "FROM Patienten INNER JOIN Rechnungen ON Patienten.PatientenID=Rechnungen.PatientenID "
@@ -191,7 +192,8 @@ QStringList TdmBerichte::ConnectionNames()
             QStringLiteral("RvCCAkupunkturpunkte"), QStringLiteral("RvCCAkupunkturpunktangaben"),
             QStringLiteral("RvCCBriefbogen"), QStringLiteral("RvCCRechnung"),
             QStringLiteral("RvCCRechnungskostenarten"), QStringLiteral("RvCCRechnungspositionen"),
-            QStringLiteral("RvCCRechnungsMWStZwischensummen"), QStringLiteral("RvCCMahnung"),
+            QStringLiteral("RvCCRechnungsMWStZwischensummen"), QStringLiteral("RvCCRechnungsangaben"),
+            QStringLiteral("RvCCMahnung"),
             QStringLiteral("RvCCGiroCode"), QStringLiteral("RvQCBefragung"), QStringLiteral("RvQCBehandlung")};
 }
 
@@ -232,6 +234,7 @@ bool TdmBerichte::Select(TReport Report)
 {
     FParams = TParams();
     FParams.Report = Report;
+    FProject.setDocumentTitle(QString());
     return FProject.selectReport(ReportLayoutName(Report));
 }
 
@@ -497,6 +500,39 @@ QStringList TdmBerichte::OptionLines(const QString &Name)
     return Lines;
 }
 
+QString TdmBerichte::Beschriftung(const QString &Text) const
+{
+    const QString Uebersetzt = FProject.parameter(Text);
+    return Uebersetzt.isEmpty() ? Text : Uebersetzt;
+}
+
+QString TdmBerichte::Dokumentname() const
+{
+    const QString Nummer = FRechnung->Rechnungsnummer.trimmed();
+    QString Art;
+    if (FParams.Report == TReport::rMahnung)
+        Art = QStringLiteral("Mahnung %1").arg(FParams.Mahnstufe);
+    else
+        Art = FRechnung->Storno ? QStringLiteral("Stornorechnung") : QStringLiteral("Rechnung");
+    return Nummer.isEmpty() ? Art : Art + QLatin1Char(' ') + Nummer;
+}
+
+QString TdmBerichte::Gebuehrensatz() const
+{
+    // The reminder fees are named only when there are any: the sentence, or nothing.
+    if (FParams.Report != TReport::rMahnung || FRechnung->MahngebuehrCent <= 0)
+        return QString();
+    const QString Waehrung =
+        FOptions ? FOptions->Option(QStringLiteral("Waehrung"), QStringLiteral("EUR")).toString().trimmed() : QString();
+    const auto Geld = [&Waehrung](qint64 Cent) {
+        return QStringLiteral("%1 %2").arg(ReportFormat::money(Cent::ToAmount(Cent)), Waehrung).trimmed();
+    };
+    return (FRechnung->MahngebuehrStufen > 1 ? QStringLiteral("Hinzu kommen Mahngebühren von %1")
+                                             : QStringLiteral("Hinzu kommt eine Mahngebühr von %1"))
+               .arg(Geld(FRechnung->MahngebuehrCent))
+           + QStringLiteral("; zu zahlen sind damit %1.").arg(Geld(FRechnung->RestbetragCent));
+}
+
 void TdmBerichte::FieldCallback(QString &Value, const QString &Ident) const
 {
     if (Ident != LoadResourceText(35))
@@ -554,9 +590,39 @@ QString TdmBerichte::MergeLines(const QStringList &Lines, bool WithOptions)
     }
     QStringList Merged;
     const auto Callback = [this](QString &Value, const QString &Ident) { FieldCallback(Value, Ident); };
-    for (const QString &Line : WithOptions ? OhneSteuerhinweis(Lines) : Lines) {
+    // Without a Briefanrede the letter greets neutrally instead of opening
+    // with a lone comma. The greeting goes in after the merge, as a value
+    // does: a name is never read as a placeholder.
+    const QChar Gruss(0xE000);
+    const QChar Gebuehr(0xE001);
+    const QString Satz = Gebuehrensatz();
+    static const QRegularExpression Platzhalter(QStringLiteral("<([^<>]*)>"));
+    for (const QString &Vorlage : WithOptions ? OhneSteuerhinweis(Lines) : Lines) {
+        QString Line = Vorlage;
+        // The fee sentence likewise; with no fee it goes with the blank before it.
+        if (WithOptions) {
+            Line.replace(QStringLiteral("<Mahngebühren>"), Gebuehr);
+            if (Satz.isEmpty())
+                Line.replace(QRegularExpression(QStringLiteral("\\s?\uE001")), QString());
+        }
+        if (WithOptions && FRechnung->OhneBriefanrede) {
+            for (qsizetype From = 0;;) {
+                const QRegularExpressionMatch Match = Platzhalter.match(Line, From);
+                if (!Match.hasMatch())
+                    break;
+                if (FDaten.ResourceIdent(Match.captured(1)) == QLatin1String("Briefanrede")
+                    || Match.captured(1) == QLatin1String("Briefanrede")) {
+                    Line.replace(Match.capturedStart(), Match.capturedLength(), Gruss);
+                    From = Match.capturedStart() + 1;
+                } else {
+                    From = Match.capturedEnd();
+                }
+            }
+        }
         QString Result = Line;
         FDaten.MergeFields(DataSets, Modes, Line, Callback, Result);
+        Result.replace(Gruss, FRechnung->Anrede);
+        Result.replace(Gebuehr, Satz);
         // An address line whose fields are all empty is left out.
         if (!WithOptions && Result.trimmed().isEmpty())
             continue;
@@ -614,6 +680,29 @@ bool TdmBerichte::LoadInvoice(int RechnungsID)
              Joined({Text(*Query, "Vorname"), Text(*Query, "Zweitname"), Text(*Query, "Nachname")}, QStringLiteral(" ")));
     V.insert(QStringLiteral("Geburtsdatum"), ReportFormat::date(DateTime(*Query, "Geburtsdatum").date()));
     V.insert(QStringLiteral("Diagnosen"), Text(*Query, "KrankenkasseNotizen"));
+    R.OhneBriefanrede = Text(*Query, "Briefanrede").trimmed().isEmpty();
+    const QString Name = Joined({Text(*Query, "Vorname"), Text(*Query, "Nachname")}, QStringLiteral(" "));
+    R.Anrede = Name.isEmpty() ? QStringLiteral("Guten Tag") : QStringLiteral("Guten Tag %1").arg(Name);
+
+    // A cancellation names the invoice it cancels and asks for nothing: its
+    // negative total is what the patient is no longer charged.
+    const Rechnungsbuchung::TStornostand Stand = Rechnungsbuchung::Stornostand(FDaten.ADOCKeloDaten(), RechnungsID);
+    R.Storno = Stand.Storno();
+    QString Bezug;
+    if (R.Storno) {
+        Bezug = QStringLiteral("zu Rechnung %1").arg(Stand.StornoZu.trimmed());
+        if (Stand.StornoZuDatum.isValid())
+            Bezug += QStringLiteral(" vom %1").arg(Stand.StornoZuDatum.toString(QStringLiteral("dd.MM.yyyy")));
+        R.RestbetragCent = 0;
+    }
+    V.insert(QStringLiteral("Titel"), Beschriftung(R.Storno ? QStringLiteral("Stornorechnung") : QStringLiteral("Rechnung")));
+    V.insert(QStringLiteral("Bezug"), Bezug);
+    V.insert(QStringLiteral("Storno"), R.Storno ? QStringLiteral("1") : QString());
+    R.Angaben = {{Beschriftung(QStringLiteral("Rechnungs-Nr.")), R.Rechnungsnummer},
+                 {Beschriftung(QStringLiteral("Datum")), V.value(QStringLiteral("Rechnungsdatum"))},
+                 {Beschriftung(QStringLiteral("Patient")), V.value(QStringLiteral("Patientenname"))},
+                 {Beschriftung(QStringLiteral("Geburtsdatum")), V.value(QStringLiteral("Geburtsdatum"))},
+                 {Beschriftung(QStringLiteral("Diagnose(n)")), V.value(QStringLiteral("Diagnosen"))}};
 
     for (const TRechnungsgruppe &Gruppe : R.Gruppen) {
         QHash<QString, QVariant> Kostenart;
@@ -626,8 +715,22 @@ bool TdmBerichte::LoadInvoice(int RechnungsID)
         R.Kostenarten.push_back(Kostenart);
     }
 
-    V.insert(QStringLiteral("Eroeffnungssatz"), MergeLines(OptionLines(QStringLiteral("Eroeffnungssatz")), true));
-    V.insert(QStringLiteral("Abschlusssatz"), MergeLines(OptionLines(QStringLiteral("Abschlusssatz")), true));
+    if (R.Storno) {
+        // The practice's invoice texts ask for a transfer; a cancellation
+        // must not. Its texts are fixed, greeting and closing as the practice
+        // writes them.
+        V.insert(QStringLiteral("Eroeffnungssatz"),
+                 MergeLines({QStringLiteral("<Briefanrede>,")}, true) + QLatin1Char('\n')
+                     + QStringLiteral("hiermit storniere ich meine Rechnung %1 in voller Höhe. Storniert werden die "
+                                      "folgenden Positionen:")
+                           .arg(Bezug.mid(QStringLiteral("zu Rechnung ").size())));
+        V.insert(QStringLiteral("Abschlusssatz"),
+                 QStringLiteral("Diese Stornorechnung hebt die genannte Rechnung auf. Es ist kein Betrag zu zahlen.")
+                     + QStringLiteral("\n\n") + MergeLines({QStringLiteral("<Grußformel>")}, true));
+    } else {
+        V.insert(QStringLiteral("Eroeffnungssatz"), MergeLines(OptionLines(QStringLiteral("Eroeffnungssatz")), true));
+        V.insert(QStringLiteral("Abschlusssatz"), MergeLines(OptionLines(QStringLiteral("Abschlusssatz")), true));
+    }
     QString Format;
     auto System = OpenQuery(FDaten.ADOCKeloLng(), QStringLiteral("SELECT EboSysDB.* FROM EboSysDB"));
     if (!System->IsEmpty() && System->FindField(QStringLiteral("Adressformat")))
@@ -644,6 +747,7 @@ void TdmBerichte::ExecuteRechnung(int RechnungsID)
         return;
     if (!LoadInvoice(RechnungsID))
         return;
+    FProject.setDocumentTitle(Dokumentname());
     Run();
     *FRechnung = TRechnungsdaten();
 }
@@ -655,6 +759,28 @@ void TdmBerichte::ExecuteMahnung(int RechnungsID, int Stufe)
     FParams.Mahnstufe = Stufe;
     if (!LoadInvoice(RechnungsID))
         return;
+    TRechnungsdaten &R = *FRechnung;
+    // The fees of the levels sent so far are owed with the invoice: the
+    // letter names them, and the payment code asks for them.
+    const TMahngebuehren Gebuehren = Mahngebuehren(FOptions);
+    const std::array<QDate, 3> Mahnungen{R.Mahndaten[0], R.Mahndaten[1], R.Mahndaten[2]};
+    R.MahngebuehrCent = R.Storno ? 0 : Gebuehren.BisStufe(Mahnungen, Stufe);
+    for (int S = 1; S <= Stufe && S <= 3; ++S)
+        if (Mahnungen[size_t(S - 1)].isValid() && Gebuehren.Stufe(S) > 0)
+            ++R.MahngebuehrStufen;
+    R.RestbetragCent += R.MahngebuehrCent;
+    const QString Titel = FDaten.ResourceText(QStringLiteral("%1. Mahnung").arg(Stufe));
+    R.Values.insert(QStringLiteral("Titel"), Titel.isEmpty() ? QStringLiteral("%1. Mahnung").arg(Stufe) : Titel);
+    // The reminder is dated by its own level's date; the invoice keeps its own.
+    const QDate Mahndatum = Stufe >= 1 && Stufe <= 3 && R.Mahndaten[Stufe - 1].isValid() ? R.Mahndaten[Stufe - 1]
+                                                                                        : KeloDateTime::Today();
+    R.Angaben = {{Beschriftung(QStringLiteral("Rechnungs-Nr.")), R.Rechnungsnummer},
+                 {Beschriftung(QStringLiteral("Rechnungsdatum")), R.Values.value(QStringLiteral("Rechnungsdatum"))},
+                 {Beschriftung(QStringLiteral("Datum")), ReportFormat::date(Mahndatum)},
+                 {Beschriftung(QStringLiteral("Patient")), R.Values.value(QStringLiteral("Patientenname"))},
+                 {Beschriftung(QStringLiteral("Geburtsdatum")), R.Values.value(QStringLiteral("Geburtsdatum"))},
+                 {Beschriftung(QStringLiteral("Diagnose(n)")), R.Values.value(QStringLiteral("Diagnosen"))}};
+    FProject.setDocumentTitle(Dokumentname());
     FProject.setParameter(QStringLiteral("Mahnung"), FDaten.ResourceText(QStringLiteral("%1. Mahnung").arg(Stufe)));
     FRechnung->Values.insert(QStringLiteral("Mahnungstext"),
                              MergeLines(OptionLines(QStringLiteral("Mahnung%1").arg(Stufe)), true));

@@ -153,10 +153,17 @@ private:
     QImage StatusImage(int Status) const;
     bool LoadInvoice(int RechnungsID);
     QString MergeLines(const QStringList &Lines, bool WithOptions);
+    // A caption of the layouts in the current language (its report
+    // parameter), the German text when the language has none.
+    QString Beschriftung(const QString &Text) const;
+    // The file name a PDF of the current invoice document is offered under.
+    QString Dokumentname() const;
     QStringList OptionLines(const QString &Name);
     // Lines without the placeholder of the tax exemption note while the invoice charges VAT.
     QStringList OhneSteuerhinweis(const QStringList &Lines) const;
     void FieldCallback(QString &Value, const QString &Ident) const;
+    // The sentence of the reminder fees owed, "" without any.
+    QString Gebuehrensatz() const;
     bool LoadTermin(const QString &Sql, const QString &Param, int ID, bool Diagnose);
 
     TADODatenModule &FDaten;
@@ -191,6 +198,18 @@ private:
         std::vector<QHash<QString, QVariant>> Kostenarten;  // per group
         // Only an invoice without any VAT may carry the note on the tax exemption.
         bool Umsatzsteuerfrei = true;
+        // A cancellation (Rechnungsbuchung::TStornostand): titled so, it names
+        // the invoice it cancels and asks for no payment.
+        bool Storno = false;
+        // The facts beside the title, one row each (caption, value): a value
+        // that needs several lines pushes the rows below it down.
+        std::vector<std::pair<QString, QString>> Angaben;
+        // The salutation of the letter texts when the patient has no Briefanrede.
+        QString Anrede;
+        bool OhneBriefanrede = false;
+        // Reminder fees owed up to the level printed (billing/rules/Mahngebuehren.h).
+        qint64 MahngebuehrCent = 0;
+        int MahngebuehrStufen = 0;  // how many levels charge one
     };
     std::unique_ptr<TTermin> FTermin;
     std::unique_ptr<TRechnungsdaten> FRechnung;
@@ -199,6 +218,7 @@ private:
     int FGroupCursor = 0;
     int FPositionCursor = 0;
     int FRateCursor = 0;
+    int FAngabenCursor = 0;
     // Details of the research points by PunktID: field name -> value.
     QHash<int, QHash<QString, QString>> FPunktangaben;
     int FRechercheCursor = 0;

@@ -1,6 +1,7 @@
 // The connections and layouts of the report project held inside the program.
 
 #include "clinical/Berichte.h"
+#include "billing/rules/Bankverbindung.h"
 #include "clinical/GiroCode.h"
 
 #include "core/ADODaten.h"
@@ -215,6 +216,17 @@ void TdmBerichte::AddConnections()
                        Col("BrieffussMitte", Type::String, 30), Col("BrieffussRechts", Type::String, 30),
                        Col("Waehrung", Type::String, 256)},
                       [this](TReportRow &Row) {
+                          // The bank details come from their options alone, by placeholder.
+                          TBankverbindung Bank;
+                          if (FOptions) {
+                              Bank.Kontoinhaber = FOptions->Option(QStringLiteral("Kontoinhaber"), QString()).toString();
+                              Bank.Bankname = FOptions->Option(QStringLiteral("Bankname"), QString()).toString();
+                              Bank.IBAN = FOptions->Option(QStringLiteral("IBAN"), QString()).toString();
+                              Bank.BIC = FOptions->Option(QStringLiteral("BIC"), QString()).toString();
+                          }
+                          const auto Zeilen = [this, &Bank](const char *Name) {
+                              return Bankverbindung::Einsetzen(OptionLines(QString::fromLatin1(Name)), Bank).join('\n');
+                          };
                           QImage Briefkopf;
                           if (FOptions)
                               FOptions->ReadOption(Briefkopf, QStringLiteral("Briefkopf"));
@@ -222,10 +234,10 @@ void TdmBerichte::AddConnections()
                           Row.setString(QStringLiteral("Kurzabsender"),
                                         FOptions ? FOptions->Option(QStringLiteral("Kurzabsender"), QString()).toString()
                                                  : QString());
-                          Row.setString(QStringLiteral("Absender"), OptionLines(QStringLiteral("Absender")).join('\n'));
-                          Row.setString(QStringLiteral("BrieffussLinks"), OptionLines(QStringLiteral("Links")).join('\n'));
-                          Row.setString(QStringLiteral("BrieffussMitte"), OptionLines(QStringLiteral("Mitte")).join('\n'));
-                          Row.setString(QStringLiteral("BrieffussRechts"), OptionLines(QStringLiteral("Rechts")).join('\n'));
+                          Row.setString(QStringLiteral("Absender"), Zeilen("Absender"));
+                          Row.setString(QStringLiteral("BrieffussLinks"), Zeilen("Links"));
+                          Row.setString(QStringLiteral("BrieffussMitte"), Zeilen("Mitte"));
+                          Row.setString(QStringLiteral("BrieffussRechts"), Zeilen("Rechts"));
                           Row.setString(QStringLiteral("Waehrung"),
                                         FOptions ? FOptions->Option(QStringLiteral("Waehrung"), QString()).toString()
                                                  : QString());
@@ -240,7 +252,8 @@ void TdmBerichte::AddConnections()
              Col("Eroeffnungssatz", Type::String, 30), Col("Abschlusssatz", Type::String, 30), Col("Betrag", Type::Float, 20),
              Col("MwSt", Type::Float, 20), Col("Gesamtbetrag", Type::Float, 20), Col("Anzahlung", Type::Float, 20),
              Col("Restbetrag", Type::Float, 20), Col("Patientenname", Type::String, 256),
-             Col("Geburtsdatum", Type::String, 8), Col("Anschrift", Type::String, 30), Col("Diagnosen", Type::String, 30)},
+             Col("Geburtsdatum", Type::String, 8), Col("Anschrift", Type::String, 30), Col("Diagnosen", Type::String, 30),
+             Col("Titel", Type::String, 60), Col("Bezug", Type::String, 80), Col("Storno", Type::String, 1)},
             [this](TReportRow &Row) {
                 for (const TReportColumn &C : Row.columns()) {
                     if (C.Name == QLatin1String("RechnungsID"))
@@ -249,6 +262,18 @@ void TdmBerichte::AddConnections()
                         Row.setString(C.Name, FRechnung->Values.value(C.Name));
                 }
             }));
+
+    // The facts beside the title: number, dates, patient; one row each, so
+    // that a value of several lines moves the next row down instead of
+    // writing over it.
+    P.addDataView(QStringLiteral("RvCCRechnungsangaben"),
+                  Counted({Col("Bezeichnung", Type::String, 40), Col("Wert", Type::String, 255), Col("Zeile", Type::Integer, 8)},
+                          &FAngabenCursor, [this] { return int(FRechnung->Angaben.size()); },
+                          [this](TReportRow &Row, int R) {
+                              Row.setString(QStringLiteral("Bezeichnung"), FRechnung->Angaben[size_t(R)].first);
+                              Row.setString(QStringLiteral("Wert"), FRechnung->Angaben[size_t(R)].second);
+                              Row.setInteger(QStringLiteral("Zeile"), R);
+                          }));
 
     P.addDataView(
         QStringLiteral("RvCCRechnungskostenarten"),
@@ -474,20 +499,40 @@ TReportPageStyle LetterPaper()
     return Style;
 }
 
-// Address, sender, title and the invoice's facts.
-TReportBand InvoiceHeader(const TReportValue &Title)
+// Address and sender.
+TReportBand InvoiceHeader()
 {
-    TReportBand Band(QStringLiteral("Rechnungskopf"), 64.0);
+    TReportBand Band(QStringLiteral("Rechnungskopf"), 34.0);
     Band.add(TReportElement::memo(QRectF(0, 2, 85, 28), Field("RvCCRechnung", "Anschrift"), TReportFont::sized(10)));
     Band.add(TReportElement::memo(QRectF(110, 0, 65, 28), Field("RvCCBriefbogen", "Absender"), TReportFont::sized(8)));
-    Band.add(TReportElement::text(QRectF(0, 34, 100, 9), Title, TReportFont::bold(16)));
-    const char *Labels[] = {"Rechnungs-Nr.", "Datum", "Patient", "Geburtsdatum", "Diagnose(n)"};
-    const char *Fields[] = {"Rechnungsnummer", "Rechnungsdatum", "Patientenname", "Geburtsdatum", "Diagnosen"};
-    for (int I = 0; I < 5; ++I) {
-        Band.add(TReportElement::text(QRectF(105, 34 + I * 5.5, 29, 5), Caption(Labels[I]), TReportFont::bold(9)));
-        Band.add(TReportElement::text(QRectF(135, 34 + I * 5.5, 40, 5), Field("RvCCRechnung", Fields[I]), TReportFont::sized(9)));
-    }
     return Band;
+}
+
+// The title at the left of the first fact, then the invoice's facts, one row
+// each: a long name wraps inside its column and pushes the rows below.
+TReportSection InvoiceFacts(const TReportValue &Title)
+{
+    const auto Zeile = [](const TReportContext &C) {
+        return C.value(QStringLiteral("RvCCRechnungsangaben"), QStringLiteral("Zeile")).toInt();
+    };
+    // The title beside the first fact; a cancellation names the invoice it
+    // cancels beside the second.
+    TReportBand Band(QStringLiteral("Rechnungsangabe"), 5.5);
+    TReportElement Titel = TReportElement::text(QRectF(0, 0, 98, 5), Title, TReportFont::bold(16));
+    Titel.Visible = [Zeile](const TReportContext &C) { return Zeile(C) == 0; };
+    Band.add(Titel);
+    TReportElement Bezug = TReportElement::text(QRectF(0, 0.5, 98, 5), Field("RvCCRechnung", "Bezug"), TReportFont::sized(10));
+    Bezug.Visible = [Zeile](const TReportContext &C) { return Zeile(C) == 1; };
+    Band.add(Bezug);
+    // Half a millimetre above each fact keeps a wrapped value off the next caption.
+    Band.add(TReportElement::text(QRectF(100, 0.5, 34, 5), Field("RvCCRechnungsangaben", "Bezeichnung"), TReportFont::bold(9)));
+    Band.add(TReportElement::text(QRectF(135, 0.5, 40, 5), Field("RvCCRechnungsangaben", "Wert"), TReportFont::sized(9)));
+    return TReportSection::data(QStringLiteral("RvCCRechnungsangaben"), Band);
+}
+
+TReportBand Abstand(double Hoehe)
+{
+    return TReportBand(QStringLiteral("Abstand"), Hoehe);
 }
 
 TReportBand MemoBand(const char *Name, const char *View, const char *Column)
@@ -542,6 +587,9 @@ TReportSection CostTypeGroups()
     Cell(Spalten::Datum, Spalten::Ziffer, "Datum");
     Cell(Spalten::Ziffer, Spalten::Leistung, "Ziffer");
     Cell(Spalten::Leistung, Spalten::Faktor, "Beschreibung");
+    // A description is read, not glanced at: it wraps onto further lines
+    // before its font gets smaller than 90 %.
+    Row.Elements.back().MinimumScale = 0.9;
     Cell(Spalten::Faktor, Spalten::Einheit, "Faktor", Qt::AlignRight);
     Cell(Spalten::Einheit, Spalten::Betrag, "Einheit");
     Cell(Spalten::Betrag, Spalten::MwSt, "Einzelbetrag", Qt::AlignRight);
@@ -593,15 +641,33 @@ TReportBand Totals()
     Band.add(TReportElement::box(QRectF(95, 1, 80, 17), 0.3));
     const char *Captions[] = {"<Rechnungsbetrag>", "<Anzahlung>", "<Restbetrag>"};
     const char *Fields[] = {"Gesamtbetrag", "Anzahlung", "Restbetrag"};
+    // A cancellation only states its total: there is no down payment to
+    // deduct and nothing to pay.
+    const auto Storno = [](const TReportContext &C) {
+        return !C.text(QStringLiteral("RvCCRechnung"), QStringLiteral("Storno")).isEmpty();
+    };
     for (int I = 0; I < 3; ++I) {
         const TReportFont Font = I == 2 ? TReportFont::bold(10) : TReportFont::sized(10);
-        Band.add(TReportElement::text(QRectF(97, 2.5 + I * 5, 45, 5), Caption(Captions[I]), Font));
-        Band.add(TReportElement::text(QRectF(138, 2.5 + I * 5, 35, 5),
-                                      TReportValue::computed([F = Fields[I]](const TReportContext &C) {
-                                          return Money(C, "RvCCRechnung", F);
-                                      }),
-                                      Font, Qt::AlignRight));
+        TReportElement Label = TReportElement::text(QRectF(97, 2.5 + I * 5, 45, 5), Caption(Captions[I]), Font);
+        TReportElement Wert = TReportElement::text(QRectF(138, 2.5 + I * 5, 35, 5),
+                                                   TReportValue::computed([F = Fields[I]](const TReportContext &C) {
+                                                       return Money(C, "RvCCRechnung", F);
+                                                   }),
+                                                   Font, Qt::AlignRight);
+        Label.Visible = [Storno](const TReportContext &C) { return !Storno(C); };
+        Wert.Visible = Label.Visible;
+        Band.add(Label);
+        Band.add(Wert);
     }
+    TReportElement StornoLabel = TReportElement::text(QRectF(97, 2.5, 45, 5), Caption("Stornobetrag"), TReportFont::bold(10));
+    StornoLabel.Visible = Storno;
+    TReportElement StornoWert = TReportElement::text(QRectF(138, 2.5, 35, 5), TReportValue::computed([](const TReportContext &C) {
+                                                         return Money(C, "RvCCRechnung", "Gesamtbetrag");
+                                                     }),
+                                                     TReportFont::bold(10), Qt::AlignRight);
+    StornoWert.Visible = Storno;
+    Band.add(StornoLabel);
+    Band.add(StornoWert);
     return Band;
 }
 
@@ -684,7 +750,9 @@ void TdmBerichte::BuildProject()
     {
         TReportLayout &L = P.addLayout(QStringLiteral("Rechnung"));
         L.setPageStyleName(QStringLiteral("Briefbogen"));
-        L.add(TReportSection::data(QStringLiteral("RvCCRechnung"), InvoiceHeader(Caption("Rechnung"))));
+        L.add(TReportSection::data(QStringLiteral("RvCCRechnung"), InvoiceHeader()));
+        L.add(InvoiceFacts(Field("RvCCRechnung", "Titel")));
+        L.add(TReportSection::fixed(Abstand(4.0)));
         L.add(TReportSection::fixed(MemoBand("Eroeffnungssatz", "RvCCRechnung", "Eroeffnungssatz")));
         L.add(CostTypeGroups());
         L.add(TReportSection::fixed(Totals()));
@@ -694,8 +762,9 @@ void TdmBerichte::BuildProject()
     {
         TReportLayout &L = P.addLayout(QStringLiteral("Mahnung"));
         L.setPageStyleName(QStringLiteral("Briefbogen"));
-        L.add(TReportSection::data(QStringLiteral("RvCCRechnung"),
-                                   InvoiceHeader(TReportValue::parameter(QStringLiteral("Mahnung")))));
+        L.add(TReportSection::data(QStringLiteral("RvCCRechnung"), InvoiceHeader()));
+        L.add(InvoiceFacts(TReportValue::parameter(QStringLiteral("Mahnung"))));
+        L.add(TReportSection::fixed(Abstand(4.0)));
         L.add(TReportSection::data(QStringLiteral("RvCCMahnung"), MemoBand("Mahnungstext", "RvCCMahnung", "Mahnungstext")));
         L.add(GiroCodeSection());
     }

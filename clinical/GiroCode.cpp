@@ -1,5 +1,7 @@
 #include "clinical/GiroCode.h"
 
+#include "billing/rules/Bankverbindung.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -18,13 +20,6 @@ constexpr int NameLaenge = 70;
 constexpr int ReferenzLaenge = 140;
 // Banks read at most this many bytes of a payment code.
 constexpr int TextBytes = 331;
-
-QString Kompakt(const QString &Text)
-{
-    QString Result = Text;
-    Result.remove(QRegularExpression(QStringLiteral("\\s")));
-    return Result.toUpper();
-}
 
 // One line of the code: line breaks would shift every later field.
 QString Zeile(const QString &Text, int Laenge)
@@ -45,26 +40,12 @@ QString Zeile(const QString &Text, int Laenge)
 
 QString Iban(const QString &Text)
 {
-    const QString Result = Kompakt(Text);
-    static const QRegularExpression Form(QStringLiteral("^[A-Z]{2}[0-9]{2}[A-Z0-9]{11,30}$"));
-    if (!Form.match(Result).hasMatch())
-        return QString();
-    // Country and check digits move to the end, letters count as 10 … 35.
-    const QString Umgestellt = Result.mid(4) + Result.left(4);
-    int Rest = 0;
-    for (const QChar C : Umgestellt) {
-        const int Wert = C.isDigit() ? C.digitValue() : C.unicode() - 'A' + 10;
-        Rest = (Wert >= 10 ? Rest * 100 : Rest * 10) + Wert;
-        Rest %= 97;
-    }
-    return Rest == 1 ? Result : QString();
+    return Bankverbindung::Iban(Text);
 }
 
 QString Bic(const QString &Text)
 {
-    const QString Result = Kompakt(Text);
-    static const QRegularExpression Form(QStringLiteral("^[A-Z]{4}[A-Z]{2}[A-Z0-9]{2}([A-Z0-9]{3})?$"));
-    return Form.match(Result).hasMatch() ? Result : QString();
+    return Bankverbindung::Bic(Text);
 }
 
 QString Betrag(qint64 BetragCent)

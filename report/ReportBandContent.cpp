@@ -45,7 +45,8 @@ void layoutText(const TReportElement &element, const QRectF &rect, const TReport
                 TReportBandContent &content, double &bottom)
 {
     const QString text = element.Value.evaluate(context);
-    const TReportFittedText fitted = TReportTextFitter::fit(text, element.Font, rect.width(), element.Overflow);
+    const TReportFittedText fitted = TReportTextFitter::fit(text, element.Font, rect.width(), element.Overflow,
+                                                            element.MinimumScale);
     double top = rect.top();
     for (const TReportTextLine &line : fitted.Lines) {
         double x = rect.left();

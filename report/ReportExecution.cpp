@@ -87,15 +87,14 @@ bool TReportExecution::send(const TReportDocument &document, TReportDestination 
         return TReportPrinting::printWithDialog(document, parent);
     case TReportDestination::PdfFile:
     case TReportDestination::ArchivePdfFile: {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         QString fileName = QFileDialog::getSaveFileName(parent, QStringLiteral("Als PDF speichern"),
-                                                        folder + QLatin1Char('/') + document.title()
-                                                            + QStringLiteral(".pdf"),
+                                                        document.suggestedPdfPath(),
                                                         QStringLiteral("PDF-Dokument (*.pdf)"));
         if (fileName.isEmpty())
             return false;
         if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
             fileName += QStringLiteral(".pdf");
+        TReportDocument::rememberPdfFolder(fileName);
         TReportPdfExport::save(document, fileName,
                                destination == TReportDestination::ArchivePdfFile ? TReportPdfFormat::ArchivePdfA1b
                                                                                  : TReportPdfFormat::Standard);

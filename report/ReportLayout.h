@@ -115,6 +115,10 @@ struct TReportElement
     TReportFont Font;
     Qt::Alignment Alignment = Qt::AlignLeft;
     TReportOverflow Overflow = TReportOverflow::Wrap;
+    // The smallest scale ShrinkToFit may use for this element before it wraps
+    // (never below the engine's 70 %): a running text that must stay readable
+    // sets 0.9.
+    double MinimumScale = 0.7;
     TReportImageSource Image;
     double PenWidth = 0.25; // mm
     QColor Pen = Qt::black;

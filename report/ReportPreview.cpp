@@ -205,14 +205,14 @@ void TfmReportVorschau::saveAsPdf()
     const QString standard = QStringLiteral("PDF-Dokument (*.pdf)");
     const QString archive = QStringLiteral("PDF/A-1b zur Archivierung (*.pdf)");
     QString chosenFilter = standard;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString fileName = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Als PDF speichern"), folder + QLatin1Char('/') + FDocument.title() + QStringLiteral(".pdf"),
+        this, QStringLiteral("Als PDF speichern"), FDocument.suggestedPdfPath(),
         standard + QStringLiteral(";;") + archive, &chosenFilter);
     if (fileName.isEmpty())
         return;
     if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".pdf");
+    TReportDocument::rememberPdfFolder(fileName);
     try {
         TReportPdfExport::save(FDocument, fileName,
                                chosenFilter == archive ? TReportPdfFormat::ArchivePdfA1b : TReportPdfFormat::Standard);

@@ -70,5 +70,8 @@ std::optional<TReportDocument> TReportProject::render() const
                                    .arg(FSelected->pageStyleName(), FSelected->name()));
     }
     TReportRenderer renderer(*FSelected, *style, FParameters, FViews);
-    return renderer.render();
+    std::optional<TReportDocument> document = renderer.render();
+    if (document && !FDocumentTitle.trimmed().isEmpty())
+        document->setTitle(FDocumentTitle.trimmed());
+    return document;
 }

@@ -53,6 +53,11 @@ public:
     bool hasParameter(const QString &name) const { return FParameters.contains(name); }
     void clearParameters() { FParameters.clear(); }
 
+    // The title of the next rendered document, and the name its PDF is
+    // offered under ("Rechnung RE-000406"); empty: the layout's name.
+    void setDocumentTitle(const QString &title) { FDocumentTitle = title; }
+    const QString &documentTitle() const { return FDocumentTitle; }
+
     void addDataView(const QString &name, std::shared_ptr<TReportConnection> connection);
     TReportDataView *dataView(const QString &name) const;
 
@@ -66,4 +71,5 @@ private:
     QHash<QString, QString> FParameters;
     QHash<QString, std::shared_ptr<TReportDataView>> FViews;
     const TReportLayout *FSelected = nullptr;
+    QString FDocumentTitle;
 };

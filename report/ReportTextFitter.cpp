@@ -77,15 +77,16 @@ TReportFittedText TReportTextFitter::wrap(const QString &text, const QFont &font
 }
 
 TReportFittedText TReportTextFitter::fit(const QString &text, const TReportFont &reportFont, double width,
-                                         TReportOverflow overflow)
+                                         TReportOverflow overflow, double minimumScale)
 {
     const QFont full = font(reportFont);
     if (overflow == TReportOverflow::Wrap || text.contains(QLatin1Char('\n'))
         || naturalWidth(text, full) <= width)
         return wrap(text, full, width);
 
+    const double floor = std::clamp(minimumScale, MinimumShrink, 1.0);
     QFont shrunk = full;
-    for (double scale = 0.95; scale >= MinimumShrink - 1e-9; scale -= 0.05) {
+    for (double scale = 0.95; scale >= floor - 1e-9; scale -= 0.05) {
         shrunk = font(reportFont, scale);
         if (naturalWidth(text, shrunk) <= width)
             break;

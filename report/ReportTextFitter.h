@@ -36,8 +36,10 @@ public:
     static TReportFittedText wrap(const QString &text, const QFont &font, double width);
 
     // Applies the overflow rule of an element.
+    // ShrinkToFit goes no smaller than minimumScale (at most 1.0, at least
+    // MinimumShrink).
     static TReportFittedText fit(const QString &text, const TReportFont &font, double width,
-                                 TReportOverflow overflow);
+                                 TReportOverflow overflow, double minimumScale = MinimumShrink);
 
     static double naturalWidth(const QString &text, const QFont &font);
 

@@ -1,5 +1,6 @@
 #include "shell/KeloOptionen.h"
 
+#include "billing/rules/Bankverbindung.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/AnzeigeEinstellungen.h"
@@ -548,6 +549,23 @@ void TfmKeloOptionen::StoreEdit(QLineEdit *Edit)
         }
     }
     QString Value = Text;
+    // --- bank details of the practice -------------------------------------------------------
+    // The payment code and the letter footer print them from here: a typing
+    // error would reach every invoice, so they are checked as they are entered.
+    if (Edit->objectName() == QLatin1String("IBAN") || Edit->objectName() == QLatin1String("BIC")) {
+        const bool IstIban = Edit->objectName() == QLatin1String("IBAN");
+        const QString Fehler = IstIban ? Bankverbindung::IbanFehler(Text) : Bankverbindung::BicFehler(Text);
+        if (!Fehler.isEmpty()) {
+            Refuse(Edit, QStringLiteral("\u201E%1\u201C ist keine g\u00FCltige %2. %3 Die gespeicherte %2 bleibt.")
+                             .arg(Text.trimmed(), IstIban ? QStringLiteral("IBAN") : QStringLiteral("BIC"), Fehler));
+            return;
+        }
+        if (IstIban)
+            Value = Bankverbindung::IbanLesbar(Text);
+        else
+            Value = Bankverbindung::Bic(Text);
+    }
+    // --- end of the bank details ------------------------------------------------------------
     if (Edit->property(OptionKind).toString() == QLatin1String("TFileName") && !Text.trimmed().isEmpty()) {
         QString Path = QDir::fromNativeSeparators(Text.trimmed());
         if (!QFileInfo(Path).isFile()) {

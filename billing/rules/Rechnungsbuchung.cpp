@@ -1,6 +1,7 @@
 #include "billing/rules/Rechnungsbuchung.h"
 
 #include "billing/rules/Rechnungssummen.h"
+#include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/DatenHelfer.h"
@@ -124,6 +125,123 @@ QString StornoNotiz(const QString &Rechnungsnummer, const QDate &Rechnungsdatum)
     return StornoPraefix() + Rechnungsnummer.trimmed();
 }
 
+QString StornierteNummer(const QString &Notiz)
+{
+    if (!Notiz.startsWith(StornoPraefix()))
+        return QString();
+    QString Rest = Notiz.mid(StornoPraefix().size());
+    Rest = Rest.section(QLatin1Char('\n'), 0, 0);
+    const int Vom = Rest.indexOf(QStringLiteral(" vom "));
+    if (Vom >= 0)
+        Rest.truncate(Vom);
+    return Rest.trimmed();
+}
+
+namespace {
+
+QDate StornierteDatum(const QString &Notiz)
+{
+    const QString Zeile = Notiz.section(QLatin1Char('\n'), 0, 0).trimmed();
+    const int Vom = Zeile.indexOf(QStringLiteral(" vom "));
+    return Vom < 0 ? QDate() : QDate::fromString(Zeile.mid(Vom + 5).trimmed(), QStringLiteral("dd.MM.yyyy"));
+}
+
+} // namespace
+
+QString TStornostand::Text() const
+{
+    if (Storniert())
+        return QStringLiteral("storniert durch %1").arg(StorniertDurch.trimmed());
+    if (Storno())
+        return QStringLiteral("Storno zu %1").arg(StornoZu.trimmed());
+    return QString();
+}
+
+QHash<int, TStornostand> Stornostaende(TADOConnection &Verbindung)
+{
+    QHash<int, TStornostand> Staende;
+    TADOQuery Stornos(&Verbindung);
+    Stornos.SetSQL(QStringLiteral("SELECT Rechnungen.RechnungsID, Rechnungen.PatientenID, Rechnungen.Rechnungsnummer, "
+                                  "Rechnungen.Notiz FROM Rechnungen WHERE Rechnungen.Notiz Like :Storno "
+                                  "ORDER BY Rechnungen.RechnungsID"));
+    Stornos.ParamByName("Storno").SetValue(StornoPraefix() + QLatin1Char('%'));
+    Stornos.Open();
+    struct TStorno
+    {
+        int ID, PatientenID;
+        QString Nummer, Zu;
+        QDate ZuDatum;
+    };
+    std::vector<TStorno> Liste;
+    for (Stornos.First(); !Stornos.Eof(); Stornos.Next()) {
+        const QString Notiz = Stornos.Fields(3)->AsString();
+        const QString Zu = StornierteNummer(Notiz);
+        if (!Zu.isEmpty())
+            Liste.push_back({Stornos.Fields(0)->AsInteger(), Stornos.Fields(1)->AsInteger(),
+                             Stornos.Fields(2)->AsString().trimmed(), Zu, StornierteDatum(Notiz)});
+    }
+    Stornos.Close();
+    if (Liste.empty())
+        return Staende;
+    TADOQuery Original(&Verbindung);
+    Original.SetSQL(QStringLiteral("SELECT Rechnungen.RechnungsID, Rechnungen.Rechnungsdatum FROM Rechnungen "
+                                   "WHERE Rechnungen.PatientenID=:PatientenID "
+                                   "AND Trim(Rechnungen.Rechnungsnummer)=:Rechnungsnummer "
+                                   "AND Rechnungen.RechnungsID<>:RechnungsID ORDER BY Rechnungen.RechnungsID"));
+    for (const TStorno &S : Liste) {
+        TStornostand &Stand = Staende[S.ID];
+        Stand.StornoZu = S.Zu;
+        Stand.StornoZuDatum = S.ZuDatum;
+        Original.ParamByName("PatientenID").SetValue(S.PatientenID);
+        Original.ParamByName("Rechnungsnummer").SetValue(S.Zu);
+        Original.ParamByName("RechnungsID").SetValue(S.ID);
+        Original.Open();
+        for (Original.First(); !Original.Eof(); Original.Next()) {
+            const int ID = Original.Fields(0)->AsInteger();
+            TStornostand &Alt = Staende[ID];
+            // The first cancellation counts; a second one an older program
+            // version let through changes nothing about the first.
+            if (Alt.StorniertDurchID == 0) {
+                Alt.StorniertDurchID = S.ID;
+                Alt.StorniertDurch = S.Nummer;
+            }
+            if (Staende[S.ID].StornoZuID == 0) {
+                Staende[S.ID].StornoZuID = ID;
+                if (!Original.Fields(1)->IsNull())
+                    Staende[S.ID].StornoZuDatum = Original.Fields(1)->AsDate();
+            }
+        }
+        Original.Close();
+    }
+    return Staende;
+}
+
+TStornostand Stornostand(TADOConnection &Verbindung, int RechnungsID)
+{
+    return Stornostaende(Verbindung).value(RechnungsID);
+}
+
+QString StornoFrage(const QString &Rechnungsnummer)
+{
+    return QStringLiteral("Soll die Rechnung %1 storniert werden?\n\nDabei entsteht eine Stornorechnung mit denselben "
+                          "Positionen und negativen Beträgen, die auf die Rechnung %1 verweist. Die Rechnung selbst "
+                          "bleibt unverändert; beide gelten danach als erledigt. Ein Storno kann nicht "
+                          "zurückgenommen werden.")
+        .arg(Rechnungsnummer.trimmed());
+}
+
+QString NichtStornierbarText(const QString &Rechnungsnummer, const TStornostand &Stand)
+{
+    if (Stand.Storniert())
+        return QStringLiteral("Die Rechnung %1 wurde bereits durch die Stornorechnung %2 storniert und kann nicht "
+                              "noch einmal storniert werden.")
+            .arg(Rechnungsnummer.trimmed(), Stand.StorniertDurch.trimmed());
+    if (Stand.Storno())
+        return QStringLiteral("Die Rechnung %1 ist eine Stornorechnung (Storno zu %2) und kann nicht storniert werden.")
+            .arg(Rechnungsnummer.trimmed(), Stand.StornoZu.trimmed());
+    return QString();
+}
+
 int Stornieren(TADODatenModule &Daten, int RechnungsID, const QDate &Datum, QString &Fehler)
 {
     Fehler.clear();
@@ -145,6 +263,14 @@ int Stornieren(TADODatenModule &Daten, int RechnungsID, const QDate &Datum, QStr
     TADOConnection &Connection = Daten.ADOCKeloDaten();
     Connection.BeginTrans();
     try {
+        // Asked inside the transaction: another workstation may have
+        // cancelled the same invoice a moment ago.
+        const QString Nein = NichtStornierbarText(Nummer, Stornostand(Connection, RechnungsID));
+        if (!Nein.isEmpty()) {
+            Connection.RollbackTrans();
+            Fehler = Nein;
+            return 0;
+        }
         const int StornoID = NeueRechnung(Daten, PatientenID, Datum, StornoNotiz(Nummer, Rechnungsdatum));
 
         // Betrag is negated, not Faktor: the factor stays the one the

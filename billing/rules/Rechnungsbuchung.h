@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include <vector>
 
+class TADOConnection;
 class TADODatenModule;
 class TdmKeloOptions;
 
@@ -59,13 +61,50 @@ QString StornoNotiz(const QString &Rechnungsnummer, const QDate &Rechnungsdatum)
 // How every cancellation's note starts, followed by the cancelled number.
 QString StornoPraefix();
 
+// The invoice number a cancellation's note names ("Storno der Rechnung X vom
+// …"), "" for any other note.
+QString StornierteNummer(const QString &Notiz);
+
+// How an invoice stands to a cancellation. A cancellation and the invoice it
+// cancels settle each other: neither is owed, reminded or counted as
+// turnover, and neither can be cancelled (again). The link is the note the
+// cancellation was created with, so practice files of every age carry it.
+struct TStornostand
+{
+    // This invoice is a cancellation: of the invoice with this number (and
+    // key and date, when that invoice still exists).
+    QString StornoZu;
+    int StornoZuID = 0;
+    QDate StornoZuDatum;
+    // This invoice was cancelled by the cancellation with this number and key.
+    QString StorniertDurch;
+    int StorniertDurchID = 0;
+
+    bool Storno() const { return !StornoZu.isEmpty(); }
+    bool Storniert() const { return StorniertDurchID > 0; }
+    bool Erledigt() const { return Storno() || Storniert(); }
+    // "storniert durch RE-000409", "Storno zu RE-000406", or "".
+    QString Text() const;
+};
+
+// The standing of every invoice that is a cancellation or was cancelled, by
+// key; the others are not in it. A cancellation names a number of the same
+// patient (an old practice file may repeat numbers across patients).
+QHash<int, TStornostand> Stornostaende(TADOConnection &Verbindung);
+TStornostand Stornostand(TADOConnection &Verbindung, int RechnungsID);
+
 // Creates the cancellation of RechnungsID in one transaction: a new invoice of
 // the same patient with a free number, dated Datum, whose note names the old
 // number and date, holding a copy of every item with its amount negated (not
 // linked to interview, treatment, appointment or patient, so it is billed
-// nowhere else); its sums are stored. The new key, or 0 with Fehler set (the
-// invoice does not exist, or the database refused).
+// nowhere else); its sums are stored. The cancelled invoice itself stays as it
+// was. The new key, or 0 with Fehler set in German: the invoice does not exist,
+// it is a cancellation itself or was cancelled already, or the database refused.
 int Stornieren(TADODatenModule &Daten, int RechnungsID, const QDate &Datum, QString &Fehler);
+// The question asked before a cancellation is created.
+QString StornoFrage(const QString &Rechnungsnummer);
+// Why an invoice cannot be cancelled (again), "" when it can.
+QString NichtStornierbarText(const QString &Rechnungsnummer, const TStornostand &Stand);
 
 // The items of a deleted invoice: those still linked to an interview,
 // treatment, appointment or patient become unbilled again; those linked to

@@ -99,7 +99,7 @@ TEST(Forderungen, OpenAmountsByLevelLeaveOutPaidCancelledAndSettledInvoices)
     EXPECT_EQ(F.Gesamt.Anzahl, 4);
 }
 
-TEST(Forderungen, TurnoverIsTheGrossInvoicedPerMonthWithCancellationsInTheirOwnMonth)
+TEST(Forderungen, TurnoverIsTheGrossInvoicedPerMonthWithoutCancelledInvoicesAndTheirCancellations)
 {
     std::vector<TRechnungszeile> Zeilen;
     Zeilen.push_back(Rechnung(1, QDate(2026, 1, 31), 10000, 1900));
@@ -113,7 +113,8 @@ TEST(Forderungen, TurnoverIsTheGrossInvoicedPerMonthWithCancellationsInTheirOwnM
     Zeilen.push_back(Rechnung(7, QDate(), 7700));  // undated: no month
     StornosZuordnen(Zeilen);
     const TForderungen F = Forderungen(Zeilen, QDate(2026, 6, 15), 2026);
-    const std::array<qint64, 12> Erwartet{16900, 0, 20000, -20000, 0, 0, 0, 0, 0, 0, 0, 0};
+    // 3 and its cancellation settle each other: no bar for March, none below zero in April.
+    const std::array<qint64, 12> Erwartet{16900, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(F.UmsatzCent, Erwartet);
 }
 

@@ -662,6 +662,7 @@ TEST_F(GesperrteRechnung, NeitherTheCancelledInvoiceNorItsCancellationIsDueForAR
 {
     TfmRechnungen &F = Oeffnen(P);
     EXPECT_TRUE(F.Zustand().MahnungRot[0]) << "long overdue before the cancellation";
+    Answer = mrYes;
     const int Storno = F.Stornieren();
     ASSERT_GT(Storno, 0);
     EXPECT_FALSE(F.Zustand().MahnungRot[0]) << "the cancellation";

@@ -205,7 +205,7 @@ TEST_F(RechnungsExportDatei, RoundTripWithTrickyNamesRatesCancellationsAndPaymen
                                  QStringLiteral("Anzahlung"), QStringLiteral("Zahlungsdatum"),
                                  QStringLiteral("Zahlungsart"), QStringLiteral("Bezahlt"), QStringLiteral("Offen"),
                                  QStringLiteral("Mahnstufe"), QStringLiteral("Storno zu Rechnung"),
-                                 QStringLiteral("Storniert")}));
+                                 QStringLiteral("Storniert"), QStringLiteral("Mahngebühren")}));
     ASSERT_EQ(Zeilen.size(), 4u);
 
     // By invoice date: R2 (February, paid in March), R1, R3, the cancellation.

@@ -6,6 +6,7 @@
 #include "tests/report/ReportTestSupport.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -215,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "Eroeffnungssatz:string:30", "Abschlusssatz:string:30", "Betrag:float:20", "MwSt:float:20",
                       "Gesamtbetrag:float:20", "Anzahlung:float:20", "Restbetrag:float:20",
                       "Patientenname:string:256", "Geburtsdatum:string:8", "Anschrift:string:30",
-                      "Diagnosen:string:30"}},
+                      "Diagnosen:string:30", "Titel:string:60", "Bezug:string:80", "Storno:string:1"}},
+        TColumnsCase{"RvCCRechnungsangaben", {"Bezeichnung:string:40", "Wert:string:255", "Zeile:integer:8"}},
         TColumnsCase{"RvCCRechnungskostenarten",
                      {"KostenartengliederungsID:integer:8", "Nettosumme:float:20", "MwStSumme:float:20",
                       "Bruttosumme:float:20", "Kategorie:string:60", "Datum:boolean:1", "Verweisbezeichner:string:60",
@@ -829,5 +832,280 @@ TEST_F(BerichteFixture, ChartPrintsThePictureItIsGiven)
         }
     EXPECT_EQ(Images, 1);
 }
+
+
+// --- what a tax advisor reads on the printed documents ----------------------------------------
+
+// The boxes of the texts of a page, as the page draws them.
+std::vector<std::pair<QRectF, QString>> Textkaesten(const TReportDocument &Document, int Page)
+{
+    std::vector<std::pair<QRectF, QString>> Kaesten;
+    for (const TReportOp &Op : Document.page(Page).Ops)
+        if (const auto *Text = std::get_if<TReportTextOp>(&Op)) {
+            const QFontMetricsF M(Text->Font);
+            Kaesten.push_back({QRectF(Text->Baseline.x(), Text->Baseline.y() - M.ascent(), M.horizontalAdvance(Text->Text),
+                                      M.ascent() + M.descent()),
+                               Text->Text});
+        }
+    return Kaesten;
+}
+
+// Every pair of texts on the page that covers one another.
+QStringList Ueberdeckungen(const TReportDocument &Document, int Page)
+{
+    const auto Kaesten = Textkaesten(Document, Page);
+    QStringList Paare;
+    for (size_t I = 0; I < Kaesten.size(); ++I)
+        for (size_t J = I + 1; J < Kaesten.size(); ++J) {
+            // Touching lines are fine; a text reaching into another is not.
+            const QRectF A = Kaesten[I].first.adjusted(0.5, 1.5, -0.5, -1.5);
+            const QRectF B = Kaesten[J].first.adjusted(0.5, 1.5, -0.5, -1.5);
+            if (A.intersects(B))
+                Paare << QStringLiteral("„%1“ / „%2“").arg(Kaesten[I].second, Kaesten[J].second);
+        }
+    return Paare;
+}
+
+// Keeps the PDF for a look at it when KELO_TEST_PDF_DIR names a folder.
+void Aufheben(const TReportDocument &Document, const QString &Name)
+{
+    const QString Ordner = qEnvironmentVariable("KELO_TEST_PDF_DIR");
+    if (!Ordner.isEmpty())
+        TReportPdfExport::save(Document, QDir(Ordner).filePath(Name));
+}
+
+struct TDruckCase
+{
+    const char *Name;
+    const char *Vorname;
+    const char *Nachname;
+    const char *Briefanrede;
+    const char *Beschreibung;
+    const char *Anrede;  // how the letter greets
+};
+
+void PrintTo(const TDruckCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+class Rechnungsdruck : public BerichteFixture, public ::testing::WithParamInterface<TDruckCase>
+{
+};
+
+TEST_P(Rechnungsdruck, LongTextsWrapWithoutShrinkingOrCoveringAndTheGreetingIsNeverALoneComma)
+{
+    const TDruckCase &C = GetParam();
+    execData(QStringLiteral("UPDATE Patienten SET Vorname=:V, Zweitname=NULL, Nachname=:N, Briefanrede=:B WHERE PatientenID=:P"),
+             {QString::fromUtf8(C.Vorname), QString::fromUtf8(C.Nachname), QString::fromUtf8(C.Briefanrede), Patient});
+    execData(QStringLiteral("UPDATE Optionen SET Memo=:M WHERE Name='Eroeffnungssatz'"),
+             {QStringLiteral("<Briefanrede>,\nich berechne Ihnen:")});
+    const int ID = Invoice();
+    execData(QStringLiteral("UPDATE Rechnungspositionen SET Beschreibung=:B WHERE Verweis='2.1'"),
+             {QString::fromUtf8(C.Beschreibung)});
+    TdmBerichte Berichte(*module, Options.get());
+    Berichte.SetParams();
+    const auto Document = Berichte.Render([&](TdmBerichte &B) { B.ExecuteRechnung(ID); });
+    ASSERT_TRUE(Document.has_value());
+    Aufheben(*Document, QStringLiteral("Rechnung-%1.pdf").arg(QString::fromUtf8(C.Name)));
+    const QString Text = PageText(*Document);
+    EXPECT_TRUE(Text.contains(QString::fromUtf8(C.Anrede) + QLatin1Char(','))) << Text.toStdString();
+    EXPECT_FALSE(Text.contains(QStringLiteral("\n,"))) << Text.toStdString();
+    for (int Page = 0; Page < Document->pageCount(); ++Page)
+        EXPECT_EQ(Ueberdeckungen(*Document, Page), QStringList()) << "Seite " << Page + 1;
+    // The whole description is there, in lines of at least 90 % of the position font.
+    QString Spalte;
+    for (const TReportOp &Op : Document->page(0).Ops)
+        if (const auto *T = std::get_if<TReportTextOp>(&Op);
+            T && std::abs(T->Baseline.x() - ReportUnits::fromMillimetres(20.0 + 41.0)) < ReportUnits::fromMillimetres(1.0)) {
+            Spalte += T->Text + QLatin1Char(' ');
+            if (QString::fromUtf8(C.Beschreibung).contains(T->Text)) {
+                EXPECT_GE(T->Font.pixelSize(), 76) << T->Text.toStdString();
+            }
+        }
+    EXPECT_TRUE(Spalte.simplified().contains(QString::fromUtf8(C.Beschreibung))) << Spalte.toStdString();
+    // The name is printed whole, however long.
+    QString Name;
+    for (const auto &[Kasten, Zeile] : Textkaesten(*Document, 0))
+        if (QStringLiteral("%1 %2").arg(QString::fromUtf8(C.Vorname), QString::fromUtf8(C.Nachname)).contains(Zeile)
+            && Kasten.left() > ReportUnits::fromMillimetres(130))
+            Name += Zeile + QLatin1Char(' ');
+    EXPECT_EQ(Name.remove(QLatin1Char(' ')),
+              QStringLiteral("%1%2").arg(QString::fromUtf8(C.Vorname), QString::fromUtf8(C.Nachname)).remove(QLatin1Char(' ')));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, Rechnungsdruck,
+    ::testing::Values(
+        TDruckCase{"Kurz", "Anna", "Muster", "", "Akupunktur", "Guten Tag Anna Muster"},
+        TDruckCase{"MitBriefanrede", "Anna", "Muster", "Liebe Frau Muster", "Akupunktur", "Liebe Frau Muster"},
+        TDruckCase{"LangerNameUndLangeLeistung", "Maximiliane Theodora Adelheid",
+                   "Hohenzollern-Sigmaringen-Baden", "",
+                   "Körperakupunktur mit Moxibustion an zwölf Punkten, Schröpfen am Rücken und ausführliche "
+                   "Beratung zur Ernährung nach den fünf Wandlungsphasen",
+                   "Guten Tag Maximiliane Theodora Adelheid Hohenzollern-Sigmaringen-Baden"}),
+    [](const ::testing::TestParamInfo<TDruckCase> &Info) { return std::string(Info.param.Name); });
+
+TEST_F(BerichteFixture, ReminderCarriesItsOwnDateBesideTheInvoiceDate)
+{
+    const int ID = Invoice();
+    TdmBerichte Berichte(*module, Options.get());
+    Berichte.SetParams();
+    const auto Document = Berichte.Render([&](TdmBerichte &B) { B.ExecuteMahnung(ID, 2); });
+    ASSERT_TRUE(Document.has_value());
+    EXPECT_TRUE(InOrder(PageText(*Document), {"2. Mahnung", "Rechnungs-Nr.", "2026-0815", "Rechnungsdatum", "01.12.2026",
+                                              "Datum", "10.01.2027", "Patient", "Käthe Sophie Bäumer"}));
+    EXPECT_EQ(Document->title(), QStringLiteral("Mahnung 2 2026-0815"));
+}
+
+TEST_F(BerichteFixture, PdfNamesNameTheDocumentAndItsNumberInTheLastFolderUsed)
+{
+    const int ID = Invoice();
+    TdmBerichte Berichte(*module, Options.get());
+    Berichte.SetParams();
+    const auto Rechnung = Berichte.Render([&](TdmBerichte &B) { B.ExecuteRechnung(ID); });
+    const auto Mahnung = Berichte.Render([&](TdmBerichte &B) { B.ExecuteMahnung(ID, 3); });
+    ASSERT_TRUE(Rechnung && Mahnung);
+    const QString Ordner = dir.filePath(QStringLiteral("Ablage"));
+    ASSERT_TRUE(QDir().mkpath(Ordner));
+    TReportDocument::rememberPdfFolder(QDir(Ordner).filePath(QStringLiteral("irgendwas.pdf")));
+    EXPECT_EQ(Rechnung->suggestedPdfPath(), QDir(Ordner).filePath(QStringLiteral("Rechnung 2026-0815.pdf")));
+    EXPECT_EQ(Mahnung->suggestedPdfPath(), QDir(Ordner).filePath(QStringLiteral("Mahnung 3 2026-0815.pdf")));
+    TReportDocument Fremd(QStringLiteral("Rechnung ../2026/17"), QPageSize(QPageSize::A4), QPageLayout::Portrait);
+    EXPECT_EQ(Fremd.suggestedPdfPath(), QDir(Ordner).filePath(QStringLiteral("Rechnung ..-2026-17.pdf")));
+}
+
+// The bank details: one source for footer and payment code.
+struct TBankCase
+{
+    const char *Name;
+    const char *IBAN;     // stored as it is (an older file may hold anything)
+    const char *BIC;
+    const char *Fusszeile;  // the bank lines of the footer, "" for none
+    bool Code;
+};
+
+void PrintTo(const TBankCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+class Bankfixture : public BerichteFixture
+{
+protected:
+    void Bankverbindung(const char *Name, const char *Value)
+    {
+        execData(QStringLiteral("INSERT INTO Optionen (OptionsgliederungsID, Name, Type, Value) VALUES (23, :N, 'TEdit', :V)"),
+                 {QString::fromUtf8(Name), QString::fromUtf8(Value)});
+    }
+};
+
+class Bankangaben : public Bankfixture, public ::testing::WithParamInterface<TBankCase>
+{
+};
+
+TEST_P(Bankangaben, FooterAndPaymentCodeNameTheSameAccountOrNone)
+{
+    const TBankCase &C = GetParam();
+    execData(QStringLiteral("UPDATE Optionen SET Memo=:M WHERE Name='Rechts'"),
+             {QStringLiteral("<Bank>\nIBAN <IBAN>\nBIC <BIC>\nSteuernummer 1/2/3")});
+    Bankverbindung("Kontoinhaber", "Erika Weiß");
+    Bankverbindung("Bankname", "Sparkasse Freiburg");
+    Bankverbindung("IBAN", C.IBAN);
+    Bankverbindung("BIC", C.BIC);
+    const int ID = Invoice();
+    TdmBerichte Berichte(*module, Options.get());
+    Berichte.SetParams();
+    const auto Document = Berichte.Render([&](TdmBerichte &B) { B.ExecuteRechnung(ID); });
+    ASSERT_TRUE(Document.has_value());
+    const QString Text = PageText(*Document);
+    EXPECT_TRUE(Text.contains(QStringLiteral("Steuernummer 1/2/3")));
+    if (*C.Fusszeile) {
+        EXPECT_TRUE(Text.contains(QString::fromUtf8(C.Fusszeile))) << Text.toStdString();
+    } else {
+        EXPECT_FALSE(Text.contains(QStringLiteral("IBAN")) || Text.contains(QStringLiteral("Sparkasse")))
+            << Text.toStdString();
+    }
+    EXPECT_FALSE(Text.contains(QLatin1Char('<'))) << "a placeholder left over";
+    EXPECT_EQ(Text.contains(QStringLiteral("GiroCode")), C.Code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, Bankangaben,
+    ::testing::Values(TBankCase{"GueltigeIbanMitLeerzeichen", "de89 3704 0044 0532 0130 00", "COBADEFFXXX",
+                                "Sparkasse Freiburg\nIBAN DE89 3704 0044 0532 0130 00\nBIC COBADEFFXXX", true},
+                      TBankCase{"GueltigeIbanOhneBic", "DE89370400440532013000", "",
+                                "IBAN DE89 3704 0044 0532 0130 00\nSteuernummer", true},
+                      TBankCase{"LeereIban", "", "COBADEFFXXX", "", false},
+                      TBankCase{"PlatzhalterDerAltenLieferung", "DE00 0000 0000 0000 0000 00", "MUSTDEXXXXX", "", false},
+                      TBankCase{"ZuKurz", "DE12 3456", "", "", false}),
+    [](const ::testing::TestParamInfo<TBankCase> &Info) { return std::string(Info.param.Name); });
+
+// The reminder fee: what the letter names is what the code asks for.
+struct TGebuehrDruckCase
+{
+    const char *Name;
+    const char *Gebuehr1, *Gebuehr2;
+    const char *Satz;     // the fee sentence of the letter, "" for none
+    const char *Betrag;   // the amount field of the payment code
+};
+
+void PrintTo(const TGebuehrDruckCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+class Mahngebuehrdruck : public Bankfixture, public ::testing::WithParamInterface<TGebuehrDruckCase>
+{
+};
+
+TEST_P(Mahngebuehrdruck, LetterCodeAndAmountAgree)
+{
+    const TGebuehrDruckCase &C = GetParam();
+    Bankverbindung("Kontoinhaber", "Erika Weiß");
+    Bankverbindung("IBAN", "DE89 3704 0044 0532 0130 00");
+    execData(QStringLiteral("INSERT INTO Optionen (OptionsgliederungsID, Name, Type, Format, Value) VALUES (14, 'Mahngebuehr1', 'TEdit', 'Float', :V)"),
+             {QString::fromUtf8(C.Gebuehr1)});
+    execData(QStringLiteral("INSERT INTO Optionen (OptionsgliederungsID, Name, Type, Format, Value) VALUES (14, 'Mahngebuehr', 'TEdit', 'Float', :V)"),
+             {QString::fromUtf8(C.Gebuehr2)});
+    execData(QStringLiteral("UPDATE Optionen SET Memo=:M WHERE Name='Mahnung2'"),
+             {QStringLiteral("Offen sind <Restbetrag> EUR. <Mahngebühren>\nBitte überweisen Sie den Betrag.")});
+    QString Gespeichert;
+    ASSERT_TRUE(Options->OptionText(QStringLiteral("Mahngebuehr"), Gespeichert));
+    ASSERT_EQ(Gespeichert, QString::fromUtf8(C.Gebuehr2));
+    const int ID = Invoice();
+    TdmBerichte Berichte(*module, Options.get());
+    Berichte.SetParams();
+    const auto Document = Berichte.Render([&](TdmBerichte &B) { B.ExecuteMahnung(ID, 2); });
+    ASSERT_TRUE(Document.has_value());
+    Aufheben(*Document, QStringLiteral("Mahnung-%1.pdf").arg(QString::fromUtf8(C.Name)));
+    const QString Text = PageText(*Document);
+    const QString Fliesstext = QString(Text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    EXPECT_TRUE(Fliesstext.contains(QStringLiteral("Offen sind 1.137,67 EUR.%1 Bitte")
+                                        .arg(*C.Satz ? QStringLiteral(" ") + QString::fromUtf8(C.Satz) : QString())))
+        << Text.toStdString();
+    if (!*C.Satz) {
+        EXPECT_FALSE(Text.contains(QStringLiteral("Mahngebühr"))) << Text.toStdString();
+    }
+    for (const char *Tool : {"pdftoppm", "zbarimg"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(Tool)).isEmpty())
+            GTEST_SKIP() << Tool << " is not installed: the printed code is not read back";
+    const QString Pdf = dir.filePath(QStringLiteral("mahnung.pdf"));
+    TReportPdfExport::save(*Document, Pdf);
+    const QStringList Felder = QString::fromUtf8(PdfCodes(Pdf, Document->pageCount(), dir.path())).split(QLatin1Char('\n'));
+    ASSERT_EQ(Felder.size(), 11) << Felder.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Felder[7], QString::fromUtf8(C.Betrag));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, Mahngebuehrdruck,
+    ::testing::Values(TGebuehrDruckCase{"OhneGebuehr", "0,00", "0,00", "", "EUR1137.67"},
+                      TGebuehrDruckCase{"GebuehrDerZweitenStufe", "0,00", "5,00",
+                                        "Hinzu kommt eine Mahngebühr von 5,00 EUR; zu zahlen sind damit 1.142,67 EUR.",
+                                        "EUR1142.67"},
+                      TGebuehrDruckCase{"GebuehrenBeiderStufen", "2,50", "5,00",
+                                        "Hinzu kommen Mahngebühren von 7,50 EUR; zu zahlen sind damit 1.145,17 EUR.",
+                                        "EUR1145.17"}),
+    [](const ::testing::TestParamInfo<TGebuehrDruckCase> &Info) { return std::string(Info.param.Name); });
 
 } // namespace
