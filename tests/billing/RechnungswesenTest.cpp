@@ -757,3 +757,43 @@ TEST_F(RechnungswesenFenster, TheReceivablesPageShowsTheOpenAmountAsItIsWhenChos
     EXPECT_EQ(Seite->Werte().Gesamt.Anzahl, 0);
     EXPECT_EQ(Seite->Werte().Gesamt.OffenCent, 0);
 }
+
+namespace {
+
+// The cancellation made in the docked invoice window settles both invoices in
+// the tree at once and after the window was opened again: neither is red,
+// neither is in "Offene", both say how they are linked.
+TEST_F(RechnungswesenFenster, ACancelledInvoiceAndItsCancellationShowSettledAndLeaveOffene)
+{
+    KeloTest::FixedToday Heute;
+    Position(R, 1, 100.0, 19);
+    RechnungsbetragSpeichern(*Daten, R);
+    TfmRechnungswesen &F = Oeffnen();
+    auto *Rechnungen = F.findChild<TfmRechnungen *>();
+    ASSERT_NE(Rechnungen, nullptr);
+    Rechnungen->SetPatient(P);
+    Rechnungen->SelectRechnung(R);
+    ASSERT_EQ(Rechnungen->RechnungsID(), R);
+    Answer = mrYes;
+    const int S = Rechnungen->Stornieren();
+    ASSERT_GT(S, 0);
+    const QString Nummer = Scalar(QStringLiteral("SELECT Rechnungsnummer FROM Rechnungen WHERE RechnungsID=:S"), {S}).toString();
+
+    for (int Runde = 0; Runde < 2; ++Runde) {
+        SCOPED_TRACE(Runde == 0 ? "nach dem Storno" : "neu geöffnet");
+        TfmRechnungswesen &W = Runde == 0 ? F : Oeffnen();
+        W.SetAuswahl(TAuswahl::Ausgewaehlte);
+        QTreeWidgetItem *Alt = W.Knoten().RechnungsKnoten(R);
+        QTreeWidgetItem *Storno = W.Knoten().RechnungsKnoten(S);
+        ASSERT_TRUE(Alt && Storno);
+        EXPECT_TRUE(Alt->text(0).endsWith(QStringLiteral("storniert durch %1").arg(Nummer))) << Alt->text(0).toStdString();
+        EXPECT_TRUE(Storno->text(0).endsWith(QStringLiteral("Storno zu R1"))) << Storno->text(0).toStdString();
+        for (QTreeWidgetItem *K : {Alt, Storno})
+            EXPECT_NE(K->foreground(0).color(), QColor(Qt::red)) << K->text(0).toStdString();
+        W.SetAuswahl(TAuswahl::Offene);
+        EXPECT_EQ(W.Knoten().RechnungsKnoten(R), nullptr);
+        EXPECT_EQ(W.Knoten().RechnungsKnoten(S), nullptr);
+    }
+}
+
+} // namespace

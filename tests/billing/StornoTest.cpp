@@ -14,6 +14,9 @@
 #include "tests/support/FixedToday.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QTest>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -104,6 +107,20 @@ protected:
 
     QString Stand(TfmRechnungen &F) { return F.findChild<QLabel *>(QStringLiteral("laStornostand"))->text(); }
     QAction *StornoBefehl(TfmRechnungen &F) { return F.findChild<QAction *>(QStringLiteral("itmStorno")); }
+    // A click on a tool button of the shown window, as the user makes it.
+    void Klicken(TfmRechnungen &F, const char *Name)
+    {
+        auto *Knopf = F.findChild<QToolButton *>(QString::fromLatin1(Name));
+        ASSERT_NE(Knopf, nullptr) << Name;
+        ASSERT_TRUE(Knopf->isVisible()) << Name;
+        QTest::mouseClick(Knopf, Qt::LeftButton);
+    }
+    void Zeigen(TfmRechnungen &F)
+    {
+        F.resize(900, 600);
+        F.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
+    }
 
     KeloTest::FixedToday Heute;
     std::unique_ptr<TfmRechnungen> Fenster;
@@ -118,17 +135,18 @@ TEST_F(Stornorunde, CancelRestartTryAgainPrintRemindReceivablesAndExportAllSeeOn
 
     // Asked first; "Nein" leaves everything as it was.
     TfmRechnungen &F = Oeffnen();
+    ASSERT_NO_FATAL_FAILURE(Zeigen(F));
     ASSERT_EQ(F.RechnungsID(), R);
     ASSERT_TRUE(StornoBefehl(F)->isEnabled());
     Answer = mrNo;
-    StornoBefehl(F)->trigger();
+    ASSERT_NO_FATAL_FAILURE(Klicken(F, "tbtnStorno"));
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("Soll die Rechnung RE-000406 storniert werden?")))
         << Messages[0].toStdString();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Rechnungen")).toInt(), 1);
 
     Answer = mrYes;
-    StornoBefehl(F)->trigger();
+    ASSERT_NO_FATAL_FAILURE(Klicken(F, "tbtnStorno"));
     const int S = F.RechnungsID();
     ASSERT_NE(S, R);
     const QString Nummer = Scalar(QStringLiteral("SELECT Rechnungsnummer FROM Rechnungen WHERE RechnungsID=:S"), {S}).toString();
@@ -153,11 +171,15 @@ TEST_F(Stornorunde, CancelRestartTryAgainPrintRemindReceivablesAndExportAllSeeOn
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("bereits durch die Stornorechnung %1").arg(Nummer)))
         << Messages[0].toStdString();
-    // The navigator's "–" on the locked, cancelled invoice: no offer of a second cancellation.
+    // The navigator's "–" on the locked, cancelled invoice, answered "Ja":
+    // no offer of a second cancellation, nothing deleted.
+    ASSERT_NO_FATAL_FAILURE(Zeigen(G));
     Messages.clear();
-    EXPECT_FALSE(G.RechnungLoeschen());
+    ASSERT_NO_FATAL_FAILURE(Klicken(G, "dbnRechnungen_5"));
+    QCoreApplication::processEvents();
     ASSERT_FALSE(Messages.isEmpty());
     EXPECT_FALSE(Messages[0].contains(QStringLiteral("Soll die Rechnung"))) << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("storniert durch %1").arg(Nummer))) << Messages[0].toStdString();
     QString Fehler;
     EXPECT_EQ(Stornieren(*Daten, R, QDate(2026, 6, 15), Fehler), 0);
     EXPECT_TRUE(Fehler.contains(QStringLiteral("bereits"))) << Fehler.toStdString();
@@ -218,6 +240,18 @@ TEST_F(Stornorunde, CancelRestartTryAgainPrintRemindReceivablesAndExportAllSeeOn
         EXPECT_EQ(Z.value(QStringLiteral("Offen")), QStringLiteral("0,00")) << Z.value(QStringLiteral("Rechnungsnummer")).toStdString();
     EXPECT_EQ(Zeilen[1].value(QStringLiteral("Storno zu Rechnung")), QStringLiteral("RE-000406"));
     EXPECT_EQ(Zeilen[0].value(QStringLiteral("Storniert")), QStringLiteral("ja"));
+}
+
+// The invoice window's remainder owes the fees of the reminders sent, as the
+// reminder's payment code and the receivables do.
+TEST_F(Stornorunde, TheInvoiceWindowsRemainderHoldsTheFeesOfTheRemindersSent)
+{
+    Options->SetOption(QStringLiteral("Mahngebuehr"), QStringLiteral("5,00"));
+    Exec(QStringLiteral("UPDATE Rechnungen SET DatumErsteMahnung=:A, DatumZweiteMahnung=:B WHERE RechnungsID=:R"),
+         {QDate(2026, 4, 1), QDate(2026, 4, 20), R});
+    TfmRechnungen &F = Oeffnen();
+    EXPECT_EQ(F.Restbetragtext(), QStringLiteral("110,50 (mit Mahngebühren 5,00)"));
+    EXPECT_EQ(RechnungszeilenLesen(*Daten).front().OffenCent(), 11050);
 }
 
 // --- which invoices may be cancelled ---------------------------------------------------------
