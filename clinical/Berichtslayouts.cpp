@@ -638,7 +638,6 @@ TReportSection CostTypeGroups()
 TReportBand Totals()
 {
     TReportBand Band(QStringLiteral("Summen"), 20.0);
-    Band.add(TReportElement::box(QRectF(95, 1, 80, 17), 0.3));
     const char *Captions[] = {"<Rechnungsbetrag>", "<Anzahlung>", "<Restbetrag>"};
     const char *Fields[] = {"Gesamtbetrag", "Anzahlung", "Restbetrag"};
     // A cancellation only states its total: there is no down payment to
@@ -646,6 +645,12 @@ TReportBand Totals()
     const auto Storno = [](const TReportContext &C) {
         return !C.text(QStringLiteral("RvCCRechnung"), QStringLiteral("Storno")).isEmpty();
     };
+    TReportElement Kasten = TReportElement::box(QRectF(95, 1, 80, 17), 0.3);
+    Kasten.Visible = [Storno](const TReportContext &C) { return !Storno(C); };
+    Band.add(Kasten);
+    TReportElement StornoKasten = TReportElement::box(QRectF(95, 1, 80, 7), 0.3);
+    StornoKasten.Visible = Storno;
+    Band.add(StornoKasten);
     for (int I = 0; I < 3; ++I) {
         const TReportFont Font = I == 2 ? TReportFont::bold(10) : TReportFont::sized(10);
         TReportElement Label = TReportElement::text(QRectF(97, 2.5 + I * 5, 45, 5), Caption(Captions[I]), Font);
