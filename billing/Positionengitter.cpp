@@ -11,9 +11,9 @@
 #include <QApplication>
 #include <QBrush>
 #include <QColor>
-#include <QStyle>
 #include <QHeaderView>
 #include <QPalette>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,13 @@
 #include "billing/Kostenkatalog.h"
 
+#include "billing/rules/Rechnungssummen.h"
+#include "core/ADOConnection.h"
+#include "core/ADOQuery.h"
 #include "core/MemoryDataSet.h"
 #include "tests/billing/KostenFixture.h"
 #include "tests/support/CaseNames.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -425,6 +429,40 @@ TEST(ZahlEingabeMeldung, NamesTheTextAndTheRangeInGerman)
     EXPECT_EQ(ZahlEingabeMeldung(TZahlEingabe::AusserBereich, QStringLiteral("119"), MwStBereich),
               QStringLiteral("Der Wert 119 ist nicht zulässig: er muss zwischen 0 und 100 liegen. "
                              "Der bisherige Wert bleibt erhalten."));
+}
+
+} // namespace
+
+// --- the delivered catalogue --------------------------------------------------------------------
+
+namespace {
+
+// Every delivered GebüH position that names a range is read with it, and
+// its delivered amount (the upper value) gets no note: the rule reads the
+// ranges as the catalogue writes them, not only as the tests do.
+TEST(GelieferteGebuehren, EveryRangeIsReadAndTheDeliveredAmountKeepsIt)
+{
+    TADOConnection Lng;
+    Lng.OpenReadOnly(QDir(QStringLiteral(KELO_STANDARDDATEN_DIR)).filePath(QStringLiteral("DEU/KeloLng.db")));
+    TADOQuery Q(&Lng);
+    Q.SetSQL(QStringLiteral("SELECT Verweis, Beschreibung, Faktor, Betrag FROM Kostenarten WHERE KostenartengliederungsID=1"));
+    Q.Open();
+    int MitRahmen = 0, Ohne = 0;
+    for (Q.First(); !Q.Eof(); Q.Next()) {
+        const QString Verweis = Q.Fields(0)->AsString(), Beschreibung = Q.Fields(1)->AsString();
+        const std::optional<TGebuehrenrahmen> Rahmen = Gebuehrenrahmen(Beschreibung);
+        EXPECT_EQ(Rahmen.has_value(), Beschreibung.endsWith(QStringLiteral("\u20AC)"))) << Verweis.toStdString();
+        if (!Rahmen) {
+            ++Ohne;
+            continue;
+        }
+        ++MitRahmen;
+        EXPECT_EQ(Cent::FromAmount(Q.Fields(3)->AsFloat()), Rahmen->BisCent) << Verweis.toStdString();
+        EXPECT_TRUE(Rahmenhinweis(Beschreibung, TFaktorspalte::Anzahl, Q.Fields(2)->Value(), Q.Fields(3)->Value()).isEmpty())
+            << Verweis.toStdString();
+    }
+    EXPECT_GT(MitRahmen, 100);
+    EXPECT_EQ(Ohne, 4) << "10.3, 10.4, 10.7 and 10.8 carry no range";
 }
 
 } // namespace
