@@ -11,6 +11,7 @@
 #include "core/KeloMessages.h"
 #include "core/MessageDialog.h"
 #include "framework/Bilder.h"
+#include "framework/KeloDatum.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -177,11 +177,9 @@ void TfmTerminassistent::BuildControls()
         return L;
     };
     auto DatumFeld = [&](const char *Name, const QString &Hint) {
-        auto *E = new QDateEdit(pnlEinzeltermin);
+        auto *E = new TKeloDateEdit(pnlEinzeltermin);
         E->setObjectName(QString::fromLatin1(Name));
         E->setToolTip(Hint);
-        E->setCalendarPopup(true);
-        E->setDisplayFormat(KeloDateTime::shortDateFormat());
         return E;
     };
     Einzelterminbeginndatum = DatumFeld("Einzelterminbeginndatum", QStringLiteral("Datum, an dem der Temin beginnt"));
@@ -285,12 +283,12 @@ void TfmTerminassistent::BuildControls()
         if (!FShowing)
             Edit();
     };
-    connect(Einzelterminbeginndatum, &QDateEdit::dateChanged, this, [this, Changed] {
+    connect(Einzelterminbeginndatum, &TKeloDateEdit::dateChanged, this, [this, Changed] {
         // The end cannot be chosen before the begin.
         Einzelterminenddatum->setMinimumDate(Einzelterminbeginndatum->date());
         Changed();
     });
-    connect(Einzelterminenddatum, &QDateEdit::dateChanged, this, Changed);
+    connect(Einzelterminenddatum, &TKeloDateEdit::dateChanged, this, Changed);
     connect(Einzelterminbeginnuhrzeit, &QComboBox::editTextChanged, this, Changed);
     connect(Einzelterminenduhrzeit, &QComboBox::editTextChanged, this, Changed);
     connect(Notiz, &QPlainTextEdit::textChanged, this, [this, Changed] {

@@ -11,7 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TKeloDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -71,9 +71,9 @@ public:
 
     // Controls, named as the language database knows them.
     QWidget *pnlEinzeltermin = nullptr;
-    QDateEdit *Einzelterminbeginndatum = nullptr;
+    TKeloDateEdit *Einzelterminbeginndatum = nullptr;
     QComboBox *Einzelterminbeginnuhrzeit = nullptr;
-    QDateEdit *Einzelterminenddatum = nullptr;
+    TKeloDateEdit *Einzelterminenddatum = nullptr;
     QComboBox *Einzelterminenduhrzeit = nullptr;
     QLabel *laEinzelterminfarbe = nullptr;
     QFrame *shpEinzelterminfarbe = nullptr;

@@ -110,8 +110,11 @@ public:
         const QVariant W = Wert(Index.row(), Spalte);
         switch (Role) {
         case Qt::DisplayRole:
+            // Two decimals; an amount stored with more before amounts were
+            // checked shows them all rather than a rounded value that is not stored.
             if (Spalte == ksBetrag)
-                return W.isNull() || !W.isValid() ? QString() : KeloCurrency::FormatNumber(QStringLiteral("#,##0.00"), W.toDouble());
+                return W.isNull() || !W.isValid() ? QString()
+                                                  : KeloCurrency::FormatNumber(QStringLiteral("#,##0.00####"), W.toDouble());
             if (Spalte == ksFaktor)
                 return W.isNull() || !W.isValid() ? QString() : KeloCurrency::FormatNumber(QString(), W.toDouble());
             return W.toString();
@@ -522,15 +525,18 @@ bool TfmKostenarten::SetText(int Spalte, const QString &Text)
         return false;
     TField *Feld = FKostenarten->FieldByName(Feldname(Spalte));
     if (Spalte == ksFaktor || Spalte == ksBetrag) {
-        double Probe = 0;
-        if (!KeloCurrency::TryParseNumber(Text, Probe)) {
+        // The rule of the field, checked before the record goes into edit: a
+        // refused text changes nothing, and what is stored is what is shown.
+        const TZahlBereich &Bereich = Spalte == ksBetrag ? KostenartBetragBereich : KostenartFaktorBereich;
+        const TZahlEingabe Pruefung = PruefeZahlText(Text, false, Bereich);
+        if (Pruefung != TZahlEingabe::Gespeichert) {
             if (!Text.trimmed().isEmpty())
-                MessageDialog(ZahlEingabeMeldung(TZahlEingabe::Ignoriert, Text), mtWarning, mbOK, 0);
+                MessageDialog(ZahlEingabeMeldung(Pruefung, Text, Bereich), mtWarning, mbOK, 0);
             return false;
         }
         if (!Bearbeitend(*FKostenarten))
             FKostenarten->Edit();
-        return SetZahlText(*Feld, Text, false) == TZahlEingabe::Gespeichert;
+        return SetZahlText(*Feld, Text, false, Bereich) == TZahlEingabe::Gespeichert;
     }
     if (!Bearbeitend(*FKostenarten))
         FKostenarten->Edit();

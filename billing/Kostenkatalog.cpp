@@ -7,6 +7,8 @@
 
 #include <QSignalBlocker>
 
+#include <cmath>
+
 // --- TKostenartenTabs ------------------------------------------------------------------
 
 TKostenartenTabs::TKostenartenTabs(QWidget *Parent) : QTabBar(Parent)
@@ -128,21 +130,48 @@ QVariant Abrechnungsfaktor(double PatientFaktor, const QVariant &KostenartFaktor
 
 // --- numbers ---------------------------------------------------------------------------
 
+namespace {
+
+// The significant decimals of a number text in the German form ("12,340" has 2).
+int Nachkommastellen(const QString &Text)
+{
+    const QString Zahl = Text.trimmed();
+    const qsizetype Komma = Zahl.indexOf(QLatin1Char(','));
+    if (Komma < 0)
+        return 0;
+    qsizetype Ende = Zahl.size();
+    while (Ende > Komma + 1 && Zahl.at(Ende - 1) == QLatin1Char('0'))
+        --Ende;
+    return int(Ende - Komma - 1);
+}
+
+} // namespace
+
+TZahlEingabe PruefeZahlText(const QString &Text, bool LeerIstNull, const TZahlBereich &Bereich, double *Wert)
+{
+    if (Text.trimmed().isEmpty())
+        return LeerIstNull ? TZahlEingabe::Geleert : TZahlEingabe::Ignoriert;
+    double Zahl = 0;
+    if (!KeloCurrency::TryParseNumber(Text, Zahl))
+        return TZahlEingabe::Ignoriert;
+    if (!(Zahl >= Bereich.Minimum && Zahl <= Bereich.Maximum))
+        return TZahlEingabe::AusserBereich;
+    if (Bereich.Nachkommastellen >= 0 && Nachkommastellen(Text) > Bereich.Nachkommastellen)
+        return TZahlEingabe::ZuGenau;
+    if (Wert)
+        *Wert = Zahl;
+    return TZahlEingabe::Gespeichert;
+}
+
 TZahlEingabe SetZahlText(TField &Field, const QString &Text, bool LeerIstNull, const TZahlBereich &Bereich)
 {
-    if (Text.trimmed().isEmpty()) {
-        if (!LeerIstNull)
-            return TZahlEingabe::Ignoriert;
-        Field.Clear();
-        return TZahlEingabe::Geleert;
-    }
     double Wert = 0;
-    if (!KeloCurrency::TryParseNumber(Text, Wert))
-        return TZahlEingabe::Ignoriert;
-    if (!(Wert >= Bereich.Minimum && Wert <= Bereich.Maximum))
-        return TZahlEingabe::AusserBereich;
-    Field.SetAsFloat(Wert);
-    return TZahlEingabe::Gespeichert;
+    const TZahlEingabe Ergebnis = PruefeZahlText(Text, LeerIstNull, Bereich, &Wert);
+    if (Ergebnis == TZahlEingabe::Geleert)
+        Field.Clear();
+    else if (Ergebnis == TZahlEingabe::Gespeichert)
+        Field.SetAsFloat(Wert);
+    return Ergebnis;
 }
 
 QString ZahlEingabeMeldung(TZahlEingabe Ergebnis, const QString &Text, const TZahlBereich &Bereich)
@@ -153,9 +182,17 @@ QString ZahlEingabeMeldung(TZahlEingabe Ergebnis, const QString &Text, const TZa
     case TZahlEingabe::Ignoriert:
         return QStringLiteral("\u201E%1\u201C ist keine Zahl. Der bisherige Wert bleibt erhalten.").arg(Text.trimmed());
     case TZahlEingabe::AusserBereich:
+        if (Bereich.Maximum >= TZahlBereich().Maximum)
+            return QStringLiteral("Der Wert %1 ist nicht zul\u00E4ssig: er darf nicht kleiner als %2 sein. "
+                                  "Der bisherige Wert bleibt erhalten.")
+                .arg(Text.trimmed(), Von);
         return QStringLiteral("Der Wert %1 ist nicht zul\u00E4ssig: er muss zwischen %2 und %3 liegen. "
                               "Der bisherige Wert bleibt erhalten.")
             .arg(Text.trimmed(), Von, Bis);
+    case TZahlEingabe::ZuGenau:
+        return QStringLiteral("%1 hat zu viele Nachkommastellen: erlaubt %2. Der bisherige Wert bleibt erhalten.")
+            .arg(Text.trimmed(), Bereich.Nachkommastellen == 2 ? QStringLiteral("sind zwei (Cent)")
+                                                               : QStringLiteral("sind %1").arg(Bereich.Nachkommastellen));
     default:
         return QString();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "billing/rules/Gebuehren.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTabBar>
@@ -13,7 +15,9 @@ class TField;
 // What the three billing windows (cost types, billing items, invoices) share
 // about the cost-type catalogue of the language database: its outline as tabs,
 // the category of a tab, finding a cost type by code or description, the
-// factor an item gets and the rule for numbers typed into a field.
+// factor an item gets and the rule for numbers typed into a field. How a new
+// item is priced by the category's factor column, and the GebüH range of a
+// description, are widget-free rules in billing/rules/Gebuehren.h.
 //
 //   tcKostenarten->Build(Daten);                       // one tab per outline entry
 //   TKostenartenkategorie K = LeseKostenartenkategorie(Daten, tcKostenarten->Current().KategorieID);
@@ -97,6 +101,7 @@ enum class TZahlEingabe {
     Geleert,        // empty text, the field set to Null
     Ignoriert,      // not a number (or empty where Null is not allowed): the field keeps its value
     AusserBereich,  // a number outside the allowed range: the field keeps its value
+    ZuGenau,        // more decimals than the field keeps: the field keeps its value
 };
 
 // The range a number field accepts.
@@ -104,10 +109,17 @@ struct TZahlBereich
 {
     double Minimum = -1e15;
     double Maximum = 1e15;
+    // Decimals the field keeps; -1: any. A text with more significant
+    // decimals is refused, so that what is stored is what the grid shows.
+    int Nachkommastellen = -1;
 };
 
 // VAT rates are percentages: 0 to 100.
 inline constexpr TZahlBereich MwStBereich{0, 100};
+// A cost type's amount: a price in euros and cents, never negative.
+inline constexpr TZahlBereich KostenartBetragBereich{0, 1e15, 2};
+// A cost type's factor or quantity is never negative.
+inline constexpr TZahlBereich KostenartFaktorBereich{0, 1e15};
 
 // The number input rule: Text written with the German separators is stored
 // when it is a number within Bereich; an empty text clears the field when
@@ -117,6 +129,10 @@ inline constexpr TZahlBereich MwStBereich{0, 100};
 // change.
 TZahlEingabe SetZahlText(TField &Field, const QString &Text, bool LeerIstNull,
                          const TZahlBereich &Bereich = TZahlBereich());
+// The same rule without a field: what SetZahlText would do with Text (an
+// accepted number in Wert). For checking before a record goes into edit.
+TZahlEingabe PruefeZahlText(const QString &Text, bool LeerIstNull, const TZahlBereich &Bereich = TZahlBereich(),
+                            double *Wert = nullptr);
 
 // The German message for a refused text, empty for an accepted one.
 QString ZahlEingabeMeldung(TZahlEingabe Ergebnis, const QString &Text, const TZahlBereich &Bereich = TZahlBereich());

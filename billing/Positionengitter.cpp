@@ -9,8 +9,11 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QBrush>
+#include <QColor>
 #include <QHeaderView>
 #include <QPalette>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +109,13 @@ public:
         return FGitter->AbgerechneteSperren() && Wert(Zeile, QStringLiteral("RechnungsID")).toInt() >= 1;
     }
 
+    QString Hinweis(int Zeile) const
+    {
+        return Rahmenhinweis(Wert(Zeile, PositionsFeldname(psBeschreibung)).toString(),
+                             Faktorspalte(FGitter->Kategorie().Faktorbezeichner), Wert(Zeile, PositionsFeldname(psFaktor)),
+                             Wert(Zeile, PositionsFeldname(psBetrag)));
+    }
+
     int columnCount(const QModelIndex &Parent = QModelIndex()) const override
     {
         return Parent.isValid() ? 0 : psSpaltenanzahl;
@@ -123,6 +133,19 @@ public:
         case Qt::ForegroundRole:
             if (Abgerechnet(Index.row()))
                 return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+            if (Index.column() == psGesamtbetrag && !Hinweis(Index.row()).isEmpty())
+                return QBrush(QColor(0xB0, 0x00, 0x00));
+            return {};
+        // A fee outside the range of its description is marked where the
+        // total stands; the practitioner may bill it all the same.
+        case Qt::DecorationRole:
+            if (Index.column() == psGesamtbetrag && !Hinweis(Index.row()).isEmpty())
+                return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+            return {};
+        case Qt::ToolTipRole:
+            if (Index.column() == psGesamtbetrag || Index.column() == psBetrag)
+                if (const QString H = Hinweis(Index.row()); !H.isEmpty())
+                    return H;
             return {};
         case Qt::TextAlignmentRole:
             return Zahlspalte(Index.column()) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
@@ -260,6 +283,11 @@ QString TPositionengitter::CellText(int Zeile, int Spalte) const
     return FModell->Text(Zeile, Spalte, false);
 }
 
+QString TPositionengitter::Hinweis(int Zeile) const
+{
+    return FModell->Offen() ? FModell->Hinweis(Zeile) : QString();
+}
+
 bool TPositionengitter::Abgerechnet(int Zeile) const
 {
     return FModell->Offen() && FModell->Abgerechnet(Zeile);
@@ -338,9 +366,11 @@ bool TPositionengitter::SetText(int Spalte, const QString &Text)
                 D->FieldByName(PositionsFeldname(psBeschreibung))->SetAsString(T.Beschreibung);
             else
                 D->FieldByName(PositionsFeldname(psVerweis))->SetAsString(T.Verweis);
-            D->FieldByName(PositionsFeldname(psFaktor))->SetValue(Abrechnungsfaktor(PatientFaktor ? PatientFaktor() : 0, T.Faktor));
+            const TPositionspreis Preis = Positionspreis(Faktorspalte(FKategorie.Faktorbezeichner),
+                                                         PatientFaktor ? PatientFaktor() : 0, T.Faktor, T.Betrag);
+            D->FieldByName(PositionsFeldname(psFaktor))->SetValue(Preis.Faktor);
             D->FieldByName(PositionsFeldname(psEinheit))->SetValue(T.Einheit.isEmpty() ? QVariant() : QVariant(T.Einheit));
-            D->FieldByName(PositionsFeldname(psBetrag))->SetValue(T.Betrag);
+            D->FieldByName(PositionsFeldname(psBetrag))->SetValue(Preis.Betrag);
         }
     }
     return true;

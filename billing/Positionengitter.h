@@ -54,9 +54,12 @@ enum TPositionsspalte : int {
 // category offers units, with them as pick list), "Einzel", "MwSt." (shown
 // when the category's VAT rate is not 0) and "Gesamt" = Faktor × Betrag.
 // Typing a code or a description looks the cost type up in all catalogues
-// and fills the rest of the item; numbers and dates follow the number input
-// rule (an empty text clears, anything that is no number is refused with a
-// German message and the old value stays). Items that belong to an invoice
+// and fills the rest of the item, priced by the category's factor column
+// (Positionspreis: the patient's factor multiplies fees, never quantities);
+// numbers and dates follow the number input rule (an empty text clears,
+// anything that is no number is refused with a German message and the old
+// value stays). A fee outside the GebüH range of its description is marked
+// (Hinweis). Items that belong to an invoice
 // (RechnungsID ≥ 1) cannot be edited here and are drawn grey; the window
 // decides what else that means (the delete button). The description column
 // takes the room the others leave.
@@ -98,6 +101,10 @@ public:
     QString CellText(int Zeile, int Spalte) const;
     // Whether a row belongs to an invoice.
     bool Abgerechnet(int Zeile) const;
+    // The note of a fee line whose fee per service leaves the GebüH range of
+    // its description (Rahmenhinweis), shown as a warning sign and a red
+    // total with the note as tip; empty for every other row.
+    QString Hinweis(int Zeile) const;
     // Whether items that belong to an invoice are read-only and grey (the
     // items window, the default); the invoice window edits its own items.
     void SetAbgerechneteSperren(bool Value) { FAbgerechneteSperren = Value; }

@@ -8,8 +8,8 @@
 #include "core/Field.h"
 #include "core/KeloDateTime.h"
 #include "core/MessageDialog.h"
+#include "framework/KeloDatum.h"
 
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -236,11 +236,11 @@ TfmRechnungsExport::TfmRechnungsExport(TADODatenModule &Daten, QWidget *Parent) 
     // The previous month is what the adviser asks for most.
     const QDate Heute = KeloDateTime::Today();
     const QDate Erster(Heute.year(), Heute.month(), 1);
+    // Fields that take a typed date as a whole: QDateEdit made "31.12." over
+    // a November date the 30th of December.
     auto Datumsfeld = [this](const QString &Name, const QDate &Wert) {
-        auto *Feld = new QDateEdit(Wert, this);
+        auto *Feld = new TKeloDateEdit(Wert, this);
         Feld->setObjectName(Name);
-        Feld->setCalendarPopup(true);
-        Feld->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         return Feld;
     };
     FVon = Datumsfeld(QStringLiteral("dtpVon"), Erster.addMonths(-1));

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-class QDateEdit;
+class TKeloDateEdit;
 class TADODatenModule;
 
 // The invoices and payments of a period as a CSV file for the tax adviser,
@@ -59,8 +59,8 @@ class TfmRechnungsExport : public QDialog
 public:
     explicit TfmRechnungsExport(TADODatenModule &Daten, QWidget *Parent = nullptr);
 
-    QDateEdit *VonFeld() const { return FVon; }
-    QDateEdit *BisFeld() const { return FBis; }
+    TKeloDateEdit *VonFeld() const { return FVon; }
+    TKeloDateEdit *BisFeld() const { return FBis; }
     // Checks the period and writes the file; true when written.
     bool Exportieren(const QString &DateiName);
 
@@ -68,8 +68,8 @@ private:
     void Exportieren();
 
     TADODatenModule &FDaten;
-    QDateEdit *FVon = nullptr;
-    QDateEdit *FBis = nullptr;
+    TKeloDateEdit *FVon = nullptr;
+    TKeloDateEdit *FBis = nullptr;
 };
 
 // The export from the accounting window; true when a file was written.

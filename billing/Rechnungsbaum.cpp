@@ -9,6 +9,7 @@
 #include "core/Field.h"
 #include "core/KeloCurrency.h"
 #include "core/KeloMessages.h"
+#include "core/NaturalOrder.h"
 #include "framework/KeloVarAVLTree.h"
 
 #include <QBrush>
@@ -390,6 +391,10 @@ bool KnotenVor(const QTreeWidgetItem *A, const QTreeWidgetItem *B)
     }
     if (AA != AB)
         return AA > AB;
+    // Items of one kind by their code as a fee list orders it (2 before
+    // 10.1), then by the rest of their text.
+    if (const int Code = NaturalCompare(A->data(0, LabelRole).toString(), B->data(0, LabelRole).toString()))
+        return Code < 0;
     return Sortierung().compare(A->text(0), B->text(0)) < 0;
 }
 

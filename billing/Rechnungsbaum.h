@@ -122,7 +122,8 @@ std::vector<int> Positionen(const QTreeWidgetItem *Knoten);
 // without regard to case); invoices before appointment groups, each newest
 // first by date (undated invoices, drafts still being written, first), then
 // by key; items by kind (patient items first, then appointment, treatment,
-// interview items), then by text. Between classes: by text.
+// interview items), then by code in natural order (core/NaturalOrder.h:
+// 2 before 10.1), then by text. Between classes: by text.
 bool KnotenVor(const QTreeWidgetItem *A, const QTreeWidgetItem *B);
 
 // The tree with its five indexes.

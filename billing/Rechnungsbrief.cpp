@@ -43,7 +43,8 @@ QString Waehrungsformat()
 {
     TdmKeloOptions *Optionen = dmKeloOptions();
     const QString Format = Optionen ? Optionen->Option(QStringLiteral("Waehrungsformat"), QString()).toString() : QString();
-    return Format.isEmpty() ? KeloCurrency::DefaultCurrencyFormat() : Format;
+    // A format stored before formats were checked ("abc") counts as not chosen.
+    return Format.isEmpty() || !KeloCurrency::FormatError(Format).isEmpty() ? KeloCurrency::DefaultCurrencyFormat() : Format;
 }
 
 // The extra columns of a data source from a list of fields: the writer asks

@@ -10,13 +10,13 @@
 #include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
 #include "framework/Bilder.h"
+#include "framework/KeloDatum.h"
 #include "framework/KeloDBCtrls.h"
 #include "framework/KeloMail.h"
 #include "framework/OptionControls.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -349,14 +349,13 @@ void TfmPatientendaten::AddGeburtsdatumPicker(QWidget *Page, TKeloDBEdit *Edit)
     Layout->removeWidget(Edit);
     Edit->setParent(Zeile);
     ZeileLayout->addWidget(Edit, 1);
-    dtpGeburtsdatum = new QDateEdit(Zeile);
+    dtpGeburtsdatum = new TKeloDateEdit(Zeile);
     dtpGeburtsdatum->setObjectName(QStringLiteral("dtpGeburtsdatum"));
-    dtpGeburtsdatum->setCalendarPopup(true);
-    dtpGeburtsdatum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dtpGeburtsdatum->setMinimumDate(QDate(1800, 1, 1));
+    dtpGeburtsdatum->setYearRule(KeloDateTime::TYearRule::NotInFuture);
     ZeileLayout->addWidget(dtpGeburtsdatum);
     Layout->setWidget(Row, QFormLayout::FieldRole, Zeile);
-    connect(dtpGeburtsdatum, &QDateEdit::dateChanged, this, &TfmPatientendaten::dtpGeburtsdatumChange);
+    connect(dtpGeburtsdatum, &TKeloDateEdit::dateChanged, this, &TfmPatientendaten::dtpGeburtsdatumChange);
 }
 
 void TfmPatientendaten::dtpGeburtsdatumChange(const QDate &Datum)

@@ -7,7 +7,7 @@
 
 class QAction;
 class QComboBox;
-class QDateEdit;
+class TKeloDateEdit;
 class QLabel;
 class QRadioButton;
 class QTabWidget;
@@ -94,5 +94,5 @@ private:
     QList<TKeloDBEdit *> FEdits;
     QList<TKeloDBMemo *> FMemos;
     QList<QComboBox *> FPickLists;
-    QDateEdit *dtpGeburtsdatum = nullptr;
+    TKeloDateEdit *dtpGeburtsdatum = nullptr;
 };

@@ -139,7 +139,7 @@ void TADOQuery::SetSQL(const QString &sql, TSqlDialect dialect)
     FStatement.finalize();
     FDescribed = false;
     const JetSql::Statement statement =
-        dialect == TSqlDialect::Jet ? JetSql::translate(sql, KeloSchema::isTextColumn) : JetSql::numberParameters(sql);
+        dialect == TSqlDialect::Jet ? JetSql::translate(sql, KeloSchema::isTextColumn, KeloSchema::isCodeColumn) : JetSql::numberParameters(sql);
     TParameters parameters;
     for (const QString &name : statement.parameterNames) {
         TParameter parameter(name);

@@ -1,6 +1,7 @@
 #include "core/AnzeigeEinstellungen.h"
 
 #include "core/ADODaten.h"
+#include "core/KeloCurrency.h"
 #include "core/KeloOptions.h"
 
 TAnzeigeEinstellungen &AnzeigeEinstellungen()
@@ -22,7 +23,9 @@ void LeseAnzeigeEinstellungen(TdmKeloOptions &Optionen, TADODatenModule &Daten)
         E.Tagesanfang = Standard.Tagesanfang;
     E.Waehrung = Optionen.Option(QStringLiteral("Waehrung"), Standard.Waehrung).toString();
     E.Waehrungsformat = Optionen.Option(QStringLiteral("Waehrungsformat"), Standard.Waehrungsformat).toString();
-    if (E.Waehrungsformat.isEmpty())
+    // A format stored before formats were checked ("abc") would write every
+    // amount as its letters: such a one counts as not chosen.
+    if (E.Waehrungsformat.isEmpty() || !KeloCurrency::FormatError(E.Waehrungsformat).isEmpty())
         E.Waehrungsformat = Standard.Waehrungsformat;
     Daten.SetCurrencyFormat(E.Waehrungsformat);
 }

@@ -1,6 +1,7 @@
 #include "core/JetSql.h"
 
 #include "core/DatabaseError.h"
+#include "core/NaturalOrder.h"
 
 #include <QHash>
 #include <algorithm>
@@ -383,6 +384,27 @@ void negateTruthValues(std::vector<Token> &tokens, int select)
 
 // ORDER BY terms sort text as Jet's "General" order does (JetText collation);
 // numbers are not affected by a collation.
+// The bare name of a term that is a plain column reference (a name, or names
+// joined by dots, with an optional ASC or DESC); empty for anything else.
+QString plainColumn(const std::vector<Token> &tokens, int first, int last)
+{
+    std::vector<int> parts;
+    for (int i = first; i <= last; ++i)
+        if (significant(tokens[i]))
+            parts.push_back(i);
+    if (!parts.empty() && (isWord(tokens, parts.back(), "ASC") || isWord(tokens, parts.back(), "DESC")))
+        parts.pop_back();
+    if (parts.empty() || parts.size() % 2 == 0)
+        return QString();
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const Token &t = tokens[parts[k]];
+        const bool nameExpected = k % 2 == 0;
+        if (nameExpected ? (t.kind != Kind::Word && t.kind != Kind::Bracketed) : !isSymbol(tokens, parts[k], '.'))
+            return QString();
+    }
+    return bareName(tokens[parts.back()]);
+}
+
 // With `isTextColumn`, a term that is a column number or a plain column
 // name that is not a text column keeps the binary order, so the engine can
 // still walk an index instead of sorting.
@@ -398,19 +420,13 @@ bool wantsTextOrder(const std::vector<Token> &tokens, int first, int last, const
         parts.pop_back();
     if (parts.size() == 1 && tokens[parts[0]].kind == Kind::Number)
         return false;
-    // A column reference: name, or names joined by dots.
-    for (size_t k = 0; k < parts.size(); ++k) {
-        const Token &t = tokens[parts[k]];
-        const bool nameExpected = k % 2 == 0;
-        if (nameExpected ? (t.kind != Kind::Word && t.kind != Kind::Bracketed) : !isSymbol(tokens, parts[k], '.'))
-            return true;  // an expression: its type is unknown
-    }
-    if (parts.empty() || parts.size() % 2 == 0)
-        return true;
-    return isTextColumn(bareName(tokens[parts.back()]));
+    const QString column = plainColumn(tokens, first, last);
+    if (column.isEmpty())
+        return true;  // an expression: its type is unknown
+    return isTextColumn(column);
 }
 
-void collateOrderTerms(std::vector<Token> &tokens, const TextColumnTest &isTextColumn)
+void collateOrderTerms(std::vector<Token> &tokens, const TextColumnTest &isTextColumn, const TextColumnTest &isCodeColumn)
 {
     const int count = static_cast<int>(tokens.size());
     for (int order = 0; order < count; ++order) {
@@ -421,12 +437,19 @@ void collateOrderTerms(std::vector<Token> &tokens, const TextColumnTest &isTextC
         int termLast = -1;
         bool hasCollate = false;
         auto finishTerm = [&]() {
-            if (termLast < 0 || hasCollate || !wantsTextOrder(tokens, termFirst, termLast, isTextColumn))
+            if (termLast < 0 || hasCollate)
+                return;
+            QString collation;
+            if (isCodeColumn && isCodeColumn(plainColumn(tokens, termFirst, termLast)))
+                collation = QStringLiteral("NaturalText");
+            else if (wantsTextOrder(tokens, termFirst, termLast, isTextColumn))
+                collation = QStringLiteral("JetText");
+            else
                 return;
             if (isWord(tokens, termLast, "ASC") || isWord(tokens, termLast, "DESC"))
-                tokens[termLast].before += QStringLiteral("COLLATE JetText ");
+                tokens[termLast].before += QStringLiteral("COLLATE %1 ").arg(collation);
             else
-                tokens[termLast].after += QStringLiteral(" COLLATE JetText");
+                tokens[termLast].after += QStringLiteral(" COLLATE %1").arg(collation);
         };
         for (; i < count; ++i) {
             if (!significant(tokens[i]))
@@ -479,10 +502,10 @@ Statement numberParameters(const QString &sqliteSql)
     return result;
 }
 
-Statement translate(const QString &jetSql, const TextColumnTest &isTextColumn)
+Statement translate(const QString &jetSql, const TextColumnTest &isTextColumn, const TextColumnTest &isCodeColumn)
 {
     std::vector<Token> tokens = tokenize(jetSql, true);
-    collateOrderTerms(tokens, isTextColumn);  // before the LIMIT of TOP goes behind the last term
+    collateOrderTerms(tokens, isTextColumn, isCodeColumn);  // before the LIMIT of TOP goes behind the last term
     rewriteTop(tokens);
     unqualifyUpdateTargets(tokens);
 
@@ -642,6 +665,12 @@ bool isAscii(const unsigned char *text, int length)
     return true;
 }
 
+int naturalTextCollation(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    return NaturalCompare(QString::fromUtf8(static_cast<const char *>(a), lengthA),
+                          QString::fromUtf8(static_cast<const char *>(b), lengthB));
+}
+
 int jetTextCollation(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
     const auto *textA = static_cast<const unsigned char *>(a);
@@ -684,6 +713,7 @@ void registerFunctions(sqlite3 *db)
     check(db, sqlite3_create_function_v2(db, "Int", 1, pure, nullptr, intFunction, nullptr, nullptr, nullptr));
     check(db, sqlite3_create_function_v2(db, "Last", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr, lastStep, lastFinal, nullptr));
     check(db, sqlite3_create_collation_v2(db, "JetText", SQLITE_UTF8, nullptr, jetTextCollation, nullptr));
+    check(db, sqlite3_create_collation_v2(db, "NaturalText", SQLITE_UTF8, nullptr, naturalTextCollation, nullptr));
     check(db, sqlite3_create_function_v2(db, "Last", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr, lastStep, lastFinal, nullptr));
 }
 

@@ -39,11 +39,14 @@ struct sqlite3;
 //                                    ignored; numbers are not touched by a collation;
 //                                    TADOQuery leaves terms that are column numbers or
 //                                    non-text columns of the schema alone)
+//   ORDER BY Verweis                 ORDER BY Verweis COLLATE NaturalText  (a code column,
+//                                    see isCodeColumn: digits by value, 2 before 10.1)
 //
 // Registered on every connection (registerFunctions): JetIsNull(x) → -1/0,
-// Int(x) → floor, Last(x[, order]) aggregate, the JetText collation (used
-// only in statements, never in the schema, so other tools can still read
-// the files). IIf is SQLite's own iif (same
+// Int(x) → floor, Last(x[, order]) aggregate, the JetText and NaturalText
+// collations (NaturalText: core/NaturalOrder.h; both used only in
+// statements, never in the schema, so other tools can still read the
+// files). IIf is SQLite's own iif (same
 // meaning: a Null condition takes the false branch) and Abs is built in.
 //
 // Division by zero gives Null in SQLite where Jet raises an error.
@@ -81,13 +84,18 @@ using TextColumnTest = std::function<bool(const QString &columnName)>;
 // Jet text → SQLite text with numbered parameters. Throws EDatabaseError for
 // constructs listed above as not translated. Without `isTextColumn` every
 // ORDER BY term gets the JetText collation; with it, column numbers and plain
-// columns that are not text keep the binary order (and their index).
-Statement translate(const QString &jetSql, const TextColumnTest &isTextColumn = TextColumnTest());
+// columns that are not text keep the binary order (and their index). A term
+// that is a plain column named by `isCodeColumn` sorts in natural order
+// instead: such a sort cannot walk an index, so only columns whose rows are
+// first narrowed by the WHERE clause (a catalogue tab's cost types) or that
+// are small belong there.
+Statement translate(const QString &jetSql, const TextColumnTest &isTextColumn = TextColumnTest(),
+                    const TextColumnTest &isCodeColumn = TextColumnTest());
 
 // SQLite text whose only Jet feature is ":Name" parameters (may repeat, any case).
 Statement numberParameters(const QString &sqliteSql);
 
-// Adds JetIsNull, Int, Last and the JetText collation to a connection.
+// Adds JetIsNull, Int, Last and the JetText and NaturalText collations to a connection.
 void registerFunctions(sqlite3 *db);
 
 } // namespace JetSql

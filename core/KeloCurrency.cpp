@@ -194,6 +194,33 @@ QString FormatNumber(const QString &Format, double Value, const TNumberSymbols &
     return FormatSection(ParseSection(sections.at(0)), std::fabs(Value), Value < 0, Symbols);
 }
 
+QString FormatError(const QString &Format)
+{
+    if (Format.isEmpty())
+        return QString();
+    QChar quote;
+    for (QChar c : Format) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        }
+    }
+    if (!quote.isNull())
+        return QStringLiteral("Ein Anf\u00FChrungszeichen (%1) wird nicht geschlossen.").arg(quote);
+    const QStringList sections = Sections(Format);
+    if (sections.size() > 3)
+        return QStringLiteral("Ein Format hat h\u00F6chstens drei Abschnitte (positiv;negativ;null), "
+                              "getrennt durch \u201E;\u201C.");
+    if (!ParseSection(sections.at(0)).HasDigits)
+        return QStringLiteral("Es fehlt ein Platzhalter f\u00FCr die Ziffern (0 oder #), z. B. \u201E#,##0.00\u201C.");
+    if (sections.size() > 1 && !sections.at(1).isEmpty() && !ParseSection(sections.at(1)).HasDigits)
+        return QStringLiteral("Der Abschnitt f\u00FCr negative Betr\u00E4ge (nach dem ersten \u201E;\u201C) "
+                              "braucht einen Platzhalter f\u00FCr die Ziffern (0 oder #).");
+    return QString();
+}
+
 QString MoneyText(double Amount, const QString &Format, const QString &Currency, const TNumberSymbols &Symbols)
 {
     return FormatNumber(Format, Amount, Symbols) + QLatin1Char(' ') + Currency;

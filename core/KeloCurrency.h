@@ -38,6 +38,13 @@ inline QString DefaultCurrencyFormat() { return QStringLiteral("#,##0.00"); }
 
 QString FormatNumber(const QString &Format, double Value, const TNumberSymbols &Symbols = TNumberSymbols());
 
+// Why Format is no format of the language above, in German; empty when it
+// is one. A format needs a digit placeholder in its positive section (and
+// in a negative section it has), its quotes closed and at most three
+// sections; "abc" would write every amount as "abc". The empty format is
+// valid (the shortest text of the number).
+QString FormatError(const QString &Format);
+
 // The amount in Format, one blank and the currency ("Waehrung").
 QString MoneyText(double Amount, const QString &Format, const QString &Currency,
                   const TNumberSymbols &Symbols = TNumberSymbols());

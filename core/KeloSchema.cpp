@@ -308,6 +308,11 @@ bool isTextColumn(const QString &columnName)
     return names.contains(columnName.toLower());
 }
 
+bool isCodeColumn(const QString &columnName)
+{
+    return columnName.compare(QLatin1String("Verweis"), Qt::CaseInsensitive) == 0;
+}
+
 QString identificationName(const QString &path)
 {
     return QFileInfo(path).fileName().toUpper();

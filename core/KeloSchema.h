@@ -66,6 +66,10 @@ QStringList createIndexStatements(const TTableDef &table);
 // Whether some table of the three files has a Text or Memo column of this
 // name (case-insensitive); queries sort such columns in Jet's text order.
 bool isTextColumn(const QString &columnName);
+// Whether a column holds codes that people read in natural order (1, 2,
+// 10.1; TCM1, TCM2, TCM10): the billing code "Verweis" of cost types and
+// billing items. Queries sort it with the NaturalText collation.
+bool isCodeColumn(const QString &columnName);
 
 // The identification text of a file: its name without folder, upper case.
 QString identificationName(const QString &path);

@@ -3,37 +3,14 @@
 #include "core/DataSet.h"
 #include "core/Field.h"
 #include "core/KeloDateTime.h"
+#include "framework/KeloDatum.h"
 
 #include <QAction>
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QStyle>
 #include <QVBoxLayout>
-
-namespace {
-
-// A small calendar sheet: the line edit's actions need an icon, and the
-// styles have none for a date.
-QIcon calendarIcon(const QPalette &palette)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    const QColor ink = palette.color(QPalette::Text);
-    painter.setPen(ink);
-    painter.setBrush(palette.color(QPalette::Base));
-    painter.drawRect(1, 2, 13, 12);
-    painter.fillRect(2, 3, 12, 3, palette.color(QPalette::Highlight));
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 4; ++column)
-            painter.fillRect(3 + column * 3, 7 + row * 2 + row, 2, 2, ink);
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 TKeloDBDateEdit::TKeloDBDateEdit(QWidget *parent)
     : TKeloDBEdit(parent)
@@ -41,7 +18,7 @@ TKeloDBDateEdit::TKeloDBDateEdit(QWidget *parent)
     FClearAction = addAction(style()->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
     FClearAction->setObjectName(QStringLiteral("actDatumLeeren"));
     FClearAction->setToolTip(QStringLiteral("Datum löschen"));
-    FPickerAction = addAction(calendarIcon(palette()), QLineEdit::TrailingPosition);
+    FPickerAction = addAction(KalenderSymbol(palette()), QLineEdit::TrailingPosition);
     FPickerAction->setObjectName(QStringLiteral("actKalender"));
     FPickerAction->setToolTip(QStringLiteral("Kalender (Alt+Pfeil nach unten)"));
     connect(FClearAction, &QAction::triggered, this, [this] { ClearDate(); });

@@ -236,6 +236,34 @@ QLabel *TfmKeloOptionen::AddLabel(QWidget *Control, const QString &Text)
     return Label;
 }
 
+void TfmKeloOptionen::AddCurrencyFormatPreview(QLineEdit *Edit)
+{
+    auto *Preview = new QLabel(pnlSeite);
+    Preview->setObjectName(QStringLiteral("laWaehrungsformatBeispiel"));
+    Preview->setFont(PageFont());
+    Preview->setGeometry(Edit->x(), Edit->y() + Edit->height() + 4, 370 - 9 - Edit->x(), 17);
+    const auto Show = [Preview](const QString &Format) {
+        const QString Error = KeloCurrency::FormatError(Format);
+        if (!Error.isEmpty()) {
+            Preview->setStyleSheet(QStringLiteral("color: #b00000"));
+            Preview->setText(QStringLiteral("Kein g\u00FCltiges Format"));
+            Preview->setToolTip(Error);
+            return;
+        }
+        // An empty format stands for the delivered one, as everywhere amounts are written.
+        const QString Shown = Format.isEmpty() ? KeloCurrency::DefaultCurrencyFormat() : Format;
+        const QString Currency = AnzeigeEinstellungen().Waehrung;
+        Preview->setStyleSheet(QString());
+        Preview->setText(QStringLiteral("Beispiel: %1; %2")
+                             .arg(KeloCurrency::MoneyText(1234.5, Shown, Currency),
+                                  KeloCurrency::MoneyText(-0.5, Shown, Currency)));
+        Preview->setToolTip(QString());
+    };
+    Show(Edit->text());
+    connect(Edit, &QLineEdit::textChanged, Preview, Show);
+    Preview->setVisible(true);
+}
+
 QPushButton *TfmKeloOptionen::AddOpenButton(QWidget *Control, const std::function<void()> &OnClick)
 {
     auto *Button = new QPushButton(LoadResourceText(70), pnlSeite);
@@ -337,6 +365,8 @@ void TfmKeloOptionen::BuildDatabasePage(int ID)
                 Edit->setProperty(ShownText, Edit->text());
                 connect(Edit, &QLineEdit::editingFinished, this, [this, Edit] { StoreEdit(Edit); });
                 AddLabel(Edit, Caption);
+                if (Name == QLatin1String("Waehrungsformat"))
+                    AddCurrencyFormatPreview(Edit);
                 if (Type == QLatin1String("TFileName"))
                     AddOpenButton(Edit, [this, Edit] { ChooseDocument(Edit); });
                 Control = Edit;
@@ -545,6 +575,14 @@ void TfmKeloOptionen::StoreEdit(QLineEdit *Edit)
                                         "der gespeicherte Wert bleibt.")
                              .arg(Text.trimmed(),
                                   KeloCurrency::FormatNumber(AnzeigeEinstellungen().Waehrungsformat, 5)));
+            return;
+        }
+    }
+    if (Edit->objectName() == QLatin1String("Waehrungsformat")) {
+        const QString Error = KeloCurrency::FormatError(Text);
+        if (!Error.isEmpty()) {
+            Refuse(Edit, QStringLiteral("\u201E%1\u201C ist kein W\u00E4hrungsformat. %2 Das gespeicherte Format bleibt.")
+                             .arg(Text, Error));
             return;
         }
     }

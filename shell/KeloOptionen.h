@@ -110,6 +110,11 @@ private:
     // The option's caption for messages: its label without the colon, else its name.
     QString OptionCaption(const QWidget *Control) const;
 
+    // The currency format ("Waehrungsformat"): an example below the edit,
+    // renewed as the user types, and the format language's check before
+    // the format is stored.
+    void AddCurrencyFormatPreview(QLineEdit *Edit);
+
     int FOptionsgliederungsID = 0;
     QWidget *pnlSeite = nullptr;
     bool FStoring = false;

@@ -10,7 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "framework/KeloDatum.h"
 #include <QLineEdit>
 #include <QPlainTextEdit>
 

@@ -253,24 +253,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AbrechnungenTest, PickingACodeFillsTheItemWithThePatientsFactor)
 {
+    // The GebüH tab counts ("Anzahl"): the count stays the cost type's, the
+    // patient's factor 2,3 multiplies the fee.
     auto Fenster = therapie();
     ASSERT_TRUE(Fenster->NeuePosition());
     TPositionengitter &Gitter = *Fenster->Positionen();
     ASSERT_TRUE(Gitter.SetText(psVerweis, QStringLiteral("21.2")));
     TDataSet &D = *Fenster->Abrechnungen();
     EXPECT_EQ(D.FieldByName(QStringLiteral("Beschreibung"))->AsString(), QStringLiteral("Akupunktur"));
-    EXPECT_DOUBLE_EQ(D.FieldByName(QStringLiteral("Faktor"))->AsFloat(), 2.3);
-    EXPECT_DOUBLE_EQ(D.FieldByName(QStringLiteral("Betrag"))->AsFloat(), 25.0);
+    EXPECT_DOUBLE_EQ(D.FieldByName(QStringLiteral("Faktor"))->AsFloat(), 1.0);
+    EXPECT_DOUBLE_EQ(D.FieldByName(QStringLiteral("Betrag"))->AsFloat(), 57.5);
     EXPECT_EQ(Gitter.CellText(0, psGesamtbetrag), QStringLiteral("57,50"));
     // A description that matches no cost type changes nothing else.
     ASSERT_TRUE(Gitter.SetText(psBeschreibung, QStringLiteral("Freitext")));
     EXPECT_EQ(D.FieldByName(QStringLiteral("Verweis"))->AsString(), QStringLiteral("21.2"));
-    EXPECT_DOUBLE_EQ(D.FieldByName(QStringLiteral("Betrag"))->AsFloat(), 25.0);
+    EXPECT_DOUBLE_EQ(D.FieldByName(QStringLiteral("Betrag"))->AsFloat(), 57.5);
     // A description that matches fills the code, unit and amount.
     ASSERT_TRUE(Gitter.SetText(psBeschreibung, QStringLiteral("Wegegeld")));
     EXPECT_EQ(D.FieldByName(QStringLiteral("Verweis"))->AsString(), QStringLiteral("10.1"));
     EXPECT_EQ(D.FieldByName(QStringLiteral("Einheit"))->AsString(), QStringLiteral("km"));
-    EXPECT_DOUBLE_EQ(D.FieldByName(QStringLiteral("Betrag"))->AsFloat(), 0.5);
+    EXPECT_DOUBLE_EQ(D.FieldByName(QStringLiteral("Betrag"))->AsFloat(), 1.15);
 }
 
 TEST_F(AbrechnungenTest, GridFollowsTheCategory)
@@ -515,7 +517,82 @@ TEST_F(AbrechnungenGitterTest, ACodeTypedOverAnItemsCodeTakesTheCostType)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Gespeichert("Verweis", Position).toString(), QStringLiteral("21.2"));
     EXPECT_EQ(Gespeichert("Beschreibung", Position).toString(), QStringLiteral("Akupunktur"));
-    EXPECT_DOUBLE_EQ(Gespeichert("Faktor", Position).toDouble(), 2.3);
+    EXPECT_DOUBLE_EQ(Gespeichert("Faktor", Position).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(Gespeichert("Betrag", Position).toDouble(), 57.5);
+}
+
+// A new item typed on a tab for a patient with the billing factor 2,3:
+// goods keep their quantity and price, a counted fee its count with the
+// fee multiplied, and a fee outside the GebüH range of its description is
+// marked in the grid.
+struct TNeuePositionCase
+{
+    const char *Name;
+    int Tab;  // 0 GebüH ("Anzahl"), 1 goods ("Menge")
+    const char *Verweis;
+    double Faktor, Betrag;
+    bool Hinweis;
+};
+
+void PrintTo(const TNeuePositionCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+class NeuePositionPreisTest : public AbrechnungenGitterTest, public ::testing::WithParamInterface<TNeuePositionCase>
+{
+};
+
+TEST_P(NeuePositionPreisTest, ThePatientsFactorMultipliesFeesNeverQuantities)
+{
+    const TNeuePositionCase &C = GetParam();
+    addKostenart(1, QStringLiteral("0110"), QStringLiteral("4"), QStringLiteral("Beratung (16,40–22,00 €)"), QString(),
+                 1, 22.0);
+    addKostenart(1, QStringLiteral("0110"), QStringLiteral("3"), QStringLiteral("Auskunft (bis 20,00 €)"), QString(), 1,
+                 8.0);
+    Fenster->tcKostenarten()->setCurrentIndex(C.Tab);
+    auto *Plus = Fenster->findChild<QAction *>(QStringLiteral("dbnEinfuegen"));
+    ASSERT_NE(Plus, nullptr);
+    Plus->trigger();
+    Tippe(QString::fromUtf8(C.Verweis));
+    Taste(Qt::Key_Return);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    const int Position = scalarData(QStringLiteral("SELECT Max(PositionsID) FROM Rechnungspositionen")).toInt();
+    EXPECT_DOUBLE_EQ(Gespeichert("Faktor", Position).toDouble(), C.Faktor);
+    EXPECT_DOUBLE_EQ(Gespeichert("Betrag", Position).toDouble(), C.Betrag);
+    const QModelIndex Gesamt = Gitter()->model()->index(0, psGesamtbetrag);
+    EXPECT_EQ(!Gitter()->Hinweis(0).isEmpty(), C.Hinweis) << Gitter()->Hinweis(0).toStdString();
+    EXPECT_EQ(Gesamt.data(Qt::DecorationRole).isValid(), C.Hinweis);
+    EXPECT_EQ(Gesamt.data(Qt::ToolTipRole).toString(), Gitter()->Hinweis(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positionen, NeuePositionPreisTest,
+    ::testing::Values(
+        // 8,90 a pack, two packs: what the article costs, whoever buys it.
+        TNeuePositionCase{"GoodsKeepQuantityAndPrice", 1, "W1", 2, 8.9, false},
+        // 22,00 × 2,3 = 50,60, above the range 16,40–22,00.
+        TNeuePositionCase{"FeeAboveItsRangeIsMarked", 0, "4", 1, 50.6, true},
+        // 8,00 × 2,3 = 18,40, within "bis 20,00".
+        TNeuePositionCase{"FeeWithinItsRange", 0, "3", 1, 18.4, false},
+        // 25,00 × 2,3: no range in the description, nothing to mark.
+        TNeuePositionCase{"FeeWithoutRange", 0, "21.2", 1, 57.5, false}),
+    KeloTest::PrintedName());
+
+TEST_F(AbrechnungenGitterTest, TheMarkGoesWhenTheFeeIsBroughtIntoTheRange)
+{
+    addKostenart(1, QStringLiteral("0110"), QStringLiteral("4"), QStringLiteral("Beratung (16,40–22,00 €)"), QString(),
+                 1, 22.0);
+    Fenster->findChild<QAction *>(QStringLiteral("dbnEinfuegen"))->trigger();
+    Tippe(QStringLiteral("4"));
+    Taste(Qt::Key_Return);
+    ASSERT_FALSE(Gitter()->Hinweis(0).isEmpty());
+    EXPECT_EQ(Gitter()->Hinweis(0), QStringLiteral("Über dem GebüH-Rahmen 16,40–22,00 €: 50,60 € je Leistung"));
+    KeloTest::ClickCell(Gitter(), 0, psBetrag);
+    Tippe(QStringLiteral("22,00"));
+    Taste(Qt::Key_Return);
+    EXPECT_TRUE(Gitter()->Hinweis(0).isEmpty()) << Gitter()->Hinweis(0).toStdString();
+    EXPECT_FALSE(Gitter()->model()->index(0, psGesamtbetrag).data(Qt::DecorationRole).isValid());
 }
 
 TEST_F(AbrechnungenGitterTest, PlusTakesTheTypedCodeIntoTheNewRow)

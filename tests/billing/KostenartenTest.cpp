@@ -399,6 +399,80 @@ TEST_F(KostenartenGitterTest, ARefusedNumberKeepsTheOldValueAndSaysWhy)
     EXPECT_DOUBLE_EQ(Gespeichert("Betrag", QStringLiteral("10.1")).toDouble(), 0.5);
 }
 
+// An amount typed into the grid: stored exactly as the grid then shows it,
+// or refused with a message and the old amount (0,50) kept.
+struct TBetragTippCase
+{
+    const char *Name;
+    const char *Text;
+    const char *Gezeigt;  // what the cell shows afterwards
+    double Gespeichert;
+    const char *Meldung;  // part of the message; "" none
+};
+
+void PrintTo(const TBetragTippCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+class KostenartBetragTippenTest : public KostenartenGitterTest, public ::testing::WithParamInterface<TBetragTippCase>
+{
+};
+
+TEST_P(KostenartBetragTippenTest, StoresWhatItShowsOrRefusesWithAMessage)
+{
+    const TBetragTippCase &C = GetParam();
+    Klicke(QStringLiteral("10.1"), ksBetrag);
+    Tippe(QString::fromUtf8(C.Text));
+    Taste(Qt::Key_Return);
+    if (*C.Meldung) {
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(C.Meldung))) << messages[0].toStdString();
+    } else {
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    }
+    Taste(Qt::Key_Return);  // the row is posted (or stays as it was)
+    EXPECT_EQ(Gezeigt(ksBetrag), QString::fromUtf8(C.Gezeigt));
+    EXPECT_DOUBLE_EQ(Gespeichert("Betrag", QStringLiteral("10.1")).toDouble(), C.Gespeichert);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Betraege, KostenartBetragTippenTest,
+    ::testing::Values(TBetragTippCase{"EurosAndCents", "12,34", "12,34", 12.34, ""},
+                      TBetragTippCase{"ZeroForActualCosts", "0", "0,00", 0, ""},
+                      TBetragTippCase{"ThreeDecimalsRefused", "12,345", "0,50", 0.5, "Nachkommastellen"},
+                      TBetragTippCase{"NegativeRefused", "-5", "0,50", 0.5, "nicht kleiner als 0"}),
+    KeloTest::PrintedName());
+
+TEST_F(KostenartenTest, AnAmountStoredWithMoreDecimalsShowsThemAll)
+{
+    execLng(QStringLiteral("UPDATE Kostenarten SET Betrag=12.345 WHERE Verweis='10.1'"));
+    TfmKostenarten Fenster;
+    ASSERT_TRUE(gehe(Fenster, QStringLiteral("10.1")));
+    const QModelIndex Zelle =
+        Fenster.Kostenartenuebersicht()->model()->index(Fenster.Kostenarten()->RecNo() - 1, ksBetrag);
+    EXPECT_EQ(Zelle.data().toString(), QStringLiteral("12,345"));
+}
+
+TEST_F(KostenartenTest, CodesAreListedInNaturalOrder)
+{
+    addKostenart(1, QStringLiteral("0110"), QStringLiteral("2"), QStringLiteral("Zwei"), QString(), 1, 1);
+    addKostenart(1, QStringLiteral("0110"), QStringLiteral("9.1"), QStringLiteral("Neun"), QString(), 1, 1);
+    addKostenart(2, QStringLiteral("0101"), QStringLiteral("W10"), QStringLiteral("Zehn"), QString(), 1, 1);
+    addKostenart(2, QStringLiteral("0101"), QStringLiteral("W2"), QStringLiteral("Zweitens"), QString(), 1, 1);
+    TfmKostenarten Fenster;
+    const auto Codes = [&Fenster] {
+        QStringList C;
+        const QAbstractItemModel *M = Fenster.Kostenartenuebersicht()->model();
+        for (int i = 0; i < M->rowCount(); ++i)
+            C << M->index(i, ksVerweis).data().toString();
+        return C.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(Codes(), QStringLiteral("1 2 9.1 10.1 21.2"));
+    Fenster.tcKostenarten()->setCurrentIndex(1);
+    EXPECT_EQ(Codes(), QStringLiteral("W1 W2 W10"));
+}
+
 TEST_F(KostenartenGitterTest, TheNavigatorMovesTheChosenRow)
 {
     // Rows in code order: 1, 10.1, 21.2.

@@ -1,9 +1,13 @@
 #include "billing/Kostenkatalog.h"
 
+#include "billing/rules/Rechnungssummen.h"
+#include "core/ADOConnection.h"
+#include "core/ADOQuery.h"
 #include "core/MemoryDataSet.h"
 #include "tests/billing/KostenFixture.h"
 #include "tests/support/CaseNames.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -253,8 +257,170 @@ INSTANTIATE_TEST_SUITE_P(
         TZahlCase{"VatNineteen", "19", false, MwStBereich, TZahlEingabe::Gespeichert, 19.0},
         TZahlCase{"VatHundred", "100", false, MwStBereich, TZahlEingabe::Gespeichert, 100.0},
         TZahlCase{"VatNegative", "-7", false, MwStBereich, TZahlEingabe::AusserBereich, 12.5},
-        TZahlCase{"VatAboveHundred", "119", false, MwStBereich, TZahlEingabe::AusserBereich, 12.5}),
+        TZahlCase{"VatAboveHundred", "119", false, MwStBereich, TZahlEingabe::AusserBereich, 12.5},
+        // A cost type's amount: euros and cents, never negative; what is stored is what is shown.
+        TZahlCase{"AmountWithCents", "12,34", false, KostenartBetragBereich, TZahlEingabe::Gespeichert, 12.34},
+        TZahlCase{"AmountTrailingZeroIsNoThirdDecimal", "12,340", false, KostenartBetragBereich,
+                  TZahlEingabe::Gespeichert, 12.34},
+        TZahlCase{"AmountZeroForActualCosts", "0", false, KostenartBetragBereich, TZahlEingabe::Gespeichert, 0.0},
+        TZahlCase{"AmountThirdDecimal", "12,345", false, KostenartBetragBereich, TZahlEingabe::ZuGenau, 12.5},
+        TZahlCase{"AmountNegative", "-5", false, KostenartBetragBereich, TZahlEingabe::AusserBereich, 12.5},
+        TZahlCase{"AmountNegativeCent", "-0,01", false, KostenartBetragBereich, TZahlEingabe::AusserBereich, 12.5},
+        TZahlCase{"FactorNegative", "-1", false, KostenartFaktorBereich, TZahlEingabe::AusserBereich, 12.5},
+        TZahlCase{"FactorWithThreeDecimals", "1,125", false, KostenartFaktorBereich, TZahlEingabe::Gespeichert,
+                  1.125}),
     KeloTest::PrintedName());
+
+TEST(ZahlEingabeMeldung, SaysWhatAnAmountMayBe)
+{
+    EXPECT_EQ(ZahlEingabeMeldung(TZahlEingabe::ZuGenau, QStringLiteral("12,345"), KostenartBetragBereich),
+              QStringLiteral("12,345 hat zu viele Nachkommastellen: erlaubt sind zwei (Cent). Der bisherige Wert bleibt "
+                             "erhalten."));
+    EXPECT_EQ(ZahlEingabeMeldung(TZahlEingabe::AusserBereich, QStringLiteral("-5"), KostenartBetragBereich),
+              QStringLiteral("Der Wert -5 ist nicht zul\u00E4ssig: er darf nicht kleiner als 0 sein. Der bisherige "
+                             "Wert bleibt erhalten."));
+}
+
+// --- the patient's factor multiplies fees, never quantities -----------------------------------
+
+struct TPreisCase
+{
+    const char *Name;
+    const char *Faktorbezeichner;
+    double PatientFaktor;  // 0: none
+    double Faktor, Betrag;  // of the new item; the cost type has 2 and 8,90
+};
+
+void PrintTo(const TPreisCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+class PositionspreisTest : public ::testing::TestWithParam<TPreisCase>
+{
+};
+
+TEST_P(PositionspreisTest, FactorColumnOrCountOrQuantity)
+{
+    const TPreisCase &C = GetParam();
+    const TPositionspreis P = Positionspreis(Faktorspalte(QString::fromUtf8(C.Faktorbezeichner)), C.PatientFaktor,
+                                             QVariant(2.0), QVariant(8.9));
+    EXPECT_DOUBLE_EQ(P.Faktor.toDouble(), C.Faktor);
+    EXPECT_DOUBLE_EQ(P.Betrag.toDouble(), C.Betrag);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spalten, PositionspreisTest,
+    ::testing::Values(
+        // Goods: the quantity and price of the article, whatever the patient's factor.
+        TPreisCase{"GoodsMenge", "Menge", 1.2, 2, 8.9}, TPreisCase{"GoodsStueck", "Stück", 1.2, 2, 8.9},
+        TPreisCase{"GoodsCaptionWithColon", " Menge: ", 1.2, 2, 8.9},
+        // Services counted: the count stays, the fee is multiplied to the cent (8,90 × 1,2).
+        TPreisCase{"ServicesAnzahl", "Anzahl", 1.2, 2, 10.68}, TPreisCase{"ServicesAnzAbbreviated", "Anz.", 0.8, 2, 7.12},
+        TPreisCase{"ServicesRoundedToTheCent", "Anzahl", 1.15, 2, 10.24},
+        TPreisCase{"ServicesWithoutPatientFactor", "Anzahl", 0, 2, 8.9},
+        // A factor column takes the patient's factor itself.
+        TPreisCase{"FactorColumn", "Faktor", 2.3, 2.3, 8.9}, TPreisCase{"NoCaptionIsAFactor", "", 2.3, 2.3, 8.9},
+        TPreisCase{"FactorColumnWithoutPatientFactor", "Steigerungsfaktor", 0, 2, 8.9}),
+    KeloTest::PrintedName());
+
+// --- the GebüH range of a description ---------------------------------------------------------
+
+struct TRahmenCase
+{
+    const char *Name;
+    const char *Beschreibung;
+    qint64 Von, Bis;  // in cents; Bis −1: no range
+};
+
+void PrintTo(const TRahmenCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+class GebuehrenrahmenTest : public ::testing::TestWithParam<TRahmenCase>
+{
+};
+
+TEST_P(GebuehrenrahmenTest, ReadsTheRangeAtTheEndOfTheDescription)
+{
+    const TRahmenCase &C = GetParam();
+    const std::optional<TGebuehrenrahmen> R = Gebuehrenrahmen(QString::fromUtf8(C.Beschreibung));
+    ASSERT_EQ(R.has_value(), C.Bis >= 0);
+    if (R) {
+        EXPECT_EQ(R->VonCent, C.Von);
+        EXPECT_EQ(R->BisCent, C.Bis);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Beschreibungen, GebuehrenrahmenTest,
+    ::testing::Values(
+        // As the delivered catalogue writes them.
+        TRahmenCase{"DeliveredRange", "Eingehende Untersuchung (12,30–20,50 €)", 1230, 2050},
+        TRahmenCase{"DeliveredUpperOnly", "Kurze Auskunft (bis 4,50 €)", 0, 450},
+        TRahmenCase{"BracketsInsideTheText", "Hausbesuch, dringend (Eilbesuch) (24,00–32,00 €)", 2400, 3200},
+        // As a practice may type them.
+        TRahmenCase{"WithoutBrackets", "Beratung 10,00–25,00 €", 1000, 2500},
+        TRahmenCase{"HyphenAndEUR", "Beratung (10,00 - 25,00 EUR)", 1000, 2500},
+        TRahmenCase{"EuroAfterBoth", "Beratung 10,00 € – 25,00 €", 1000, 2500},
+        TRahmenCase{"BisBetween", "Beratung 10,00 bis 25,00 €", 1000, 2500},
+        TRahmenCase{"ThousandsSeparator", "Gutachten (100,00–1.250,00 €)", 10000, 125000},
+        // No range.
+        TRahmenCase{"NoAmounts", "Wegegeld (2 bis 25 km): Auslagen", 0, -1},
+        TRahmenCase{"RangeNotAtTheEnd", "Beratung (10,00–25,00 €) am Abend", 0, -1},
+        TRahmenCase{"LowerAboveUpper", "Beratung (25,00–10,00 €)", 0, -1},
+        TRahmenCase{"NoCurrency", "Beratung 10,00–25,00", 0, -1}),
+    KeloTest::PrintedName());
+
+struct THinweisCase
+{
+    const char *Name;
+    const char *Faktorbezeichner;
+    double Faktor, Betrag;
+    const char *Hinweis;  // "" none
+};
+
+void PrintTo(const THinweisCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+class RahmenhinweisTest : public ::testing::TestWithParam<THinweisCase>
+{
+};
+
+TEST_P(RahmenhinweisTest, NotesAFeePerServiceOutsideTheRange)
+{
+    const THinweisCase &C = GetParam();
+    EXPECT_EQ(Rahmenhinweis(QStringLiteral("Eingehende Untersuchung (12,30–20,50 €)"),
+                            Faktorspalte(QString::fromUtf8(C.Faktorbezeichner)), C.Faktor, C.Betrag),
+              QString::fromUtf8(C.Hinweis));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gebuehren, RahmenhinweisTest,
+    ::testing::Values(
+        THinweisCase{"UpperFeeKeepsTheRange", "Anzahl", 1, 20.5, ""},
+        THinweisCase{"LowerFeeKeepsTheRange", "Anzahl", 1, 12.3, ""},
+        THinweisCase{"FeeTimesPatientFactorAbove", "Anzahl", 1, 24.6,
+                     "Über dem GebüH-Rahmen 12,30–20,50 €: 24,60 € je Leistung"},
+        THinweisCase{"FeeBelow", "Anzahl", 1, 9.84, "Unter dem GebüH-Rahmen 12,30–20,50 €: 9,84 € je Leistung"},
+        // Counted: two sessions at the upper fee keep the range of each.
+        THinweisCase{"TwoSessionsAtTheUpperFee", "Anzahl", 2, 20.5, ""},
+        // A factor column multiplies the fee itself.
+        THinweisCase{"FactorColumnAbove", "Faktor", 1.2, 20.5, "Über dem GebüH-Rahmen 12,30–20,50 €: 24,60 € je Leistung"},
+        THinweisCase{"FactorColumnWithin", "Faktor", 0.8, 20.5, ""},
+        THinweisCase{"OneCentAbove", "Anzahl", 1, 20.51, "Über dem GebüH-Rahmen 12,30–20,50 €: 20,51 € je Leistung"}),
+    KeloTest::PrintedName());
+
+TEST(Rahmenhinweis, ADescriptionWithoutRangeOrAnItemWithoutAmountHasNone)
+{
+    EXPECT_TRUE(Rahmenhinweis(QStringLiteral("Ohrakupunktur"), TFaktorspalte::Anzahl, 1, 500.0).isEmpty());
+    EXPECT_TRUE(Rahmenhinweis(QStringLiteral("Beratung (bis 4,50 €)"), TFaktorspalte::Anzahl, 1, QVariant()).isEmpty());
+    EXPECT_EQ(Rahmenhinweis(QStringLiteral("Beratung (bis 4,50 €)"), TFaktorspalte::Anzahl, 1, 5.0),
+              QStringLiteral("Über dem GebüH-Rahmen bis 4,50 €: 5,00 € je Leistung"));
+}
 
 TEST(ZahlEingabeMeldung, NamesTheTextAndTheRangeInGerman)
 {
@@ -263,6 +429,40 @@ TEST(ZahlEingabeMeldung, NamesTheTextAndTheRangeInGerman)
     EXPECT_EQ(ZahlEingabeMeldung(TZahlEingabe::AusserBereich, QStringLiteral("119"), MwStBereich),
               QStringLiteral("Der Wert 119 ist nicht zulässig: er muss zwischen 0 und 100 liegen. "
                              "Der bisherige Wert bleibt erhalten."));
+}
+
+} // namespace
+
+// --- the delivered catalogue --------------------------------------------------------------------
+
+namespace {
+
+// Every delivered GebüH position that names a range is read with it, and
+// its delivered amount (the upper value) gets no note: the rule reads the
+// ranges as the catalogue writes them, not only as the tests do.
+TEST(GelieferteGebuehren, EveryRangeIsReadAndTheDeliveredAmountKeepsIt)
+{
+    TADOConnection Lng;
+    Lng.OpenReadOnly(QDir(QStringLiteral(KELO_STANDARDDATEN_DIR)).filePath(QStringLiteral("DEU/KeloLng.db")));
+    TADOQuery Q(&Lng);
+    Q.SetSQL(QStringLiteral("SELECT Verweis, Beschreibung, Faktor, Betrag FROM Kostenarten WHERE KostenartengliederungsID=1"));
+    Q.Open();
+    int MitRahmen = 0, Ohne = 0;
+    for (Q.First(); !Q.Eof(); Q.Next()) {
+        const QString Verweis = Q.Fields(0)->AsString(), Beschreibung = Q.Fields(1)->AsString();
+        const std::optional<TGebuehrenrahmen> Rahmen = Gebuehrenrahmen(Beschreibung);
+        EXPECT_EQ(Rahmen.has_value(), Beschreibung.endsWith(QStringLiteral("\u20AC)"))) << Verweis.toStdString();
+        if (!Rahmen) {
+            ++Ohne;
+            continue;
+        }
+        ++MitRahmen;
+        EXPECT_EQ(Cent::FromAmount(Q.Fields(3)->AsFloat()), Rahmen->BisCent) << Verweis.toStdString();
+        EXPECT_TRUE(Rahmenhinweis(Beschreibung, TFaktorspalte::Anzahl, Q.Fields(2)->Value(), Q.Fields(3)->Value()).isEmpty())
+            << Verweis.toStdString();
+    }
+    EXPECT_GT(MitRahmen, 100);
+    EXPECT_EQ(Ohne, 4) << "10.3, 10.4, 10.7 and 10.8 carry no range";
 }
 
 } // namespace

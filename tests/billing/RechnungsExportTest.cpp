@@ -4,8 +4,11 @@
 #include "billing/rules/Rechnungssummen.h"
 #include "tests/billing/RechnungenFixture.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/UserInput.h"
 
-#include <QDateEdit>
+#include "core/KeloDateTime.h"
+#include "framework/KeloDatum.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -280,6 +283,84 @@ TEST_F(RechnungsExportDatei, TheDialogWritesTheChosenPeriodAndSaysHowMany)
     ASSERT_FALSE(Messages.isEmpty());
     EXPECT_TRUE(Messages.last().startsWith(QStringLiteral("1 Rechnung wurde"))) << Messages.last().toStdString();
 }
+
+// The period typed into the dialog as a user types it, over the fields'
+// defaults of a day in December (the previous month: 01.11.–30.11.2026).
+// Every case has an invoice on its first and on its last day, and one on
+// the day before and after; the file holds exactly the first two, whatever
+// the month's length. The payment on the last day comes late in the evening.
+struct ZeitraumFall
+{
+    const char *Name;
+    const char *Von;
+    const char *Bis;
+    QDate Erster, Letzter;
+};
+
+void PrintTo(const ZeitraumFall &Fall, std::ostream *Out) { *Out << Fall.Name; }
+
+QDate VierzehnterDezember() { return QDate(2026, 12, 14); }
+
+class RechnungsExportZeitraum : public RechnungsExportDatei, public ::testing::WithParamInterface<ZeitraumFall>
+{
+protected:
+    void SetUp() override
+    {
+        RechnungsExportDatei::SetUp();
+        KeloDateTime::SetTodayFunction(&VierzehnterDezember);
+    }
+    void TearDown() override
+    {
+        KeloDateTime::SetTodayFunction(nullptr);
+        RechnungsExportDatei::TearDown();
+    }
+
+    static void Tippe(TKeloDateEdit *Feld, const char *Text)
+    {
+        QTest::keyClick(Feld, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Feld, Qt::Key_Delete);
+        KeloTest::TypeText(Feld, QString::fromUtf8(Text));
+        QTest::keyClick(Feld, Qt::Key_Return);
+    }
+};
+
+TEST_P(RechnungsExportZeitraum, TheTypedPeriodIsExportedToItsLastDay)
+{
+    const ZeitraumFall &Fall = GetParam();
+    const int P = Patient(QStringLiteral("Berger"));
+    Rechnung(P, QStringLiteral("Davor"), Fall.Erster.addDays(-1));
+    Rechnung(P, QStringLiteral("Erster"), Fall.Erster);
+    Rechnung(P, QStringLiteral("Letzter"), Fall.Letzter);
+    Rechnung(P, QStringLiteral("Danach"), Fall.Letzter.addDays(1));
+    const int Spaet = Rechnung(P, QStringLiteral("Bezahlt"), Fall.Erster.addYears(-1));
+    Exec(QStringLiteral("UPDATE Rechnungen SET Zahlungsdatum=:Z WHERE RechnungsID=:R"),
+         {QDateTime(Fall.Letzter, QTime(23, 30)), Spaet});
+
+    TfmRechnungsExport Dialog(*Daten);
+    ASSERT_EQ(Dialog.BisFeld()->date(), QDate(2026, 11, 30));
+    Tippe(Dialog.VonFeld(), Fall.Von);
+    Tippe(Dialog.BisFeld(), Fall.Bis);
+    EXPECT_EQ(Dialog.VonFeld()->date(), Fall.Erster);
+    EXPECT_EQ(Dialog.BisFeld()->date(), Fall.Letzter);
+    const QString DateiName = Dir.filePath(QStringLiteral("zeitraum.csv"));
+    ASSERT_TRUE(Dialog.Exportieren(DateiName)) << Messages.join(QLatin1Char('|')).toStdString();
+    QStringList Nummern;
+    for (const auto &Zeile : Lesen(DateiName))
+        Nummern << Zeile.value(QStringLiteral("Rechnungsnummer"));
+    Nummern.sort();
+    EXPECT_EQ(Nummern, (QStringList{QStringLiteral("Bezahlt"), QStringLiteral("Erster"), QStringLiteral("Letzter")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zeitraeume, RechnungsExportZeitraum,
+    ::testing::Values(ZeitraumFall{"December", "01.12.2026", "31.12.2026", QDate(2026, 12, 1), QDate(2026, 12, 31)},
+                      ZeitraumFall{"JanuaryOfTheNextYear", "01.01.2027", "31.01.2027", QDate(2027, 1, 1),
+                                   QDate(2027, 1, 31)},
+                      ZeitraumFall{"FebruaryOfALeapYear", "1.2.2028", "29.2.2028", QDate(2028, 2, 1), QDate(2028, 2, 29)},
+                      ZeitraumFall{"November", "01.11.2026", "30.11.2026", QDate(2026, 11, 1), QDate(2026, 11, 30)},
+                      ZeitraumFall{"OneDayThe31st", "31.03.2026", "31.03.2026", QDate(2026, 3, 31), QDate(2026, 3, 31)},
+                      ZeitraumFall{"WholeYear", "01.01.2026", "31.12.2026", QDate(2026, 1, 1), QDate(2026, 12, 31)}),
+    KeloTest::PrintedName());
 
 // Every character a spreadsheet takes as the start of a formula (a tab or
 // carriage return in front hides the sign from a first look). Each one is

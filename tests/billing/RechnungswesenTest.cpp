@@ -313,7 +313,13 @@ INSTANTIATE_TEST_SUITE_P(
                          {PostenZeile(1, 256, 7, QDate(2026, 5, 3), "A"), PostenZeile(2, 258, 7, QDate(2026, 5, 3), "Z"),
                           PostenZeile(3, 258, 7, QDate(2026, 5, 3), "m")},
                          {QStringLiteral("03.05.2026"), QStringLiteral("|"), QStringLiteral("m, 10,00 EUR"),
-                          QStringLiteral("Z, 10,00 EUR"), QStringLiteral("A, 10,00 EUR")}}),
+                          QStringLiteral("Z, 10,00 EUR"), QStringLiteral("A, 10,00 EUR")}},
+        TReihenfolgeFall{"ItemCodesInNaturalOrder",
+                         {PostenZeile(1, 257, 7, QDate(2026, 5, 3), "TCM10"), PostenZeile(2, 257, 7, QDate(2026, 5, 3), "10.1"),
+                          PostenZeile(3, 257, 7, QDate(2026, 5, 3), "2"), PostenZeile(4, 257, 7, QDate(2026, 5, 3), "TCM2")},
+                         {QStringLiteral("03.05.2026"), QStringLiteral("|"), QStringLiteral("2, 10,00 EUR"),
+                          QStringLiteral("10.1, 10,00 EUR"), QStringLiteral("TCM2, 10,00 EUR"),
+                          QStringLiteral("TCM10, 10,00 EUR")}}),
     KeloTest::PrintedName());
 
 TEST(RechnungswesenBaum, RemovingTheLastPatientOfALetterRemovesTheLetterAndEveryIndexEntry)

@@ -16,7 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
+#include "framework/KeloDatum.h"
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -717,7 +717,7 @@ TEST_P(PatientenGeburtsdatumTest, ThePickerShowsTheBirthDateAndStoresThePickedDa
              {Fall.Gespeichert.isValid() ? QVariant(QDateTime(Fall.Gespeichert, QTime(0, 0))) : QVariant(), Bernd});
     TfmPatienten &W = open();
     ASSERT_TRUE(W.SelectPatient(Bernd));
-    auto *Picker = W.GetPatientendaten()->findChild<QDateEdit *>(QStringLiteral("dtpGeburtsdatum"));
+    auto *Picker = W.GetPatientendaten()->findChild<TKeloDateEdit *>(QStringLiteral("dtpGeburtsdatum"));
     ASSERT_NE(Picker, nullptr);
     EXPECT_EQ(Picker->date(), Fall.Gezeigt.isValid() ? Fall.Gezeigt : QDate::currentDate());
     TADOQuery *Daten = W.GetPatientendaten()->Patienten();

@@ -104,4 +104,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"TrailingText", "3,5 EUR", false, 0}, ParseCase{"PointAsDecimal", "3.5", false, 0}),
     [](const auto &info) { return std::string(info.param.Name); });
 
+// --- checking a format ----------------------------------------------------------------------
+
+struct FormatCheckCase
+{
+    const char *Name;
+    const char *Format;
+    const char *Reason;  // part of the message; "" valid
+};
+
+class FormatCheck : public ::testing::TestWithParam<FormatCheckCase>
+{
+};
+
+TEST_P(FormatCheck, AcceptsOnlyFormatsOfTheLanguage)
+{
+    const FormatCheckCase &c = GetParam();
+    const QString error = FormatError(QString::fromUtf8(c.Format));
+    if (*c.Reason == 0)
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    else
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.Reason))) << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatCheck,
+    ::testing::Values(FormatCheckCase{"Delivered", "#,##0.00", ""}, FormatCheckCase{"Empty", "", ""},
+                      FormatCheckCase{"ThreeDecimals", "0.000", ""},
+                      FormatCheckCase{"ThreeSections", "#,##0.00;(#,##0.00);\"null\"", ""},
+                      FormatCheckCase{"QuotedText", "\"EUR \"#,##0.00", ""},
+                      FormatCheckCase{"EmptyNegativeSection", "#,##0.00;;0", ""},
+                      FormatCheckCase{"Letters", "abc", "Platzhalter"},
+                      FormatCheckCase{"DigitsOnlyInQuotes", "\"0.00\"", "Platzhalter"},
+                      FormatCheckCase{"NegativeSectionWithoutDigits", "0.00;minus", "negative"},
+                      FormatCheckCase{"OpenQuote", "\"EUR 0.00", "nicht geschlossen"},
+                      FormatCheckCase{"FourSections", "0;0;0;0", "drei Abschnitte"}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
+#include "core/AnzeigeEinstellungen.h"
 #include "core/DatensicherungAutomatik.h"
 #include "core/KeloOptions.h"
 #include "core/KeloWindowMessages.h"
@@ -42,6 +43,7 @@
 
 #include "tests/support/CaseNames.h"
 #include "tests/support/DeliveredData.h"
+#include "tests/support/UserInput.h"
 
 #include <functional>
 #include <memory>
@@ -520,8 +522,55 @@ INSTANTIATE_TEST_SUITE_P(
         TBadInputCase{23, QStringLiteral("BIC"), QStringLiteral("COBADEF"), QStringLiteral("BIC"),
                       QStringLiteral("ist keine g\u00FCltige BIC")},
         TBadInputCase{27, QStringLiteral("PatientendatenMSWord"), QStringLiteral("/nicht/vorhanden/Brief.doc"),
-                      QStringLiteral("Brief an einen Patienten"), QStringLiteral("gibt es nicht")}),
+                      QStringLiteral("Brief an einen Patienten"), QStringLiteral("gibt es nicht")},
+        // The currency format is checked against its format language.
+        TBadInputCase{1, QStringLiteral("Waehrungsformat"), QStringLiteral("abc"), QStringLiteral("W\u00E4hrungsformat"),
+                      QStringLiteral("Platzhalter f\u00FCr die Ziffern")},
+        TBadInputCase{1, QStringLiteral("Waehrungsformat"), QStringLiteral("#,##0.00;minus"),
+                      QStringLiteral("W\u00E4hrungsformat"), QStringLiteral("negative Betr\u00E4ge")},
+        TBadInputCase{1, QStringLiteral("Waehrungsformat"), QStringLiteral("\"EUR #,##0.00"),
+                      QStringLiteral("W\u00E4hrungsformat"), QStringLiteral("nicht geschlossen")}),
     KeloTest::PrintedName());
+
+TEST_F(Optionen, ACurrencyFormatStoredBeforeFormatsWereCheckedCountsAsNotChosen)
+{
+    Connect();
+    // What an earlier version stored without a check.
+    ASSERT_TRUE(Options->SetOption(QStringLiteral("Waehrungsformat"), QStringLiteral("abc")));
+    LeseAnzeigeEinstellungen(*Options, *Daten);
+    EXPECT_EQ(AnzeigeEinstellungen().Waehrungsformat, QStringLiteral("#,##0.00"));
+    ASSERT_TRUE(Options->SetOption(QStringLiteral("Waehrungsformat"), QStringLiteral("0.000")));
+    LeseAnzeigeEinstellungen(*Options, *Daten);
+    EXPECT_EQ(AnzeigeEinstellungen().Waehrungsformat, QStringLiteral("0.000"));
+    ASSERT_TRUE(Options->SetOption(QStringLiteral("Waehrungsformat"), QStringLiteral("#,##0.00")));
+    LeseAnzeigeEinstellungen(*Options, *Daten);
+}
+
+TEST_F(Optionen, TheCurrencyFormatShowsAnExampleAsItIsTypedAndIsStoredWhenValid)
+{
+    Connect();
+    TfmOptionen &W = Open();
+    W.resize(700, 500);
+    W.show();
+    QApplication::setActiveWindow(&W);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&W));
+    ASSERT_TRUE(W.SelectNode(1));
+    auto *Edit = Control<QLineEdit>(QStringLiteral("Waehrungsformat"));
+    auto *Beispiel = Control<QLabel>(QStringLiteral("laWaehrungsformatBeispiel"));
+    ASSERT_NE(Edit, nullptr);
+    ASSERT_NE(Beispiel, nullptr);
+    EXPECT_EQ(Beispiel->text(), QStringLiteral("Beispiel: 1.234,50 EUR; -0,50 EUR"));
+    Edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
+    KeloTest::TypeText(Edit, QStringLiteral("abc"));
+    EXPECT_EQ(Beispiel->text(), QStringLiteral("Kein g\u00FCltiges Format"));
+    QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
+    KeloTest::TypeText(Edit, QStringLiteral("0.000"));
+    EXPECT_EQ(Beispiel->text(), QStringLiteral("Beispiel: 1234,500 EUR; -0,500 EUR"));
+    QTest::keyClick(Edit, Qt::Key_Return);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Stored(QStringLiteral("Waehrungsformat")), QStringLiteral("0.000"));
+}
 
 TEST_F(Optionen, ANumberIsStoredAsTheStoreWritesItAndAnnounced)
 {

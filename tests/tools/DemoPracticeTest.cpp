@@ -100,6 +100,13 @@ const TRule Rules[] = {
     {"ItemCategoryExists",
      "SELECT Count(*) FROM Rechnungspositionen WHERE KostenartengliederungsID NOT IN (SELECT KostenartengliederungsID FROM %1.Kostenartengliederung)"},
     {"ItemCodeIsACostType", "SELECT Count(*) FROM Rechnungspositionen WHERE Verweis NOT IN (SELECT Verweis FROM %1.Kostenarten)"},
+    // The patient's billing factor multiplies fees, never the quantity of
+    // goods: an item of a "Menge" category keeps its cost type's quantity and price.
+    {"GoodsKeepQuantityAndPrice",
+     "SELECT Count(*) FROM Rechnungspositionen P JOIN %1.Kostenarten K ON K.Verweis = P.Verweis "
+     "JOIN %1.Kostenartengliederung G ON G.KostenartengliederungsID = K.KostenartengliederungsID "
+     "JOIN %1.Kostenartenkategorien C ON C.KategorieID = G.KategorieID "
+     "WHERE C.Faktorbezeichner = 'Menge' AND (P.Faktor <> K.Faktor OR P.Betrag <> K.Betrag)"},
     {"ItemCostTypeAppliesToItsObject",
      "SELECT Count(*) FROM Rechnungspositionen P WHERE NOT EXISTS (SELECT 1 FROM %1.Kostenarten K WHERE K.Verweis = P.Verweis AND "
      "substr(K.KostenartTyp, CASE WHEN P.BefragungsID IS NOT NULL THEN 1 WHEN P.BehandlungsID IS NOT NULL THEN 2 "

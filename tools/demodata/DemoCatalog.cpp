@@ -75,7 +75,7 @@ TDemoCatalog TDemoCatalog::read(TADOConnection &data, TADOConnection &lng)
         query.SetSQL(QStringLiteral(
                          "SELECT Kostenarten.KostenartengliederungsID, Kostenarten.KostenartTyp, Kostenarten.Verweis, "
                          "Kostenarten.Beschreibung, Kostenarten.Einheit, Kostenarten.Faktor, Kostenarten.Betrag, "
-                         "Kostenartenkategorien.MwSt FROM Kostenarten "
+                         "Kostenartenkategorien.MwSt, Kostenartenkategorien.Faktorbezeichner FROM Kostenarten "
                          "LEFT JOIN Kostenartengliederung ON Kostenartengliederung.KostenartengliederungsID = Kostenarten.KostenartengliederungsID "
                          "LEFT JOIN Kostenartenkategorien ON Kostenartenkategorien.KategorieID = Kostenartengliederung.KategorieID "
                          "ORDER BY Kostenarten.KostenartID"),
@@ -91,6 +91,7 @@ TDemoCatalog TDemoCatalog::read(TADOConnection &data, TADOConnection &lng)
             cost.faktor = query.Fields(5)->IsNull() ? 1.0 : query.Fields(5)->AsFloat();
             cost.betrag = query.Fields(6)->AsFloat();
             cost.mwSt = query.Fields(7)->AsFloat();
+            cost.spalte = Faktorspalte(query.Fields(8)->AsString());
             // Free-of-charge positions and codes too long for a billing item make no demo.
             if (cost.betrag <= 0 || cost.faktor <= 0 || cost.verweis.size() > VerweisLength)
                 continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "billing/rules/Gebuehren.h"
+
 #include <QString>
 #include <map>
 #include <vector>
@@ -25,6 +27,7 @@ public:
         double faktor = 1;
         double betrag = 0;
         double mwSt = 0;
+        TFaktorspalte spalte = TFaktorspalte::Faktor;  // what the category's factor column holds
     };
     struct TPattern  // a TCM term the demo patients suffer from
     {

@@ -250,15 +250,18 @@ void TPatientHistory::bill(TDemoCatalog::TBilledKind kind, qint64 id, const QDat
     // Exactly one link column names the billed object.
     QVariant links[4];
     links[kind] = id;
-    // The patient's own billing factor replaces the cost type's.
-    const double faktor = FFactor.isValid() && FFactor.toDouble() > 0 ? FFactor.toDouble() : cost.faktor;
+    // Priced as the billing window prices a new item: the patient's billing
+    // factor multiplies fees, never the quantity of goods.
+    const TPositionspreis preis =
+        Positionspreis(cost.spalte, FFactor.isValid() ? FFactor.toDouble() : 0.0, cost.faktor, cost.betrag);
+    const double faktor = preis.Faktor.toDouble(), betrag = preis.Betrag.toDouble();
     const qint64 positionsID =
         S.items.insert({cost.kostenartengliederungsID, links[TDemoCatalog::Questionnaire], links[TDemoCatalog::Treatment],
                         links[TDemoCatalog::Appointment], links[TDemoCatalog::Patient], cost.verweis, day(date), cost.beschreibung,
-                        faktor, textOrNull(cost.einheit), cost.betrag, cost.mwSt});
+                        faktor, textOrNull(cost.einheit), betrag, cost.mwSt});
     ++FSummary.items;
     if (date.daysTo(FOptions.today()) >= DaysBeforeBilling && R.chance(0.97))
-        FBillable.push_back({positionsID, date, cost.kostenartengliederungsID, faktor, cost.betrag, cost.mwSt});
+        FBillable.push_back({positionsID, date, cost.kostenartengliederungsID, faktor, betrag, cost.mwSt});
 }
 
 void writePracticeMeetings(TADOConnection &data, const TDemoOptions &options, TDemoRandom &random, TDemoSummary &summary)
