@@ -773,12 +773,18 @@ void TfmAnwendung::ShowBackup()
 
 void TfmAnwendung::ShowRestore()
 {
-    TADODatenModule *Daten = ADODatenModule();
-    if (!Daten)
+    if (!ADODatenModule())
         return;
     const QString Datei = QFileDialog::getOpenFileName(this, QStringLiteral("Wiederherstellen"), QString(),
                                                        QStringLiteral("Datensicherungen (*.kelobak)"));
-    if (Datei.isEmpty())
+    if (!Datei.isEmpty())
+        RestoreFrom(Datei);
+}
+
+void TfmAnwendung::RestoreFrom(const QString &Datei)
+{
+    TADODatenModule *Daten = ADODatenModule();
+    if (!Daten)
         return;
     WiederherstellungAusfuehren(this, Datei, Daten->DataFolder(), [this, Daten](const std::function<void()> &Schritt) {
         Reconnect([&] {
