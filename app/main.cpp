@@ -46,6 +46,9 @@ int main(int argc, char *argv[])
     // settings, which the next start names.
     const QString absturzOrdner = Absturzbericht::Ordner(KeloPaths::settingsFile());
     Absturzbericht::Einrichten(absturzOrdner);
+    // A run that did not end cleanly may have left a broken page behind:
+    // this start reads every page of the databases before it connects them.
+    TADODatenModule::SetFullCheckOnConnect(Absturzbericht::LaufBeginnen(absturzOrdner));
     QApplication::setApplicationName(QStringLiteral("KeloProfessional"));
     QApplication::setOrganizationName(QStringLiteral("KeloProfessional"));
 
@@ -126,7 +129,9 @@ int main(int argc, char *argv[])
     // After a crash: the report's place and a full check of the databases.
     Absturzbericht::NachAbsturzMelden(absturzOrdner, {&datenModule.ADOCKeloDaten(), &datenModule.ADOCKeloLng(),
                                                       &datenModule.ADOCKeloBilder()});
-    return LaufMitAutomatischerSicherung(
+    const int ergebnis = LaufMitAutomatischerSicherung(
         KeloPaths::settingsFile(), datenordner.Ordner, [&app] { return app.exec(); },
         [&datenModule] { return datenModule.Connected(); });
+    Absturzbericht::LaufBeenden(absturzOrdner);
+    return ergebnis;
 }
