@@ -8,17 +8,34 @@
 #include "core/ErsterStart.h"
 #include "core/KeloPaths.h"
 #include "framework/KeloApplication.h"
+#include "framework/KeloBeenden.h"
 #include "framework/KeloDialogs.h"
 #include "shell/Anwendung.h"
 #include "shell/Datensicherungsdialog.h"
 #include "shell/Willkommen.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QTimer>
 #include <QTranslator>
+
+namespace {
+
+// The first argument that names an existing backup file ("*.kelobak").
+QString SicherungAusDerBefehlszeile(const QStringList &Argumente)
+{
+    for (const QString &Argument : Argumente.mid(1)) {
+        const QFileInfo Datei(Argument);
+        if (Datei.suffix().compare(QLatin1String("kelobak"), Qt::CaseInsensitive) == 0 && Datei.isFile())
+            return Datei.absoluteFilePath();
+    }
+    return QString();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -29,6 +46,9 @@ int main(int argc, char *argv[])
     // settings, which the next start names.
     const QString absturzOrdner = Absturzbericht::Ordner(KeloPaths::settingsFile());
     Absturzbericht::Einrichten(absturzOrdner);
+    // A run that did not end cleanly may have left a broken page behind:
+    // this start reads every page of the databases before it connects them.
+    TADODatenModule::SetFullCheckOnConnect(Absturzbericht::LaufBeginnen(absturzOrdner));
     QApplication::setApplicationName(QStringLiteral("KeloProfessional"));
     QApplication::setOrganizationName(QStringLiteral("KeloProfessional"));
 
@@ -41,6 +61,16 @@ int main(int argc, char *argv[])
         app.installTranslator(&qtTranslator);
 
     InstallMessageBox();
+    // Log-out and shut-down close the program as "Beenden" does, so that the
+    // windows store what they hold; during the start the end waits for the
+    // main window.
+    QPointer<QWidget> hauptfenster;
+    bool endeVerlangt = false;
+    TBeendenAufSignal beenden([&hauptfenster, &endeVerlangt] {
+        endeVerlangt = true;
+        if (hauptfenster)
+            hauptfenster->close();
+    });
     // What a killed backup left (its snapshots on the local disk, an
     // unfinished file on the medium) goes before anything else.
     Datensicherung::AufraeumenBeimStart(KeloPaths::settingsFile());
@@ -70,8 +100,7 @@ int main(int argc, char *argv[])
         // no empty practice is made where the restored one belongs.
         Datensicherung::WiederherstellungAufraeumen(datenordner.Ordner);
         try {
-            ErsterStart::PrepareDataFolder(datenordner.Ordner,
-                                           QDir(KeloPaths::programFolder()).filePath(QStringLiteral("Standarddaten")));
+            ErsterStart::PrepareDataFolder(datenordner.Ordner, KeloPaths::deliveredFolder());
         } catch (const EDatabaseError &error) {
             MessageDialog(error.message(), mtError, mbOK, 0);
         }
@@ -88,11 +117,21 @@ int main(int argc, char *argv[])
         ArchivAufraeumen(datenModule);
     mainWindow.show();
     willkommen->close();
+    hauptfenster = &mainWindow;
+    if (endeVerlangt)
+        QTimer::singleShot(0, &mainWindow, &QWidget::close);
+    // A backup file the desktop opened the program with is offered for a
+    // restore, which checks it and asks before anything is exchanged.
+    const QString sicherung = SicherungAusDerBefehlszeile(QCoreApplication::arguments());
+    if (!sicherung.isEmpty() && datenModule.Connected())
+        QTimer::singleShot(0, &mainWindow, [&mainWindow, sicherung] { mainWindow.RestoreFrom(sicherung); });
     SetMessageDialogHandler(previousHandler);
     // After a crash: the report's place and a full check of the databases.
     Absturzbericht::NachAbsturzMelden(absturzOrdner, {&datenModule.ADOCKeloDaten(), &datenModule.ADOCKeloLng(),
                                                       &datenModule.ADOCKeloBilder()});
-    return LaufMitAutomatischerSicherung(
+    const int ergebnis = LaufMitAutomatischerSicherung(
         KeloPaths::settingsFile(), datenordner.Ordner, [&app] { return app.exec(); },
         [&datenModule] { return datenModule.Connected(); });
+    Absturzbericht::LaufBeenden(absturzOrdner);
+    return ergebnis;
 }

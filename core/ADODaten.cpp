@@ -350,6 +350,8 @@ bool IsDamaged(int EngineCode)
     return primary == SQLITE_CORRUPT || EngineCode == SQLITE_IOERR_SHORT_READ;
 }
 
+bool FullCheck = false;
+
 QString DamagedReason(const QString &Path)
 {
     return QStringLiteral("Die Datei \u201E%1\u201C ist besch\u00E4digt. Sie wurde nicht ver\u00E4ndert; bitte "
@@ -436,15 +438,20 @@ bool TADODatenModule::OpenDatabase(TADOConnection &Connection, const QString &Pa
             return ConnectionError(Connection, Path, wasOpen, oldPath,
                                    QStringLiteral("Falsche Datenbank oder falsche Version."));
 
-        // A truncated file or broken pages show only where they lie; the
-        // quick check reads every page once (the whole file, not the indexes'
-        // agreement), so a damaged practice file is never written to.
-        bool intact = false;
-        try {
-            TSqliteStatement check(probe.Handle(), QStringLiteral("PRAGMA quick_check(1)"));
-            intact = check.step() && check.column(0).toString() == QStringLiteral("ok");
-        } catch (const EDatabaseError &) {
-            intact = false;
+        // A truncated file SQLite refuses itself (its header promises more
+        // pages than the file holds). Broken pages show only where they lie:
+        // the full check reads every page once (the whole file, not the
+        // indexes' agreement), which a 100,000-patient practice cannot afford
+        // at every start; it runs when the last run did not end cleanly, and
+        // before every backup.
+        bool intact = true;
+        if (FullCheck) {
+            try {
+                TSqliteStatement check(probe.Handle(), QStringLiteral("PRAGMA quick_check(1)"));
+                intact = check.step() && check.column(0).toString() == QStringLiteral("ok");
+            } catch (const EDatabaseError &) {
+                intact = false;
+            }
         }
         if (!intact)
             return ConnectionError(Connection, Path, wasOpen, oldPath, DamagedReason(Path));
@@ -459,6 +466,16 @@ bool TADODatenModule::OpenDatabase(TADOConnection &Connection, const QString &Pa
     if (LanguageIndex && !LanguageIndex->GetAVLNode(langId))
         LanguageIndex->Add(langId, new TKeloDBData{sprache, QFileInfo(Path).absoluteFilePath(), uebersetzer});
     return Connection.Connected();
+}
+
+void TADODatenModule::SetFullCheckOnConnect(bool Full)
+{
+    FullCheck = Full;
+}
+
+bool TADODatenModule::FullCheckOnConnect()
+{
+    return FullCheck;
 }
 
 bool TADODatenModule::ConnectionError(TADOConnection &Connection, const QString &Path, bool WasOpen,

@@ -126,6 +126,15 @@ public:
     // index, registers the language of the file. Shows its own messages.
     bool OpenDatabase(TADOConnection &Connection, const QString &Path, TKeloDBIndex *LanguageIndex);
 
+    // How much of a file is read before it is connected. Always: the
+    // identification, the schema and the size its header promises (a
+    // truncated file), which costs the same for any size of practice. With
+    // the full check also every page ("PRAGMA quick_check"), which reads the
+    // whole file: at the start after a run that did not end cleanly. Set
+    // before the module connects; for every module of the program.
+    static void SetFullCheckOnConnect(bool Full);
+    static bool FullCheckOnConnect();
+
     // Languages.
     int Language() const { return FLanguage; }
     void SetLanguage(int Value);

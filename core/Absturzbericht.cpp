@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <exception>
@@ -138,6 +139,38 @@ void Einrichten(const QString &Folder)
     for (int Signal : FatalSignals)
         sigaction(Signal, &Action, nullptr);
     std::set_terminate(OnTerminate);
+}
+
+static QString LaufMarke(qint64 Pid)
+{
+    return QStringLiteral("Lauf-%1").arg(Pid);
+}
+
+bool LaufBeginnen(const QString &Folder)
+{
+    QDir().mkpath(Folder);
+    const qint64 Eigene = QCoreApplication::applicationPid();
+    bool Unterbrochen = false;
+    for (const QString &Name : QDir(Folder).entryList({QStringLiteral("Lauf-*")}, QDir::Files)) {
+        bool Zahl = false;
+        const qint64 Pid = Name.mid(5).toLongLong(&Zahl);
+        // A mark with this run's number is older than this run: the number
+        // was given again after the other ended.
+        const bool LaeuftNoch = Zahl && Pid > 0 && Pid != Eigene && (::kill(pid_t(Pid), 0) == 0 || errno == EPERM);
+        if (LaeuftNoch)
+            continue;
+        Unterbrochen = true;
+        QFile::remove(QDir(Folder).filePath(Name));
+    }
+    QFile Marke(QDir(Folder).filePath(LaufMarke(Eigene)));
+    if (Marke.open(QIODevice::WriteOnly))
+        Marke.write(QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8());
+    return Unterbrochen;
+}
+
+void LaufBeenden(const QString &Folder)
+{
+    QFile::remove(QDir(Folder).filePath(LaufMarke(QCoreApplication::applicationPid())));
 }
 
 QString OffenerBericht(const QString &Folder)

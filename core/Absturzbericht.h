@@ -24,6 +24,14 @@ QString Ordner(const QString &SettingsFile);
 // got, as without it.
 void Einrichten(const QString &Folder);
 
+// Whether a run before this one ended without a clean end (killed, power
+// lost, crashed): a run mark ("Lauf-<pid>") in Folder of a process that no
+// longer runs. Such marks go, and this run sets its own. Programs running at
+// the same time keep theirs.
+bool LaufBeginnen(const QString &Folder);
+// At the clean end of the run: its mark goes.
+void LaufBeenden(const QString &Folder);
+
 // The report a crash left since the last start, or an empty text; the mark
 // is taken away, so each crash is told once.
 QString OffenerBericht(const QString &Folder);

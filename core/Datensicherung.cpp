@@ -817,6 +817,44 @@ QString Anzeigename(const TTeil &Teil)
     return Teil.Bereich == TBereich::Archiv ? QStringLiteral("Archiv/") + Teil.Name : Teil.Name;
 }
 
+namespace {
+
+// Empty when every page of the database can be read; otherwise what is
+// wrong. A database another connection holds locked right now is not
+// damaged: the snapshot waits for it as before.
+QString SeitenFehler(const QString &pfad)
+{
+    sqlite3 *db = nullptr;
+    QString problem;
+    const auto beschaedigt = [](int rc) {
+        return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB || rc == SQLITE_IOERR_SHORT_READ;
+    };
+    if (int rc = sqlite3_open_v2(QFile::encodeName(pfad).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        rc != SQLITE_OK) {
+        if (beschaedigt(rc))
+            problem = QString::fromUtf8(sqlite3_errstr(rc));
+    } else {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt *stmt = nullptr;
+        int schritt = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+        if (schritt == SQLITE_OK)
+            schritt = sqlite3_step(stmt);
+        if (schritt == SQLITE_ROW) {
+            const QString zeile = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            if (zeile != QLatin1String("ok"))
+                problem = zeile;
+        } else if (beschaedigt(schritt)) {
+            problem = QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return problem;
+}
+
+} // namespace
+
 QList<TBestandteil> Bestandteile(const QString &DataFolder)
 {
     const QString daten = absolut(DataFolder);
@@ -845,6 +883,16 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
     const QString ziel = zielordner + u'/'
                          + DateiName(Optionen.Zeitpunkt.isValid() ? Optionen.Zeitpunkt : QDateTime::currentDateTime());
     const QString zwischen = ziel + QStringLiteral(".unfertig");
+
+    // A backup of a damaged database would soon push the last sound backup
+    // out of the rotation: every page is read once before anything is written.
+    for (const TBestandteil &b : Bestandteile(datenordner))
+        if (Dateien::IstDatenbank(b.Pfad))
+            if (const QString problem = SeitenFehler(b.Pfad); !problem.isEmpty())
+                fehler(QStringLiteral("Die Datenbank „%1“ ist beschädigt (%2). Die Datensicherung wurde nicht "
+                                      "geschrieben, damit keine heile Sicherung durch eine beschädigte ersetzt wird.\n"
+                                      "Bitte spielen Sie die letzte Datensicherung zurück (Datei › Wiederherstellen …).")
+                          .arg(QDir::toNativeSeparators(b.Pfad), problem));
 
     // What a killed backup left in this folder goes before the next one is written.
     SicherungAufraeumen({zielordner}, Optionen.Arbeitsordner);

@@ -6,7 +6,7 @@
 // working data folder before the data module connects.
 //
 //   ErsterStart::PrepareDataFolder(KeloPaths::defaultDataFolder(),
-//                                  KeloPaths::programFolder() + "/Standarddaten");
+//                                  KeloPaths::deliveredFolder());
 //
 // The folder is built completely in a temporary folder beside it and only
 // then moved into place, so an interrupted first start never leaves half a

@@ -55,18 +55,53 @@ bool programFolderWritable()
     return CanCreateFileIn(programFolder());
 }
 
-static QString userFolder()
+QString installedDeliveredFolder(const QString &ProgramFolder)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir::cleanPath(QDir(ProgramFolder).filePath(QStringLiteral("../share/keloprofessional/Standarddaten")));
+}
+
+static QString besideDeliveredFolder(const QString &ProgramFolder)
+{
+    return QDir(ProgramFolder).filePath(QStringLiteral("Standarddaten"));
+}
+
+bool PortableForm(const QString &ProgramFolder, bool ProgramFolderWritable)
+{
+    const bool installed = !QFileInfo(besideDeliveredFolder(ProgramFolder)).isDir()
+                           && QFileInfo(installedDeliveredFolder(ProgramFolder)).isDir();
+    return ProgramFolderWritable && !installed;
+}
+
+bool portable()
+{
+    return PortableForm(programFolder(), programFolderWritable());
+}
+
+// Named by the program, not by Qt's organisation and application names,
+// which are not yet set when the crash handler asks for the settings file.
+static QString userFolder(QStandardPaths::StandardLocation Location)
+{
+    const QString folder =
+        QDir(QStandardPaths::writableLocation(Location)).filePath(QStringLiteral("KeloProfessional"));
     QDir().mkpath(folder);
     return folder;
+}
+
+QString userDataFolder()
+{
+    return userFolder(QStandardPaths::GenericDataLocation);
+}
+
+QString userConfigFolder()
+{
+    return userFolder(QStandardPaths::GenericConfigLocation);
 }
 
 QString settingsFile()
 {
     const QFileInfo program(QCoreApplication::applicationFilePath());
     const QString name = program.completeBaseName() + QStringLiteral(".ini");
-    const QString folder = programFolderWritable() ? program.absolutePath() : userFolder();
+    const QString folder = portable() ? program.absolutePath() : userConfigFolder();
     return QDir(folder).filePath(name);
 }
 
@@ -123,8 +158,8 @@ TDatenordner ChooseDataFolder(const QString &ProgramFolder, bool ProgramFolderWr
 
 TDatenordner dataFolder()
 {
-    const bool writable = programFolderWritable();
-    return ChooseDataFolder(programFolder(), writable, writable ? QString() : userFolder());
+    const bool besideProgram = portable();
+    return ChooseDataFolder(programFolder(), besideProgram, besideProgram ? QString() : userDataFolder());
 }
 
 QString defaultDataFolder()
@@ -175,9 +210,18 @@ QString archiveFolder(const QString &DataFolder)
     return QDir::cleanPath(QDir(DataFolder).absoluteFilePath(QStringLiteral("../Archiv")));
 }
 
+QString DeliveredFolder(const QString &ProgramFolder)
+{
+    const QString beside = besideDeliveredFolder(ProgramFolder);
+    if (QFileInfo(beside).isDir())
+        return beside;
+    const QString installed = installedDeliveredFolder(ProgramFolder);
+    return QFileInfo(installed).isDir() ? installed : beside;
+}
+
 QString deliveredFolder()
 {
-    return QDir(programFolder()).filePath(QStringLiteral("Standarddaten"));
+    return DeliveredFolder(programFolder());
 }
 
 } // namespace KeloPaths

@@ -7,15 +7,32 @@
 
 // Where the program keeps its settings file and its data folder: beside the
 // program while the program's folder is writable (a build tree, a portable
-// install), otherwise in the user's application-data folder — unless the
-// practice's data already lies beside the program (see dataFolder()).
+// install), otherwise in the user's folders (XDG: the data in
+// ~/.local/share/KeloProfessional/, the settings in
+// ~/.config/KeloProfessional/) — unless the practice's data already lies
+// beside the program (see dataFolder()). A program installed by a package
+// (its delivered data in ../share/keloprofessional/) always uses the user's
+// folders, even when root could write beside it.
 namespace KeloPaths {
 
 QString programFolder();
 bool programFolderWritable();
 
+// Where a package puts the delivered data, seen from the program's folder
+// ("bin/"): "../share/keloprofessional/Standarddaten".
+QString installedDeliveredFolder(const QString &ProgramFolder);
+// Whether a program in ProgramFolder keeps its data and settings beside it:
+// the folder is writable and the program is not an installed one (one whose
+// delivered data lies in the installed place rather than beside it).
+bool PortableForm(const QString &ProgramFolder, bool ProgramFolderWritable);
+bool portable();
+
+// The user's own folders of the program (XDG data and config homes).
+QString userDataFolder();
+QString userConfigFolder();
+
 // The program's path with the extension ".ini" (or the same file name in the
-// application-data folder).
+// user's config folder).
 QString settingsFile();
 
 // What a folder is like, as far as choosing the data folder needs to know.
@@ -78,9 +95,11 @@ QString SchreibschutzProblem(const QList<TSchreibzugriff> &Dateien);
 // been filed. The backup takes it from here too.
 QString archiveFolder(const QString &DataFolder);
 
-// The delivered reference data beside the program ("Standarddaten/"): the
-// first start copies it into an empty data folder, and a restore takes from
-// it the delivered pages and templates a backup lacks.
+// The delivered reference data: "Standarddaten/" beside the program, or the
+// installed place (installedDeliveredFolder) when there is none beside it.
+// The first start copies it into an empty data folder, and a restore takes
+// from it the delivered pages and templates a backup lacks.
+QString DeliveredFolder(const QString &ProgramFolder);
 QString deliveredFolder();
 
 } // namespace KeloPaths

@@ -1,6 +1,7 @@
 #include "shell/Anwendung.h"
 
 #include "core/ADODaten.h"
+#include "core/Absturzbericht.h"
 #include "core/DatabaseError.h"
 #include "core/KeloMessages.h"
 #include "core/KeloOptions.h"
@@ -34,6 +35,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QProgressDialog>
 #include <QScopeGuard>
 #include <QLabel>
 #include <QLocale>
@@ -309,6 +312,9 @@ void TfmAnwendung::CreateActions()
     connect(AddAction(QStringLiteral("actWiederherstellen"), QStringLiteral("Wiederherstellen …"),
                       QStringLiteral("Die Praxisdaten aus einer Datensicherung wiederherstellen")),
             &QAction::triggered, this, &TfmAnwendung::ShowRestore);
+    connect(AddAction(QStringLiteral("actDatenbankenPruefen"), QStringLiteral("Datenbanken prüfen …"),
+                      QStringLiteral("Jede Seite der Datenbanken lesen und prüfen, ob sie heil ist")),
+            &QAction::triggered, this, &TfmAnwendung::CheckDatabases);
     connect(AddAction(QStringLiteral("actBeenden"), QStringLiteral("&Beenden"),
                       QStringLiteral("KeloProfessional beenden"), 5),
             &QAction::triggered, this, &QWidget::close);
@@ -400,7 +406,8 @@ void TfmAnwendung::CreateMenus()
     };
     QMenu *Datei = Bar->addMenu(QStringLiteral("&Datei"));
     Datei->setObjectName(QStringLiteral("mnuDatei"));
-    AddAll(Datei, {"actDatensicherung", "actWiederherstellen", "", "actSchliessen", "", "actBeenden"});
+    AddAll(Datei, {"actDatensicherung", "actWiederherstellen", "actDatenbankenPruefen", "", "actSchliessen", "",
+                   "actBeenden"});
     QMenu *Bearbeiten = Bar->addMenu(QStringLiteral("&Bearbeiten"));
     Bearbeiten->setObjectName(QStringLiteral("mnuBearbeiten"));
     AddAll(Bearbeiten, {"actAusschneiden", "actKopieren", "actEinfuegen", "actLoeschen", "", "actSuchen"});
@@ -773,12 +780,18 @@ void TfmAnwendung::ShowBackup()
 
 void TfmAnwendung::ShowRestore()
 {
-    TADODatenModule *Daten = ADODatenModule();
-    if (!Daten)
+    if (!ADODatenModule())
         return;
     const QString Datei = QFileDialog::getOpenFileName(this, QStringLiteral("Wiederherstellen"), QString(),
                                                        QStringLiteral("Datensicherungen (*.kelobak)"));
-    if (Datei.isEmpty())
+    if (!Datei.isEmpty())
+        RestoreFrom(Datei);
+}
+
+void TfmAnwendung::RestoreFrom(const QString &Datei)
+{
+    TADODatenModule *Daten = ADODatenModule();
+    if (!Daten)
         return;
     WiederherstellungAusfuehren(this, Datei, Daten->DataFolder(), [this, Daten](const std::function<void()> &Schritt) {
         Reconnect([&] {
@@ -789,6 +802,41 @@ void TfmAnwendung::ShowRestore()
             return FConnectDBs && FConnectDBs();
         });
     });
+}
+
+void TfmAnwendung::CheckDatabases()
+{
+    TADODatenModule *Daten = ADODatenModule();
+    if (!Daten)
+        return;
+    const QList<TADOConnection *> Verbindungen{&Daten->ADOCKeloDaten(), &Daten->ADOCKeloBilder(), &Daten->ADOCKeloLng()};
+    // Each database is read whole in one step; between them the dialog
+    // says which one is being read.
+    QProgressDialog Fortschritt(QString(), QStringLiteral("Abbrechen"), 0, int(Verbindungen.size()), this);
+    Fortschritt.setWindowTitle(QStringLiteral("Datenbanken prüfen"));
+    Fortschritt.setWindowModality(Qt::WindowModal);
+    Fortschritt.setMinimumDuration(0);
+    QStringList Ergebnis;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto Cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    for (int i = 0; i < Verbindungen.size() && !Fortschritt.wasCanceled(); ++i) {
+        Fortschritt.setLabelText(QStringLiteral("%1 wird geprüft (%2 von %3) …")
+                                     .arg(QFileInfo(Verbindungen[i]->FileName()).fileName())
+                                     .arg(i + 1)
+                                     .arg(Verbindungen.size()));
+        Fortschritt.setValue(i);
+        QApplication::processEvents();
+        Ergebnis << Absturzbericht::DatenbankenPruefen({Verbindungen[i]});
+    }
+    Fortschritt.setValue(int(Verbindungen.size()));
+    if (Ergebnis.isEmpty())
+        return;
+    const bool Beschaedigt = Ergebnis.join(QLatin1Char('\n')).contains(QStringLiteral(": beschädigt"));
+    QString Text = QStringLiteral("Die Datenbanken wurden geprüft:\n") + Ergebnis.join(QLatin1Char('\n'));
+    if (Beschaedigt)
+        Text += QStringLiteral("\n\nBitte stellen Sie die beschädigte Datenbank aus einer Datensicherung wieder her "
+                               "(Datei › Wiederherstellen …).");
+    MessageDialog(Text, Beschaedigt ? mtWarning : mtInformation, mbOK, 0);
 }
 
 QString TfmAnwendung::OptionenStartseite() const

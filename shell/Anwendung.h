@@ -109,6 +109,12 @@ public:
     // "Datei › Datensicherung …" and "Datei › Wiederherstellen …".
     void ShowBackup();
     void ShowRestore();
+    // The restore of a chosen backup file (also a file the desktop opened
+    // the program with): check, confirmation, exchange of the data folder.
+    void RestoreFrom(const QString &Datei);
+    // "Datei › Datenbanken prüfen …": every page of the connected databases
+    // read (progress between them), the result said per database.
+    void CheckDatabases();
     // The page the options dialog opens on: without a connection the
     // "Datenbanken" page, so that the paths can be corrected at once;
     // otherwise empty (the dialog's own choice).

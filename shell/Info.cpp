@@ -6,6 +6,7 @@
 #include "framework/Bilder.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -45,6 +46,7 @@ TfmInfo::TfmInfo(QWidget *Parent)
         Lines << QStringLiteral("Übersetzung: ") + Names.toHtmlEscaped();
     Lines << QStringLiteral("Daten: ") + (Daten ? Daten->DataFolder() : KeloPaths::defaultDataFolder()).toHtmlEscaped();
     Lines << QStringLiteral("Einstellungen: ") + Settings.toHtmlEscaped();
+    Lines << QStringLiteral("Mitgelieferte Daten: ") + QDir::toNativeSeparators(KeloPaths::deliveredFolder()).toHtmlEscaped();
     Lines << QStringLiteral("Erstellt mit Qt %1 und SQLite").arg(QString::fromLatin1(qVersion()));
     FDetails->setObjectName(QStringLiteral("lblDetails"));
     FDetails->setText(Lines.join(QStringLiteral("<br>")));

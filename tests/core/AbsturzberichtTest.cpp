@@ -4,12 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -136,6 +139,44 @@ TEST_F(AbsturzMeldungTest, ADamagedDatabaseIsNamedAndTheRestoreAdvised)
     EXPECT_TRUE(Meldungen[0].contains(QStringLiteral("KeloData.db: beschädigt"))) << Meldungen[0].toStdString();
     EXPECT_TRUE(Meldungen[0].contains(QStringLiteral("Wiederherstellen"))) << Meldungen[0].toStdString();
     EXPECT_EQ(Typen[0], mtWarning);
+}
+
+// A run that did not end cleanly (killed, power lost) is known at the next
+// start by the mark it left; a program running beside keeps its own mark.
+TEST(LaufMarke, TheStartAfterAnUncleanEndKnowsItAndAProgramRunningBesideIsLeftAlone)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Ordner = Dir.filePath(QStringLiteral("Absturzberichte"));
+
+    EXPECT_FALSE(Absturzbericht::LaufBeginnen(Ordner)) << "the first run of all";
+    Absturzbericht::LaufBeenden(Ordner);
+    EXPECT_FALSE(Absturzbericht::LaufBeginnen(Ordner)) << "after a clean end";
+
+    // This run "dies" without its end; the next start (here: the same
+    // process, whose mark is then older than it) knows.
+    EXPECT_TRUE(Absturzbericht::LaufBeginnen(Ordner));
+    Absturzbericht::LaufBeenden(Ordner);
+
+    // A mark of a process that has ended: unclean. A mark of one that runs
+    // (the parent of this test): left as it is.
+    QProcess Kind;
+    Kind.start(QStringLiteral("sleep"), {QStringLiteral("0.2")});
+    ASSERT_TRUE(Kind.waitForStarted());
+    const qint64 KindPid = Kind.processId();
+    ASSERT_TRUE(Kind.waitForFinished());
+    const QString Tot = QDir(Ordner).filePath(QStringLiteral("Lauf-%1").arg(KindPid));
+    const QString Lebt = QDir(Ordner).filePath(QStringLiteral("Lauf-%1").arg(::getppid()));
+    for (const QString &Marke : {Tot, Lebt}) {
+        QFile F(Marke);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(Absturzbericht::LaufBeginnen(Ordner));
+    EXPECT_FALSE(QFileInfo::exists(Tot));
+    EXPECT_TRUE(QFileInfo::exists(Lebt));
+    Absturzbericht::LaufBeenden(Ordner);
+    EXPECT_EQ(QDir(Ordner).entryList({QStringLiteral("Lauf-*")}, QDir::Files),
+              QStringList{QFileInfo(Lebt).fileName()});
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "DatenModulFixture.h"
 
+#include "core/Absturzbericht.h"
 #include "core/KeloMessages.h"
 #include "core/KeloSchema.h"
 #include "core/StdRegistry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <unistd.h>
@@ -323,6 +326,20 @@ void Truncate(const QString &path)
     ASSERT_TRUE(file.resize(file.size() / 2));
 }
 
+// Only the last pages are missing, which hold nothing the start reads: the
+// header still promises them.
+void CutOffTheLastPages(const QString &path)
+{
+    {
+        TADOConnection connection;
+        connection.Open(path);
+        connection.ExecuteScript(QStringLiteral("CREATE TABLE Ballast (Daten BLOB);"
+                                                "INSERT INTO Ballast VALUES (zeroblob(40000))"));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.resize(file.size() - 4096));
+}
+
 void OverwritePages(const QString &path)
 {
     QFile file(path);
@@ -344,6 +361,8 @@ struct DamageCase
 {
     const char *Name;
     void (*Spoil)(const QString &path);
+    bool SeenAtEveryStart;  // by the header and schema alone, without reading every page
+    bool FullCheck;         // the start after a run that did not end cleanly
 };
 
 void PrintTo(const DamageCase &c, std::ostream *os)
@@ -355,13 +374,27 @@ class DamagedDatabase : public DatenModulFixture, public ::testing::WithParamInt
 {
 };
 
+// A damaged file is never connected when the start reads it whole (after a
+// run that did not end cleanly) or when the damage shows without reading it
+// whole; a broken page elsewhere waits for the full check, which the menu,
+// every backup and the next unclean end run.
 TEST_P(DamagedDatabase, IsReportedAsDamagedByNameAndLeftAsItIs)
 {
+    const DamageCase &c = GetParam();
     const QString path = dataPath(QStringLiteral("KeloData.db"));
-    GetParam().Spoil(path);
+    c.Spoil(path);
     const QByteArray before = Bytes(path);
+    TADODatenModule::SetFullCheckOnConnect(c.FullCheck);
+    const auto reset = qScopeGuard([] { TADODatenModule::SetFullCheckOnConnect(false); });
     TADODatenModule &daten = openModule();
 
+    if (!c.FullCheck && !c.SeenAtEveryStart) {
+        ASSERT_TRUE(daten.ADOCKeloDaten().Connected());
+        const QStringList check = Absturzbericht::DatenbankenPruefen({&daten.ADOCKeloDaten()});
+        ASSERT_EQ(check.size(), 1);
+        EXPECT_TRUE(check.first().startsWith(QStringLiteral("KeloData.db: besch\u00E4digt"))) << check.first().toStdString();
+        return;
+    }
     EXPECT_FALSE(daten.Connected());
     EXPECT_FALSE(daten.ADOCKeloDaten().Connected());
     ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
@@ -380,9 +413,13 @@ TEST_P(DamagedDatabase, IsReportedAsDamagedByNameAndLeftAsItIs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedDatabase,
-                         ::testing::Values(DamageCase{"Truncated", Truncate},
-                                           DamageCase{"OverwrittenPages", OverwritePages},
-                                           DamageCase{"ZeroedPageNearTheEnd", ZeroPages}),
+                         ::testing::Values(DamageCase{"Truncated", Truncate, true, false},
+                                           DamageCase{"TruncatedAfterAnUncleanEnd", Truncate, true, true},
+                                           DamageCase{"LastPagesCutOff", CutOffTheLastPages, true, false},
+                                           DamageCase{"OverwrittenPages", OverwritePages, false, false},
+                                           DamageCase{"OverwrittenPagesAfterAnUncleanEnd", OverwritePages, false, true},
+                                           DamageCase{"ZeroedPageNearTheEnd", ZeroPages, false, false},
+                                           DamageCase{"ZeroedPageNearTheEndAfterAnUncleanEnd", ZeroPages, false, true}),
                          [](const auto &info) { return std::string(info.param.Name); });
 
 struct ForeignCase

@@ -305,6 +305,40 @@ TEST_F(DatensicherungBase, ACancelledBackupLeavesNoFile)
     EXPECT_EQ(QDir(ziel).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
 }
 
+// A damaged database is not backed up: the backup would replace the last
+// sound one in the rotation. An older backup stays as it was.
+TEST_F(DatensicherungBase, ADamagedDatabaseIsNotBackedUpAndTheLastSoundBackupStays)
+{
+    const QString alt = Sichern(daten, ziel, Schnell(QString()));
+    const QString praxis = daten + "/KeloData.db";
+    {
+        TADOConnection c;
+        c.Open(praxis);
+        c.BeginTrans();
+        for (int i = 0; i < 3000; ++i)
+            c.ExecuteScript(QStringLiteral("INSERT INTO Patienten (Nachname) VALUES ('Nachname %1 mit etwas Text')").arg(i));
+        c.CommitTrans();
+    }
+    {
+        // A page of the table's data near the end, as a failing disk leaves it.
+        QFile f(praxis);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_GT(f.size(), 8 * 4096);
+        ASSERT_TRUE(f.seek(f.size() - 3 * 4096));
+        f.write(QByteArray(4096, char(0x5A)));
+    }
+    try {
+        Sichern(daten, ziel, Schnell(QString()));
+        FAIL() << "a damaged database was backed up";
+    } catch (const ESicherungsFehler &e) {
+        EXPECT_TRUE(e.Meldung().contains(QStringLiteral("beschädigt"))) << e.Meldung().toStdString();
+        EXPECT_TRUE(e.Meldung().contains(QDir::toNativeSeparators(praxis))) << e.Meldung().toStdString();
+        EXPECT_TRUE(e.Meldung().contains(QStringLiteral("Wiederherstellen"))) << e.Meldung().toStdString();
+    }
+    EXPECT_EQ(QDir(ziel).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QFileInfo(alt).fileName()});
+}
+
 // One small backup per mode, damaged at sample positions across the header,
 // the manifest at the start of the stream and the chunks of the parts.
 struct TSchaden

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -184,6 +185,72 @@ TEST(WriteProtection, AFolderWithoutWriteRightIsNotWritable)
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     EXPECT_FALSE(KeloPaths::OrdnerBeschreibbar(folder));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// ---------------------------------------------------------------------------
+// A program installed by a package finds its delivered data under share/ and
+// keeps the practice in the user's folders, even where root could write
+// beside it; a folder with the delivered data beside the program (a build
+// tree, a portable copy) stays portable.
+
+struct InstallCase
+{
+    const char *Name;
+    bool Beside;     // bin/Standarddaten exists
+    bool Installed;  // share/keloprofessional/Standarddaten exists
+    bool Writable;   // the program's folder can be written
+    bool Portable;
+    const char *Delivered;  // relative to the root
+};
+
+void PrintTo(const InstallCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class InstalledProgram : public ::testing::TestWithParam<InstallCase>
+{
+};
+
+TEST_P(InstalledProgram, UsesTheUsersFoldersAndTheDeliveredDataUnderShare)
+{
+    const InstallCase &c = GetParam();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString bin = root.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    if (c.Beside)
+        ASSERT_TRUE(QDir().mkpath(bin + QStringLiteral("/Standarddaten")));
+    if (c.Installed)
+        ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("share/keloprofessional/Standarddaten"))));
+    EXPECT_EQ(KeloPaths::PortableForm(bin, c.Writable), c.Portable);
+    EXPECT_EQ(QDir::cleanPath(KeloPaths::DeliveredFolder(bin)), root.filePath(QString::fromLatin1(c.Delivered)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstalledProgram,
+    ::testing::Values(InstallCase{"BuildTree", true, false, true, true, "bin/Standarddaten"},
+                      InstallCase{"PortableCopyOnAStick", true, false, true, true, "bin/Standarddaten"},
+                      InstallCase{"PackageRunByAUser", false, true, false, false, "share/keloprofessional/Standarddaten"},
+                      InstallCase{"PackageRunByRoot", false, true, true, false, "share/keloprofessional/Standarddaten"},
+                      InstallCase{"CopyBesideWinsOverTheInstalledOne", true, true, true, true, "bin/Standarddaten"},
+                      InstallCase{"NothingDeliveredButWritable", false, false, true, true, "bin/Standarddaten"},
+                      InstallCase{"ReadOnlyFolderWithoutDelivery", false, false, false, false, "bin/Standarddaten"}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+TEST(UserFolders, FollowTheXdgHomesAndAreNamedByTheProgram)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray data = qgetenv("XDG_DATA_HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("daten")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("konfig")).toUtf8());
+    EXPECT_EQ(KeloPaths::userDataFolder(), home.filePath(QStringLiteral("daten/KeloProfessional")));
+    EXPECT_EQ(KeloPaths::userConfigFolder(), home.filePath(QStringLiteral("konfig/KeloProfessional")));
+    EXPECT_TRUE(QFileInfo(KeloPaths::userConfigFolder()).isDir());
+    data.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", data);
+    config.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", config);
 }
 
 } // namespace
