@@ -136,6 +136,7 @@ private:
     void OpenPositionen();
     void Gescrollt();
     void UpdateStates();
+    void UpdatePositionsnavigator();
     bool Storniert() const;
     void UpdateSummen();
     void UpdateKopf();
