@@ -745,15 +745,15 @@ void TfmRechnungen::UpdateStates()
 
 // As a desktop data navigator: without an open item list (no invoice, a
 // new invoice not yet stored, a catalogue entry without category) there is
-// nothing to move to, save or cancel, and every button rests.
+// nothing to move to, add, save or cancel, and every button rests.
 void TfmRechnungen::UpdatePositionsnavigator()
 {
     const TDataSet &P = *FRechnungspositionen;
     const bool Offen = P.Active();
     const bool Zeilen = Offen && (!P.IsEmpty() || P.State() == TDataSetState::dsInsert);
     const bool Aenderbar = FRechnungsID > 0 && !FGesperrt;
-    const bool Aktiv[8] = {Zeilen, Zeilen, Zeilen, Zeilen, Aenderbar, Aenderbar && Zeilen, Aenderbar && Offen,
-                           Aenderbar && Offen};
+    const bool Aktiv[8] = {Zeilen, Zeilen, Zeilen, Zeilen, Aenderbar && FKategorieID > 0, Aenderbar && Zeilen,
+                           Aenderbar && Offen, Aenderbar && Offen};
     for (int i = 0; i < 8; ++i)
         FNavPosition[i]->setEnabled(Aktiv[i]);
 }
@@ -948,7 +948,8 @@ bool TfmRechnungen::NeuePosition()
     if (!FRechnungspositionen->Active()) {
         if (!RechnungSpeichern() || FRechnungsID <= 0)
             return false;
-        if (!Aendern([this] { OpenPositionen(); }))
+        // A catalogue entry without category has no item list to add to.
+        if (!Aendern([this] { OpenPositionen(); }) || !FRechnungspositionen->Active())
             return false;
     }
     if (!Aendern([this] { FRechnungspositionen->Insert(); }))

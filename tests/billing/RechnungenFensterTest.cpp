@@ -1,3 +1,4 @@
+#include "billing/Kostenkatalog.h"
 #include "billing/Positionengitter.h"
 #include "billing/Rechnungen.h"
 
@@ -305,6 +306,7 @@ struct TNavigatorFall
     const char *Name;
     bool Rechnung;  // the patient has an invoice …
     bool Position;  // … with an item
+    bool OhneKategorie;  // the items of a catalogue entry without category are shown
     // |<  <  >  >|  +  −  ✓  ✗
     bool Aktiv[8];
 };
@@ -326,6 +328,12 @@ TEST_P(PositionsNavigator, RestsWhereThereIsNothingToMoveToAndNeverShowsAnIntern
         if (Fall.Position)
             Position(R, 1.0, 10.0, 19.0, 1, P);
     }
+    if (Fall.OhneKategorie) {
+        TADOQuery Eintrag(&Daten->ADOCKeloLng());
+        Eintrag.SetSQL(QStringLiteral("INSERT INTO Kostenartengliederung (KostenartengliederungsID, ParentID, "
+                                      "KategorieID, Text) VALUES (99, NULL, 0, 'Ohne Kategorie')"));
+        Eintrag.ExecSQL();
+    }
     TfmRechnungen &F = Oeffnen(P);
     F.resize(900, 600);
     F.show();
@@ -335,15 +343,21 @@ TEST_P(PositionsNavigator, RestsWhereThereIsNothingToMoveToAndNeverShowsAnIntern
     ASSERT_TRUE(Tabs);
     QTest::mouseClick(Tabs->tabBar(), Qt::LeftButton, {}, Tabs->tabBar()->tabRect(1).center());
     ASSERT_EQ(Tabs->currentIndex(), 1);
+    if (Fall.OhneKategorie) {
+        TKostenartenTabs *Eintraege = F.Kostenarten();
+        const int Letzter = Eintraege->count() - 1;
+        QTest::mouseClick(Eintraege, Qt::LeftButton, {}, Eintraege->tabRect(Letzter).center());
+        ASSERT_EQ(Eintraege->Current().ID, 99);
+    }
     QToolButton *Knoepfe[8];
     for (int i = 0; i < 8; ++i) {
         Knoepfe[i] = F.findChild<QToolButton *>(QStringLiteral("dbnRechnungspositionen_%1").arg(i));
         ASSERT_TRUE(Knoepfe[i]) << i;
         EXPECT_EQ(Knoepfe[i]->isEnabled(), Fall.Aktiv[i]) << Knoepfe[i]->text().toStdString();
     }
-    // Every button but "+", which would leave a new row behind.
+    // "+" last: a row it adds is still pending when the items are counted.
     Answer = mrCancel;
-    for (int i : {0, 1, 2, 3, 5, 6, 7}) {
+    for (int i : {0, 1, 2, 3, 5, 6, 7, 4}) {
         QTest::mouseClick(Knoepfe[i], Qt::LeftButton);
         QCoreApplication::processEvents();
     }
@@ -357,10 +371,12 @@ INSTANTIATE_TEST_SUITE_P(
     Rechnungen, PositionsNavigator,
     ::testing::Values(
         // No invoice: the item list is closed (the monkey met "ist nicht geöffnet" here).
-        TNavigatorFall{"OhneRechnung", false, false, {false, false, false, false, false, false, false, false}},
+        TNavigatorFall{"OhneRechnung", false, false, false, {false, false, false, false, false, false, false, false}},
         // An invoice without items: nothing to move to or delete, but one can be added.
-        TNavigatorFall{"RechnungOhnePosition", true, false, {false, false, false, false, true, false, true, true}},
-        TNavigatorFall{"RechnungMitPosition", true, true, {true, true, true, true, true, true, true, true}}),
+        TNavigatorFall{"RechnungOhnePosition", true, false, false, {false, false, false, false, true, false, true, true}},
+        TNavigatorFall{"RechnungMitPosition", true, true, false, {true, true, true, true, true, true, true, true}},
+        // A catalogue entry without category has no items and takes none.
+        TNavigatorFall{"EintragOhneKategorie", true, true, true, {false, false, false, false, false, false, false, false}}),
     KeloTest::PrintedName());
 
 class GesperrteRechnung : public RechnungenFenster
