@@ -465,6 +465,7 @@ void TfmRechnungen::BindEvents()
 
     connect(FRechnungen.get(), &TDataSet::recordChanged, this, [this] { UpdateStates(); });
     connect(FRechnungen.get(), &TDataSet::dataSetChanged, this, [this] { UpdateStates(); });
+    connect(FRechnungspositionen.get(), &TDataSet::dataSetChanged, this, [this] { UpdatePositionsnavigator(); });
 
     connect(tcKostenarten, &QTabBar::currentChanged, this, [this](int) {
         SaveSilently();
@@ -509,11 +510,17 @@ void TfmRechnungen::BindEvents()
             if (i < 4)
                 SendHostSelection();
         });
+    // The moves rest on a closed list like the buttons that start them.
+    const auto Gehe = [this](void (TDataSet::*Schritt)()) {
+        return [this, Schritt] {
+            if (FRechnungspositionen->Active())
+                (FRechnungspositionen.get()->*Schritt)();
+        };
+    };
     const std::function<void()> PAktion[8] = {
-        [this] { FRechnungspositionen->First(); }, [this] { FRechnungspositionen->Prior(); },
-        [this] { FRechnungspositionen->Next(); },  [this] { FRechnungspositionen->Last(); },
-        [this] { NeuePosition(); },                [this] { PositionLoeschen(); },
-        [this] { PositionSpeichern(); },           [this] { FRechnungspositionen->Cancel(); }};
+        Gehe(&TDataSet::First),        Gehe(&TDataSet::Prior),       Gehe(&TDataSet::Next),
+        Gehe(&TDataSet::Last),         [this] { NeuePosition(); },   [this] { PositionLoeschen(); },
+        [this] { PositionSpeichern(); }, Gehe(&TDataSet::Cancel)};
     for (int i = 0; i < 8; ++i)
         connect(FNavPosition[i], &QToolButton::clicked, this, [Guard, Aktion = PAktion[i]] { Guard(Aktion); });
 }
@@ -734,8 +741,22 @@ void TfmRechnungen::UpdateStates()
                                                             ? QString()
                                                             : QStringLiteral("   (%1)").arg(Vermerke.join(QStringLiteral(", "))))
                                              : QString());
-    for (int i = 4; i < 8; ++i)
-        FNavPosition[i]->setEnabled(FRechnungsID > 0 && !Festgeschrieben());
+    UpdatePositionsnavigator();
+}
+
+// As a desktop data navigator: without an open item list (no invoice, a
+// new invoice not yet stored, a catalogue entry without category) there is
+// nothing to move to, add, save or cancel, and every button rests.
+void TfmRechnungen::UpdatePositionsnavigator()
+{
+    const TDataSet &P = *FRechnungspositionen;
+    const bool Offen = P.Active();
+    const bool Zeilen = Offen && (!P.IsEmpty() || P.State() == TDataSetState::dsInsert);
+    const bool Aenderbar = FRechnungsID > 0 && !Festgeschrieben();
+    const bool Aktiv[8] = {Zeilen, Zeilen, Zeilen, Zeilen, Aenderbar && FKategorieID > 0, Aenderbar && Zeilen,
+                           Aenderbar && Offen, Aenderbar && Offen};
+    for (int i = 0; i < 8; ++i)
+        FNavPosition[i]->setEnabled(Aktiv[i]);
 }
 
 void TfmRechnungen::UpdateSummen()
@@ -928,7 +949,8 @@ bool TfmRechnungen::NeuePosition()
     if (!FRechnungspositionen->Active()) {
         if (!RechnungSpeichern() || FRechnungsID <= 0)
             return false;
-        if (!Aendern([this] { OpenPositionen(); }))
+        // A catalogue entry without category has no item list to add to.
+        if (!Aendern([this] { OpenPositionen(); }) || !FRechnungspositionen->Active())
             return false;
     }
     if (!Aendern([this] { FRechnungspositionen->Insert(); }))

@@ -144,6 +144,7 @@ private:
     // Printed under the lock, or settled by a cancellation: number, date and
     // items stay as they are.
     bool Festgeschrieben() const { return FGesperrt || FStornostand.Erledigt(); }
+    void UpdatePositionsnavigator();
     void UpdateSummen();
     void UpdateKopf();
     void UpdateBilder();

@@ -535,9 +535,25 @@ void TfmRechnungswesen::Ankuendigen(QTreeWidgetItem *Knoten)
 {
     if (!HatDatensatz(Knoten))
         return;
-    SendHost(MakeWParam(MK_PATIENT, MA_SHOW), PatientenID(Knoten));
-    if (Art(Knoten) >= Rechnung)
-        SendHost(MakeWParam(MK_RECHNUNG, MA_SHOW), Art(Knoten) == Rechnung ? Schluessel(Knoten) : 0);
+    // The node is read before anything is sent: showing the patient stores
+    // what the invoice window holds, and the change that announces may read
+    // the node's branch again and free the node.
+    const int Patient = PatientenID(Knoten);
+    const int Typ = Art(Knoten);
+    const int ID = Schluessel(Knoten);
+    SendHost(MakeWParam(MK_PATIENT, MA_SHOW), Patient);
+    if (Typ >= Rechnung)
+        SendHost(MakeWParam(MK_RECHNUNG, MA_SHOW), Typ == Rechnung ? ID : 0);
+}
+
+QTreeWidgetItem *TfmRechnungswesen::KnotenDesDatensatzes(int Typ, int ID, int PatientenID) const
+{
+    switch (Typ) {
+    case Patient: return FBaum->PatientKnoten(PatientenID);
+    case Rechnung: return FBaum->RechnungsKnoten(ID);
+    case Termingruppe: return FBaum->TerminKnoten(ID);
+    default: return Typ >= Befragungsposition ? FBaum->PositionsKnoten(ID) : nullptr;
+    }
 }
 
 void TfmRechnungswesen::SelectTreeNode(QTreeWidgetItem *Knoten)
@@ -569,8 +585,24 @@ void TfmRechnungswesen::trvRechnungswesenClick()
     LesezeichenZeigen(Knoten);
     if (HatDatensatz(Knoten)) {
         tbtnRechnungenEntfernen->setEnabled(FAuswahl == TAuswahl::Ausgewaehlte);
-        FRechnungsID = Art(Knoten) == Rechnung ? Schluessel(Knoten) : 0;
+        const int Typ = Art(Knoten);
+        const int ID = Schluessel(Knoten);
+        const int Patient = PatientenID(Knoten);
+        FRechnungsID = Typ == Rechnung ? ID : 0;
         Ankuendigen(Knoten);
+        // Showing the patient may have read the node's branch again (see
+        // Ankuendigen): the record the user chose stays chosen.
+        if (Knoten != trvRechnungswesen->currentItem()) {
+            Knoten = KnotenDesDatensatzes(Typ, ID, Patient);
+            if (Knoten) {
+                const QSignalBlocker Blocker(trvRechnungswesen);
+                trvRechnungswesen->setCurrentItem(Knoten);
+                FRechnungsID = Typ == Rechnung ? ID : 0;
+            } else {
+                Knoten = trvRechnungswesen->currentItem();
+            }
+            LesezeichenZeigen(Knoten);
+        }
     } else {
         tbtnRechnungenEntfernen->setEnabled(false);
         FRechnungsID = 0;

@@ -135,6 +135,8 @@ private:
     void SendHost(WPARAM WParam, LPARAM LParam);
     void SendFilter(const QString &Filter);
     void Ankuendigen(QTreeWidgetItem *Knoten);
+    // The node that shows a record now (Typ and Schluessel of a node before).
+    QTreeWidgetItem *KnotenDesDatensatzes(int Typ, int ID, int PatientenID) const;
     // Rebuilds the branch of the patient from the current selection.
     void ZweigNeuLaden(int PatientenID);
     // Loads the patient's branch with the one-patient query.

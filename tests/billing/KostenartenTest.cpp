@@ -9,11 +9,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -484,6 +486,48 @@ TEST_F(KostenartenGitterTest, TheNavigatorMovesTheChosenRow)
     EXPECT_EQ(Gezeigt(ksVerweis), QStringLiteral("21.2"));
     Knopf("dbnVorherige");
     EXPECT_EQ(Gezeigt(ksVerweis), QStringLiteral("10.1"));
+}
+
+} // namespace
+
+namespace {
+
+// The window as the main window shows it: modal, "Abbrechen", shown again;
+// then a description double-clicked, its text replaced twice, Enter.
+TEST_F(KostenartenTest, ADescriptionReplacedTwiceAfterReopeningIsStored)
+{
+    const auto Modal = [](const std::function<void(TfmKostenarten &)> &Eingabe) {
+        TfmKostenarten Fenster;
+        Fenster.resize(700, 400);
+        QTimer::singleShot(0, &Fenster, [&] {
+            QApplication::setActiveWindow(&Fenster);
+            Eingabe(Fenster);
+        });
+        int KostenartID = 0;
+        return Fenster.ShowModal(KostenartID, 0);
+    };
+    EXPECT_EQ(Modal([](TfmKostenarten &F) {
+                  auto *Abbrechen = F.findChild<QPushButton *>(QStringLiteral("btnAbbrechen"));
+                  QTest::mouseClick(Abbrechen, Qt::LeftButton);
+              }),
+              int(mrCancel));
+    Modal([this](TfmKostenarten &F) {
+        QTableView *Gitter = F.Kostenartenuebersicht();
+        const QPoint P = Gitter->visualRect(Gitter->model()->index(2, ksBeschreibung)).center();
+        QTest::mousePress(Gitter->viewport(), Qt::LeftButton, {}, P);
+        QTest::mouseRelease(Gitter->viewport(), Qt::LeftButton, {}, P);
+        QTest::mouseDClick(Gitter->viewport(), Qt::LeftButton, {}, P);
+        QTest::mouseRelease(Gitter->viewport(), Qt::LeftButton, {}, P);
+        for (const QString &Text : {QStringLiteral("ÄÖÜ 15.06.2026 Jürgen"), QStringLiteral("31.12.2025 Öl")}) {
+            QTest::keyClick(KeloTest::FocusOr(Gitter), Qt::Key_A, Qt::ControlModifier);
+            KeloTest::TypeText(Gitter, Text);
+        }
+        KeloTest::PressKey(Gitter, Qt::Key_Return);
+        QTest::mouseClick(F.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+    });
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalarLng(QStringLiteral("SELECT Beschreibung FROM Kostenarten WHERE Verweis='21.2'")).toString(),
+              QStringLiteral("31.12.2025 Öl"));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "billing/Kostenkatalog.h"
 #include "billing/Positionengitter.h"
 #include "billing/Rechnungen.h"
 
@@ -20,7 +21,9 @@
 #include <QFileInfo>
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -296,6 +299,85 @@ TEST_F(RechnungenFenster, TheItemTabIsAnnouncedToTheOthers)
     EXPECT_EQ(Andere.Nachrichten[0].LParam, NC_INVOICEITEMPAGE);
     EXPECT_EQ(Andere.Nachrichten[1].LParam, NC_INVOICEPAGE);
 }
+
+// The item navigator as a user meets it: the tab clicked, then every button.
+struct TNavigatorFall
+{
+    const char *Name;
+    bool Rechnung;  // the patient has an invoice …
+    bool Position;  // … with an item
+    bool OhneKategorie;  // the items of a catalogue entry without category are shown
+    // |<  <  >  >|  +  −  ✓  ✗
+    bool Aktiv[8];
+};
+
+void PrintTo(const TNavigatorFall &Fall, std::ostream *Out)
+{
+    *Out << Fall.Name;
+}
+
+class PositionsNavigator : public RechnungenFenster, public ::testing::WithParamInterface<TNavigatorFall>
+{
+};
+
+TEST_P(PositionsNavigator, RestsWhereThereIsNothingToMoveToAndNeverShowsAnInternalText)
+{
+    const TNavigatorFall &Fall = GetParam();
+    if (Fall.Rechnung) {
+        const int R = Rechnung(P, QStringLiteral("R1"), QDate(2026, 3, 1));
+        if (Fall.Position)
+            Position(R, 1.0, 10.0, 19.0, 1, P);
+    }
+    if (Fall.OhneKategorie) {
+        TADOQuery Eintrag(&Daten->ADOCKeloLng());
+        Eintrag.SetSQL(QStringLiteral("INSERT INTO Kostenartengliederung (KostenartengliederungsID, ParentID, "
+                                      "KategorieID, Text) VALUES (99, NULL, 0, 'Ohne Kategorie')"));
+        Eintrag.ExecSQL();
+    }
+    TfmRechnungen &F = Oeffnen(P);
+    F.resize(900, 600);
+    F.show();
+    QApplication::setActiveWindow(&F);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&F));
+    auto *Tabs = F.findChild<QTabWidget *>(QStringLiteral("tabsRechnungen"));
+    ASSERT_TRUE(Tabs);
+    QTest::mouseClick(Tabs->tabBar(), Qt::LeftButton, {}, Tabs->tabBar()->tabRect(1).center());
+    ASSERT_EQ(Tabs->currentIndex(), 1);
+    if (Fall.OhneKategorie) {
+        TKostenartenTabs *Eintraege = F.Kostenarten();
+        const int Letzter = Eintraege->count() - 1;
+        QTest::mouseClick(Eintraege, Qt::LeftButton, {}, Eintraege->tabRect(Letzter).center());
+        ASSERT_EQ(Eintraege->Current().ID, 99);
+    }
+    QToolButton *Knoepfe[8];
+    for (int i = 0; i < 8; ++i) {
+        Knoepfe[i] = F.findChild<QToolButton *>(QStringLiteral("dbnRechnungspositionen_%1").arg(i));
+        ASSERT_TRUE(Knoepfe[i]) << i;
+        EXPECT_EQ(Knoepfe[i]->isEnabled(), Fall.Aktiv[i]) << Knoepfe[i]->text().toStdString();
+    }
+    // "+" last: a row it adds is still pending when the items are counted.
+    Answer = mrCancel;
+    for (int i : {0, 1, 2, 3, 5, 6, 7, 4}) {
+        QTest::mouseClick(Knoepfe[i], Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    // At most the question before deleting an item, which was declined.
+    Messages.removeAll(QStringLiteral("Rechnungsposition löschen?"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Rechnungspositionen")).toInt(), Fall.Position ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rechnungen, PositionsNavigator,
+    ::testing::Values(
+        // No invoice: the item list is closed (the monkey met "ist nicht geöffnet" here).
+        TNavigatorFall{"OhneRechnung", false, false, false, {false, false, false, false, false, false, false, false}},
+        // An invoice without items: nothing to move to or delete, but one can be added.
+        TNavigatorFall{"RechnungOhnePosition", true, false, false, {false, false, false, false, true, false, true, true}},
+        TNavigatorFall{"RechnungMitPosition", true, true, false, {true, true, true, true, true, true, true, true}},
+        // A catalogue entry without category has no items and takes none.
+        TNavigatorFall{"EintragOhneKategorie", true, true, true, {false, false, false, false, false, false, false, false}}),
+    KeloTest::PrintedName());
 
 class GesperrteRechnung : public RechnungenFenster
 {

@@ -1,4 +1,5 @@
 #include "billing/Forderungen.h"
+#include "billing/Positionengitter.h"
 #include "billing/Rechnungen.h"
 #include "billing/Rechnungsbaum.h"
 #include "billing/Rechnungswesen.h"
@@ -12,8 +13,11 @@
 #include "tests/billing/RechnungenFixture.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/FixedToday.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -800,6 +804,56 @@ TEST_F(RechnungswesenFenster, ACancelledInvoiceAndItsCancellationShowSettledAndL
         EXPECT_EQ(W.Knoten().RechnungsKnoten(R), nullptr);
         EXPECT_EQ(W.Knoten().RechnungsKnoten(S), nullptr);
     }
+}
+
+// A click into the tree shows the node's patient in the invoice window, which
+// stores a pending item first; in "Offene" the stored invoice has the
+// patient's branch read again, the clicked node with it. The program ended
+// here once, reading the freed node.
+TEST_F(RechnungswesenFenster, AClickIntoTheTreeThatStoresAPendingItemReloadsTheBranchWithoutEnding)
+{
+    const int Posten = Position(R, 1.0, 10.0, 19.0, 1, P);
+    const int R2 = Rechnung(P, QStringLiteral("R2"), QDate(2026, 6, 2));
+    TfmRechnungswesen &F = Oeffnen();
+    F.SetAuswahl(TAuswahl::Offene);
+    F.resize(1000, 700);
+    F.show();
+    QApplication::setActiveWindow(&F);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&F));
+    const auto Klicke = [&F](QTreeWidgetItem *Knoten) {
+        ASSERT_TRUE(Knoten);
+        for (QTreeWidgetItem *Oben = Knoten->parent(); Oben; Oben = Oben->parent())
+            Oben->setExpanded(true);
+        F.Baum()->scrollToItem(Knoten);
+        QTest::mouseClick(F.Baum()->viewport(), Qt::LeftButton, {}, F.Baum()->visualItemRect(Knoten).center());
+        QCoreApplication::processEvents();
+    };
+    Klicke(F.Knoten().RechnungsKnoten(R));
+    ASSERT_EQ(F.Rechnungen()->RechnungsID(), R);
+
+    // The item's number typed on the item page and left there unsaved.
+    auto *Seiten = F.Rechnungen()->findChild<QTabWidget *>(QStringLiteral("tabsRechnungen"));
+    ASSERT_TRUE(Seiten);
+    QTest::mouseClick(Seiten->tabBar(), Qt::LeftButton, {}, Seiten->tabBar()->tabRect(1).center());
+    TPositionengitter *Gitter = F.Rechnungen()->Positionengitter();
+    ASSERT_EQ(Gitter->model()->rowCount(), 1);
+    KeloTest::ClickCell(Gitter, 0, psFaktor);
+    KeloTest::TypeText(Gitter, QStringLiteral("3"));
+    KeloTest::PressKey(Gitter, Qt::Key_Tab);
+    ASSERT_EQ(F.Rechnungen()->Rechnungspositionen()->State(), TDataSetState::dsEdit);
+    QTest::mouseClick(Seiten->tabBar(), Qt::LeftButton, {}, Seiten->tabBar()->tabRect(0).center());
+    ASSERT_TRUE(F.Baum()->isVisible());
+
+    // The patient's other invoice.
+    Klicke(F.Knoten().RechnungsKnoten(R2));
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT Faktor FROM Rechnungspositionen WHERE PositionsID=:P"), {Posten})
+                         .toDouble(),
+                     3.0);
+    ASSERT_NE(F.Knoten().RechnungsKnoten(R2), nullptr);
+    EXPECT_EQ(F.Baum()->currentItem(), F.Knoten().RechnungsKnoten(R2));
+    EXPECT_EQ(F.RechnungsID(), R2);
+    EXPECT_EQ(F.Rechnungen()->RechnungsID(), R2);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

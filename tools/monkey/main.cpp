@@ -59,7 +59,7 @@ QString Usage()
     return QStringLiteral(
         "Aufruf: kelo-monkey [--seed S] [--seconds N] [--schritte N] [--fenster NAME|alle]\n"
         "                    [--praxis <Datenordner>] [--patienten N] [--pruefen N] [--weiter]\n"
-        "                    [--protokoll] [--liste]\n"
+        "                    [--protokoll] [--liste] [--help]\n"
         "  --seed S        Startwert der Zufallseingaben (ohne: aus der Uhrzeit, wird ausgegeben)\n"
         "  --seconds N     Laufzeit des ganzen Aufrufs in Sekunden, auf die Fenster verteilt (60)\n"
         "  --schritte N    h\u00F6chstens so viele Eingabeschritte je Fenster\n"
@@ -83,6 +83,7 @@ struct TCall
     int Patients = 60;
     int CheckEvery = 200;
     bool List = false;
+    bool Help = false;
     bool ShowSteps = false;
     bool GoOn = false;
     QString Error;
@@ -104,7 +105,9 @@ TCall Parse(const QStringList &Arguments)
         };
         QString V;
         bool Ok = true;
-        if (A == QLatin1String("--liste")) {
+        if (A == QLatin1String("--help") || A == QLatin1String("-h") || A == QLatin1String("--hilfe")) {
+            Call.Help = true;
+        } else if (A == QLatin1String("--liste")) {
             Call.List = true;
         } else if (A == QLatin1String("--protokoll")) {
             Call.ShowSteps = true;
@@ -187,6 +190,10 @@ int main(int argc, char *argv[])
         Print(QStringLiteral("kelo-monkey: ") + Call.Error, stderr);
         Print(Usage(), stderr);
         return 2;
+    }
+    if (Call.Help) {
+        Print(Usage());
+        return 0;
     }
     if (Call.List) {
         for (const TMonkeyWindow &Window : MonkeyWindows())
