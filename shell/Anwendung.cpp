@@ -69,17 +69,20 @@ struct TModulText
     const char *MenuCaption;
     const char *Hint;
     int Image;
+    // The design caption of the module's window, which names the settings
+    // key its placement and "Aktiv" are kept under.
+    const char *Fenster;
 };
 
-// Caption (settings key) and menu entry of each module, in TModul order.
+// Caption, menu entry and window (its settings key) of each module, in TModul order.
 const TModulText ModulTexte[ModulAnzahl] = {
-    {"actPatienten", "Patienten", "&Patienten", "Patientenakte öffnen", 6},
-    {"actTerminkalender", "Terminplanung", "&Terminkalender", "Terminkalender öffnen", 7},
-    {"actRechnungswesen", "Rechnungswesen", "&Rechnungswesen", "Rechnungswesen öffnen", 8},
-    {"actTutorial", "TCM-Tutorial", "TCM-T&utorial", "TCM-Tutorial öffnen", 9},
-    {"actTheorie", "TCM-Theorie", "TCM-T&heorie", "TCM-Theorie öffnen", 10},
-    {"actHilfe", "Kelo-Hilfe", "Kelo-&Hilfe", "Hilfe zu KeloProfessional öffnen", 4},
-    {"actNavigator", "Navigator", "&Navigator", "Navigator öffnen", 1},
+    {"actPatienten", "Patienten", "&Patienten", "Patientenakte öffnen", 6, "Patienten"},
+    {"actTerminkalender", "Terminplanung", "&Terminkalender", "Terminkalender öffnen", 7, "Terminkalender"},
+    {"actRechnungswesen", "Rechnungswesen", "&Rechnungswesen", "Rechnungswesen öffnen", 8, "Rechnungswesen"},
+    {"actTutorial", "TCM-Tutorial", "TCM-T&utorial", "TCM-Tutorial öffnen", 9, "Tutorial"},
+    {"actTheorie", "TCM-Theorie", "TCM-T&heorie", "TCM-Theorie öffnen", 10, "Theorie"},
+    {"actHilfe", "Kelo-Hilfe", "Kelo-&Hilfe", "Hilfe zu KeloProfessional öffnen", 4, "Hilfe"},
+    {"actNavigator", "Navigator", "&Navigator", "Navigator öffnen", 1, "Navigator"},
 };
 
 // A design size at the current display size (the image module's rounding).
@@ -269,7 +272,9 @@ QString TfmAnwendung::moduleCaption(TModul Modul)
 
 QString TfmAnwendung::activeSettingsKey(TModul Modul)
 {
-    return QStringLiteral("Eigenschaften\\") + moduleCaption(Modul);
+    // The key the module's window itself writes "Aktiv" into when the
+    // program ends, so that it is found again at the next start.
+    return QStringLiteral("Eigenschaften\\") + QString::fromUtf8(ModulTexte[static_cast<int>(Modul)].Fenster);
 }
 
 QAction *TfmAnwendung::AddAction(const QString &Name, const QString &Caption, const QString &Hint, int ImageIndex)
