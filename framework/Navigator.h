@@ -69,6 +69,10 @@ public:
     // The floating or docked look, then the layout.
     void ApplyLook();
     void Relayout();
+    // The narrowest column that shows every group without breaking a word:
+    // the picture column, then the longest word of a description, the widest
+    // link and the widest caption.
+    int Spaltenbreite() const;
 
     void SavePlacement() override;
 

@@ -8,6 +8,7 @@
 #include "core/StdRegistry.h"
 #include "framework/Bilder.h"
 #include "framework/ComponentTexts.h"
+#include "framework/KeloAnzeige.h"
 #include "framework/KeloDBCtrls.h"
 #include "framework/KeloDialogs.h"
 #include "framework/KeloDockSites.h"
@@ -536,6 +537,7 @@ void TfmAnwendung::SetDisplaySize(int Value, bool Store)
     setUpdatesEnabled(false);
     if (BilderModule()) {
         BilderModule()->SetDimension(static_cast<TDimension>(Value - 1));
+        KeloAnzeige::Anwenden(*BilderModule());
         for (QAction *Action : FActions)
             if (!Action->icon().isNull()) {
                 const int Index = Action->property("kelo_image").toInt();
@@ -906,6 +908,8 @@ void TfmAnwendung::showEvent(QShowEvent *Event)
     if (FShown)
         return;
     FShown = true;
+    if (BilderModule())
+        KeloAnzeige::Anwenden(*BilderModule());
     if (displaySize() > 1) {
         ApplyToolBarSize();
         TActor::Instance().SetBalloonFontSize(BalloonFontSize(Magnification()));
