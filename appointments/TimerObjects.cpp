@@ -448,7 +448,14 @@ void TDVObjects::DrawCell(TTimerGrid *Sender, int ACol, int ARow, const QRect &R
         GetCellText(ACol, ARow, Text);
         C.setPen(Qt::black);
         C.setFont(Schrift("Tahoma", int(std::lround(8 * Vergroesserung())), false));
-        C.drawText(Rect, Qt::AlignCenter, Name + QStringLiteral(", ") + Text);
+        // A column too narrow for the whole date shows it shorter rather than cut.
+        const QFontMetrics Masse(C.font());
+        const QString Kurz = D.isValid() ? D.toString(QStringLiteral("dd.MM.")) : Text;
+        QString Kopf = Name + QStringLiteral(", ") + Text;
+        for (const QString &Kuerzer : {Name + QStringLiteral(", ") + Kurz, Kurz})
+            if (Masse.horizontalAdvance(Kopf) > Rect.width() - 2)
+                Kopf = Kuerzer;
+        C.drawText(Rect, Qt::AlignCenter, Kopf);
         Linie(C, Qt::white, Left, Top, Left, Bottom - 1);
         Linie(C, Qt::white, Left, Top, Right - 1, Top);
         Linie(C, clGrau, Right - 1, Top, Right - 1, Bottom - 1);
@@ -802,8 +809,10 @@ void TDVObjects::PanelResize(QWidget *Panel)
 {
     if (FDayColumns <= 0)
         return;
-    const int W = (Panel->width() - 25 - 60) / FDayColumns;
-    FTimerGrid->SetColWidth(0, 60);
+    // The hour column keeps the width its labels need at this size.
+    const int W0 = std::max(60, Stundenspalte(FR, Vergroesserung()).Breite);
+    const int W = (Panel->width() - 25 - W0) / FDayColumns;
+    FTimerGrid->SetColWidth(0, W0);
     for (int C = 1; C <= FDayColumns; ++C)
         FTimerGrid->SetColWidth(C, std::max(0, W));
 }

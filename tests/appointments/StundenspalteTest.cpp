@@ -52,6 +52,9 @@ protected:
         Grid.resize(600, 800);
         DV.SetDate(QDate(2026, 5, 6));
         DV.SetView(vsWeekly);
+        // The calendar window lays the columns out to its panel's width.
+        Panel.resize(800, 600);
+        DV.PanelResize(&Panel);
     }
     void TearDown() override { AnzeigeEinstellungen() = Alt; }
 
@@ -60,13 +63,14 @@ protected:
     std::unique_ptr<TBilderModule> Bilder;
     TTimerGrid Grid;
     TDVObjects DV{&Grid};
+    QWidget Panel;
 };
 
 TEST_P(StundenspalteTest, EveryHourLabelFitsItsColumnAndItsRows)
 {
     const TSpaltenfall &F = GetParam();
     const TStundenspalte S = Stundenspalte(F.Rhythmus, Bilder->Magnification());
-    ASSERT_EQ(Grid.ColWidth(0), S.Breite) << "the grid takes the column's width";
+    ASSERT_EQ(Grid.ColWidth(0), S.Breite) << "the grid keeps the column's width after laying out its columns";
     ASSERT_EQ(Grid.DefaultRowHeight(), S.Zeilenhoehe) << "and its row height";
     const QFontMetrics Stunde(S.Stunde), Minuten(S.Minuten);
     EXPECT_EQ(S.Stunde.pointSize(), int(std::lround(14 * Bilder->Magnification())))
