@@ -4,7 +4,8 @@
 // accounting, theory) and three tool windows (point research, TCM
 // information, TCM diagnostics) open; the size is switched as the user does,
 // so every open window has to follow. Per size: the main window with its
-// windows side by side, each module window maximised, each tool window, and,
+// windows side by side, each module window maximised (the accounting also on
+// its receivables page), each tool window, and,
 // on a real display (xcb), the whole screen with the tool windows beside it.
 
 #include "app/Programm.h"
@@ -117,6 +118,13 @@ bool SaveRundgang(const QDir &Target, const QString &DataFolder)
                 Rahmen->showMaximized();
                 Haupt.mdiArea()->setActiveSubWindow(Rahmen);
                 Ok &= SpeichereBild(Haupt, Target.filePath(Vorsilbe + QStringLiteral("-%1.png").arg(QLatin1String(Module[M]))));
+                // The accounting's second page: the receivables.
+                if (auto *Rechnungswesen = qobject_cast<TfmRechnungswesen *>(Fenster)) {
+                    QTabWidget *Seiten = Rechnungswesen->Seiten();
+                    Seiten->setCurrentIndex(Seiten->count() - 1);
+                    Ok &= SpeichereBild(Haupt, Target.filePath(Vorsilbe + QStringLiteral("-forderungen.png")));
+                    Seiten->setCurrentIndex(0);
+                }
                 Rahmen->showNormal();
             }
             int Nummer = 0;
