@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTime>
@@ -158,8 +159,16 @@ TfmNavigator::TfmNavigator(QWidget *Owner) : THostForm(Owner, QStringLiteral("Na
     // Automatic dragging into the main window's side dock sites.
     new TDockDragger(this);
 
-    pnlOverview = new QWidget(this);
+    // Docked at a large display size the groups are taller than the side:
+    // the overview then scrolls instead of cutting the lower groups off.
+    scrOverview = new QScrollArea(this);
+    scrOverview->setObjectName(QStringLiteral("scrOverview"));
+    scrOverview->setFrameShape(QFrame::NoFrame);
+    scrOverview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrOverview->setWidgetResizable(false);
+    pnlOverview = new QWidget;
     pnlOverview->setObjectName(QStringLiteral("pnlOverview"));
+    scrOverview->setWidget(pnlOverview);
     pnlOverview->setAutoFillBackground(true);
     pnlTitle = new QLabel(QStringLiteral("Überblick über die 5 Arbeitsbereiche in KeloProfessional"), pnlOverview);
     pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
@@ -661,8 +670,10 @@ void TfmNavigator::Relayout()
     FLayingOut = true;
     const double M = Vergroesserung();
     const int Rand = 5;
-    pnlOverview->setGeometry(rect());
-    const int W = std::max(1, width() - 2 * Rand);
+    scrOverview->setGeometry(rect());
+    pnlOverview->resize(size());
+    const int Rollbalken = scrOverview->verticalScrollBar()->sizeHint().width();
+    int W = std::max(1, width() - 2 * Rand);
     const int TitelHoehe = Aufgerundet(46 * M);
 
     const auto Spalte = [&](QWidget *Column, QLabel *Title, int Breite, int TitleHoehe) {
@@ -709,9 +720,16 @@ void TfmNavigator::Relayout()
         pnlPraxis->move(Rand + TheorieBreite, Y);
     } else {
         setMinimumHeight(0);
-        setMinimumWidth(Spaltenbreite() + 2 * Rand);
-        const int Theorie = Spalte(pnlTheorie, pnlTheorieTitle, W, TitelHoehe);
-        Spalte(pnlPraxis, pnlPraxisTitle, W, TitelHoehe);
+        setMinimumWidth(Spaltenbreite() + 2 * Rand + Rollbalken);
+        int Theorie = Spalte(pnlTheorie, pnlTheorieTitle, W, TitelHoehe);
+        int Praxis = Spalte(pnlPraxis, pnlPraxisTitle, W, TitelHoehe);
+        if (2 * Rand + Theorie + Praxis > height()) {
+            // Taller than the side: laid out again beside the scroll bar.
+            W = std::max(1, width() - 2 * Rand - Rollbalken);
+            Theorie = Spalte(pnlTheorie, pnlTheorieTitle, W, TitelHoehe);
+            Praxis = Spalte(pnlPraxis, pnlPraxisTitle, W, TitelHoehe);
+            pnlOverview->resize(width() - Rollbalken, 2 * Rand + Theorie + Praxis);
+        }
         pnlTheorie->move(Rand, Rand);
         pnlPraxis->move(Rand, Rand + Theorie);
     }

@@ -10,6 +10,7 @@ class QDate;
 class QLabel;
 class QTime;
 class QPlainTextEdit;
+class QScrollArea;
 class TSideDockSite;
 
 // The program's start page: the five work areas, each with a picture, a
@@ -110,6 +111,7 @@ private:
     void FollowDocking();
     void RememberHost();
 
+    QScrollArea *scrOverview = nullptr;
     QWidget *pnlOverview = nullptr;
     QLabel *pnlTitle = nullptr;
     QWidget *pnlTheorie = nullptr;

@@ -608,6 +608,16 @@ TEST_P(NavigatorGroesse, DescriptionsBreakOnlyBetweenWordsAndFitTheirField)
         }
     }
     EXPECT_GT(Beschreibungen, 0);
+    // Every link lies inside the overview, which scrolls when it is taller
+    // than the navigator: none is cut off below.
+    auto *Overview = Navigator->findChild<QWidget *>(QStringLiteral("pnlOverview"));
+    ASSERT_NE(Overview, nullptr);
+    for (QLabel *Link : Navigator->Links()) {
+        if (!Link->isVisibleTo(Navigator))
+            continue;
+        const QRect Platz(Link->mapTo(Overview, QPoint(0, 0)), Link->size());
+        EXPECT_TRUE(Overview->rect().contains(Platz)) << Link->objectName().toStdString();
+    }
     delete Navigator;
 }
 
