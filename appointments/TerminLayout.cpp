@@ -37,10 +37,14 @@ double SlotToTime(int S, int R)
     return double(S) / (StundenProTag * R);
 }
 
+int ZeitZeilen(int H0, int R)
+{
+    return (StundenProTag - H0) * R;
+}
+
 int RowToSlot(int Row, int FixedRows, int H0, int R)
 {
-    const int Slots = StundenProTag * R;
-    return (((H0 * R + (Row - FixedRows)) % Slots) + Slots) % Slots;
+    return std::clamp(H0 * R + (Row - FixedRows), 0, StundenProTag * R - 1);
 }
 
 void SlotRows(double Anfang, double Ende, int R, int &Top, int &Bottom)
@@ -147,11 +151,15 @@ TBox BoxRect(const TTerminData &Entry, int Wc, const TGeometry &G)
     }
     const int ColumnLeft = G.W0 + (Entry.Col - 1) * G.W1;
     const int S0 = G.H0 * G.R;
+    // The day starts at H0: what lies wholly before it is shown in the first
+    // row instead of nowhere, so that no appointment of the day is hidden.
+    const int TopRow = Entry.BottomRow <= S0 ? S0 : Entry.TopRow;
+    const int BottomRow = Entry.BottomRow <= S0 ? S0 + 1 : Entry.BottomRow;
     TBox B;
     B.Left = ColumnLeft + (Wc / Count) * Lane;
     B.Right = std::max(B.Left, B.Left + Wc * Period / Count - 3);
-    B.Top = (Entry.TopRow - S0) * G.RowHeight + G.ViewTop;
-    B.Bottom = (Entry.BottomRow - S0) * G.RowHeight + G.ViewTop;
+    B.Top = (TopRow - S0) * G.RowHeight + G.ViewTop;
+    B.Bottom = (BottomRow - S0) * G.RowHeight + G.ViewTop;
     return B;
 }
 

@@ -55,7 +55,10 @@ QTime Uhrzeit(double Fraction);
 // Round(t · 24 · R), halves to the even slot.
 int TimeToSlot(double T, int R);
 double SlotToTime(int S, int R);
-// The slot a time row of the grid shows; rows wrap over midnight.
+// The time rows of a day: from the first hour H0 to midnight, in order.
+int ZeitZeilen(int H0, int R);
+// The slot a time row of the grid shows: the first time row shows the first
+// slot of H0, the last one the last slot before midnight.
 int RowToSlot(int Row, int FixedRows, int H0, int R);
 
 // First and last slot row of a span: TopRow and BottomRow of TimeToSlot,

@@ -606,7 +606,9 @@ void TfmTermine::DoNotify(TMessage &Message)
 {
     if (MessageKey(Message.WParam) == MK_NONE && Message.LParam == NC_DISPLAYCHANGED)
         ApplyImages();
-    if (Message.LParam == NC_GRIDROWSCHANGED && FActiveObjects == FDVObjects.get()) {
+    // The hour column and the rows take the display size's measures.
+    if ((Message.LParam == NC_GRIDROWSCHANGED || Message.LParam == NC_DISPLAYCHANGED)
+        && FActiveObjects == FDVObjects.get()) {
         FDVObjects->Rebuild();
         Load();
         PanelResize();

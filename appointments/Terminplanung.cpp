@@ -5,6 +5,7 @@
 #include "core/ADODaten.h"
 #include "core/KeloDateTime.h"
 #include "core/KeloMessages.h"
+#include "core/StdRegistry.h"
 #include "framework/BMTabSet.h"
 #include "framework/Bilder.h"
 #include "framework/ComponentTexts.h"
@@ -115,6 +116,21 @@ int TfmTerminplanung::DatumsSchluessel(const QDate &Date)
 QDate TfmTerminplanung::SchluesselDatum(int Key)
 {
     return KeloDateTime::toDate(double(Key));
+}
+
+void TfmTerminplanung::SaveShownState(TStdRegistry &Registry)
+{
+    if (FDockForms)
+        Registry.WriteInteger(QStringLiteral("Ansicht"), int(FDockForms->View()));
+}
+
+void TfmTerminplanung::LoadShownState(const TStdRegistry &Registry)
+{
+    // The view (day, working week, week, month) comes back; the date is
+    // today's, as at every opening.
+    const int Ansicht = Registry.ReadIntegerDef(QStringLiteral("Ansicht"), int(vsDaily));
+    if (FDockForms && Ansicht >= int(vsDaily) && Ansicht <= int(vsMonthly))
+        FDockForms->SetView(TTermineStates(Ansicht));
 }
 
 void TfmTerminplanung::mcTerminkalenderClick()

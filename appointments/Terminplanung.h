@@ -43,6 +43,8 @@ public:
 protected:
     void DoNotify(TMessage &Message) override;
     void DoShowObject(TMessage &Message) override;
+    void SaveShownState(TStdRegistry &Registry) override;
+    void LoadShownState(const TStdRegistry &Registry) override;
 
 private:
     void ShowBookmarkState();

@@ -36,6 +36,18 @@ QFont Schrift(const char *Familie, int Punkte, bool Fett)
     return F;
 }
 
+// The magnification of the display size ("Klein" 1.0).
+double Vergroesserung()
+{
+    return BilderModule() ? BilderModule()->Magnification() : 1.0;
+}
+
+int Aufgerundet(double Wert)
+{
+    // A design size times the magnification, never one more by a rounding error.
+    return int(std::ceil(Wert - 1e-9));
+}
+
 void Linie(QPainter &C, const QColor &Farbe, int X1, int Y1, int X2, int Y2)
 {
     C.setPen(Farbe);
@@ -165,19 +177,44 @@ void TDVObjects::SetView(TTermineStates Value)
     FH0 = std::clamp(Anzeige.Tagesanfang, 0, 23);
     FDayColumns = Value == vsDaily ? 1 : Value == vsWorkingWeekly ? 5 : 7;
     TTimerGrid &G = *FTimerGrid;
+    const TStundenspalte Spalte = Stundenspalte(FR, Vergroesserung());
     G.SetColCount(FDayColumns + 1);
-    G.SetRowCount(StundenProTag * FR + 2);
+    G.SetRowCount(ZeitZeilen(FH0, FR) + 2);
     G.SetFixedCols(1);
     G.SetFixedRows(2);
+    G.SetDefaultRowHeight(Spalte.Zeilenhoehe);
     G.ResetSizes();
     FTop = 2 * G.DefaultRowHeight();
-    FViewHeight = StundenProTag * FR * G.DefaultRowHeight();
+    FViewHeight = ZeitZeilen(FH0, FR) * G.DefaultRowHeight();
     FViewTop = FTop;
     G.SetVerticalScrollBar(true);
-    G.SetColWidth(0, G.DefaultColWidth());
+    G.SetColWidth(0, std::max(G.DefaultColWidth(), Spalte.Breite));
     G.SetTopRow(G.FixedRows());
     PrepareColumns();
     Hook();
+}
+
+TStundenspalte Stundenspalte(int R, double M)
+{
+    R = std::max(1, R);
+    TStundenspalte S;
+    S.Stunde = Schrift("Bookman Old Style", int(std::lround(14 * M)), true);
+    S.Minuten = Schrift("Bookman Old Style", int(std::lround(8 * M)), true);
+    const QFontMetrics Stunde(S.Stunde), Minuten(S.Minuten);
+    int Breiteste = 0;
+    for (int H = 0; H < StundenProTag; ++H)
+        Breiteste = std::max(Breiteste, Stunde.horizontalAdvance(QStringLiteral("%1").arg(H, 2, 10, QLatin1Char('0'))));
+    S.StundePos = QPoint(2, 0);
+    // The minutes stand in the right half of the column, as designed, unless
+    // the hour reaches into it.
+    const int DesignBreite = Aufgerundet(60 * M);
+    S.MinutenPos = QPoint(std::max(DesignBreite / 2 + 2, S.StundePos.x() + Breiteste + 2), 2);
+    // One pixel more for the line at the column's right edge.
+    S.Breite = std::max(DesignBreite, S.MinutenPos.x() + Minuten.horizontalAdvance(QStringLiteral("00")) + 3);
+    // An hour's rows hold the label above the line that ends the hour.
+    const int Beschriftung = std::max(S.StundePos.y() + Stunde.height(), S.MinutenPos.y() + Minuten.height()) + 1;
+    S.Zeilenhoehe = std::max(Aufgerundet(18 * M), (Beschriftung + R - 1) / R);
+    return S;
 }
 
 void TDVObjects::Rebuild()
@@ -382,15 +419,23 @@ void TDVObjects::DrawCell(TTimerGrid *Sender, int ACol, int ARow, const QRect &R
             Linie(C, clGrau, Right - 1, Bottom - 1, (Left + Right) / 2, Bottom - 1);
         else
             Linie(C, clGrau, Left, Bottom - 1, Right, Bottom - 1);
-        if (ARow >= 2 && (ARow - 2) % FR == 0) {
-            const int Stunde = ((ARow - 2) / FR + FH0) % StundenProTag;
+        if (ARow >= 2) {
+            // Each row of an hour paints its part of the hour's label, so the
+            // label may be taller than one row.
+            const TStundenspalte Spalte = Stundenspalte(FR, Vergroesserung());
+            const int Block = Top - ((ARow - 2) % FR) * (Bottom - Top);
+            const QString Stunde = QStringLiteral("%1").arg(HourOfRow(ARow), 2, 10, QLatin1Char('0'));
+            C.save();
+            C.setClipRect(Rect);
             C.setPen(Qt::black);
-            C.setFont(Schrift("Bookman Old Style", 14, true));
-            const QString Text = QStringLiteral("%1").arg(Stunde, 2, 10, QLatin1Char('0'));
-            C.drawText(QRect(Left + 2, Top, Right - Left, Bottom - Top + 12), Qt::AlignLeft | Qt::AlignTop, Text);
-            C.setFont(Schrift("Bookman Old Style", 8, true));
-            C.drawText(QRect((Left + Right) / 2 + 2, Top + 2, Right - Left, Bottom - Top), Qt::AlignLeft | Qt::AlignTop,
+            C.setFont(Spalte.Stunde);
+            C.drawText(QPoint(Left + Spalte.StundePos.x(), Block + Spalte.StundePos.y() + QFontMetrics(Spalte.Stunde).ascent()),
+                       Stunde);
+            C.setFont(Spalte.Minuten);
+            C.drawText(QPoint(Left + Spalte.MinutenPos.x(),
+                              Block + Spalte.MinutenPos.y() + QFontMetrics(Spalte.Minuten).ascent()),
                        QStringLiteral("00"));
+            C.restore();
         }
         return;
     }
@@ -402,8 +447,15 @@ void TDVObjects::DrawCell(TTimerGrid *Sender, int ACol, int ARow, const QRect &R
         QString Text;
         GetCellText(ACol, ARow, Text);
         C.setPen(Qt::black);
-        C.setFont(Schrift("Tahoma", 8, false));
-        C.drawText(Rect, Qt::AlignCenter, Name + QStringLiteral(", ") + Text);
+        C.setFont(Schrift("Tahoma", int(std::lround(8 * Vergroesserung())), false));
+        // A column too narrow for the whole date shows it shorter rather than cut.
+        const QFontMetrics Masse(C.font());
+        const QString Kurz = D.isValid() ? D.toString(QStringLiteral("dd.MM.")) : Text;
+        QString Kopf = Name + QStringLiteral(", ") + Text;
+        for (const QString &Kuerzer : {Name + QStringLiteral(", ") + Kurz, Kurz})
+            if (Masse.horizontalAdvance(Kopf) > Rect.width() - 2)
+                Kopf = Kuerzer;
+        C.drawText(Rect, Qt::AlignCenter, Kopf);
         Linie(C, Qt::white, Left, Top, Left, Bottom - 1);
         Linie(C, Qt::white, Left, Top, Right - 1, Top);
         Linie(C, clGrau, Right - 1, Top, Right - 1, Bottom - 1);
@@ -446,16 +498,6 @@ void TDVObjects::ComputeRects()
     }
 }
 
-bool TDVObjects::WrappedRect(const TTerminData &Entry, TBox &Wrapped) const
-{
-    if (Entry.Rect.Top >= FViewTop)
-        return false;
-    Wrapped = Entry.Rect;
-    Wrapped.Top += FViewHeight;
-    Wrapped.Bottom += FViewHeight;
-    return true;
-}
-
 bool TDVObjects::Visible(const TBox &Box) const
 {
     return !(Box.Top > FTimerGrid->ClientHeight() || Box.Bottom < FTop);
@@ -476,12 +518,8 @@ void TDVObjects::GridPaint(TTimerGrid *Sender)
         return;
     ComputeRects();
     for (int Col = 1; Col < int(FColumns.size()); ++Col)
-        for (auto &E : FColumns[size_t(Col)]) {
-            TBox Wrapped;
-            if (WrappedRect(*E, Wrapped))
-                DrawBox(*Canvas, *E, Wrapped);
+        for (auto &E : FColumns[size_t(Col)])
             DrawBox(*Canvas, *E, E->Rect);
-        }
 }
 
 void TDVObjects::DrawBox(QPainter &C, const TTerminData &Entry, const TBox &Box)
@@ -509,7 +547,7 @@ void TDVObjects::DrawBox(QPainter &C, const TTerminData &Entry, const TBox &Box)
     const int TextLeft = B.Left + 24, TextRight = B.Right - 2;
     if (TextRight > TextLeft) {
         C.save();
-        const QFont Font = Schrift("Tahoma", 7, true);
+        const QFont Font = Schrift("Tahoma", int(std::lround(7 * Vergroesserung())), true);
         C.setFont(Font);
         C.setPen(Ausgeschnitten ? clGrau : QColor(Qt::black));
         const int LineHeight = QFontMetrics(Font).height();
@@ -587,11 +625,9 @@ std::vector<PTerminData> TDVObjects::TermineAt(int X, int Y)
     };
     ComputeRects();
     for (int Col = 1; Col < int(FColumns.size()); ++Col)
-        for (auto &E : FColumns[size_t(Col)]) {
-            TBox Wrapped;
-            if ((WrappedRect(*E, Wrapped) && Hits(Wrapped)) || Hits(E->Rect))
+        for (auto &E : FColumns[size_t(Col)])
+            if (Hits(E->Rect))
                 Result.push_back(E.get());
-        }
     return Result;
 }
 
@@ -607,8 +643,6 @@ int TDVObjects::HitTest(int X, int Y, const TTerminData *Entry)
     if (!Entry)
         return 0;
     ComputeRects();
-    TBox Wrapped;
-    const bool HasWrapped = WrappedRect(*Entry, Wrapped);
     if (Entry->Enabled) {
         auto Edge = [&](const TBox &Box) {
             const TBox B = Clipped(Box);
@@ -618,15 +652,10 @@ int TDVObjects::HitTest(int X, int Y, const TTerminData *Entry)
                 FAction = maSizeEnd;
         };
         Edge(Entry->Rect);
-        if (FAction == maNone && HasWrapped)
-            Edge(Wrapped);
         if (FAction != maNone)
             return crSizeNS;
     }
-    // The rectangle the point lies in: the wrapped copy when it holds the point.
-    TBox Box = Entry->Rect;
-    if (HasWrapped && Wrapped.Top - 1 <= Y && Y < Wrapped.Bottom)
-        Box = Wrapped;
+    const TBox Box = Entry->Rect;
     if (Y >= RowsEnd())
         return 0;
     const int Width = Box.Right - Box.Left;
@@ -780,8 +809,10 @@ void TDVObjects::PanelResize(QWidget *Panel)
 {
     if (FDayColumns <= 0)
         return;
-    const int W = (Panel->width() - 25 - 60) / FDayColumns;
-    FTimerGrid->SetColWidth(0, 60);
+    // The hour column keeps the width its labels need at this size.
+    const int W0 = std::max(60, Stundenspalte(FR, Vergroesserung()).Breite);
+    const int W = (Panel->width() - 25 - W0) / FDayColumns;
+    FTimerGrid->SetColWidth(0, W0);
     for (int C = 1; C <= FDayColumns; ++C)
         FTimerGrid->SetColWidth(C, std::max(0, W));
 }

@@ -4,6 +4,8 @@
 #include "appointments/TimerGrid.h"
 
 #include <QDate>
+#include <QFont>
+#include <QPoint>
 #include <QPixmap>
 
 #include <array>
@@ -113,6 +115,8 @@ public:
     // Sets Action for the point over Entry and returns the cursor number.
     int HitTest(int X, int Y, const TTerminData *Entry);
     int RowToSlot(int Row) const;
+    // The hour a time row belongs to (H0 in the first rows, 23 in the last ones).
+    int HourOfRow(int Row) const { return RowToSlot(Row) / FR; }
     int TimeToSlot(double T) const { return TerminRaster::TimeToSlot(T, FR); }
     double SlotToTime(int S) const { return TerminRaster::SlotToTime(S, FR); }
     void TerminColumns(const TEinzelterminData &Data, int &FirstCol, int &LastCol);
@@ -152,8 +156,6 @@ public:
     int Top() const { return FTop; }
     // y where the last time row ends (scrolling included).
     int RowsEnd() const { return FViewTop + FViewHeight; }
-    // The box moved down by a day's rows, when the box starts above the first time row.
-    bool WrappedRect(const TTerminData &Entry, TBox &Wrapped) const;
     bool Visible(const TBox &Box) const;
     TBox Clipped(const TBox &Box) const;
 
@@ -184,6 +186,22 @@ private:
     std::vector<QDate> FDates;  // index = grid column
     std::vector<std::vector<std::unique_ptr<TTerminData>>> FColumns;
 };
+
+// The hour column of the day views at a display size: the hour ("08") in
+// large figures and its minutes ("00") small beside it at the top of each
+// hour's block of rows. The column and the rows are made large enough that
+// both texts fit whole at every rhythm.
+struct TStundenspalte
+{
+    QFont Stunde;
+    QFont Minuten;
+    int Breite = 60;       // width of column 0
+    int Zeilenhoehe = 18;  // height of every time row
+    QPoint StundePos;      // top left of the hour text within its hour's block
+    QPoint MinutenPos;     // top left of the minutes, right of the widest hour
+};
+// R slots per hour at magnification M (1.0 for "Klein").
+TStundenspalte Stundenspalte(int R, double M);
 
 // The month view: one cell per day with the time booked on it.
 class TMVObjects : public TTimerObjects

@@ -511,6 +511,34 @@ void TfmRechnungswesen::SendFilter(const QString &Filter)
     SendHost(MakeWParam(MK_ABRECHNUNGSTEXT, MA_SHOW), RecordParam(&Text));
 }
 
+void TfmRechnungswesen::SaveShownState(TStdRegistry &Registry)
+{
+    Registry.WriteInteger(QStringLiteral("Seite"), tabsRechnungswesen->currentIndex());
+    Registry.WriteInteger(QStringLiteral("Auswahl"), int(FAuswahl));
+    const QTreeWidgetItem *Knoten = trvRechnungswesen->currentItem();
+    Registry.WriteInteger(QStringLiteral("RechnungsID"), FRechnungsID);
+    Registry.WriteInteger(QStringLiteral("PatientenID"), Knoten ? Rechnungsbaum::PatientenID(Knoten) : 0);
+}
+
+void TfmRechnungswesen::LoadShownState(const TStdRegistry &Registry)
+{
+    // "Ausstehende" means the invoices made from now on, which a new start
+    // begins afresh; the other two selections come back as they were.
+    if (Registry.ReadIntegerDef(QStringLiteral("Auswahl"), 0) == int(TAuswahl::Offene) && FAuswahl != TAuswahl::Offene)
+        WaehleAuswahl(TAuswahl::Offene, true);
+    const int RechnungsID = Registry.ReadIntegerDef(QStringLiteral("RechnungsID"), 0);
+    const int PatientenID = Registry.ReadIntegerDef(QStringLiteral("PatientenID"), 0);
+    QTreeWidgetItem *Knoten = RechnungsID > 0 ? FBaum->RechnungsKnoten(RechnungsID)
+                              : PatientenID > 0 ? FBaum->PatientKnoten(PatientenID)
+                                                : nullptr;
+    // An invoice or patient gone since leaves the first node selected.
+    if (Knoten && Knoten != trvRechnungswesen->currentItem())
+        SelectTreeNode(Knoten);
+    const int Seite = Registry.ReadIntegerDef(QStringLiteral("Seite"), 0);
+    if (Seite > 0 && Seite < tabsRechnungswesen->count())
+        tabsRechnungswesen->setCurrentIndex(Seite);
+}
+
 void TfmRechnungswesen::SelectFirst()
 {
     if (trvRechnungswesen->topLevelItemCount() > 0)

@@ -116,6 +116,8 @@ protected:
     void DoChanged(TMessage &Message) override;
     void FreePageData(void *Data) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void SaveShownState(TStdRegistry &Registry) override;
+    void LoadShownState(const TStdRegistry &Registry) override;
 
 private:
     struct TPageData

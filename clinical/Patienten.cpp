@@ -9,6 +9,7 @@
 #include "core/ADOQuery.h"
 #include "core/ComponentNames.h"
 #include "core/DatenHelfer.h"
+#include "core/StdRegistry.h"
 #include "framework/BMTabSet.h"
 #include "framework/Bilder.h"
 #include "framework/KeloTCMControls.h"
@@ -201,6 +202,23 @@ TfmPatienten::TfmPatienten(QWidget *Owner, const QString &SettingsFile)
     if (FPatientenID > 0)
         PatientClicked();
     FinishCreation();
+}
+
+void TfmPatienten::SaveShownState(TStdRegistry &Registry)
+{
+    Registry.WriteInteger(QStringLiteral("Seite"), pgcForm->currentIndex());
+    Registry.WriteInteger(QStringLiteral("PatientenID"), FPatientenID);
+}
+
+void TfmPatienten::LoadShownState(const TStdRegistry &Registry)
+{
+    // A patient deleted since keeps the first patient the tree selected.
+    const int ID = Registry.ReadIntegerDef(QStringLiteral("PatientenID"), 0);
+    if (ID > 0 && ID != FPatientenID)
+        SelectPatient(ID);
+    const int Seite = Registry.ReadIntegerDef(QStringLiteral("Seite"), 0);
+    if (Seite > 0 && Seite < pgcForm->count() && pgcForm->isTabEnabled(Seite))
+        pgcForm->setCurrentIndex(Seite);
 }
 
 TfmPatienten::~TfmPatienten()

@@ -75,6 +75,8 @@ protected:
     void DoChanged(TMessage &Message) override;
     void DoDeleted(TMessage &Message) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void SaveShownState(TStdRegistry &Registry) override;
+    void LoadShownState(const TStdRegistry &Registry) override;
 
 private:
     void PageClicked(int Seite);

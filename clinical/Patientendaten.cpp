@@ -169,6 +169,10 @@ void TfmPatientendaten::ApplyImages()
         return;
     Bilder->SetComponents(this, 8);
     laRecordCount->setMinimumWidth(qRound(26 * Bilder->Magnification()));
+    // Every tool stays on the bar at every display size: the window is never
+    // narrower than the bar, rather than hiding tools behind "»".
+    dcbPatientendaten->setMinimumWidth(0);
+    dcbPatientendaten->setMinimumWidth(dcbPatientendaten->sizeHint().width());
 }
 
 void TfmPatientendaten::UpdateCaption()

@@ -152,7 +152,8 @@ private:
             window = subWindow;
         const Qt::WindowStates state = window->windowState();
         window->setWindowState(state & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-        window->resize(FBilder.Scaled(637), FBilder.Scaled(409));
+        // Never smaller than the window's controls need at this size.
+        window->resize(QSize(FBilder.Scaled(637), FBilder.Scaled(409)).expandedTo(window->minimumSizeHint()));
         window->setWindowState(state);
     }
 

@@ -214,7 +214,25 @@ void TSideDockSite::Refresh()
     if (Wanted == FExpanded)
         return;
     FExpanded = Wanted;
-    SetExtent(Wanted ? DockedExtent() : EmptyExtent, Wanted);
+    SetExtent(Wanted ? std::max(DockedExtent(), FormsMinimum()) : EmptyExtent, Wanted);
+}
+
+int TSideDockSite::FormsMinimum() const
+{
+    int Minimum = 0;
+    for (const QPointer<QWidget> &F : FForms)
+        if (F && !F->isHidden())
+            Minimum = std::max(Minimum, Horizontal() ? F->minimumHeight() : F->minimumWidth());
+    return Minimum;
+}
+
+void TSideDockSite::Fit()
+{
+    if (!FExpanded)
+        return;
+    const int Minimum = FormsMinimum();
+    if (Extent() < Minimum)
+        SetExtent(Minimum, true);
 }
 
 void TSideDockSite::SetExtent(int Extent, bool Resizable)

@@ -83,6 +83,11 @@ public:
     // The splitter handle that resizes this site (nullptr outside a splitter).
     QWidget *SplitterHandle() const;
 
+    // Widens (or heightens) an opened site to the minimum size of its
+    // docked forms when that is more than it has; a form calls it after its
+    // minimum grew (a larger display size).
+    void Fit();
+
 signals:
     void FormDocked(QWidget *Form);
     void FormUndocked(QWidget *Form);
@@ -96,6 +101,8 @@ private:
     void FormDestroyed(QObject *Form);
     void Refresh();
     void SetExtent(int Extent, bool Resizable);
+    // The largest minimum width (height for the bottom) of the visible forms.
+    int FormsMinimum() const;
     int VisibleFormCount() const;
 
     TDockEdge FEdge;

@@ -644,6 +644,11 @@ void THostForm::FinishCreation()
         return;
     TSearchForm::FinishCreation();
     LoadPlacement();
+    {
+        TStdRegistry Registry(PlacementSettingsFile());
+        if (Registry.OpenKey(FSettingsKey, false) && Registry.ValueExists(QStringLiteral("Status")))
+            LoadShownState(Registry);
+    }
     SendMessage(MessageMainWindow(), WM_HOSTNOTIFY, HN_HOSTCREATED, reinterpret_cast<LPARAM>(this));
 }
 
@@ -708,6 +713,7 @@ void THostForm::SavePlacement()
         for (QSplitter *Splitter : Splitters())
             Registry.WriteInteger(Splitter->objectName() + QStringLiteral("_Splitposition"),
                                   GetSplitterPosition(Splitter));
+        SaveShownState(Registry);
         if (ApplicationTerminating())
             Registry.WriteBool(QStringLiteral("Aktiv"), true);
     } catch (const ESettingsWriteError &) {

@@ -34,6 +34,7 @@ class QMenu;
 class QMdiSubWindow;
 class QSplitter;
 class THostForm;
+class TStdRegistry;
 
 // Anything that answers the private window messages: the framework forms and
 // the main window.
@@ -321,6 +322,13 @@ public:
 
 protected:
     virtual void FreePageData(void *) {}
+    // What the window shows (its page, its record) is kept in the window's
+    // settings key beside its placement, so that it comes back on it after a
+    // restart. Save writes into the opened key; Load runs once at the end of
+    // the creation, only when the key holds a saved window, and must fall
+    // back to the window's first record when the saved one no longer exists.
+    virtual void SaveShownState(TStdRegistry &) {}
+    virtual void LoadShownState(const TStdRegistry &) {}
 
     void FinishCreation() override;
     void closeEvent(QCloseEvent *Event) override;

@@ -14,6 +14,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QTime>
 
 #include <array>
@@ -155,8 +159,16 @@ TfmNavigator::TfmNavigator(QWidget *Owner) : THostForm(Owner, QStringLiteral("Na
     // Automatic dragging into the main window's side dock sites.
     new TDockDragger(this);
 
-    pnlOverview = new QWidget(this);
+    // Docked at a large display size the groups are taller than the side:
+    // the overview then scrolls instead of cutting the lower groups off.
+    scrOverview = new QScrollArea(this);
+    scrOverview->setObjectName(QStringLiteral("scrOverview"));
+    scrOverview->setFrameShape(QFrame::NoFrame);
+    scrOverview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrOverview->setWidgetResizable(false);
+    pnlOverview = new QWidget;
     pnlOverview->setObjectName(QStringLiteral("pnlOverview"));
+    scrOverview->setWidget(pnlOverview);
     pnlOverview->setAutoFillBackground(true);
     pnlTitle = new QLabel(QStringLiteral("Überblick über die 5 Arbeitsbereiche in KeloProfessional"), pnlOverview);
     pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
@@ -263,6 +275,9 @@ TfmNavigator::TGruppe *TfmNavigator::AddGroup(QWidget *Column, const QString &Na
         G->Description->setReadOnly(true);
         G->Description->setFrameShape(QFrame::NoFrame);
         G->Description->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        // Lines break between words only; the column is made wide enough for
+        // the longest word (Spaltenbreite).
+        G->Description->setWordWrapMode(QTextOption::WordWrap);
         G->Description->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         G->Description->setFocusPolicy(Qt::NoFocus);
         G->Description->viewport()->setAutoFillBackground(false);
@@ -616,6 +631,32 @@ int TfmNavigator::GroupHeight(TGruppe &Group, int Width)
     return Hoehe;
 }
 
+int TfmNavigator::Spaltenbreite() const
+{
+    int Breite = 0;
+    for (const TGruppe *G : FGroups) {
+        int Inhalt = QFontMetrics(G->Caption->font()).horizontalAdvance(G->Caption->text());
+        if (G->Description) {
+            const QFontMetrics Schrift(G->Description->font());
+            const QStringList Woerter = G->Description->toPlainText().split(QRegularExpression(QStringLiteral("\\s+")),
+                                                                            Qt::SkipEmptyParts);
+            int Wort = 0;
+            for (const QString &W : Woerter)
+                Wort = std::max(Wort, Schrift.horizontalAdvance(W));
+            // The text's margins on both sides, the cursor's pixel and the
+            // scroll bar the description shows when it has more lines.
+            const int Raender = int(std::ceil(2 * G->Description->document()->documentMargin())) + 2
+                                + G->Description->verticalScrollBar()->sizeHint().width();
+            Inhalt = std::max(Inhalt, Wort + Raender);
+        }
+        for (const QLabel *L : G->Links)
+            Inhalt = std::max(Inhalt, L->sizeHint().width());
+        const int Einzug = G->Picture->width() + Aufgerundet(4 * Vergroesserung());
+        Breite = std::max(Breite, Einzug + Inhalt);
+    }
+    return Breite;
+}
+
 void TfmNavigator::resizeEvent(QResizeEvent *Event)
 {
     THostForm::resizeEvent(Event);
@@ -629,8 +670,10 @@ void TfmNavigator::Relayout()
     FLayingOut = true;
     const double M = Vergroesserung();
     const int Rand = 5;
-    pnlOverview->setGeometry(rect());
-    const int W = std::max(1, width() - 2 * Rand);
+    scrOverview->setGeometry(rect());
+    pnlOverview->resize(size());
+    const int Rollbalken = scrOverview->verticalScrollBar()->sizeHint().width();
+    int W = std::max(1, width() - 2 * Rand);
     const int TitelHoehe = Aufgerundet(46 * M);
 
     const auto Spalte = [&](QWidget *Column, QLabel *Title, int Breite, int TitleHoehe) {
@@ -665,6 +708,7 @@ void TfmNavigator::Relayout()
         // titles take J + 49 and J + 45 with the borders, so the height stays put.
         const int Mindesthoehe = std::max(Praxis, Theorie) + 94 + 3 * 10;
         setMinimumHeight(Mindesthoehe);
+        setMinimumWidth(2 * Spaltenbreite() + 2 * Rand);
         const int J = (height() - Praxis - 94) / 3;
         const int Haupttitel = J >= 1 ? J + 49 : TitelHoehe;
         const int Spaltentitel = J >= 1 ? J + 45 : TitelHoehe;
@@ -676,10 +720,21 @@ void TfmNavigator::Relayout()
         pnlPraxis->move(Rand + TheorieBreite, Y);
     } else {
         setMinimumHeight(0);
-        const int Theorie = Spalte(pnlTheorie, pnlTheorieTitle, W, TitelHoehe);
-        Spalte(pnlPraxis, pnlPraxisTitle, W, TitelHoehe);
+        setMinimumWidth(Spaltenbreite() + 2 * Rand + Rollbalken);
+        int Theorie = Spalte(pnlTheorie, pnlTheorieTitle, W, TitelHoehe);
+        int Praxis = Spalte(pnlPraxis, pnlPraxisTitle, W, TitelHoehe);
+        if (2 * Rand + Theorie + Praxis > height()) {
+            // Taller than the side: laid out again beside the scroll bar.
+            W = std::max(1, width() - 2 * Rand - Rollbalken);
+            Theorie = Spalte(pnlTheorie, pnlTheorieTitle, W, TitelHoehe);
+            Praxis = Spalte(pnlPraxis, pnlPraxisTitle, W, TitelHoehe);
+            pnlOverview->resize(width() - Rollbalken, 2 * Rand + Theorie + Praxis);
+        }
         pnlTheorie->move(Rand, Rand);
         pnlPraxis->move(Rand, Rand + Theorie);
     }
     FLayingOut = false;
+    // Docked, the side takes the width the columns need.
+    if (TSideDockSite *Site = TSideDockSite::SiteOf(this))
+        Site->Fit();
 }

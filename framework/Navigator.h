@@ -10,6 +10,7 @@ class QDate;
 class QLabel;
 class QTime;
 class QPlainTextEdit;
+class QScrollArea;
 class TSideDockSite;
 
 // The program's start page: the five work areas, each with a picture, a
@@ -69,6 +70,10 @@ public:
     // The floating or docked look, then the layout.
     void ApplyLook();
     void Relayout();
+    // The narrowest column that shows every group without breaking a word:
+    // the picture column, then the longest word of a description, the widest
+    // link and the widest caption.
+    int Spaltenbreite() const;
 
     void SavePlacement() override;
 
@@ -106,6 +111,7 @@ private:
     void FollowDocking();
     void RememberHost();
 
+    QScrollArea *scrOverview = nullptr;
     QWidget *pnlOverview = nullptr;
     QLabel *pnlTitle = nullptr;
     QWidget *pnlTheorie = nullptr;

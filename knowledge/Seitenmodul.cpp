@@ -3,6 +3,7 @@
 #include "core/ADODaten.h"
 #include "core/KeloMessages.h"
 #include "core/MessageDialog.h"
+#include "core/StdRegistry.h"
 #include "framework/BMTabSet.h"
 #include "framework/Bilder.h"
 #include "framework/ComponentTexts.h"
@@ -555,6 +556,22 @@ void TfmSeitenmodul::LoadContents()
     }
     trvVerzeichnis->expandToDepth(0);
     trvVerzeichnis->setUpdatesEnabled(true);
+}
+
+void TfmSeitenmodul::SaveShownState(TStdRegistry &Registry)
+{
+    Registry.WriteInteger(QStringLiteral("Seite"), pgcForm->currentIndex());
+    Registry.WriteInteger(QStringLiteral("Knoten"), SelectedKey());
+}
+
+void TfmSeitenmodul::LoadShownState(const TStdRegistry &Registry)
+{
+    // A page no longer in the outline leaves the first page shown.
+    if (const int Key = Registry.ReadIntegerDef(QStringLiteral("Knoten"), 0); Key > 0 && Key != SelectedKey())
+        SelectNode(Key);
+    const int Seite = Registry.ReadIntegerDef(QStringLiteral("Seite"), 0);
+    if (Seite > 0 && Seite < pgcForm->count())
+        pgcForm->setCurrentIndex(Seite);
 }
 
 int TfmSeitenmodul::SelectedKey() const

@@ -140,6 +140,8 @@ protected:
     void DoShowObject(TMessage &Message) override;
     void DoNotify(TMessage &Message) override;
     void FreePageData(void *Data) override;
+    void SaveShownState(TStdRegistry &Registry) override;
+    void LoadShownState(const TStdRegistry &Registry) override;
 
 private:
     struct TPageData;

@@ -9,6 +9,7 @@
 #include "core/StdRegistry.h"
 #include "framework/Bilder.h"
 #include "framework/ComponentTexts.h"
+#include "framework/KeloAnzeige.h"
 #include "framework/KeloDBCtrls.h"
 #include "framework/KeloDialogs.h"
 #include "framework/KeloDockSites.h"
@@ -72,17 +73,20 @@ struct TModulText
     const char *MenuCaption;
     const char *Hint;
     int Image;
+    // The design caption of the module's window, which names the settings
+    // key its placement and "Aktiv" are kept under.
+    const char *Fenster;
 };
 
-// Caption (settings key) and menu entry of each module, in TModul order.
+// Caption, menu entry and window (its settings key) of each module, in TModul order.
 const TModulText ModulTexte[ModulAnzahl] = {
-    {"actPatienten", "Patienten", "&Patienten", "Patientenakte öffnen", 6},
-    {"actTerminkalender", "Terminplanung", "&Terminkalender", "Terminkalender öffnen", 7},
-    {"actRechnungswesen", "Rechnungswesen", "&Rechnungswesen", "Rechnungswesen öffnen", 8},
-    {"actTutorial", "TCM-Tutorial", "TCM-T&utorial", "TCM-Tutorial öffnen", 9},
-    {"actTheorie", "TCM-Theorie", "TCM-T&heorie", "TCM-Theorie öffnen", 10},
-    {"actHilfe", "Kelo-Hilfe", "Kelo-&Hilfe", "Hilfe zu KeloProfessional öffnen", 4},
-    {"actNavigator", "Navigator", "&Navigator", "Navigator öffnen", 1},
+    {"actPatienten", "Patienten", "&Patienten", "Patientenakte öffnen", 6, "Patienten"},
+    {"actTerminkalender", "Terminplanung", "&Terminkalender", "Terminkalender öffnen", 7, "Terminkalender"},
+    {"actRechnungswesen", "Rechnungswesen", "&Rechnungswesen", "Rechnungswesen öffnen", 8, "Rechnungswesen"},
+    {"actTutorial", "TCM-Tutorial", "TCM-T&utorial", "TCM-Tutorial öffnen", 9, "Tutorial"},
+    {"actTheorie", "TCM-Theorie", "TCM-T&heorie", "TCM-Theorie öffnen", 10, "Theorie"},
+    {"actHilfe", "Kelo-Hilfe", "Kelo-&Hilfe", "Hilfe zu KeloProfessional öffnen", 4, "Hilfe"},
+    {"actNavigator", "Navigator", "&Navigator", "Navigator öffnen", 1, "Navigator"},
 };
 
 // A design size at the current display size (the image module's rounding).
@@ -272,7 +276,9 @@ QString TfmAnwendung::moduleCaption(TModul Modul)
 
 QString TfmAnwendung::activeSettingsKey(TModul Modul)
 {
-    return QStringLiteral("Eigenschaften\\") + moduleCaption(Modul);
+    // The key the module's window itself writes "Aktiv" into when the
+    // program ends, so that it is found again at the next start.
+    return QStringLiteral("Eigenschaften\\") + QString::fromUtf8(ModulTexte[static_cast<int>(Modul)].Fenster);
 }
 
 QAction *TfmAnwendung::AddAction(const QString &Name, const QString &Caption, const QString &Hint, int ImageIndex)
@@ -538,6 +544,7 @@ void TfmAnwendung::SetDisplaySize(int Value, bool Store)
     setUpdatesEnabled(false);
     if (BilderModule()) {
         BilderModule()->SetDimension(static_cast<TDimension>(Value - 1));
+        KeloAnzeige::Anwenden(*BilderModule());
         for (QAction *Action : FActions)
             if (!Action->icon().isNull()) {
                 const int Index = Action->property("kelo_image").toInt();
@@ -949,6 +956,8 @@ void TfmAnwendung::showEvent(QShowEvent *Event)
     if (FShown)
         return;
     FShown = true;
+    if (BilderModule())
+        KeloAnzeige::Anwenden(*BilderModule());
     if (displaySize() > 1) {
         ApplyToolBarSize();
         TActor::Instance().SetBalloonFontSize(BalloonFontSize(Magnification()));

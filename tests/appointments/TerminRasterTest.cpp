@@ -88,13 +88,23 @@ INSTANTIATE_TEST_SUITE_P(
         TSlotRowsCase{"WholeHour", "9:00", "10:00", 36, 40}),
     [](const ::testing::TestParamInfo<TSlotRowsCase> &Info) { return std::string(Info.param.Name); });
 
-TEST(RowToSlotTest, RowsStartAtTheFirstHourAndWrapOverMidnight)
+TEST(RowToSlotTest, RowsRunFromTheFirstHourToMidnightInOrder)
 {
+    EXPECT_EQ(ZeitZeilen(8, 4), 64);
     EXPECT_EQ(RowToSlot(2, 2, 8, 4), 32);
-    EXPECT_EQ(RowToSlot(2 + 63, 2, 8, 4), 95);
-    EXPECT_EQ(RowToSlot(2 + 64, 2, 8, 4), 0);
-    EXPECT_EQ(RowToSlot(2 + 95, 2, 8, 4), 31);
+    EXPECT_EQ(RowToSlot(2 + 63, 2, 8, 4), 95) << "the last row is the last quarter before midnight";
     EXPECT_EQ(RowToSlot(2, 2, 0, 4), 0);
+    EXPECT_EQ(ZeitZeilen(0, 2), 48);
+    for (int H0 : {0, 5, 8, 23})
+        for (int R : {1, 2, 4, 6}) {
+            int Vorher = -1;
+            for (int Row = 2; Row < 2 + ZeitZeilen(H0, R); ++Row) {
+                const int Slot = RowToSlot(Row, 2, H0, R);
+                EXPECT_EQ(Slot, Vorher < 0 ? H0 * R : Vorher + 1) << "H0 " << H0 << ", R " << R << ", row " << Row;
+                Vorher = Slot;
+            }
+            EXPECT_EQ(Vorher, 24 * R - 1) << "H0 " << H0 << ", R " << R;
+        }
 }
 
 TEST(UhrzeitTest, TheEndOfTheDayIsItsLastMillisecond)

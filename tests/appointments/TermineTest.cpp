@@ -407,11 +407,11 @@ TEST_F(TermineWindow, TheCalendarWindowShowsTheChosenDayAndKeepsBookmarks)
 TEST_F(TermineWindow, ChangedRhythmRebuildsTheRows)
 {
     auto W = open(vsDaily, Mittwoch);
-    EXPECT_EQ(W->sgTerminuebersicht->RowCount(), 98);
+    EXPECT_EQ(W->sgTerminuebersicht->RowCount(), 2 + 16 * 4) << "8:00 to midnight in quarters";
     AnzeigeEinstellungen().Rhythmus = 2;
     AnzeigeEinstellungen().Tagesanfang = 6;
     SendMessage(W.get(), WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), NC_GRIDROWSCHANGED);
-    EXPECT_EQ(W->sgTerminuebersicht->RowCount(), 50);
+    EXPECT_EQ(W->sgTerminuebersicht->RowCount(), 2 + 18 * 2) << "6:00 to midnight in halves";
     EXPECT_EQ(W->DVObjects()->RowToSlot(2), 12);
 }
 
@@ -424,13 +424,15 @@ TEST_F(TermineWindow, ADisplayChangeAppliesImagesAndTheStatusKeyWidthAgain)
     EXPECT_EQ(W->pnlStatusKey->width(), 45) << "26 pixels at the magnification 39/23, rounded up";
     EXPECT_EQ(W->hcbTermine->iconSize(), QSize(32, 32));
     EXPECT_FALSE(W->tbtnWord->icon().isNull());
+    EXPECT_EQ(W->sgTerminuebersicht->DefaultRowHeight(), 31) << "18 pixels at the magnification 39/23, rounded up";
     Bilder.SetDimension(dn16x16);
     SendMessage(W.get(), WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), NC_DISPLAYCHANGED);
     QApplication::processEvents();
     EXPECT_EQ(W->pnlStatusKey->width(), 26);
     EXPECT_EQ(W->hcbTermine->iconSize(), QSize(16, 16));
-    // Another notice leaves the grid's rows alone.
-    EXPECT_EQ(W->sgTerminuebersicht->RowCount(), 98);
+    // The rows take the small size's measures; there are as many as before.
+    EXPECT_EQ(W->sgTerminuebersicht->DefaultRowHeight(), 18);
+    EXPECT_EQ(W->sgTerminuebersicht->RowCount(), 2 + 16 * 4);
 }
 
 // --- searching ------------------------------------------------------------------------------------

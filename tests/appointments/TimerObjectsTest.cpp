@@ -26,7 +26,7 @@ TTerminData Termin(int ID, const QDate &Beginn, QTime Von, const QDate &Ende, QT
 }
 
 // A daily view whose only day column is 200 pixels wide and whose client
-// area shows all 96 quarter-hour rows (R = 4, first hour 8).
+// area shows all 64 quarter-hour rows from 8:00 to midnight (R = 4, first hour 8).
 class DayViewTest : public ::testing::Test
 {
 protected:
@@ -62,13 +62,13 @@ protected:
 TEST_F(DayViewTest, SetsUpTheGridForTheView)
 {
     EXPECT_EQ(Grid.ColCount(), 2);
-    EXPECT_EQ(Grid.RowCount(), 24 * 4 + 2);
+    EXPECT_EQ(Grid.RowCount(), 16 * 4 + 2) << "8:00 to midnight";
     EXPECT_EQ(Grid.FixedRows(), 2);
     EXPECT_EQ(Grid.FixedCols(), 1);
     EXPECT_EQ(DV.FirstDate(), Mittwoch);
     EXPECT_EQ(DV.LastDate(), Mittwoch);
     EXPECT_EQ(DV.Top(), 36);
-    EXPECT_EQ(DV.ViewHeight(), 96 * 18);
+    EXPECT_EQ(DV.ViewHeight(), 64 * 18);
     DV.SetView(vsWeekly);
     EXPECT_EQ(Grid.ColCount(), 8);
     EXPECT_EQ(DV.FirstDate(), QDate(2026, 5, 4)) << "the week starts on Monday";
@@ -130,18 +130,22 @@ INSTANTIATE_TEST_SUITE_P(
         THitCase{"ReferencedBoxBottomCannotBeSized", 100, 395, 2, maLocate, KeloCursors::crTerminDate}),
     [](const ::testing::TestParamInfo<THitCase> &Info) { return std::string(Info.param.Name); });
 
-TEST_F(DayViewTest, AnAppointmentBeforeTheFirstHourIsDrawnAtTheTopAndAgainAtTheEnd)
+// The day runs from its first hour to midnight: what begins earlier shows
+// its part from the first hour on, and what lies wholly before it stands in
+// the first row instead of being hidden. Nothing reappears after 23:00.
+TEST_F(DayViewTest, AnAppointmentBeforeTheFirstHourIsShownFromTheFirstRowOnly)
 {
-    Load({Termin(1, Mittwoch, QTime(7, 0), Mittwoch, QTime(9, 0))});
-    PTerminData E = DV.FindTermin(1);
-    ASSERT_NE(E, nullptr);
-    TBox Wrapped;
-    ASSERT_TRUE(DV.WrappedRect(*E, Wrapped));
-    // 8:00-9:00 in the first rows, 7:00-8:00 in the rows after midnight.
-    EXPECT_EQ(DV.TerminAt(100, 40), E);
-    EXPECT_EQ(DV.TerminAt(100, 36 + 92 * 18), E) << "the row of 7:00";
-    EXPECT_EQ(DV.TerminAt(100, 36 + 88 * 18), nullptr) << "the row of 6:00 is free";
-    EXPECT_EQ(Wrapped.Top, 36 + 92 * 18);
+    Load({Termin(1, Mittwoch, QTime(7, 0), Mittwoch, QTime(9, 0)),
+          Termin(2, Mittwoch, QTime(6, 0), Mittwoch, QTime(6, 30))});
+    PTerminData Frueh = DV.FindTermin(1), Ganz = DV.FindTermin(2);
+    ASSERT_NE(Frueh, nullptr);
+    ASSERT_NE(Ganz, nullptr);
+    EXPECT_EQ(DV.Clipped(Frueh->Rect).Top, 36) << "cut at the first time row";
+    EXPECT_EQ(Frueh->Rect.Bottom, 36 + 4 * 18) << "ends at 9:00";
+    EXPECT_EQ(Ganz->Rect.Top, 36);
+    EXPECT_EQ(Ganz->Rect.Bottom, 36 + 18) << "one row at the top";
+    for (int Y = 36 + 60 * 18; Y < DV.RowsEnd(); Y += 6)
+        EXPECT_EQ(DV.TerminAt(100, Y), nullptr) << "the last hour is free, y " << Y;
 }
 
 TEST_F(DayViewTest, AMultiDayAppointmentFillsEveryColumnItTouches)

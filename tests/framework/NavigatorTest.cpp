@@ -7,6 +7,7 @@
 #include "core/ErsterStart.h"
 #include "core/MessageDialog.h"
 #include "core/StdRegistry.h"
+#include "framework/Bilder.h"
 #include "framework/KeloDockSites.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/FixedToday.h"
@@ -16,6 +17,10 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTime>
@@ -544,6 +549,82 @@ TEST_P(NavigatorDocking, DocksWhereItWasAtTheNextStart)
 
 INSTANTIATE_TEST_SUITE_P(, NavigatorDocking, ::testing::Values(TDockEdge::Left, TDockEdge::Right, TDockEdge::Bottom),
                          KanteName);
+
+// ------------------------------------------------------------ display sizes
+
+// Every display size, floating and docked at the left: the descriptions wrap
+// between words only (or after a hyphen), no line is wider than its text field, and a docked
+// navigator's side is as wide as the navigator needs.
+struct TGroessenFall
+{
+    int Komponenten;
+    bool Angedockt;
+};
+
+void PrintTo(const TGroessenFall &Fall, std::ostream *Out)
+{
+    static const char *Namen[] = {"", "Klein", "Mittel", "Gross"};
+    *Out << Namen[Fall.Komponenten] << (Fall.Angedockt ? "_angedockt" : "_schwebend");
+}
+
+class NavigatorGroesse : public NavigatorFixture, public ::testing::TestWithParam<TGroessenFall>
+{
+};
+
+TEST_P(NavigatorGroesse, DescriptionsBreakOnlyBetweenWordsAndFitTheirField)
+{
+    TStdRegistry Einstellungen(Dir.filePath(QStringLiteral("Bilder.ini")));
+    TBilderModule Bilder(nullptr, Einstellungen);
+    Bilder.SetDimension(static_cast<TDimension>(GetParam().Komponenten - 1));
+    TfmNavigator *Navigator = NeuerNavigator();
+    if (GetParam().Angedockt) {
+        ASSERT_TRUE(Haupt->Sites->Site(TDockEdge::Left)->DockDrop(Navigator));
+        Settle();
+        EXPECT_GE(Haupt->Sites->Site(TDockEdge::Left)->width(), Navigator->minimumWidth());
+        EXPECT_GE(Navigator->width(), Navigator->Spaltenbreite());
+    }
+    int Beschreibungen = 0;
+    for (QPlainTextEdit *Feld : Navigator->findChildren<QPlainTextEdit *>()) {
+        if (!Feld->isVisibleTo(Navigator))
+            continue;
+        ++Beschreibungen;
+        const QString Name = Feld->objectName();
+        for (QTextBlock Block = Feld->document()->begin(); Block.isValid(); Block = Block.next()) {
+            const QString Text = Block.text();
+            QTextLayout *Layout = Block.layout();
+            ASSERT_NE(Layout, nullptr);
+            for (int Zeile = 0; Zeile < Layout->lineCount(); ++Zeile) {
+                const QTextLine Linie = Layout->lineAt(Zeile);
+                const int Ende = Linie.textStart() + Linie.textLength();
+                // A compound written with a hyphen ("TCM-Diagnosen") may break after it.
+                EXPECT_TRUE(Ende >= Text.size() || Text.at(Ende - 1).isSpace() || Text.at(Ende - 1) == QLatin1Char('-')
+                            || Text.at(Ende).isSpace())
+                    << Name.toStdString() << ": line " << Zeile << " ends inside a word: \""
+                    << Text.mid(Linie.textStart(), Linie.textLength()).toStdString() << "\"";
+                EXPECT_LE(Linie.naturalTextWidth(), Feld->viewport()->width())
+                    << Name.toStdString() << ": line " << Zeile << " is cut: \""
+                    << Text.mid(Linie.textStart(), Linie.textLength()).toStdString() << "\"";
+            }
+        }
+    }
+    EXPECT_GT(Beschreibungen, 0);
+    // Every link lies inside the overview, which scrolls when it is taller
+    // than the navigator: none is cut off below.
+    auto *Overview = Navigator->findChild<QWidget *>(QStringLiteral("pnlOverview"));
+    ASSERT_NE(Overview, nullptr);
+    for (QLabel *Link : Navigator->Links()) {
+        if (!Link->isVisibleTo(Navigator))
+            continue;
+        const QRect Platz(Link->mapTo(Overview, QPoint(0, 0)), Link->size());
+        EXPECT_TRUE(Overview->rect().contains(Platz)) << Link->objectName().toStdString();
+    }
+    delete Navigator;
+}
+
+INSTANTIATE_TEST_SUITE_P(Groessen, NavigatorGroesse,
+                         ::testing::Values(TGroessenFall{1, false}, TGroessenFall{1, true}, TGroessenFall{2, false},
+                                           TGroessenFall{2, true}, TGroessenFall{3, false}, TGroessenFall{3, true}),
+                         KeloTest::PrintedName());
 
 } // namespace
 

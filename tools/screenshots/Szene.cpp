@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QStringList>
 #include <QTextStream>
 #include <QWidget>
 
@@ -94,9 +95,13 @@ TPraxisSzene::TPraxisSzene(const char *Name, TAufnahme Aufnahme)
 
 bool PraxisSzenenAufnehmen(const QDir &Target, const QString &DataFolder)
 {
+    // KELO_SZENEN=rundgang,navigator takes only the scenes named.
+    const QStringList Gewaehlt =
+        qEnvironmentVariable("KELO_SZENEN").split(QLatin1Char(','), Qt::SkipEmptyParts);
     bool Ok = true;
     for (const auto &[Name, Aufnahme] : PraxisSzenen())
-        Ok &= Aufnahme(Target, DataFolder);
+        if (Gewaehlt.isEmpty() || Gewaehlt.contains(Name))
+            Ok &= Aufnahme(Target, DataFolder);
     return Ok;
 }
 

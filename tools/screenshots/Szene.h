@@ -67,7 +67,8 @@ struct TPraxisSzene
     TPraxisSzene(const char *Name, TAufnahme Aufnahme);
 };
 
-// Runs every registered practice scene; false when one of them failed.
+// Runs every registered practice scene, or only those named in the
+// environment variable KELO_SZENEN (comma-separated); false when one failed.
 bool PraxisSzenenAufnehmen(const QDir &Target, const QString &DataFolder);
 
 // A scene of the program's own windows on the delivered data (the tool

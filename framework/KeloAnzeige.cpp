@@ -1,0 +1,77 @@
+#include "framework/KeloAnzeige.h"
+
+#include "framework/Bilder.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QStyleFactory>
+#include <QWidget>
+
+TKeloStil::TKeloStil(QStyle *Basis) : QProxyStyle(Basis) {}
+
+int TKeloStil::pixelMetric(PixelMetric Metric, const QStyleOption *Option, const QWidget *Widget) const
+{
+    switch (Metric) {
+    case PM_SmallIconSize:
+    case PM_ToolBarIconSize:
+    case PM_ButtonIconSize:
+    case PM_TabBarIconSize:
+    case PM_ListViewIconSize:
+        return FSymbolgroesse;
+    case PM_LargeIconSize:
+    case PM_IconViewIconSize:
+        return 2 * FSymbolgroesse;
+    default:
+        return QProxyStyle::pixelMetric(Metric, Option, Widget);
+    }
+}
+
+namespace KeloAnzeige {
+
+namespace {
+QPointer<TKeloStil> gStil;
+}
+
+int Schriftgroesse(const TBilderModule &Bilder)
+{
+    return Bilder.Scaled(8);
+}
+
+TKeloStil *Stil()
+{
+    return gStil;
+}
+
+void Anwenden(const TBilderModule &Bilder)
+{
+    const int Symbol = Bilder.ApplicationImages().Width();
+    bool Neu = false;
+    if (!gStil || QApplication::style() != gStil) {
+        // The proxy takes the platform's style over; the application owns it.
+        gStil = new TKeloStil(QStyleFactory::create(QApplication::style()->name()));
+        gStil->SetSymbolgroesse(Symbol);
+        QApplication::setStyle(gStil);
+        Neu = true;
+    }
+    const bool SymbolGeaendert = gStil->Symbolgroesse() != Symbol;
+    gStil->SetSymbolgroesse(Symbol);
+    QFont Schrift = QApplication::font();
+    if (Schrift.pointSize() != Schriftgroesse(Bilder)) {
+        Schrift.setPointSize(Schriftgroesse(Bilder));
+        // Every widget without a font of its own is told and lays itself out again.
+        QApplication::setFont(Schrift);
+    }
+    if (SymbolGeaendert && !Neu) {
+        // Tool bars and buttons read their icon size from the style when they
+        // are told it changed.
+        const QList<QWidget *> Alle = QApplication::allWidgets();
+        for (QWidget *W : Alle) {
+            QEvent Aenderung(QEvent::StyleChange);
+            QApplication::sendEvent(W, &Aenderung);
+            W->updateGeometry();
+        }
+    }
+}
+
+} // namespace KeloAnzeige

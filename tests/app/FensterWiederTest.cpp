@@ -1,0 +1,305 @@
+// The module windows a practitioner left open come back at the next start of
+// the program on the page and the record they showed, from the real settings
+// file the first run wrote; a record gone since falls back to the first. And
+// a module window never opens smaller than its controls need, at every
+// display size.
+
+#include "app/Programm.h"
+#include "tests/support/DeliveredData.h"
+
+#include "appointments/Termine.h"
+#include "appointments/Terminplanung.h"
+#include "billing/Rechnungsbaum.h"
+#include "billing/Rechnungswesen.h"
+#include "clinical/Patienten.h"
+#include "core/ADOConnection.h"
+#include "core/ADODaten.h"
+#include "core/StdRegistry.h"
+#include "knowledge/Katalog.h"
+#include "knowledge/Seitenmodul.h"
+#include "shell/Anwendung.h"
+#include "tools/demodata/DemoCatalog.h"
+#include "tools/demodata/DemoPracticeGenerator.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using KeloTest::DeliveredCopy;
+
+// A practice with patients, appointments and invoices on a copy of the
+// delivered databases, and the settings file beside it.
+class TPraxis
+{
+public:
+    TPraxis()
+    {
+        TADOConnection Daten, Sprache;
+        Daten.Open(QDir(FCopy.Folder()).filePath(QStringLiteral("KeloData.db")));
+        Sprache.Open(QDir(FCopy.Folder()).filePath(QStringLiteral("DEU/KeloLng.db")));
+        TDemoOptions Optionen;
+        Optionen.seed = 11;
+        Optionen.patients = 30;
+        Optionen.start = QDate::currentDate().addMonths(-11);
+        TDemoPracticeGenerator(Daten, TDemoCatalog::read(Daten, Sprache), Optionen).run();
+    }
+    QString Settings() const { return QDir(FCopy.Folder()).filePath(QStringLiteral("Kelo.ini")); }
+    QString Folder() const { return FCopy.Folder() + QLatin1Char('/'); }
+
+private:
+    DeliveredCopy FCopy;
+};
+
+// Shows the main window and waits until the catalogs are loaded and the
+// windows that wait for them are open.
+void Start(TProgramm &P)
+{
+    TfmAnwendung &Main = P.Hauptfenster();
+    Main.resize(1280, 800);
+    Main.show();
+    for (int K = 0; K < CatalogStateCount; ++K)
+        P.Katalog().GetKatalog(static_cast<TCatalogState>(K)).WaitFor();
+    for (int Round = 0; Round < 500 && !Main.moduleAction(TModul::Tutorial)->isEnabled(); ++Round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+}
+
+// Ends the program as the user does: the main window closes.
+void Quit(TProgramm &P)
+{
+    P.Hauptfenster().close();
+    QCoreApplication::processEvents();
+}
+
+template <typename TForm>
+TForm *Modul(TProgramm &P, TModul Modul)
+{
+    return qobject_cast<TForm *>(P.Hauptfenster().moduleInstance(Modul));
+}
+
+QTreeWidgetItem *LastInvoice(QTreeWidget *Tree)
+{
+    QTreeWidgetItem *Last = nullptr;
+    for (QTreeWidgetItemIterator It(Tree); *It; ++It)
+        if (Rechnungsbaum::Art(*It) == Rechnungsbaum::Rechnung)
+            Last = *It;
+    return Last;
+}
+
+// The key of a contents node that is not the first one.
+int LaterNode(TfmSeitenmodul &Window)
+{
+    QTreeWidget *Tree = Window.Verzeichnis();
+    QTreeWidgetItem *Last = nullptr;
+    for (QTreeWidgetItemIterator It(Tree); *It; ++It)
+        Last = *It;
+    if (!Last || Last == Tree->topLevelItem(0))
+        return 0;
+    Window.Verzeichnis()->setCurrentItem(Last);
+    return Window.SelectedKey();
+}
+
+struct TGezeigt
+{
+    int PatientenID = 0;
+    int PatientenSeite = 0;
+    int RechnungsID = 0;
+    int RechnungswesenSeite = 0;
+    TTermineStates Ansicht = vsInvalid;
+    int Theorie = 0;
+    int Hilfe = 0;
+};
+
+TEST(FensterWieder, ReopenAfterARestartOnTheirPageAndRecord)
+{
+    TPraxis Praxis;
+    TGezeigt Vorher;
+    {
+        TProgramm P(Praxis.Settings(), Praxis.Folder());
+        ASSERT_TRUE(P.Daten().Connected());
+        Start(P);
+        TfmAnwendung &Main = P.Hauptfenster();
+        for (TModul M : {TModul::Patienten, TModul::Rechnungswesen, TModul::Terminkalender, TModul::Theorie, TModul::Hilfe})
+            Main.OpenModul(M);
+        QCoreApplication::processEvents();
+
+        auto *Patienten = Modul<TfmPatienten>(P, TModul::Patienten);
+        ASSERT_NE(Patienten, nullptr);
+        QTreeWidget *Baum = Patienten->PatientenTree();
+        ASSERT_GT(Baum->topLevelItemCount(), 2);
+        QTreeWidgetItem *Letzte = Baum->topLevelItem(Baum->topLevelItemCount() - 1);
+        ASSERT_GT(Letzte->childCount(), 0);
+        QTreeWidgetItem *Knoten = Letzte->child(Letzte->childCount() - 1);
+        const int ErsterPatient = Patienten->PatientenID();
+        Baum->setCurrentItem(Knoten);
+        QCoreApplication::processEvents();
+        Vorher.PatientenID = Patienten->PatientenID();
+        ASSERT_NE(Vorher.PatientenID, ErsterPatient) << "a patient other than the first is shown";
+        Patienten->Seiten()->setCurrentIndex(2);
+        Vorher.PatientenSeite = Patienten->Seiten()->currentIndex();
+
+        auto *Rechnungswesen = Modul<TfmRechnungswesen>(P, TModul::Rechnungswesen);
+        ASSERT_NE(Rechnungswesen, nullptr);
+        Rechnungswesen->SetAuswahl(Rechnungsbaum::TAuswahl::Offene);
+        QTreeWidgetItem *Rechnung = LastInvoice(Rechnungswesen->Baum());
+        ASSERT_NE(Rechnung, nullptr) << "the practice has open invoices";
+        Rechnungswesen->SelectTreeNode(Rechnung);
+        Vorher.RechnungsID = Rechnungswesen->RechnungsID();
+        Rechnungswesen->Seiten()->setCurrentIndex(Rechnungswesen->Seiten()->count() - 1);
+        Vorher.RechnungswesenSeite = Rechnungswesen->Seiten()->currentIndex();
+
+        auto *Terminplanung = Modul<TfmTerminplanung>(P, TModul::Terminkalender);
+        ASSERT_NE(Terminplanung, nullptr);
+        Terminplanung->Termine()->SetView(vsWeekly);
+        Vorher.Ansicht = Terminplanung->Termine()->View();
+
+        auto *Theorie = Modul<TfmSeitenmodul>(P, TModul::Theorie);
+        auto *Hilfe = Modul<TfmSeitenmodul>(P, TModul::Hilfe);
+        ASSERT_NE(Theorie, nullptr);
+        ASSERT_NE(Hilfe, nullptr);
+        Vorher.Theorie = LaterNode(*Theorie);
+        Vorher.Hilfe = LaterNode(*Hilfe);
+        Quit(P);
+    }
+    ASSERT_GT(Vorher.PatientenID, 0);
+    ASSERT_EQ(Vorher.PatientenSeite, 2);
+    ASSERT_GT(Vorher.RechnungsID, 0);
+    ASSERT_GT(Vorher.RechnungswesenSeite, 0);
+    ASSERT_GT(Vorher.Theorie, 0);
+    ASSERT_GT(Vorher.Hilfe, 0);
+
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Start(P);
+    auto *Patienten = Modul<TfmPatienten>(P, TModul::Patienten);
+    auto *Rechnungswesen = Modul<TfmRechnungswesen>(P, TModul::Rechnungswesen);
+    auto *Terminplanung = Modul<TfmTerminplanung>(P, TModul::Terminkalender);
+    auto *Theorie = Modul<TfmSeitenmodul>(P, TModul::Theorie);
+    auto *Hilfe = Modul<TfmSeitenmodul>(P, TModul::Hilfe);
+    ASSERT_NE(Patienten, nullptr) << "the patient window was open at the end";
+    ASSERT_NE(Rechnungswesen, nullptr);
+    ASSERT_NE(Terminplanung, nullptr);
+    ASSERT_NE(Theorie, nullptr);
+    ASSERT_NE(Hilfe, nullptr);
+    EXPECT_EQ(Patienten->PatientenID(), Vorher.PatientenID);
+    EXPECT_EQ(Patienten->Seiten()->currentIndex(), Vorher.PatientenSeite);
+    EXPECT_EQ(Rechnungswesen->Auswahl(), Rechnungsbaum::TAuswahl::Offene);
+    EXPECT_EQ(Rechnungswesen->RechnungsID(), Vorher.RechnungsID);
+    EXPECT_EQ(Rechnungsbaum::Schluessel(Rechnungswesen->Baum()->currentItem()), Vorher.RechnungsID);
+    EXPECT_EQ(Rechnungswesen->Seiten()->currentIndex(), Vorher.RechnungswesenSeite);
+    EXPECT_EQ(Terminplanung->Termine()->View(), vsWeekly);
+    EXPECT_EQ(Theorie->SelectedKey(), Vorher.Theorie);
+    EXPECT_EQ(Hilfe->SelectedKey(), Vorher.Hilfe);
+}
+
+TEST(FensterWieder, ARecordGoneSinceFallsBackToTheFirst)
+{
+    TPraxis Praxis;
+    QString Patientenschluessel, Rechnungsschluessel, Theorieschluessel;
+    int ErsterPatient = 0;
+    {
+        TProgramm P(Praxis.Settings(), Praxis.Folder());
+        Start(P);
+        for (TModul M : {TModul::Patienten, TModul::Rechnungswesen, TModul::Theorie})
+            P.Hauptfenster().OpenModul(M);
+        QCoreApplication::processEvents();
+        auto *Patienten = Modul<TfmPatienten>(P, TModul::Patienten);
+        ASSERT_NE(Patienten, nullptr);
+        ErsterPatient = Patienten->PatientenID();
+        Patientenschluessel = Patienten->SettingsKey();
+        Rechnungsschluessel = Modul<TfmRechnungswesen>(P, TModul::Rechnungswesen)->SettingsKey();
+        Theorieschluessel = Modul<TfmSeitenmodul>(P, TModul::Theorie)->SettingsKey();
+        Quit(P);
+    }
+    ASSERT_GT(ErsterPatient, 0);
+    {
+        // Records deleted since the last run: the file names keys no longer there.
+        TStdRegistry Registry(Praxis.Settings());
+        for (const QString &Key : {Patientenschluessel, Rechnungsschluessel, Theorieschluessel}) {
+            ASSERT_TRUE(Registry.OpenKey(Key, false)) << Key.toStdString();
+            for (const char *Name : {"PatientenID", "RechnungsID", "Knoten"})
+                Registry.WriteInteger(QString::fromLatin1(Name), 987654);
+            Registry.WriteInteger(QStringLiteral("Seite"), 99);
+        }
+    }
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Start(P);
+    auto *Patienten = Modul<TfmPatienten>(P, TModul::Patienten);
+    auto *Rechnungswesen = Modul<TfmRechnungswesen>(P, TModul::Rechnungswesen);
+    auto *Theorie = Modul<TfmSeitenmodul>(P, TModul::Theorie);
+    ASSERT_NE(Patienten, nullptr);
+    ASSERT_NE(Rechnungswesen, nullptr);
+    ASSERT_NE(Theorie, nullptr);
+    EXPECT_EQ(Patienten->PatientenID(), ErsterPatient);
+    EXPECT_EQ(Patienten->Seiten()->currentIndex(), 0);
+    ASSERT_GT(Rechnungswesen->Baum()->topLevelItemCount(), 0);
+    EXPECT_EQ(Rechnungswesen->Baum()->currentItem(), Rechnungswesen->Baum()->topLevelItem(0));
+    EXPECT_EQ(Rechnungswesen->Seiten()->currentIndex(), 0);
+    EXPECT_EQ(Theorie->Verzeichnis()->currentItem(), Theorie->Verzeichnis()->topLevelItem(0));
+}
+
+// The main window reopens a module when its window wrote "Aktiv" at the end:
+// it must look under the key the window writes.
+TEST(FensterWieder, TheMainWindowReadsAktivWhereEachModuleWindowWritesIt)
+{
+    TPraxis Praxis;
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Start(P);
+    TfmAnwendung &Main = P.Hauptfenster();
+    for (TModul M : {TModul::Patienten, TModul::Terminkalender, TModul::Rechnungswesen, TModul::Tutorial,
+                     TModul::Theorie, TModul::Hilfe, TModul::Navigator}) {
+        Main.OpenModul(M);
+        auto *Host = dynamic_cast<THostForm *>(Main.moduleInstance(M));
+        ASSERT_NE(Host, nullptr) << TfmAnwendung::moduleCaption(M).toStdString();
+        EXPECT_EQ(Host->SettingsKey(), TfmAnwendung::activeSettingsKey(M));
+    }
+}
+
+// At its first opening every module window is at least as large as its
+// controls need, at every display size.
+class FensterGroesse : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(FensterGroesse, ModuleWindowsOpenNoSmallerThanTheirControlsNeed)
+{
+    TPraxis Praxis;
+    {
+        TStdRegistry Registry(Praxis.Settings());
+        Registry.OpenKey(QStringLiteral("Voreinstellungen\\Tipps und Darstellung"), true);
+        Registry.WriteInteger(QStringLiteral("Komponenten"), GetParam());
+    }
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Start(P);
+    TfmAnwendung &Main = P.Hauptfenster();
+    for (TModul M : {TModul::Patienten, TModul::Terminkalender, TModul::Rechnungswesen, TModul::Tutorial,
+                     TModul::Theorie, TModul::Hilfe}) {
+        Main.OpenModul(M);
+        QCoreApplication::processEvents();
+        QWidget *Window = Main.moduleInstance(M);
+        ASSERT_NE(Window, nullptr);
+        auto *Frame = qobject_cast<QMdiSubWindow *>(Window->parentWidget());
+        ASSERT_NE(Frame, nullptr);
+        const QSize Need = Frame->minimumSizeHint();
+        EXPECT_GE(Frame->width(), Need.width()) << TfmAnwendung::moduleCaption(M).toStdString();
+        EXPECT_GE(Frame->height(), Need.height()) << TfmAnwendung::moduleCaption(M).toStdString();
+        Window->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+std::string GroessenName(const ::testing::TestParamInfo<int> &Info)
+{
+    static const char *Namen[] = {"", "Klein", "Mittel", "Gross"};
+    return Namen[Info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Anzeigegroessen, FensterGroesse, ::testing::Values(1, 2, 3), GroessenName);
+
+} // namespace

@@ -1,0 +1,114 @@
+// The display size for the whole application: windows open before the change
+// and windows made after it take the size's font and icon sizes alike.
+
+#include "framework/KeloAnzeige.h"
+
+#include "core/StdRegistry.h"
+#include "framework/Bilder.h"
+#include "tests/support/CaseNames.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+namespace {
+
+struct TAnzeigeFall
+{
+    int Komponenten;
+    int Punkte;
+    int Symbol;
+};
+
+void PrintTo(const TAnzeigeFall &Fall, std::ostream *Out)
+{
+    static const char *Namen[] = {"", "Klein", "Mittel", "Gross"};
+    *Out << Namen[Fall.Komponenten];
+}
+
+class KeloAnzeige_ : public ::testing::TestWithParam<TAnzeigeFall>
+{
+protected:
+    void SetUp() override
+    {
+        Vorher = QApplication::font();
+        TStdRegistry Settings(Dir.filePath(QStringLiteral("Kelo.ini")));
+        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
+    }
+    void TearDown() override
+    {
+        Bilder->SetDimension(dn16x16);
+        KeloAnzeige::Anwenden(*Bilder);
+        QApplication::setFont(Vorher);
+    }
+
+    // A window as a page of the program builds it, without fonts of its own.
+    static std::unique_ptr<QWidget> Fenster()
+    {
+        auto W = std::make_unique<QWidget>();
+        auto *Layout = new QVBoxLayout(W.get());
+        auto *Leiste = new QToolBar(W.get());
+        Leiste->setObjectName(QStringLiteral("Leiste"));
+        Leiste->addAction(QIcon(), QStringLiteral("Rechnung erstellen"));
+        Layout->addWidget(Leiste);
+        auto *Knopf = new QPushButton(QStringLiteral("Drucken"), W.get());
+        Knopf->setObjectName(QStringLiteral("Knopf"));
+        Layout->addWidget(Knopf);
+        auto *Text = new QLabel(QStringLiteral("Forderungen"), W.get());
+        Text->setObjectName(QStringLiteral("Text"));
+        Layout->addWidget(Text);
+        auto *Baum = new QTreeWidget(W.get());
+        Baum->setObjectName(QStringLiteral("Baum"));
+        Layout->addWidget(Baum);
+        W->show();
+        return W;
+    }
+
+    static void Pruefen(QWidget &W, const TAnzeigeFall &Fall, const char *Wann)
+    {
+        QApplication::processEvents();
+        EXPECT_EQ(W.findChild<QLabel *>(QStringLiteral("Text"))->font().pointSize(), Fall.Punkte) << Wann;
+        EXPECT_EQ(W.findChild<QTreeWidget *>(QStringLiteral("Baum"))->font().pointSize(), Fall.Punkte) << Wann;
+        EXPECT_EQ(W.findChild<QToolBar *>(QStringLiteral("Leiste"))->iconSize(), QSize(Fall.Symbol, Fall.Symbol))
+            << Wann;
+        EXPECT_EQ(W.findChild<QPushButton *>(QStringLiteral("Knopf"))->iconSize(), QSize(Fall.Symbol, Fall.Symbol))
+            << Wann;
+        EXPECT_EQ(W.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &W), Fall.Symbol) << Wann;
+    }
+
+    QFont Vorher;
+    QTemporaryDir Dir;
+    std::unique_ptr<TBilderModule> Bilder;
+};
+
+TEST_P(KeloAnzeige_, OpenWindowsAndLaterOnesTakeTheSizesFontAndIcons)
+{
+    const TAnzeigeFall &Fall = GetParam();
+    // First the small size, then the chosen one while the window is open.
+    KeloAnzeige::Anwenden(*Bilder);
+    std::unique_ptr<QWidget> Offen = Fenster();
+    Bilder->SetDimension(static_cast<TDimension>(Fall.Komponenten - 1));
+    KeloAnzeige::Anwenden(*Bilder);
+    EXPECT_EQ(KeloAnzeige::Schriftgroesse(*Bilder), Fall.Punkte);
+    Pruefen(*Offen, Fall, "open during the change");
+    std::unique_ptr<QWidget> Spaeter = Fenster();
+    Pruefen(*Spaeter, Fall, "made after the change");
+    // Back to the small size: everything follows again.
+    Bilder->SetDimension(dn16x16);
+    KeloAnzeige::Anwenden(*Bilder);
+    Pruefen(*Offen, TAnzeigeFall{1, 8, 16}, "back to Klein");
+}
+
+INSTANTIATE_TEST_SUITE_P(Groessen, KeloAnzeige_,
+                         ::testing::Values(TAnzeigeFall{1, 8, 16}, TAnzeigeFall{2, 11, 24}, TAnzeigeFall{3, 14, 32}),
+                         KeloTest::PrintedName());
+
+} // namespace
