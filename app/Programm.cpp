@@ -3,16 +3,23 @@
 #include "acupuncture/Akupunkturtafeln.h"
 #include "acupuncture/Punktinformationen.h"
 #include "acupuncture/PunktrechercheFenster.h"
+#include "appointments/ICalendarDialog.h"
 #include "appointments/Termine.h"
 #include "appointments/Terminplanung.h"
 #include "billing/Abrechnungen.h"
 #include "billing/Kostenarten.h"
+#include "billing/Mahnlauf.h"
+#include "billing/Rechnungen.h"
+#include "billing/RechnungsExport.h"
 #include "billing/Rechnungswesen.h"
+#include "clinical/Befundinformationen.h"
 #include "clinical/Berichte.h"
 #include "clinical/Patienten.h"
 #include "clinical/PatientenDlg.h"
+#include "clinical/Patientendaten.h"
 #include "clinical/Symptomverlauf.h"
 #include "clinical/TCMDiagnostik.h"
+#include "clinical/Therapieinformationen.h"
 #include "core/ADODaten.h"
 #include "core/KeloOptions.h"
 #include "core/PatientImageFacts.h"
@@ -30,6 +37,7 @@
 #include "knowledge/Theorie.h"
 #include "knowledge/Tutorial.h"
 #include "shell/Anwendung.h"
+#include "shell/Datensicherungsdialog.h"
 #include "shell/Optionen.h"
 
 #include <QMdiArea>
@@ -38,8 +46,45 @@
 
 namespace {
 
+// The page of the help outline ("Hilfegliederung") that F1 opens in each
+// window; windows that name their page themselves (the knowledge and chart
+// windows, the options, the catalog window, the search dialog, the
+// appointment assistant, the symptom history, the patient chooser) are not
+// listed.
+void RegisterHelpContexts()
+{
+    const struct
+    {
+        const QMetaObject *Klasse;
+        int Seite;
+    } Seiten[] = {
+        {&TfmAnwendung::staticMetaObject, 4},
+        {&TfmNavigator::staticMetaObject, 5},
+        {&TfmDatensicherung::staticMetaObject, 9},
+        {&TfmPatientenvorlage::staticMetaObject, 10},
+        {&TfmPatientendaten::staticMetaObject, 11},
+        {&TfmBefundinformationen::staticMetaObject, 13},
+        {&TfmTCMDiagnostik::staticMetaObject, 14},
+        {&TfmTherapieinformationen::staticMetaObject, 15},
+        {&TfmTerminplanung::staticMetaObject, 20},
+        {&TfmTermine::staticMetaObject, 20},
+        {&TfmKalenderExportDlg::staticMetaObject, 20},
+        {&TfmRechnungswesen::staticMetaObject, 30},
+        {&TfmKostenarten::staticMetaObject, 31},
+        {&TfmAbrechnungen::staticMetaObject, 32},
+        {&TfmRechnungen::staticMetaObject, 33},
+        {&TfmRechnungsExport::staticMetaObject, 33},
+        {&TfmMahnlauf::staticMetaObject, 34},
+        {&TfmGliederung::staticMetaObject, 42},
+        {&TfmPunktrecherche::staticMetaObject, 51},
+    };
+    for (const auto &Seite : Seiten)
+        TfmAnwendung::RegisterHelpContext(Seite.Klasse, Seite.Seite);
+}
+
 void RegisterModules(TfmAnwendung &mainWindow, TfmKatalog &katalog)
 {
+    RegisterHelpContexts();
     katalog.OnHelp = [&mainWindow](int Context) { mainWindow.ShowContextHelp(Context); };
     mainWindow.SetCatalogLoaders([&katalog] { katalog.LoadCatalogs(); }, [&katalog] { katalog.StopCatalogs(); });
     TSprachPhase catalogTexts;

@@ -33,6 +33,8 @@ TfmPatientenDlg::TfmPatientenDlg(QWidget *Owner) : TfmPatientenvorlage(Owner, QS
     setObjectName(QStringLiteral("fmPatientenDlg"));
     setWindowTitle(QStringLiteral("Patient"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
+    // "Patient auswählen" in the help outline; F1 and "&Hilfe" open it.
+    SetHelpContext(12);
     auto *Buttons = new QWidget(this);
     pnlButtons = Buttons;
     Buttons->setObjectName(QStringLiteral("pnlButtons"));

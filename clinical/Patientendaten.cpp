@@ -456,6 +456,17 @@ bool TfmPatientendaten::Einfuegen()
     return true;
 }
 
+void TfmPatientendaten::FocusFirstField()
+{
+    tabsPatientendaten->setCurrentIndex(0);
+    QWidget *Page = tabsPatientendaten->widget(0);
+    for (QWidget *Field = Page->nextInFocusChain(); Field && Field != Page; Field = Field->nextInFocusChain())
+        if (Page->isAncestorOf(Field) && Field->focusPolicy() & Qt::TabFocus && Field->isEnabled()) {
+            Field->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+}
+
 bool TfmPatientendaten::Loeschen()
 {
     if (!FPatienten->Active() || FPatienten->IsEmpty())

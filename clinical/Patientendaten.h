@@ -34,6 +34,9 @@ public:
     bool Speichern();
     void Abbrechen();
     bool Einfuegen();
+    // Brings the address page forward with its first field focused, where a
+    // new record is filled in.
+    void FocusFirstField();
     bool Loeschen();
     void RefreshData() override;
     // Writes the letter's data source (practice and shown patient) beside the

@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QKeyEvent>
+#include <QPersistentModelIndex>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -47,6 +48,8 @@ TfmPatientenvorlage::TfmPatientenvorlage(QWidget *Owner, const QString &DesignCa
     FSuche = new TSrchAVLTrvEdit(Seite.Panel);
     FSuche->setObjectName(QStringLiteral("edSuche"));
     FSuche->SetSearchTreeView(trvPatienten);
+    // The help promises the start of the last name, which begins the node.
+    FSuche->SetWordStarts(TSrchTrvEdit::wsTextStart);
     Seite.Panel->layout()->addWidget(FSuche);
     connect(trvPatienten, &QTreeWidget::itemClicked, this, [this] { trvPatientenClick(); });
     connect(trvPatienten, &QTreeWidget::currentItemChanged, this, [this] { trvPatientenClick(); });
@@ -60,8 +63,30 @@ TfmPatientenvorlage::TfmPatientenvorlage(QWidget *Owner, const QString &DesignCa
     // A letter group or patient the search stops at is shown in the record
     // window as a click would show it (0 for a group: no patient).
     FSearchEngine->SetOnSelectObject([this](const TSearchItem &) {
+        FSearchFound = true;
         if (pgcForm->currentIndex() == 0)
             SendHost(MakeWParam(MK_PATIENT, MA_SHOW), NodeID(trvPatienten->currentItem()));
+    });
+    FSearchEngine->SetOnBeforeSearch([this](const TSearchItem &) { SearchBegins(); });
+    FSearchEngine->SetOnBeforeScroll([this](const TSearchItem &Sender, TScrollAction Action) {
+        if (Action == saFirst || Action == saLast)
+            if (auto *Node = Sender.As<QTreeWidgetItem>())
+                SearchEntersNode(Node);
+    });
+    // Until the walk has chosen a node of the region's tree, the docked
+    // windows show what the user chose before: searching them then would
+    // find that patient once more when the tree comes to it.
+    FSearchEngine->SetOnCanSearch([this](const TSearchItem &Item, bool &Skip) {
+        if (FSearchTreeEntered)
+            return;
+        QWidget *Control = Item.AsWidget();
+        QTreeWidget *Tree = SearchTree();
+        if (Control && Tree && Control != Tree && !Control->isAncestorOf(Tree))
+            Skip = true;
+    });
+    FSearchEngine->SetOnStateChange([this](const TSearchItem &) {
+        if (FSearchEngine->SearchState() == stInterrupt)
+            SearchEnds();
     });
     FDockedLists = new TDockedControlLists(FSearchEngine, this);
     FSuchdialog = new TSearchDialog(this);
@@ -110,6 +135,75 @@ TSearchRegion *TfmPatientenvorlage::AddTreeRegion(const QString &Caption, int Se
     TSearchRegion *Region = FSuchdialog->AddSearchRegion(Caption, Data->TreeView, &Data->ControlList);
     FSuchdialog->AddSearchField(Region, LoadResourceText(112), Data->TreeView);
     return Region;
+}
+
+QTreeWidget *TfmPatientenvorlage::SearchTree() const
+{
+    TSearchRegion *Region = FSuchdialog->ActiveRegion();
+    return Region ? qobject_cast<QTreeWidget *>(Region->Control()) : nullptr;
+}
+
+void TfmPatientenvorlage::SearchBegins()
+{
+    // The search runs on the region's page, in front, from the node shown.
+    FSearchFound = false;
+    if (FSearchEngine->SearchState() == stInitial)
+        FSearchTreeEntered = false;
+    FNodeBeforeSearch = QPersistentModelIndex();
+    TSearchRegion *Region = FSuchdialog->ActiveRegion();
+    if (!Region)
+        return;
+    if (auto *List = Region->Container().As<TControlList>())
+        if (const int Page = pgcForm->indexOf(List->First()); Page >= 0)
+            pgcForm->setCurrentIndex(Page);
+    if (QTreeWidget *Tree = SearchTree(); Tree && Tree->currentItem())
+        FNodeBeforeSearch = QPersistentModelIndex(Tree->indexFromItem(Tree->currentItem()));
+}
+
+void TfmPatientenvorlage::SearchEntersNode(QTreeWidgetItem *Node)
+{
+    // The docked windows show the node the search stands on, so that their
+    // fields are searched for it; a letter group shows no patient.
+    QTreeWidget *Tree = SearchTree();
+    if (!Tree || Node->treeWidget() != Tree)
+        return;
+    FSearchTreeEntered = true;
+    ChooseSearchNode(Tree, Node);
+    if (Tree == trvPatienten && NodeID(Node) == 0)
+        SendHost(MakeWParam(MK_PATIENT, MA_SHOW), 0);
+}
+
+void TfmPatientenvorlage::ChooseSearchNode(QTreeWidget *Tree, QTreeWidgetItem *Node)
+{
+    // The patient tree follows its current node; the page trees follow clicks.
+    const bool Changed = Tree->currentItem() != Node;
+    if (Changed)
+        Tree->setCurrentItem(Node);
+    Node->setSelected(true);
+    if (Tree != trvPatienten)
+        emit Tree->itemClicked(Node, 0);
+}
+
+void TfmPatientenvorlage::SearchEnds()
+{
+    QTreeWidget *Tree = SearchTree();
+    if (!Tree)
+        return;
+    QTreeWidgetItem *Node = Tree->currentItem();
+    // Found nothing: back to the node the user was at; else the node of
+    // the hit stays chosen and visibly selected.
+    if (!FSearchFound && FNodeBeforeSearch.isValid())
+        if (QTreeWidgetItem *Before = Tree->itemFromIndex(FNodeBeforeSearch)) {
+            if (Before != Node)
+                ChooseSearchNode(Tree, Before);
+            Node = Before;
+        }
+    if (Node) {
+        Node->setSelected(true);
+        Tree->scrollToItem(Node);
+        if (Tree == trvPatienten && NodeID(Node) > 0)
+            SendHost(MakeWParam(MK_PATIENT, MA_SHOW), NodeID(Node));
+    }
 }
 
 void TfmPatientenvorlage::WatchDockForm(TDockForm *Form, int Seite)
@@ -343,8 +437,19 @@ void TfmPatientenvorlage::DoShowObject(TMessage &Message)
 
 void TfmPatientenvorlage::DoNewObject(TMessage &Message)
 {
-    if (Message.Msg == WM_DATAMESSAGE && MessageKey(Message.WParam) == MK_PATIENTENDATA)
-        SendHost(MakeWParam(MK_PATIENTENDATA, MA_NEW), Message.LParam);
+    if (Message.Msg != WM_DATAMESSAGE || MessageKey(Message.WParam) != MK_PATIENTENDATA)
+        return;
+    // The new record is started where the user can see it: on the page of the
+    // patients, in front, with its first field ready for typing.
+    pgcForm->setCurrentIndex(0);
+    SendHost(MakeWParam(MK_PATIENTENDATA, MA_NEW), Message.LParam);
+    if (FPatientendaten) {
+        if (FPatientendaten->Floating()) {
+            FPatientendaten->raise();
+            FPatientendaten->activateWindow();
+        }
+        FPatientendaten->FocusFirstField();
+    }
 }
 
 void TfmPatientenvorlage::DoInserted(TMessage &Message)

@@ -5,6 +5,7 @@
 #include "search/ControlList.h"
 
 #include <QHash>
+#include <QPersistentModelIndex>
 
 #include <memory>
 
@@ -106,6 +107,15 @@ protected:
     TSearchDialog *FSuchdialog = nullptr;
 
 private:
+    // The search dialog's walk: the region's page in front, each node of the
+    // region's tree chosen while its docked windows are searched, and after
+    // a walk that found nothing the node the user was at.
+    QTreeWidget *SearchTree() const;
+    void SearchBegins();
+    void SearchEntersNode(QTreeWidgetItem *Node);
+    void SearchEnds();
+    void ChooseSearchNode(QTreeWidget *Tree, QTreeWidgetItem *Node);
+
     QTreeWidgetItem *Group(const QString &Letter);
     void SortGroup(QTreeWidgetItem *Group);
     void trvPatientenClick();
@@ -115,4 +125,7 @@ private:
     QHash<QTreeWidgetItem *, TPatientenZeile> FRows;
     QHash<TDockForm *, int> FDockSeiten;
     TDockedControlLists *FDockedLists = nullptr;
+    bool FSearchFound = false;
+    bool FSearchTreeEntered = false;
+    QPersistentModelIndex FNodeBeforeSearch;
 };

@@ -27,3 +27,8 @@ bool AskSearchConfirmation(const QString &Text)
     const TSearchConfirmation &confirmation = InstalledConfirmation();
     return confirmation ? confirmation(Text) : DefaultSearchConfirmation(Text);
 }
+
+void ShowSearchNotFound(const QString &Text)
+{
+    MessageDialog(Text, mtInformation, mbOK, 0);
+}

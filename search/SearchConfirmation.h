@@ -20,3 +20,7 @@ TSearchConfirmation SetSearchConfirmation(TSearchConfirmation Confirmation);
 
 // Asks Text through the installed function.
 bool AskSearchConfirmation(const QString &Text);
+
+// Tells that the search went round once and found nothing (a German
+// information box with "OK").
+void ShowSearchNotFound(const QString &Text);

@@ -211,7 +211,9 @@ void TSearchDialog::ShowEngineSettings()
         Patterns->setCurrentIndex(0);
     }
     FSearchDlg->cmbSearchCondition->setCurrentIndex(int(FSearchEngine->SearchCondition()));
-    (FSearchEngine->SearchDirection() == sdDescending ? FSearchDlg->rbtAbwaerts : FSearchDlg->rbtAufwaerts)
+    // "Abwärts" walks down the lists and trees as the user sees them, from
+    // the first entry towards the last.
+    (FSearchEngine->SearchDirection() == sdDescending ? FSearchDlg->rbtAufwaerts : FSearchDlg->rbtAbwaerts)
         ->setChecked(true);
 }
 
@@ -243,7 +245,7 @@ void TSearchDialog::ApplySettings()
 {
     FSearchEngine->SetSearchPattern(FSearchDlg->cmbSearchItem->currentText());
     FSearchEngine->SetSearchCondition(TSearchCondition(qMax(0, FSearchDlg->cmbSearchCondition->currentIndex())));
-    FSearchEngine->SetSearchDirection(FSearchDlg->rbtAbwaerts->isChecked() ? sdDescending : sdAscending);
+    FSearchEngine->SetSearchDirection(FSearchDlg->rbtAufwaerts->isChecked() ? sdDescending : sdAscending);
     FSearchEngine->ClearSearchControls();
     for (QWidget *Control : SelectedControls())
         FSearchEngine->AddSearchControl(Control);

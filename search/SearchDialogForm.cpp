@@ -84,7 +84,7 @@ TfmSearchDlg::TfmSearchDlg(QWidget *Parent) : QDialog(Parent)
     auto *Directions = new QHBoxLayout(rgrSearchDirection);
     rbtAufwaerts = Named(new QRadioButton(QStringLiteral("A&ufwärts"), rgrSearchDirection), "rbtAufwaerts");
     rbtAbwaerts = Named(new QRadioButton(QStringLiteral("A&bwärts"), rgrSearchDirection), "rbtAbwaerts");
-    rbtAufwaerts->setChecked(true);
+    rbtAbwaerts->setChecked(true);
     Directions->addWidget(rbtAufwaerts);
     Directions->addWidget(rbtAbwaerts);
     Grid->addWidget(rgrSearchDirection, 4, 0, 1, 2);

@@ -18,6 +18,7 @@ TCustomSearchEngine::TCustomSearchEngine(QObject *AOwner)
     : QObject(AOwner)
     , FMessageBOF(QStringLiteral("Der Anfang der Suche ist erreicht. Vom Ende an weitersuchen?"))
     , FMessageEOF(QStringLiteral("Das Ende der Suche ist erreicht. Vom Anfang an weitersuchen?"))
+    , FMessageNotFound(QStringLiteral("Der Suchbegriff \"%1\" wurde nicht gefunden."))
     , FRegistry(&TSearchRegistry::Global())
     , FLife(std::make_shared<bool>(true))
 {
@@ -143,6 +144,7 @@ void TCustomSearchEngine::RunSearch(const TSearchItem &Item)
         FNoAdvance = true;
     }
     FInterrupt = false;
+    FWrapped = false;
     if (FOnBeforeSearch)
         FOnBeforeSearch(Top()->Target());
     SetSearchState(stSearch);
@@ -223,6 +225,7 @@ void TCustomSearchEngine::Walk()
 
 void TCustomSearchEngine::SelectMatch(TSearchObject *searcher)
 {
+    FWrapped = false;
     SetSearchState(stSelect);
     if (FOnSelectObject)
         FOnSelectObject(searcher->Target());
@@ -352,18 +355,30 @@ void TCustomSearchEngine::Advance(TSearchObject *searcher)
 bool TCustomSearchEngine::AskSearchAgain()
 {
     const std::shared_ptr<bool> life = FLife;
+    // Once round without a match: a second round would find nothing either,
+    // and the question would come back for ever.
+    if (FWrapped) {
+        if (FSearchMode == smAutomatic && !FMessageNotFound.isEmpty()) {
+            ShowSearchNotFound(FMessageNotFound.arg(FSearchPattern));
+            if (!*life)
+                throw TEngineGone{};
+        }
+        return false;
+    }
     if (FSearchMode == smManual) {
         bool again = false;
         if (FOnSearchAgain)
             FOnSearchAgain(TSearchItem(this), again);
         if (!*life)
             throw TEngineGone{};
+        FWrapped = again;
         return again;
     }
     const bool again = AskSearchConfirmation(FSearchDirection == sdDescending ? FMessageBOF : FMessageEOF);
     if (!*life)
         throw TEngineGone{};
     ProcessPendingEvents();
+    FWrapped = again;
     return again;
 }
 

@@ -50,6 +50,10 @@ public:
     void SetMessageBOF(const QString &Message) { FMessageBOF = Message; }
     QString MessageEOF() const { return FMessageEOF; }
     void SetMessageEOF(const QString &Message) { FMessageEOF = Message; }
+    // Told when a search went round once without a match and stops; "%1"
+    // stands for the pattern. Empty: the search stops silently.
+    QString MessageNotFound() const { return FMessageNotFound; }
+    void SetMessageNotFound(const QString &Message) { FMessageNotFound = Message; }
     TSearchCondition SearchCondition() const { return FSearchCondition; }
     void SetSearchCondition(TSearchCondition Condition) { FSearchCondition = Condition; }
     TSearchDirection SearchDirection() const { return FSearchDirection; }
@@ -138,6 +142,7 @@ private:
     QList<TSearchObject *> FItems;
     QString FMessageBOF;
     QString FMessageEOF;
+    QString FMessageNotFound;
     TSearchCondition FSearchCondition = scLike;
     TSearchDirection FSearchDirection = sdAscending;
     TSearchMode FSearchMode = smAutomatic;
@@ -159,6 +164,8 @@ private:
     // the next step must not move it: after a new search, entering an object,
     // restarting a container, or an interruption right before a move.
     bool FNoAdvance = false;
+    // The search went round once since it started or last found a match.
+    bool FWrapped = false;
     bool FRunning = false;
     // Inside processEvents: the walk holds no searcher, so changes are safe.
     bool FPolling = false;

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 using namespace SearchTree;
@@ -91,7 +92,21 @@ void TSrchTrvEdit::BuildPopup()
     connect(FPopupItems.at(piWeitersuchen), &QAction::triggered, this, [this] { FindNode(false); });
 }
 
-void TSrchTrvEdit::SetSearchTreeView(QTreeWidget *Tree) { FSearchTrv = Tree; }
+void TSrchTrvEdit::SetSearchTreeView(QTreeWidget *Tree)
+{
+    if (Tree == FSearchTrv)
+        return;
+    if (FSearchTrv)
+        FTexts.insert(FSearchTrv, text());
+    FOpened.clear();
+    SetNoHit(false);
+    FSearchTrv = Tree;
+    if (Tree && !FTexts.contains(Tree))
+        connect(Tree, &QObject::destroyed, this, [this, Tree] { FTexts.remove(Tree); });
+    // The text typed for the other tree is no search in this one.
+    const QSignalBlocker Quiet(this);
+    setText(Tree ? FTexts.value(Tree) : QString());
+}
 
 void TSrchTrvEdit::contextMenuEvent(QContextMenuEvent *Event)
 {
@@ -103,14 +118,49 @@ bool TSrchTrvEdit::Ascending() const { return FPopupItems.at(piVorwaerts)->isChe
 
 bool TSrchTrvEdit::CurrentLevelOnly() const { return FPopupItems.at(piAktuelleEbene)->isChecked(); }
 
-QTreeWidgetItem *TSrchTrvEdit::Walk(QTreeWidgetItem *Start, bool Interruptible, bool &Restart)
+TSearchCondition TSrchTrvEdit::Condition() const
+{
+    return FPopupItems.at(piGesamterInhalt)->isChecked()      ? scEqual
+           : FPopupItems.at(piAnfangDesInhaltes)->isChecked() ? scStartingWith
+                                                              : scLike;
+}
+
+namespace {
+
+// How well a fitting node's text fits the typed text; lower is better.
+enum TFit { fitWhole = 0, fitWordStart = 1, fitInsideWord = 2 };
+
+bool StartsWord(QStringView Text, int At)
+{
+    return At == 0 || !Text.at(At - 1).isLetterOrNumber();
+}
+
+// Better than Enough or not: only the fits that could beat the best node so
+// far are worked out.
+TFit FitOf(QStringView Text, const TSearchPatternMatcher &Matcher, const TSearchPatternMatcher &Whole,
+           TSrchTrvEdit::TWordStarts WordStarts, TFit Best)
+{
+    if (Whole.Matches(Text))
+        return fitWhole;
+    if (Best <= fitWordStart)
+        return fitInsideWord;
+    for (std::optional<TTextMatch> Match = Matcher.FindFrom(Text, 0); Match; Match = Matcher.FindFrom(Text, Match->First + 1)) {
+        if (WordStarts == TSrchTrvEdit::wsTextStart ? Match->First == 0 : StartsWord(Text, Match->First))
+            return fitWordStart;
+        if (WordStarts == TSrchTrvEdit::wsTextStart || Match->First >= Text.size())
+            break;
+    }
+    return fitInsideWord;
+}
+
+} // namespace
+
+QTreeWidgetItem *TSrchTrvEdit::Walk(QTreeWidgetItem *Start, bool Interruptible, bool Ranked, bool &Restart)
 {
     Restart = false;
     const QString Typed = text();
-    const TSearchCondition Condition = FPopupItems.at(piGesamterInhalt)->isChecked()       ? scEqual
-                                       : FPopupItems.at(piAnfangDesInhaltes)->isChecked() ? scStartingWith
-                                                                                          : scLike;
-    const TSearchPatternMatcher Matcher(Typed, Condition);
+    const TSearchPatternMatcher Matcher(Typed, Condition());
+    const TSearchPatternMatcher Whole(Typed, scEqual);
     const int Level = CurrentLevelOnly() ? qMax(1, NodeLevel(FSearchTrv->currentItem())) : 0;
     const bool Forwards = Ascending();
 
@@ -134,10 +184,22 @@ QTreeWidgetItem *TSrchTrvEdit::Walk(QTreeWidgetItem *Start, bool Interruptible, 
     QElapsedTimer Clock;
     Clock.start();
     const QPointer<TSrchTrvEdit> Self(this);
+    QTreeWidgetItem *Best = nullptr;
+    TFit BestFit = fitInsideWord;
     for (QTreeWidgetItem *Node = Start; Node; Node = Forwards ? NextNode(Node) : PriorNode(Node)) {
         if ((Level == 0 || NodeLevel(Node) == Level) && Matcher.Matches(Node->text(0))) {
-            Unwatch();
-            return Node;
+            if (!Ranked) {
+                Unwatch();
+                return Node;
+            }
+            // A node that fits no better than the best so far loses to it.
+            const TFit Fit = FitOf(Node->text(0), Matcher, Whole, FWordStarts, Best ? BestFit : TFit(fitInsideWord + 1));
+            if (!Best || Fit < BestFit) {
+                Best = Node;
+                BestFit = Fit;
+                if (Fit == fitWhole)
+                    break;
+            }
         }
         if (Interruptible && Clock.elapsed() >= FInputPollMs) {
             QCoreApplication::processEvents();
@@ -152,7 +214,7 @@ QTreeWidgetItem *TSrchTrvEdit::Walk(QTreeWidgetItem *Start, bool Interruptible, 
         }
     }
     Unwatch();
-    return nullptr;
+    return Best;
 }
 
 void TSrchTrvEdit::TextEdited()
@@ -162,12 +224,19 @@ void TSrchTrvEdit::TextEdited()
         const QPointer<TSrchTrvEdit> Self(this);
         bool Restart = true;
         while (Restart && FSearchTrv) {
+            if (text().isEmpty()) {
+                // Nothing typed finds nothing and misses nothing.
+                SetNoHit(false);
+                break;
+            }
             QTreeWidgetItem *Found =
-                Walk(Ascending() ? FirstNode(FSearchTrv) : LastNode(FSearchTrv), true, Restart);
+                Walk(Ascending() ? FirstNode(FSearchTrv) : LastNode(FSearchTrv), true, true, Restart);
             if (!Self)
                 return;
             if (Found)
                 ShowFound(Found);
+            else if (!Restart && FSearchTrv)
+                ShowNoHit();
         }
         FSearching = false;
     }
@@ -188,7 +257,7 @@ void TSrchTrvEdit::FindNode(bool FromStart)
     const QPointer<TSrchTrvEdit> Self(this);
     for (;;) {
         bool Restart = false;
-        if (QTreeWidgetItem *Found = Walk(Start, false, Restart)) {
+        if (QTreeWidgetItem *Found = Walk(Start, false, false, Restart)) {
             ShowFound(Found);
             return;
         }
@@ -200,10 +269,76 @@ void TSrchTrvEdit::FindNode(bool FromStart)
     }
 }
 
+void TSrchTrvEdit::CloseOpenedBranches(const QTreeWidgetItem *Keep)
+{
+    if (!FSearchTrv) {
+        FOpened.clear();
+        return;
+    }
+    QList<QPersistentModelIndex> Kept;
+    for (const QPersistentModelIndex &Index : std::as_const(FOpened)) {
+        QTreeWidgetItem *Branch = Index.isValid() ? FSearchTrv->itemFromIndex(Index) : nullptr;
+        if (!Branch)
+            continue;
+        bool OnTheWay = false;
+        for (const QTreeWidgetItem *Up = Keep; Up && !OnTheWay; Up = Up->parent())
+            OnTheWay = Up == Branch;
+        if (OnTheWay)
+            Kept << Index;
+        else
+            Branch->setExpanded(false);
+    }
+    FOpened = Kept;
+}
+
 void TSrchTrvEdit::ShowFound(QTreeWidgetItem *Node)
 {
-    Node->setExpanded(true);
+    SetNoHit(false);
+    CloseOpenedBranches(Node);
+    // The way to the hit and the hit itself (one level) are opened; what
+    // was closed before is remembered, so that the next hit closes it again.
+    for (QTreeWidgetItem *Up = Node; Up; Up = Up->parent())
+        if (!Up->isExpanded() && Up->childCount() > 0) {
+            Up->setExpanded(true);
+            FOpened << QPersistentModelIndex(FSearchTrv->indexFromItem(Up));
+        }
     SelectTreeNode(FSearchTrv, Node);
+    if (FSearchTrv)
+        FSearchTrv->scrollToItem(Node, QAbstractItemView::PositionAtCenter);
+}
+
+void TSrchTrvEdit::ShowNoHit()
+{
+    CloseOpenedBranches(nullptr);
+    // No node stays selected that could be taken for the hit.
+    FSearchTrv->setCurrentItem(nullptr);
+    FSearchTrv->clearSelection();
+    SetNoHit(true);
+}
+
+void TSrchTrvEdit::SetNoHit(bool Value)
+{
+    if (Value == FNoHit)
+        return;
+    FNoHit = Value;
+    if (Value) {
+        FOwnPalette = palette();
+        QPalette Tinted = FOwnPalette;
+        Tinted.setColor(QPalette::Base, NoHitColor());
+        setPalette(Tinted);
+    } else {
+        setPalette(FOwnPalette);
+    }
+}
+
+QColor TSrchTrvEdit::NoHitColor() { return QColor(255, 204, 204); }
+
+void TSrchTrvEdit::focusOutEvent(QFocusEvent *Event)
+{
+    // What the user leaves open on the way out stays open: the hit is where
+    // the user goes on working.
+    FOpened.clear();
+    QLineEdit::focusOutEvent(Event);
 }
 
 // --- TSrchAVLTrvEdit -------------------------------------------------------------

@@ -7,7 +7,12 @@
 //   auto *Suche = new TSrchAVLTrvEdit(pnlKatalog);
 //   Suche->SetSearchTreeView(trvKatalog);   // typing now selects the first fitting node
 
+#include "search/SearchTypes.h"
+
+#include <QHash>
 #include <QLineEdit>
+#include <QPalette>
+#include <QPersistentModelIndex>
 #include <QList>
 #include <QPointer>
 
@@ -52,6 +57,17 @@ public:
     // chosen direction, with the wrap-around question at the end.
     void FindNode(bool FromStart);
 
+    // Where a typed text counts as found at the start of a word: at every word
+    // of a node's text, or only at the start of the text (a patient's node
+    // begins with the last name, which is what the user types).
+    enum TWordStarts { wsEveryWord, wsTextStart };
+    TWordStarts WordStarts() const { return FWordStarts; }
+    void SetWordStarts(TWordStarts Value) { FWordStarts = Value; }
+
+    // Whether the typed text was found nowhere (the edit is tinted then).
+    bool NoHit() const { return FNoHit; }
+    static QColor NoHitColor();
+
     // How long the as-you-type walk runs before it lets typing in; zero lets
     // it in after every node.
     int InputPollMilliseconds() const { return FInputPollMs; }
@@ -63,16 +79,25 @@ signals:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *Event) override;
+    void focusOutEvent(QFocusEvent *Event) override;
 
 private:
     void BuildPopup();
     void TextEdited();
-    // The first fitting node from Start on; none when the nodes run out or a
-    // newer text made the walk pointless (Restart then set).
-    QTreeWidgetItem *Walk(QTreeWidgetItem *Start, bool Interruptible, bool &Restart);
+    // From Start on, the first fitting node or (Ranked) the best one: the
+    // whole text, then the typed text at the start of a word, then inside a
+    // word, the first in walking order among equals. None when no node fits
+    // or a newer text made the walk pointless (Restart then set).
+    QTreeWidgetItem *Walk(QTreeWidgetItem *Start, bool Interruptible, bool Ranked, bool &Restart);
     bool Ascending() const;
     bool CurrentLevelOnly() const;
+    TSearchCondition Condition() const;
     void ShowFound(QTreeWidgetItem *Node);
+    void ShowNoHit();
+    void SetNoHit(bool Value);
+    // Closes the branches the edit opened only to show an earlier hit,
+    // except those on the way to Keep.
+    void CloseOpenedBranches(const QTreeWidgetItem *Keep);
 
     bool FAutoSrh = false;
     QPointer<QTreeWidget> FSearchTrv;
@@ -80,6 +105,13 @@ private:
     QList<QAction *> FPopupItems;
     bool FSearching = false;
     int FInputPollMs = 10;
+    TWordStarts FWordStarts = wsEveryWord;
+    bool FNoHit = false;
+    QPalette FOwnPalette;
+    // The branches opened to show a hit while the user types.
+    QList<QPersistentModelIndex> FOpened;
+    // Each tree the edit served keeps the text typed for it.
+    QHash<const QTreeWidget *, QString> FTexts;
 };
 
 // The search edit of the module windows: searches as the user types, and

@@ -644,18 +644,74 @@ bool TfmAnwendung::eventFilter(QObject *Watched, QEvent *Event)
         }
         if (Key == Qt::Key_F1 && FConnected && !static_cast<QKeyEvent *>(Event)->isAutoRepeat()) {
             QWidget *Focus = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(Watched);
-            if (ShowContextHelp(HelpContextOf(Focus)))
+            int Context = HelpContextOf(Focus);
+            // Nothing of a window with a page of its own has the focus (the
+            // empty area of a document window was clicked): F1 helps with
+            // the active document window.
+            if (Context == 0 || Context == RegisteredHelpContext(metaObject()))
+                if (QMdiSubWindow *Active = mdiArea()->activeSubWindow(); Active && Active->widget())
+                    if (const int Own = HelpContextOf(Active->widget()); Own > 0)
+                        Context = Own;
+            if (ShowContextHelp(Context))
                 return true;
         }
     }
     return QMainWindow::eventFilter(Watched, Event);
 }
 
+namespace {
+
+QList<QPair<const QMetaObject *, int>> &HelpContexts()
+{
+    static QList<QPair<const QMetaObject *, int>> Contexts;
+    return Contexts;
+}
+
+int OwnHelpContext(const QWidget *Widget)
+{
+    if (const int Context = Widget->property("HelpContext").toInt(); Context > 0)
+        return Context;
+    return TfmAnwendung::RegisteredHelpContext(Widget->metaObject());
+}
+
+} // namespace
+
+void TfmAnwendung::RegisterHelpContext(const QMetaObject *WindowClass, int Context)
+{
+    for (auto &Entry : HelpContexts())
+        if (Entry.first == WindowClass) {
+            Entry.second = Context;
+            return;
+        }
+    HelpContexts().append({WindowClass, Context});
+}
+
+int TfmAnwendung::RegisteredHelpContext(const QMetaObject *WindowClass)
+{
+    // The most derived class with a page of its own decides.
+    for (const QMetaObject *Class = WindowClass; Class; Class = Class->superClass())
+        for (const auto &Entry : std::as_const(HelpContexts()))
+            if (Entry.first == Class)
+                return Entry.second;
+    return 0;
+}
+
+QList<QPair<const QMetaObject *, int>> TfmAnwendung::RegisteredHelpContexts()
+{
+    return HelpContexts();
+}
+
 int TfmAnwendung::HelpContextOf(const QWidget *Widget)
 {
-    for (; Widget; Widget = Widget->parentWidget())
-        if (const int Context = Widget->property("HelpContext").toInt(); Context > 0)
+    for (; Widget; Widget = Widget->parentWidget()) {
+        // The frame of a document window and the empty area around its
+        // controls belong to the window inside.
+        if (const auto *Frame = qobject_cast<const QMdiSubWindow *>(Widget); Frame && Frame->widget())
+            if (const int Context = OwnHelpContext(Frame->widget()); Context > 0)
+                return Context;
+        if (const int Context = OwnHelpContext(Widget); Context > 0)
             return Context;
+    }
     return 0;
 }
 

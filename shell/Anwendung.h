@@ -132,7 +132,19 @@ public:
     void SetHelpPageFactory(THilfeseiteFactory Factory);
     // Opens the help page for a context number; false when there is none.
     bool ShowContextHelp(int Context);
+    // The help context of a control: that of the nearest control, from it
+    // outwards, that has a "HelpContext" property or whose window class has
+    // a registered help context (a framed document window counts with the
+    // window it frames).
     static int HelpContextOf(const QWidget *Widget);
+    // The help page of every window of a class (and of its subclasses that
+    // register none of their own), unless the window or a control in it
+    // names its own page. Windows of classes the program registers nothing
+    // for have no help.
+    static void RegisterHelpContext(const QMetaObject *WindowClass, int Context);
+    static int RegisteredHelpContext(const QMetaObject *WindowClass);
+    // Every registered window class with its help context.
+    static QList<QPair<const QMetaObject *, int>> RegisteredHelpContexts();
     // Re-translating steps beyond the windows, run in the order added.
     void AddLanguagePhase(TSprachPhase Phase);
     // How the reconnection after changed database settings connects; the

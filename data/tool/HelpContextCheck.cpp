@@ -15,8 +15,12 @@ const std::vector<int> &THelpContextCheck::windowContexts()
     // theory 236, TCM information 237, outline 239, navigator tabs 240/265/268,
     // findings 241, therapy 266/267, calendar 288, appointment assistant 305,
     // help 318-320.
-    static const std::vector<int> contexts{127, 139, 231, 232, 233, 234, 236, 237, 239, 240,
-                                           241, 265, 266, 267, 268, 288, 305, 318, 319, 320};
+    // The pages registered for the other windows by the program's start:
+    // main window 4, navigator 5, backup 9, patients 10-15, calendar 20,
+    // accounting 30-34, outline 42, point research 51.
+    static const std::vector<int> contexts{4,   5,   9,   10,  11,  12,  13,  14,  15,  20,  30,  31,  32,  33,
+                                           34,  42,  51,  127, 139, 231, 232, 233, 234, 236, 237, 239, 240, 241,
+                                           265, 266, 267, 268, 288, 305, 318, 319, 320};
     return contexts;
 }
 

@@ -365,11 +365,11 @@ TEST_F(PatientenFensterTest, SearchingTheOtherWayAfterDecliningAtTheEndWalksBack
             Dlg->lvSearchFields->topLevelItem(I)->setSelected(Dlg->lvSearchFields->topLevelItem(I)->text(0)
                                                               == QStringLiteral("Strasse"));
         Dlg->cmbSearchItem->setEditText(QStringLiteral("Gibt es nicht"));
-        Dlg->rbtAufwaerts->setChecked(true);
+        Dlg->rbtAbwaerts->setChecked(true);
         QTest::mouseClick(Dlg->btnSuchen, Qt::LeftButton);
         for (int Mal = 0; Mal < 3; ++Mal)
             QTest::mouseClick(Dlg->btnWeitersuchen, Qt::LeftButton);
-        Dlg->rbtAbwaerts->setChecked(true);
+        Dlg->rbtAufwaerts->setChecked(true);
         QTest::mouseClick(Dlg->btnWeitersuchen, Qt::LeftButton);
         Dlg->reject();
     });

@@ -20,6 +20,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // The message of the refusal, or an empty text when `check` passes.
@@ -181,9 +183,11 @@ TEST_F(ContentCheck, EveryHelpContextOfTheWindowsNeedsAPage)
 
     files.set("help/Hilfegliederung.tsv", helpOutline(0, true));
     write(files);
-    // 288 is the 16th context, on line 2 + 16 of the outline.
+    // The outline lists the contexts in order after its heading and the start page.
+    const auto &contexts = THelpContextCheck::windowContexts();
+    const int line = 2 + int(std::find(contexts.begin(), contexts.end(), 288) - contexts.begin()) + 1;
     EXPECT_EQ(refusal([&] { THelpContextCheck(dataDir).run(); }),
-              QStringLiteral("help/Hilfegliederung.tsv:18: Der Hilfekontext 288 hat keine Seite (URL ist leer)."));
+              QStringLiteral("help/Hilfegliederung.tsv:%1: Der Hilfekontext 288 hat keine Seite (URL ist leer).").arg(line));
 }
 
 // A link on line 3 of a help page, and the start of the reason it is refused

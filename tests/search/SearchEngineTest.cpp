@@ -1,5 +1,7 @@
 #include "SearchTestData.h"
 
+#include "core/MessageDialog.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -194,6 +196,58 @@ TEST_F(SearchEngine, EmptyRootEndsAfterOneConfirmedWrapInsteadOfAskingForEver)
     EXPECT_EQ(Questions.size(), 1);
     EXPECT_EQ(Engine->SearchState(), stInterrupt);
 }
+
+// A search goes round at most once per request: after a confirmed wrap that
+// finds nothing it stops with the not-found message instead of asking again.
+struct RoundCase {
+    const char *Name;
+    const char *Tree;
+    TSearchDirection Direction;
+    QStringList Shown;      // what the requests show, in turn ("" for none)
+    int Questions;          // wrap-around questions asked in all
+    int NotFoundMessages;   // not-found messages in all
+};
+
+void PrintTo(const RoundCase &c, std::ostream *os) { *os << c.Name; }
+
+class SearchEngineRound : public EngineFixture<TCustomSearchEngine>, public ::testing::WithParamInterface<RoundCase>
+{
+};
+
+TEST_P(SearchEngineRound, GoesRoundOnceAndThenStops)
+{
+    const RoundCase &c = GetParam();
+    TestTree tree(QString::fromUtf8(c.Tree));
+    Engine->SetSearchDirection(c.Direction);
+    QStringList told;
+    const TMessageDialogHandler previous =
+        SetMessageDialogHandler([&told](const QString &text, TMsgDlgType, TMsgDlgButtons, int) {
+            told << text;
+            return int(mrOk);
+        });
+    Answers = QList<bool>(10, true);
+    QStringList shown;
+    for (int request = 0; request < c.Shown.size(); ++request)
+        shown << SearchOnce(tree);
+    SetMessageDialogHandler(previous);
+    EXPECT_EQ(shown, c.Shown);
+    EXPECT_EQ(Questions.size(), c.Questions) << Questions.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(told.size(), c.NotFoundMessages);
+    if (c.NotFoundMessages > 0)
+        EXPECT_EQ(told.first(), QStringLiteral("Der Suchbegriff \"ab\" wurde nicht gefunden."));
+    EXPECT_EQ(Engine->SearchState(), stInterrupt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounds, SearchEngineRound,
+    ::testing::Values(
+        RoundCase{"NoHitDownwardsAsksOnceThenTells", "[cd, ef]", sdAscending, {""}, 1, 1},
+        RoundCase{"NoHitUpwardsAsksOnceThenTells", "[cd, ef]", sdDescending, {""}, 1, 1},
+        RoundCase{"EveryRequestGoesRoundOnceAgain", "[cd, ef]", sdAscending, {"", ""}, 2, 2},
+        RoundCase{"OneHitIsFoundAgainAfterTheWrap", "[cd, ab, ef]", sdAscending, {"1:1-2", "1:1-2", "1:1-2"}, 2, 0},
+        RoundCase{"SeveralHitsInTurnThenTheFirstAgain", "[ab, cd, xab]", sdAscending, {"0:1-2", "2:2-3", "0:1-2"}, 1, 0},
+        RoundCase{"SeveralHitsUpwardsInTurn", "[ab, cd, xab]", sdDescending, {"2:2-3", "0:1-2", "2:2-3"}, 1, 0}),
+    KeloTest::PrintedName());
 
 // --- the wrap-around question --------------------------------------------------
 
