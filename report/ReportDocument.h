@@ -74,6 +74,8 @@ public:
     TReportDocument(QString title, QPageSize pageSize, QPageLayout::Orientation orientation);
 
     const QString &title() const { return FTitle; }
+    // The title names the document, also as the proposed file name.
+    void setTitle(const QString &title) { FTitle = title; }
     const QPageSize &pageSize() const { return FPageSize; }
     QPageLayout::Orientation orientation() const { return FOrientation; }
     // Paper size in report units, after the orientation.

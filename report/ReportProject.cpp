@@ -70,5 +70,8 @@ std::optional<TReportDocument> TReportProject::render() const
                                    .arg(FSelected->pageStyleName(), FSelected->name()));
     }
     TReportRenderer renderer(*FSelected, *style, FParameters, FViews);
-    return renderer.render();
+    TReportDocument document = renderer.render();
+    if (!FDocumentTitle.isEmpty())
+        document.setTitle(FDocumentTitle);
+    return document;
 }

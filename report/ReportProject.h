@@ -53,6 +53,11 @@ public:
     bool hasParameter(const QString &name) const { return FParameters.contains(name); }
     void clearParameters() { FParameters.clear(); }
 
+    // The title of the documents the next renders make (the proposed file
+    // name of a PDF, "Diagnose Meier Anna 12.03.2026"); empty: the layout's name.
+    void setDocumentTitle(const QString &title) { FDocumentTitle = title; }
+    QString documentTitle() const { return FDocumentTitle; }
+
     void addDataView(const QString &name, std::shared_ptr<TReportConnection> connection);
     TReportDataView *dataView(const QString &name) const;
 
@@ -66,4 +71,5 @@ private:
     QHash<QString, QString> FParameters;
     QHash<QString, std::shared_ptr<TReportDataView>> FViews;
     const TReportLayout *FSelected = nullptr;
+    QString FDocumentTitle;
 };

@@ -645,8 +645,11 @@ TEST_F(BehandlungspunkteTest, MethodsAreStoredAndSurviveARechoiceOfTheirPoints)
     F.Tabs()->setCurrentIndex(TfmTherapieinformationen::TabAkupunktur);
     ASSERT_NE(F.PunktNode(1), nullptr);
     EXPECT_EQ(F.PunktNode(1)->text(0), QStringLiteral("Lu 1"));
-    EXPECT_EQ(F.PunktNode(1)->text(1), QStringLiteral("Sedieren"));
-    EXPECT_EQ(F.PunktNode(6)->text(1), QString());
+    // The method is the state image in front of the point: 1 sedate, 0 neutral.
+    EXPECT_EQ(TAVLTreeView::NodeStateIndex(F.PunktNode(1)), 1);
+    EXPECT_EQ(F.PunktNode(1)->toolTip(0), QStringLiteral("Sedieren"));
+    EXPECT_EQ(TAVLTreeView::NodeStateIndex(F.PunktNode(6)), 0);
+    EXPECT_EQ(F.PunktNode(1)->treeWidget()->columnCount(), 1) << "no text far right of the point";
 }
 
 TEST_F(BehandlungspunkteTest, UnknownPointsKeepTheirRowAndMethod)
@@ -661,7 +664,7 @@ TEST_F(BehandlungspunkteTest, UnknownPointsKeepTheirRowAndMethod)
     F.Tabs()->setCurrentIndex(TfmTherapieinformationen::TabAkupunktur);
     ASSERT_NE(F.PunktNode(42), nullptr);
     EXPECT_EQ(F.PunktNode(42)->text(0), QStringLiteral("unbekannter Eintrag (ID 42)"));
-    EXPECT_EQ(F.PunktNode(42)->text(1), QStringLiteral("Tonisieren"));
+    EXPECT_EQ(TAVLTreeView::NodeStateIndex(F.PunktNode(42)), 2);
     // A new choice of known points leaves the unknown one as it was.
     std::vector<int> Alt;
     for (const TTherapiepunkt &P : F.Punkte())

@@ -94,9 +94,12 @@ TPraxisSzene::TPraxisSzene(const char *Name, TAufnahme Aufnahme)
 
 bool PraxisSzenenAufnehmen(const QDir &Target, const QString &DataFolder)
 {
+    // KELO_SZENEN="befund,berichte" takes only those scenes.
+    const QStringList Auswahl = qEnvironmentVariable("KELO_SZENEN").split(QLatin1Char(','), Qt::SkipEmptyParts);
     bool Ok = true;
     for (const auto &[Name, Aufnahme] : PraxisSzenen())
-        Ok &= Aufnahme(Target, DataFolder);
+        if (Auswahl.isEmpty() || Auswahl.contains(Name))
+            Ok &= Aufnahme(Target, DataFolder);
     return Ok;
 }
 
