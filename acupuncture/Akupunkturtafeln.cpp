@@ -267,6 +267,7 @@ void TfmAkupunkturtafeln::DoShowObject(TMessage &Message)
         return;
     FAnfrage = *Data;
     FContext = Data->Context;
+    FPatient = Data->Patient;
     FHervorgehoben = QSet<int>(Data->Hervorgehoben.begin(), Data->Hervorgehoben.end());
     FHint->clear();
     ShowCaption();
@@ -486,7 +487,7 @@ void TfmAkupunkturtafeln::tbtnDruckenClick()
         TfmAkupunkturtafeln *Form;
         ~TWieder() { Form->UpdateActions(); }
     } Wieder{this};
-    Drucken(Druckbild());
+    Drucken(Druckbild(), FPatient);
 }
 
 bool TfmAkupunkturtafeln::SpeichereAlsPng(const QString &FileName, QString *Fehler) const

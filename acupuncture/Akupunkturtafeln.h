@@ -127,6 +127,7 @@ private:
     QString FSettingsFile;
 
     QString FContext;
+    QString FPatient;  // whose points are shown, for the printed chart
     TAkupunkturtafelData FAnfrage;
     TTafeln FTafeln;
     TTafelpunkte FPunkte;

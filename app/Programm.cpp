@@ -155,9 +155,9 @@ void RegisterModules(TfmAnwendung &mainWindow, TfmKatalog &katalog)
             OpenCatalogWindow(Owner, MK_TCMDIAGNOSTIKDATA, RecordParam(&Data));
         });
     // The acupuncture windows print through the report module.
-    Druckauftraege().Akupunkturtafel = [](const QImage &Tafel) {
+    Druckauftraege().Akupunkturtafel = [](const QImage &Tafel, const QString &Patient) {
         if (TdmBerichte *Berichte = dmBerichte())
-            Berichte->ExecuteAkupunkturtafel(Tafel);
+            Berichte->ExecuteAkupunkturtafel(Tafel, Patient);
     };
     Druckauftraege().Recherche = [](const TRechercheGitter &Gitter, const std::vector<TRechercheKnoten> &Ergebnis) {
         if (TdmBerichte *Berichte = dmBerichte())

@@ -13,6 +13,7 @@
 #include "core/KeloPaths.h"
 #include "core/MessageDialog.h"
 #include "framework/Bilder.h"
+#include "clinical/ranking/TCMRanking.h"
 #include "knowledge/CatalogIDList.h"
 #include "report/ReportError.h"
 #include "report/ReportExecution.h"
@@ -194,7 +195,8 @@ QStringList TdmBerichte::ConnectionNames()
             QStringLiteral("RvCCRechnungskostenarten"), QStringLiteral("RvCCRechnungspositionen"),
             QStringLiteral("RvCCRechnungsMWStZwischensummen"), QStringLiteral("RvCCRechnungsangaben"),
             QStringLiteral("RvCCMahnung"),
-            QStringLiteral("RvCCGiroCode"), QStringLiteral("RvQCBefragung"), QStringLiteral("RvQCBehandlung")};
+            QStringLiteral("RvCCGiroCode"), QStringLiteral("RvQCBefragung"), QStringLiteral("RvQCBehandlung"),
+            QStringLiteral("RvCCTCMDiagnosen"), QStringLiteral("RvCCLegende")};
 }
 
 void TdmBerichte::SetSymptomKatalog(const TBerichtKatalog &Katalog)
@@ -374,11 +376,28 @@ std::optional<TReportDocument> TdmBerichte::Render(const std::function<void(TdmB
     return Document;
 }
 
-void TdmBerichte::ExecuteAkupunkturtafel(const QImage &Picture)
+QString TdmBerichte::Dokumenttitel(const QString &Art, const QString &Nachname, const QString &Vorname, const QDate &Datum)
+{
+    QStringList Teile{Art};
+    for (const QString &Teil : {Nachname.simplified(), Vorname.simplified()})
+        if (!Teil.isEmpty())
+            Teile << Teil;
+    if (Datum.isValid())
+        Teile << Datum.toString(QStringLiteral("dd.MM.yyyy"));
+    return Teile.join(QLatin1Char(' '));
+}
+
+void TdmBerichte::ExecuteAkupunkturtafel(const QImage &Picture, const QString &Patient)
 {
     if (!Select(TReport::rAkupunkturtafel))
         return;
     FParams.Picture = Picture;
+    FParams.Patient = Patient;
+    FParams.Druckdatum = KeloDateTime::Today();
+    // "Meier, Anna" names the file like the other sheets: Nachname Vorname.
+    const QStringList Name = Patient.split(QStringLiteral(", "));
+    FProject.setDocumentTitle(Dokumenttitel(QStringLiteral("Akupunkturtafel"), Name.value(0), Name.value(1),
+                                            FParams.Druckdatum));
     Run();
     FParams.Picture = QImage();
 }
@@ -405,7 +424,10 @@ bool TdmBerichte::LoadTermin(const QString &Sql, const QString &Param, int ID, b
     if (Diagnose) {
         const std::vector<int> IDs = ParseCatalogIDList(Value(*Query, "SymptomIDList"));
         FParams.SymptomList = SymptomListe(SymptomKatalog(), IDs);
+        FParams.Diagnosen = RangierteDiagnosen(IDs);
     }
+    FProject.setDocumentTitle(Dokumenttitel(Diagnose ? QStringLiteral("Diagnose") : QStringLiteral("Therapie"),
+                                            Text(*Query, "Nachname"), Text(*Query, "Vorname"), Beginn.date()));
     return true;
 }
 
@@ -792,8 +814,11 @@ void TdmBerichte::ExecuteMahnung(int RechnungsID, int Stufe)
 
 namespace {
 
+// The nodes get the image a catalog tree gives them: a grouping node the
+// tree's base image, an item the base image + 1 + its image column (the
+// images below the base are the overlays).
 TBerichtKatalog LoadKatalog(TADODatenModule &Daten, const char *Struktur, const char *Texte, const char *IDField,
-                            const char *TextField)
+                            const char *TextField, const char *ItemField, int IndexBase)
 {
     TBerichtKatalog Katalog;
     TADOQuery *Angaben = Daten.Query(S(Texte));
@@ -813,7 +838,12 @@ TBerichtKatalog LoadKatalog(TADODatenModule &Daten, const char *Struktur, const 
         Node.ID = Query->FieldByName(S(IDField))->AsInteger();
         Node.ParentID = Query->FieldByName(QStringLiteral("ParentID"))->AsInteger();
         Node.Text = TextByID.value(Node.ID);
-        Node.ImageIndex = Query->FieldByName(QStringLiteral("ImageIndex"))->AsInteger();
+        const bool Item = Query->FieldByName(S(ItemField))->AsBoolean();
+        // The symptoms' image column is the flag "Westlich", stored as the
+        // truth value -1: it counts 1, as in the catalog trees.
+        const int Spalte = Query->FieldByName(QStringLiteral("ImageIndex"))->AsInteger();
+        Node.ImageIndex = Item ? IndexBase + 1 + (Spalte < 0 ? 1 : Spalte) : IndexBase;
+        Node.Gruppenbild = IndexBase;
         Node.Bedeutung = Query->FieldByName(QStringLiteral("Bedeutung"))->IsNull()
                              ? -1
                              : Query->FieldByName(QStringLiteral("Bedeutung"))->AsInteger();
@@ -828,14 +858,15 @@ TBerichtKatalog LoadKatalog(TADODatenModule &Daten, const char *Struktur, const 
 const TBerichtKatalog &TdmBerichte::SymptomKatalog()
 {
     if (!FSymptomKatalog)
-        FSymptomKatalog = LoadKatalog(FDaten, "Symptomgliederung", "Symptomangaben", "SymptomgliederungsID", "Text");
+        FSymptomKatalog = LoadKatalog(FDaten, "Symptomgliederung", "Symptomangaben", "SymptomgliederungsID", "Text", "Symptom",
+                                      14);
     return *FSymptomKatalog;
 }
 
 const TBerichtKatalog &TdmBerichte::PunktKatalog()
 {
     if (!FPunktKatalog)
-        FPunktKatalog = LoadKatalog(FDaten, "Akupunkturpunktliste", "Akupunkturpunktangaben", "PunktID", "Kodierung");
+        FPunktKatalog = LoadKatalog(FDaten, "Akupunkturpunktliste", "Akupunkturpunktangaben", "PunktID", "Kodierung", "Punkt", 9);
     return *FPunktKatalog;
 }
 
@@ -843,7 +874,8 @@ QImage TdmBerichte::NodeImage(const TBerichtKnoten *Node, bool Chosen) const
 {
     if (!Node)
         return BlankImage();
-    const int Index = Chosen ? Node->ImageIndex : 14;  // 14: symptom group
+    // An ancestor printed to hold its items shows as a path node of the tree.
+    const int Index = Chosen ? Node->ImageIndex : Node->Gruppenbild;
     const int Overlay = Chosen && Node->Bedeutung >= 0 ? 2 * Node->Bedeutung - 1 : -1;
     if (FKnotenbild)
         return FKnotenbild(Index, Overlay);
@@ -858,6 +890,26 @@ QImage TdmBerichte::NodeImage(const TBerichtKnoten *Node, bool Chosen) const
     const QIcon Icon = Overlay >= 0 ? List.IconWithOverlay(Index, Overlay) : QIcon(List.Pixmap(Index));
     Painter.drawPixmap(0, 1, Icon.pixmap(16, 16));
     return Image;
+}
+
+QStringList TdmBerichte::RangierteDiagnosen(const std::vector<int> &SymptomIDs) const
+{
+    QStringList Zeilen;
+    if (SymptomIDs.empty() || FDaten.ADOCKeloDaten().FileName().isEmpty())
+        return Zeilen;
+    try {
+        // The same ranking the diagnosis list of the findings window shows, in its default order.
+        TRankingDatabase Katalog(FDaten.ADOCKeloDaten().FileName(), FDaten.ADOCKeloLng().FileName());
+        const QList<int> IDs(SymptomIDs.begin(), SymptomIDs.end());
+        for (const TRankedDiagnosis &Zeile : Katalog.Rank(IDs, soHaeufigkeit)) {
+            if (Zeilen.size() >= GedruckteDiagnosen)
+                break;
+            Zeilen << QStringLiteral("%1x %2").arg(Zeile.Haeufigkeit).arg(Zeile.Text);
+        }
+    } catch (const std::exception &) {
+        // A sheet without its diagnoses is still the record of the interview.
+    }
+    return Zeilen;
 }
 
 QImage TdmBerichte::StatusImage(int Status) const

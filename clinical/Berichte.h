@@ -4,6 +4,7 @@
 #include "clinical/Berichtsdaten.h"
 #include "report/ReportProject.h"
 
+#include <QDate>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -35,10 +36,15 @@ struct TParams
     // rAkupunkturtafel: the chart as the chart window rendered it (layers,
     // lines and labels already drawn).
     QImage Picture;
+    QString Patient;
+    QDate Druckdatum;  // the day printed on the chart and in its file name
 
     // rDiagnose
     int BefragungsID = 0;
     std::vector<TBerichtEintrag> SymptomList;
+    // The ranked TCM diagnoses of the chosen symptoms as the diagnosis list
+    // shows them ("3x Leber-Qi-Stagnation"), the first five.
+    QStringList Diagnosen;
     int SymptomCounter = 0;
     int SymptomColMax = 0;  // rows of the list
     int SymptomSplit = 0;   // first entry of column 2
@@ -87,7 +93,8 @@ public:
     // Loads the report captions of the current language.
     void SetParams();
 
-    void ExecuteAkupunkturtafel(const QImage &Picture);
+    // Patient: whose points the chart shows ("Meier, Anna"), empty for a chart of the library.
+    void ExecuteAkupunkturtafel(const QImage &Picture, const QString &Patient = QString());
     void ExecuteDiagnose(int BefragungsID);
     void ExecuteTherapie(int BehandlungsID);
     // The research grid and the result tree in tree order (depth first).
@@ -138,6 +145,12 @@ public:
     using TStatusbild = std::function<QImage(int Status)>;
     void SetBilder(TKnotenbild Knotenbild, TStatusbild Statusbild);
 
+    // How many ranked diagnoses the interview sheet prints.
+    static constexpr int GedruckteDiagnosen = 5;
+    // The title of a sheet's document and so the proposed name of its PDF:
+    // "Diagnose Nachname Vorname dd.MM.yyyy".
+    static QString Dokumenttitel(const QString &Art, const QString &Nachname, const QString &Vorname, const QDate &Datum);
+
     // The names of the connections the layouts read, for tests.
     static QStringList ConnectionNames();
 
@@ -150,6 +163,7 @@ private:
     const TBerichtKatalog &SymptomKatalog();
     const TBerichtKatalog &PunktKatalog();
     QImage NodeImage(const TBerichtKnoten *Node, bool Chosen) const;
+    QStringList RangierteDiagnosen(const std::vector<int> &SymptomIDs) const;
     QImage StatusImage(int Status) const;
     bool LoadInvoice(int RechnungsID);
     QString MergeLines(const QStringList &Lines, bool WithOptions);
@@ -215,6 +229,7 @@ private:
     std::unique_ptr<TRechnungsdaten> FRechnung;
     std::vector<std::pair<QString, QString>> FRubriken;  // findings or information rows
     int FRubrikCursor = 0;
+    int FDiagnoseCursor = 0;
     int FGroupCursor = 0;
     int FPositionCursor = 0;
     int FRateCursor = 0;

@@ -23,8 +23,9 @@ struct TBerichtKnoten
     int ID = 0;
     int ParentID = 0;     // 0: top level
     QString Text;
-    int ImageIndex = -1;
+    int ImageIndex = -1;  // as a catalog tree shows the node (base image + 1 + image column for an item)
     int Bedeutung = -1;   // relevance; overlay 2 × Bedeutung − 1 when that is not negative
+    int Gruppenbild = 14; // the tree's base image: what an ancestor printed as a path node shows
 };
 
 // A catalog tree as the printed lists need it: nodes by id, their parents and

@@ -87,7 +87,7 @@ void TdmBerichte::AddConnections()
                             const TBerichtEintrag &E = List[size_t(I)];
                             const TBerichtKnoten *Node = SymptomKatalog().Node(E.ID);
                             Row.setInteger(QStringLiteral("LevelCol") + N, E.Level);
-                            Row.setImage(QStringLiteral("BitmapCol") + N, NodeImage(Node, true));
+                            Row.setImage(QStringLiteral("BitmapCol") + N, NodeImage(Node, E.Gewaehlt));
                             Row.setString(QStringLiteral("SymptomCol") + N, Node ? Node->Text : QString());
                         } else {
                             Row.setInteger(QStringLiteral("LevelCol") + N, 0);
@@ -114,7 +114,7 @@ void TdmBerichte::AddConnections()
                             const TBerichtKnoten *Node = PunktKatalog().Node(E.ID);
                             Row.setInteger(QStringLiteral("LevelCol") + N, E.Level);
                             Row.setImage(QStringLiteral("Bitmap1Col") + N, StatusImage(E.Status));
-                            Row.setImage(QStringLiteral("Bitmap2Col") + N, NodeImage(Node, true));
+                            Row.setImage(QStringLiteral("Bitmap2Col") + N, NodeImage(Node, E.Gewaehlt));
                             Row.setString(QStringLiteral("BehandlungspunktCol") + N, Node ? Node->Text : QString());
                         } else {
                             Row.setInteger(QStringLiteral("LevelCol") + N, 0);
@@ -124,6 +124,19 @@ void TdmBerichte::AddConnections()
                         }
                     }
                 }));
+
+    P.addDataView(QStringLiteral("RvCCTCMDiagnosen"),
+                  Counted({Col("Diagnose", Type::String, 256)}, &FDiagnoseCursor,
+                          [this] { return int(FParams.Diagnosen.size()); },
+                          [this](TReportRow &Row, int R) { Row.setString(QStringLiteral("Diagnose"), FParams.Diagnosen.at(R)); }));
+    P.addDataView(QStringLiteral("RvCCLegende"),
+                  TReportCallbackConnection::singleRow(
+                      {Col("Sedieren", Type::Image, 32), Col("Tonisieren", Type::Image, 32), Col("Moxibustieren", Type::Image, 32)},
+                      [this](TReportRow &Row) {
+                          Row.setImage(QStringLiteral("Sedieren"), StatusImage(1));
+                          Row.setImage(QStringLiteral("Tonisieren"), StatusImage(2));
+                          Row.setImage(QStringLiteral("Moxibustieren"), StatusImage(3));
+                      }));
 
     auto Rubriken = [this](const char *Second) {
         return Counted({Col("Rubrik", Type::String, 256), Col(Second, Type::String, 30)}, &FRubrikCursor,
@@ -420,17 +433,33 @@ TReportBand Heading(const char *Parameter)
     return Band;
 }
 
-// Patient and appointment of an interview or treatment.
+// Patient and appointment of an interview or treatment, with its title (the
+// description the findings or therapy window shows for it).
 TReportBand TerminBlock(const char *View, const char *Title, const char *TerminCaption)
 {
-    TReportBand Band(QStringLiteral("Patient"), 40.0);
+    TReportBand Band(QStringLiteral("Patient"), 48.0);
     Band.add(TReportElement::text(QRectF(0, 0, 175, 9), Caption(Title), TReportFont::bold(16)));
-    Band.add(TReportElement::text(QRectF(0, 11, 35, 5), Caption(TerminCaption), TReportFont::bold(10)));
-    Band.add(TReportElement::text(QRectF(36, 11, 139, 5), Field(View, "Termin")));
+    Band.add(TReportElement::text(QRectF(0, 10, 175, 6), Field(View, "Beschreibung"), TReportFont::bold(11)));
+    Band.add(TReportElement::text(QRectF(0, 18, 35, 5), Caption(TerminCaption), TReportFont::bold(10)));
+    Band.add(TReportElement::text(QRectF(36, 18, 139, 5), Field(View, "Termin")));
     const char *Lines[] = {"Anrede", "Name", "Strasse", "Ort", "Land"};
     for (int I = 0; I < 5; ++I)
-        Band.add(TReportElement::text(QRectF(0, 18 + I * 4.5, 120, 4.5), Field(View, Lines[I])));
+        Band.add(TReportElement::text(QRectF(0, 25 + I * 4.5, 120, 4.5), Field(View, Lines[I])));
     return Band;
+}
+
+// The practice's sheet for the interview and therapy sheets: the letterhead
+// on the first page, later pages plain, the sheet's name and page numbers below.
+TReportPageStyle Praxisbogen(const QString &Title)
+{
+    TReportPageStyle Style = PlainPage(Title);
+    TReportBand First(QStringLiteral("Briefkopf"), 32.0);
+    First.add(TReportElement::image(QRectF(0, 0, 175, 25), TReportImageSource::field(QStringLiteral("RvCCBriefbogen"),
+                                                                                      QStringLiteral("Briefkopf"))));
+    First.add(TReportElement::text(QRectF(0, 26, 175, 4), Field("RvCCBriefbogen", "Kurzabsender"), TReportFont::sized(8)));
+    First.add(TReportElement::line(QPointF(0, 30.5), QPointF(175, 30.5), 0.2));
+    Style.FirstPageHeader = First;
+    return Style;
 }
 
 // One column of a two-column list: per tree level the pictures and the text
@@ -698,6 +727,17 @@ void TdmBerichte::BuildProject()
         TReportLayout &L = P.addLayout(QStringLiteral("Akupunkturtafel"));
         L.ownPageStyle() = PlainPage(QStringLiteral("Akupunkturtafel"));
         L.add(TReportSection::fixed(Heading("Akupunkturtafel")));
+        // Whose chart it is and when it was printed.
+        TReportBand Wer(QStringLiteral("Patient"), 7.0);
+        Wer.add(TReportElement::text(QRectF(0, 1, 175, 5), TReportValue::computed([this](const TReportContext &) {
+                                         const QString Datum = QStringLiteral("Gedruckt am ")
+                                                               + FParams.Druckdatum.toString(QStringLiteral("dd.MM.yyyy"));
+                                         return FParams.Patient.isEmpty()
+                                                    ? Datum
+                                                    : QStringLiteral("Patient: %1 \u00B7 %2").arg(FParams.Patient, Datum);
+                                     }),
+                                     TReportFont::sized(10)));
+        L.add(TReportSection::fixed(Wer));
         TReportBand Band(QStringLiteral("Tafel"), 240.0);
         Band.add(TReportElement::image(QRectF(0, 2, 175, 236), TReportImageSource::field(QStringLiteral("RvCCAkupunkturtafel"),
                                                                                           QStringLiteral("Bitmap"))));
@@ -705,7 +745,7 @@ void TdmBerichte::BuildProject()
     }
     {
         TReportLayout &L = P.addLayout(QStringLiteral("Diagnose"));
-        L.ownPageStyle() = PlainPage(QStringLiteral("Diagnose"));
+        L.ownPageStyle() = Praxisbogen(QStringLiteral("Diagnose"));
         L.add(TReportSection::data(QStringLiteral("RvQCBefragung"), TerminBlock("RvQCBefragung", "Befragung", "Diagnosetermin")));
         L.add(TReportSection::fixed(Heading("Symptome")));
         TReportBand Row(QStringLiteral("Symptome"), 5.0);
@@ -714,12 +754,16 @@ void TdmBerichte::BuildProject()
         AddListColumn(Row, 89, 86, "RvCCSymptome", QStringLiteral("LevelCol2"), {QStringLiteral("BitmapCol2")},
                       QStringLiteral("SymptomCol2"));
         L.add(TReportSection::data(QStringLiteral("RvCCSymptome"), Row));
+        L.add(TReportSection::fixed(Heading("TCM-Diagnosen")));
+        TReportBand Diagnose(QStringLiteral("TCMDiagnose"), 5.0);
+        Diagnose.add(TReportElement::text(QRectF(0, 0.3, 175, 4.5), Field("RvCCTCMDiagnosen", "Diagnose"), TReportFont::sized(9)));
+        L.add(TReportSection::data(QStringLiteral("RvCCTCMDiagnosen"), Diagnose));
         L.add(TReportSection::fixed(Heading("Befragung")));
         L.add(RubrikSection("RvCCBefragungsbefunde", "Befund"));
     }
     {
         TReportLayout &L = P.addLayout(QStringLiteral("Therapie"));
-        L.ownPageStyle() = PlainPage(QStringLiteral("Therapie"));
+        L.ownPageStyle() = Praxisbogen(QStringLiteral("Therapie"));
         L.add(TReportSection::data(QStringLiteral("RvQCBehandlung"), TerminBlock("RvQCBehandlung", "Behandlung", "Therapietermin")));
         L.add(TReportSection::fixed(Heading("Akupunkturpunkte")));
         TReportBand Row(QStringLiteral("Punkte"), 5.0);
@@ -728,6 +772,18 @@ void TdmBerichte::BuildProject()
         AddListColumn(Row, 89, 86, "RvCCBehandlungspunkte", QStringLiteral("LevelCol2"),
                       {QStringLiteral("Bitmap1Col2"), QStringLiteral("Bitmap2Col2")}, QStringLiteral("BehandlungspunktCol2"));
         L.add(TReportSection::data(QStringLiteral("RvCCBehandlungspunkte"), Row));
+        // What the signs in front of the points mean.
+        TReportBand Legende(QStringLiteral("Legende"), 8.0);
+        Legende.add(TReportElement::text(QRectF(0, 2.3, 28, 4.5), Caption("Nadeltechnik:"), TReportFont::bold(8)));
+        double X = 28;
+        for (const char *Art : {"Sedieren", "Tonisieren", "Moxibustieren"}) {
+            Legende.add(TReportElement::image(QRectF(X, 2.4, 4, 4), TReportImageSource::field(QStringLiteral("RvCCLegende"), S(Art))));
+            Legende.add(TReportElement::text(QRectF(X + 5, 2.3, 30, 4.5), Caption(Art), TReportFont::sized(8)));
+            X += 36;
+        }
+        Legende.add(TReportElement::text(QRectF(X, 2.3, 175 - X, 4.5), Caption("ohne Zeichen: neutral"),
+                                         TReportFont::sized(8)));
+        L.add(TReportSection::data(QStringLiteral("RvCCLegende"), Legende));
         L.add(TReportSection::fixed(Heading("Therapieinformationen")));
         L.add(RubrikSection("RvCCBehandlungsinformationen", "Information"));
     }

@@ -183,10 +183,11 @@ QString WriteSource(const QString &MainDocument, TDataSet &Patienten, bool AllRo
     return Quelle;
 }
 
-bool Merge(const QString &MainDocument)
+bool Merge(const QString &MainDocument, const QString &Subfolder)
 {
     TWordOLE Word;
     Word.SetMainDocument(MainDocument);
+    Word.SetLetterSubfolder(Subfolder);
     return Word.Execute();
 }
 

@@ -57,6 +57,8 @@ QString WriteSource(const QString &MainDocument, TDataSet &Patienten, bool AllRo
 
 // Merges the data source beside the main document into a new letter and
 // opens it; false after a message.
-bool Merge(const QString &MainDocument);
+// Subfolder: the folder of the letter folder it goes to ("Nachname Vorname"
+// for a letter to one patient), empty for the letter folder itself.
+bool Merge(const QString &MainDocument, const QString &Subfolder = QString());
 
 } // namespace Patientenbriefe

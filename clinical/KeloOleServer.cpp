@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -77,12 +78,41 @@ void TWordOLE::SetMainDocument(const QString &Value)
     FSourceDocument.clear();
 }
 
+QString TWordOLE::TemplatesFolder()
+{
+    TADODatenModule *Daten = ADODatenModule();
+    const QString Sprache = Daten ? Daten->GetLanguagePath() : QString();
+    return Sprache.isEmpty() ? QString() : QDir(Sprache).filePath(QStringLiteral("Templates"));
+}
+
+QString TWordOLE::LetterFolder()
+{
+    if (TdmKeloOptions *Optionen = dmKeloOptions()) {
+        const QString Gewaehlt = Optionen->Option(QStringLiteral("Briefordner"), QString()).toString().trimmed();
+        if (!Gewaehlt.isEmpty())
+            return Gewaehlt;
+    }
+    TADODatenModule *Daten = ADODatenModule();
+    return Daten ? QDir(Daten->DataFolder()).filePath(QStringLiteral("Briefe")) : QString();
+}
+
+void TWordOLE::SetLetterSubfolder(const QString &Name)
+{
+    QString Ordner = Name;
+    static const QRegularExpression Verboten(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    Ordner.replace(Verboten, QStringLiteral("_"));
+    Ordner = Ordner.simplified();
+    // "." and ".." would leave the letter folder or write into it directly.
+    while (Ordner.startsWith(QLatin1Char('.')))
+        Ordner.remove(0, 1);
+    FLetterSubfolder = Ordner.trimmed();
+}
+
 QString TWordOLE::DefaultFilePath(const QString &FilePath)
 {
     if (!FilePath.isEmpty() && QFileInfo::exists(FilePath))
         return FilePath;
-    TADODatenModule *Daten = ADODatenModule();
-    const QString Ordner = QDir(Daten ? Daten->GetLanguagePath() : QString()).filePath(QStringLiteral("Templates"));
+    const QString Ordner = TemplatesFolder();
     const QString Vorlage = QDir(Ordner).filePath(QFileInfo(FilePath).fileName());
     if (IstDoc(Vorlage) && !QFileInfo::exists(Vorlage)) {
         // The options are delivered with the names of the old ".doc"
@@ -97,6 +127,9 @@ QString TWordOLE::DefaultFilePath(const QString &FilePath)
 
 QString TWordOLE::WordDocumentPath()
 {
+    const QString Vorlagen = TemplatesFolder();
+    if (!Vorlagen.isEmpty() && QFileInfo(Vorlagen).isDir())
+        return Vorlagen;
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
@@ -277,7 +310,19 @@ bool TWordOLE::Execute()
         FResultDocument = Liste;
         return true;
     }
-    const QString Brief = Seriendruck::Mischen(Vorlage, Daten, Seriendruck::TArt::Briefe, Vorlage, false, FLists, &Grund);
+    // The letter belongs to the practice's letters, not beside the templates.
+    // Without a practice (a tool on a single template) a folder "Briefe" beside the template.
+    const QString Ordner = LetterFolder().isEmpty() ? QFileInfo(Vorlage).dir().filePath(QStringLiteral("Briefe"))
+                                                    : LetterFolder();
+    const QDir Briefe(FLetterSubfolder.isEmpty() ? Ordner : QDir(Ordner).filePath(FLetterSubfolder));
+    if (!QDir().mkpath(Briefe.absolutePath())) {
+        Fehler(QStringLiteral("Der Ordner für Briefe „%1“ kann nicht angelegt werden. Bitte wählen Sie in den "
+                              "Optionen unter „Allgemein“ einen Ordner, in den Sie schreiben dürfen.")
+                   .arg(QDir::toNativeSeparators(Briefe.absolutePath())));
+        return false;
+    }
+    const QString Brief = Seriendruck::Mischen(Vorlage, Daten, Seriendruck::TArt::Briefe,
+                                               Briefe.filePath(QFileInfo(Vorlage).fileName()), false, FLists, &Grund);
     if (Brief.isEmpty()) {
         Fehler(Grund);
         return false;

@@ -13,9 +13,11 @@ class QWidget;
 // Letters through the desktop's word processor. A caller makes one TWordOLE
 // per letter, sets the main document (a template with mail-merge fields),
 // writes the data source beside it and calls Execute: the program merges the
-// data itself (clinical/Seriendruck.h), writes the letter next to the main
-// document under a new name ("Patientenbrief (3).odt") and opens it with the
-// program the desktop gives for the format (LibreOffice, Word, …). Templates
+// data itself (clinical/Seriendruck.h), writes the letter into the practice's
+// letter folder (option "Briefordner", else "Briefe" in the data folder; one
+// folder per patient, "Meier Anna") under a new name ("Patientenbrief
+// (3).odt"), never beside the templates, and opens it with the program the
+// desktop gives for the format (LibreOffice, Word, …). Templates
 // are ".odt" or ".docx"; an old ".doc" is converted once to ".odt" with
 // LibreOffice when it is installed.
 //
@@ -79,8 +81,21 @@ public:
     static QString DefaultFilePath(const QString &FilePath);
     // Lets the user choose a main document; true with MainDocument set.
     bool SelectDocumentFile(QWidget *Parent = nullptr);
-    // The user's documents folder, where the file dialog starts.
+    // Where the file dialog starts: the language's "Templates" folder, else
+    // the user's documents folder.
     static QString WordDocumentPath();
+    // The language's "Templates" folder (empty before a language is known).
+    static QString TemplatesFolder();
+
+    // The folder finished letters go to: the option "Briefordner", else
+    // "Briefe" in the data folder; empty without a data module (the letter
+    // then goes to "Briefe" beside its template).
+    static QString LetterFolder();
+    // The subfolder of the letter folder this letter goes to (the patient's
+    // "Nachname Vorname"); empty: the letter folder itself. Characters no file
+    // system accepts and ways out of the folder are replaced.
+    void SetLetterSubfolder(const QString &Name);
+    QString LetterSubfolder() const { return FLetterSubfolder; }
     // The callers' way to the main document: the option's file (or the
     // delivered template of that name), else one the user picks, which is
     // stored in the option. False when the user cancels.
@@ -113,6 +128,7 @@ private:
     QString FSourceDocument;
     QString FDirectoryDocument;
     QString FResultDocument;
+    QString FLetterSubfolder;
     // The lists made in directory mode, by the field name that takes them in.
     QMap<QString, QString> FLists;
 };

@@ -2,6 +2,7 @@
 
 #include "clinical/Briefdatenquelle.h"
 #include "clinical/Datenauskunft.h"
+#include "report/ReportExecution.h"
 #include "clinical/PatientenAbfragen.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
@@ -636,7 +637,9 @@ void TfmPatientendaten::tbtnWordClick()
         return;
     const QString Quelle = SchreibeBriefdaten(Hauptdokument);
     if (!Quelle.isEmpty())
-        Patientenbriefe::Merge(Hauptdokument);
+        Patientenbriefe::Merge(Hauptdokument, QStringLiteral("%1 %2").arg(
+                                                  FPatienten->FieldByName(QStringLiteral("Nachname"))->AsString().trimmed(),
+                                                  FPatienten->FieldByName(QStringLiteral("Vorname"))->AsString().trimmed()));
 }
 
 void TfmPatientendaten::tbtnemailClick()
@@ -658,10 +661,11 @@ void TfmPatientendaten::tbtnDatenauskunftClick()
 {
     if (!FPatienten->Active() || FPatienten->IsEmpty())
         return;
+    // The folder the practice saved its last PDF to.
     const QString Ordner = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Ordner für die Datenauskunft wählen"), QDir::homePath());
-    if (!Ordner.isEmpty())
-        Datenauskunft(Ordner);
+        this, QStringLiteral("Ordner für die Datenauskunft wählen"), TReportExecution::pdfFolder());
+    if (!Ordner.isEmpty() && Datenauskunft(Ordner))
+        TReportExecution::setPdfFolder(Ordner);
 }
 
 bool TfmPatientendaten::Datenauskunft(const QString &Ordner)

@@ -236,6 +236,8 @@ struct TSchreiber {
 
     QString Wert(const TKnoten &Feld) const
     {
+        if (Feld.Spalte < 0 && Normiert(Feld.Name) == Normiert(Seriendruck::HeuteFeld))
+            return Seriendruck::Heute().toString(QStringLiteral("dd.MM.yyyy"));
         if (Feld.Spalte < 0 || !Zeile)
             return Fehlend(Feld.Name);
         return Feld.Spalte < Zeile->size() ? Zeile->at(Feld.Spalte) : QString();
@@ -1269,6 +1271,24 @@ QString Klartext(const QString &Dokument, QString *Fehler)
     if (!Zeile.isEmpty())
         Zeilen << Zeile;
     return Zeilen.join(QLatin1Char('\n'));
+}
+
+namespace {
+QDate &FesterTag()
+{
+    static QDate Tag;
+    return Tag;
+}
+} // namespace
+
+QDate Heute()
+{
+    return FesterTag().isValid() ? FesterTag() : QDate::currentDate();
+}
+
+void SetHeute(const QDate &Tag)
+{
+    FesterTag() = Tag;
 }
 
 } // namespace Seriendruck

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -52,6 +53,14 @@ enum class TArt {
     // give no entries: the table keeps only its rows without fields.
     Verzeichnis,
 };
+
+// A field of this name that names no column of the data source takes the
+// day of the merge (dd.MM.yyyy): the date line of a letter ("Musterstadt,
+// den «Heute»") is filled when the letter is written.
+inline constexpr const char *HeuteFeld = "Heute";
+// The day of the merge; replaceable for tests (an invalid date brings today back).
+QDate Heute();
+void SetHeute(const QDate &Tag);
 
 // Reads the data source document as the letter's data source writer writes
 // it (UTF-16 LE with mark, TAB, CR LF, quoted values with their quotes

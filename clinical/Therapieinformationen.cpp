@@ -1,6 +1,7 @@
 #include "clinical/Therapieinformationen.h"
 
 #include "clinical/Berichte.h"
+#include "core/ADODaten.h"
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
@@ -96,12 +97,13 @@ TfmTherapieinformationen::TfmTherapieinformationen(QWidget *Owner, THostPageCont
     FTree = new TAkupunkturTree(Teiler);
     FTree->setObjectName(QStringLiteral("trvAkupunkturpunkte"));
     FTree->SetIndexBase(9);
-    FTree->setColumnCount(2);
-    FTree->header()->setStretchLastSection(false);
-    FTree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    FTree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    if (TBilderModule *Bilder = BilderModule())
+    FTree->setColumnCount(1);
+    // The needling method is the sign in front of the point (state images:
+    // 0 neutral, 1 sedate, 2 tonify, 3 moxibustion).
+    if (TBilderModule *Bilder = BilderModule()) {
         FTree->SetImageList(&Bilder->ViewImages());
+        FTree->SetStateImageList(&Bilder->ViewStateImages());
+    }
     Teiler->addWidget(FTree);
     Akupunktur->layout()->addWidget(Teiler);
     FIdx = std::make_unique<TTreeIndex>(FTree);
@@ -210,8 +212,10 @@ void TfmTherapieinformationen::RefreshData()
 
 void TfmTherapieinformationen::ZeigeMethode(QTreeWidgetItem *Node, int Status)
 {
-    Node->setData(0, StatusRole, Status >= 1 && Status <= 3 ? Status : Neutral);
-    Node->setText(1, Status >= 1 && Status <= 3 ? QString(Methodentext(Status)).remove(QLatin1Char('&')) : QString());
+    const bool Methode = Status >= 1 && Status <= 3;
+    Node->setData(0, StatusRole, Methode ? Status : Neutral);
+    FTree->SetNodeState(Node, Methode ? Status : 0);
+    Node->setToolTip(0, Methode ? QString(Methodentext(Status)).remove(QLatin1Char('&')) : QStringLiteral("Neutral behandeln"));
 }
 
 QTreeWidgetItem *TfmTherapieinformationen::PunktNode(int PunktID) const
@@ -411,6 +415,8 @@ bool TfmTherapieinformationen::tbtnAkupunkturpunkttafelnClick()
     for (int ID : KatalogIDs(FTree))
         Data.Auswahl << ID;
     Data.Hervorgehoben = Data.Auswahl;
+    if (TADODatenModule *Daten = ADODatenModule(); Daten && PatientenID() > 0)
+        Data.Patient = Daten->PatientName(PatientenID());
     return OpenCatalogWindow(this, MK_AKUPUNKTURTAFELDATA, RecordParam(&Data)) != nullptr;
 }
 

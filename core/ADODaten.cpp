@@ -551,11 +551,14 @@ int TADODatenModule::ConnectedLanguageID() const
 
 QString TADODatenModule::GetLanguagePath() const
 {
-    if (FLanguage == 0)
+    // Before the first choice the language in use is the one connected, and
+    // its folder holds the templates and help pages just the same.
+    const int language = FLanguage != 0 ? FLanguage : ConnectedLanguageID();
+    if (language == 0)
         return QString();
-    const TKeloDBData *entry = FLanguageIndex.GetKeloDB(FLanguage);
+    const TKeloDBData *entry = FLanguageIndex.GetKeloDB(language);
     if (!entry)
-        entry = FLanguageIndex.GetKeloDB(FLanguage & PrimaryLanguageMask);
+        entry = FLanguageIndex.GetKeloDB(language & PrimaryLanguageMask);
     if (!entry)
         return QString();
     return QFileInfo(entry->DataFilePathName).absolutePath() + QLatin1Char('/');

@@ -143,7 +143,8 @@ public:
     // none): before the first choice (no "Parameter" yet) the texts come
     // from the language found last, which is then the language in use.
     int ConnectedLanguageID() const;
-    // Folder of the current language database with a trailing "/", empty before a language is chosen.
+    // Folder of the current language database with a trailing "/" (before the
+    // first choice: of the language connected), empty without any language.
     QString GetLanguagePath() const;
     // The language id of the desktop's language (primary language in bits 0 to 9, sub-language above).
     static int SystemLanguageID();

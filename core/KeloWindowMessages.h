@@ -182,6 +182,8 @@ struct TAkupunkturtafelData
     QList<int> Auswahl;
     // Points drawn highlighted on every chart: the needled points of a treatment.
     QList<int> Hervorgehoben;
+    // Whose points the chart shows ("Nachname, Vorname"), printed on the chart; empty for the library's charts.
+    QString Patient;
 };
 
 struct TTCMBegriffData

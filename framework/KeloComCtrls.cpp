@@ -560,8 +560,11 @@ namespace {
 void ShowItemImage(QTreeWidgetItem *Item, const TPngImageList *Images)
 {
     const int Index = NodeImageIndex(Item);
-    if (Images && Index >= 0)
-        Item->setIcon(0, Images->Icon(Index));
+    if (!Images || Index < 0)
+        return;
+    const QIcon Icon = Images->IconWithOverlay(Index, NodeOverlayIndex(Item));
+    const auto *View = qobject_cast<const TAVLTreeView *>(Item->treeWidget());
+    Item->setIcon(0, View ? View->WithState(Item, Icon) : Icon);
 }
 
 void ShowAllItemImages(QTreeWidget *View, const TPngImageList *Images)
@@ -587,6 +590,48 @@ void TAVLTreeView::SetNodeImage(QTreeWidgetItem *Item, int ImageIndex, int Overl
     Item->setData(0, ImageIndexRole, ImageIndex);
     Item->setData(0, OverlayIndexRole, OverlayIndex);
     ShowItemImage(Item, FImageList);
+}
+
+void TAVLTreeView::SetStateImageList(const TPngImageList *Images)
+{
+    FStateImageList = Images;
+    if (Images && Images->Count() > 0) {
+        const QSize Size = Images->Pixmap(0).size();
+        setIconSize(QSize(2 * Size.width() + 2, Size.height()));
+    }
+    ShowAllItemImages(this, FImageList);
+    viewport()->update();
+}
+
+void TAVLTreeView::SetNodeState(QTreeWidgetItem *Item, int StateIndex)
+{
+    if (!Item)
+        return;
+    Item->setData(0, NodeStateRole, StateIndex);
+    ShowItemImage(Item, FImageList);
+}
+
+int TAVLTreeView::NodeStateIndex(const QTreeWidgetItem *Item)
+{
+    const QVariant Value = Item ? Item->data(0, NodeStateRole) : QVariant();
+    return Value.isValid() ? Value.toInt() : -1;
+}
+
+QIcon TAVLTreeView::WithState(const QTreeWidgetItem *Item, const QIcon &Icon) const
+{
+    if (!FStateImageList || FStateImageList->Count() == 0)
+        return Icon;
+    const QSize Size = FStateImageList->Pixmap(0).size();
+    QPixmap Combined(2 * Size.width() + 2, Size.height());
+    Combined.fill(Qt::transparent);
+    QPainter Painter(&Combined);
+    const int State = NodeStateIndex(Item);
+    if (State >= 0 && State < FStateImageList->Count())
+        Painter.drawPixmap(0, 0, FStateImageList->Pixmap(State));
+    if (!Icon.isNull())
+        Painter.drawPixmap(Size.width() + 2, 0, Icon.pixmap(Size));
+    Painter.end();
+    return QIcon(Combined);
 }
 
 bool TAVLTreeView::IsEntry(const QTreeWidgetItem *Item) const

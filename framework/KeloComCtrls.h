@@ -230,6 +230,8 @@ private:
 // The image index of a tree node or list item (icons come from the view's image list).
 inline constexpr int ImageIndexRole = Qt::UserRole + 1;
 inline constexpr int OverlayIndexRole = Qt::UserRole + 2;
+// The state image of a tree node (-1 none), drawn in front of its image.
+inline constexpr int NodeStateRole = Qt::UserRole + 5;
 int NodeImageIndex(const QTreeWidgetItem *Item);
 int NodeOverlayIndex(const QTreeWidgetItem *Item);
 
@@ -271,6 +273,15 @@ public:
     const TPngImageList *ImageList() const override { return FImageList; }
     void SetImageList(const TPngImageList *Images) override;
     void SetNodeImage(QTreeWidgetItem *Item, int ImageIndex, int OverlayIndex = -1);
+    // State images (a point's needling method) are drawn in front of a
+    // node's image, as a tree with state images does: once a view has a state
+    // list, every node keeps the room for one so that the images line up.
+    const TPngImageList *StateImageList() const override { return FStateImageList; }
+    void SetStateImageList(const TPngImageList *Images) override;
+    void SetNodeState(QTreeWidgetItem *Item, int StateIndex);
+    static int NodeStateIndex(const QTreeWidgetItem *Item);
+    // The node's icon with its state image in front (the icon as it is without a state list).
+    QIcon WithState(const QTreeWidgetItem *Item, const QIcon &Icon) const;
     // A node that stands for an entry, not a group.
     bool IsEntry(const QTreeWidgetItem *Item) const;
 
@@ -299,6 +310,7 @@ private:
     int FIndexBase = 0;
     QMenu *FPopupMenu;
     const TPngImageList *FImageList = nullptr;
+    const TPngImageList *FStateImageList = nullptr;
 };
 
 // A read-only list of entries (a QTreeWidget in report style whose rows are

@@ -12,7 +12,8 @@
 // start. A window keeps its print command disabled while its hook is unset.
 struct TDruckauftraege
 {
-    std::function<void(const QImage &Tafel)> Akupunkturtafel;
+    // Patient: whose points the chart shows, empty for a chart of the library.
+    std::function<void(const QImage &Tafel, const QString &Patient)> Akupunkturtafel;
     std::function<void(const TRechercheGitter &Gitter, const std::vector<TRechercheKnoten> &Ergebnis)> Recherche;
 };
 TDruckauftraege &Druckauftraege();

@@ -55,7 +55,7 @@ QVariant TCatalogTreeNode::data(int Column, int Role) const
         if (const auto *View = qobject_cast<const TAVLTreeView *>(treeWidget()); View && View->ImageList()) {
             const int Image = NodeImageIndex(this);
             if (Image >= 0)
-                return CachedIcon(*View->ImageList(), Image, NodeOverlayIndex(this));
+                return View->WithState(this, CachedIcon(*View->ImageList(), Image, NodeOverlayIndex(this)));
         }
     }
     return QTreeWidgetItem::data(Column, Role);

@@ -97,35 +97,3 @@ QStringList TReportDocument::pageTexts(int index) const
     return texts;
 }
 
-namespace {
-
-QString &lastPdfFolder()
-{
-    static QString folder;
-    return folder;
-}
-
-} // namespace
-
-QString TReportDocument::suggestedPdfPath() const
-{
-    // Characters no file system takes, and none that would lead out of the folder.
-    QString name = FTitle.trimmed();
-    for (QChar &c : name)
-        if (c.unicode() < 32 || QStringLiteral("\\/:*?\"<>|").contains(c))
-            c = QLatin1Char('-');
-    while (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
-    if (name.isEmpty())
-        name = QStringLiteral("Dokument");
-    QString folder = lastPdfFolder();
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
-}
-
-void TReportDocument::rememberPdfFolder(const QString &fileName)
-{
-    if (!fileName.isEmpty())
-        lastPdfFolder() = QFileInfo(fileName).absolutePath();
-}

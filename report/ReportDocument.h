@@ -74,13 +74,8 @@ public:
     TReportDocument(QString title, QPageSize pageSize, QPageLayout::Orientation orientation);
 
     const QString &title() const { return FTitle; }
+    // The title names the document, also as the proposed file name.
     void setTitle(const QString &title) { FTitle = title; }
-    // The file a PDF of the document is offered as: its title made safe as a
-    // file name, in the folder a PDF was last saved to this session (the
-    // documents folder at first).
-    QString suggestedPdfPath() const;
-    // Remembers the folder of a saved PDF for the next suggestion.
-    static void rememberPdfFolder(const QString &fileName);
     const QPageSize &pageSize() const { return FPageSize; }
     QPageLayout::Orientation orientation() const { return FOrientation; }
     // Paper size in report units, after the orientation.

@@ -5,9 +5,14 @@
 #include "report/ReportPreview.h"
 #include "report/ReportProject.h"
 
+#include "core/ADODaten.h"
+#include "core/StdRegistry.h"
 #include "framework/KeloDialogs.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QPushButton>
@@ -88,13 +93,13 @@ bool TReportExecution::send(const TReportDocument &document, TReportDestination 
     case TReportDestination::PdfFile:
     case TReportDestination::ArchivePdfFile: {
         QString fileName = QFileDialog::getSaveFileName(parent, QStringLiteral("Als PDF speichern"),
-                                                        document.suggestedPdfPath(),
+                                                        proposedPdfPath(document),
                                                         QStringLiteral("PDF-Dokument (*.pdf)"));
         if (fileName.isEmpty())
             return false;
         if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
             fileName += QStringLiteral(".pdf");
-        TReportDocument::rememberPdfFolder(fileName);
+        setPdfFolder(QFileInfo(fileName).absolutePath());
         TReportPdfExport::save(document, fileName,
                                destination == TReportDestination::ArchivePdfFile ? TReportPdfFormat::ArchivePdfA1b
                                                                                  : TReportPdfFormat::Standard);
@@ -122,4 +127,70 @@ bool TReportExecution::execute(const TReportProject &project, QWidget *parent)
                       mtError, mbOK, 0);
     }
     return false;
+}
+
+namespace {
+
+const QString PdfSection = QStringLiteral("Parameter");
+const QString PdfValue = QStringLiteral("PDF-Ordner");
+
+QString &LastPdfFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString SettingsFile()
+{
+    const TADODatenModule *daten = ADODatenModule();
+    return daten ? daten->SettingsFile() : QString();
+}
+
+} // namespace
+
+QString TReportExecution::pdfFolder()
+{
+    QString folder = LastPdfFolder();
+    if (folder.isEmpty() && !SettingsFile().isEmpty()) {
+        TStdRegistry registry(SettingsFile());
+        if (registry.OpenKey(PdfSection, false))
+            folder = registry.ReadStringDef(PdfValue, QString());
+    }
+    // A folder that is gone (an unplugged stick) is no place to start from.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+    }
+    return folder;
+}
+
+void TReportExecution::setPdfFolder(const QString &folder)
+{
+    if (folder.isEmpty() || folder == LastPdfFolder())
+        return;
+    LastPdfFolder() = folder;
+    if (SettingsFile().isEmpty())
+        return;
+    try {
+        TStdRegistry registry(SettingsFile());
+        if (registry.OpenKey(PdfSection, true))
+            registry.WriteString(PdfValue, folder);
+    } catch (const ESettingsWriteError &) {
+        // The folder is kept for this run; the next start begins in the documents folder again.
+    }
+}
+
+QString TReportExecution::proposedPdfPath(const TReportDocument &document)
+{
+    QString name = document.title();
+    static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    name.replace(forbidden, QStringLiteral("_"));
+    name = name.simplified();
+    // No hidden file either.
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        name = QStringLiteral("Bericht");
+    return QDir(pdfFolder()).filePath(name + QStringLiteral(".pdf"));
 }

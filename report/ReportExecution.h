@@ -38,4 +38,11 @@ public:
     static bool execute(const TReportProject &project, QWidget *parent = nullptr);
     // Sends a laid-out report; a file destination asks for the file name.
     static bool send(const TReportDocument &document, TReportDestination destination, QWidget *parent);
+    // The folder the PDF file dialogs open in: the folder the last PDF was
+    // saved to (kept in the settings file), else the documents folder.
+    static QString pdfFolder();
+    static void setPdfFolder(const QString &folder);
+    // The proposed path of a document's PDF: its title with what no file
+    // system accepts replaced, in pdfFolder().
+    static QString proposedPdfPath(const TReportDocument &document);
 };

@@ -1,4 +1,5 @@
 #include "report/ReportPreview.h"
+#include "report/ReportExecution.h"
 
 #include "report/ReportError.h"
 #include "report/ReportOutput.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -205,14 +207,14 @@ void TfmReportVorschau::saveAsPdf()
     const QString standard = QStringLiteral("PDF-Dokument (*.pdf)");
     const QString archive = QStringLiteral("PDF/A-1b zur Archivierung (*.pdf)");
     QString chosenFilter = standard;
-    QString fileName = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Als PDF speichern"), FDocument.suggestedPdfPath(),
-        standard + QStringLiteral(";;") + archive, &chosenFilter);
+    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Als PDF speichern"),
+                                                    TReportExecution::proposedPdfPath(FDocument),
+                                                    standard + QStringLiteral(";;") + archive, &chosenFilter);
     if (fileName.isEmpty())
         return;
     if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".pdf");
-    TReportDocument::rememberPdfFolder(fileName);
+    TReportExecution::setPdfFolder(QFileInfo(fileName).absolutePath());
     try {
         TReportPdfExport::save(FDocument, fileName,
                                chosenFilter == archive ? TReportPdfFormat::ArchivePdfA1b : TReportPdfFormat::Standard);

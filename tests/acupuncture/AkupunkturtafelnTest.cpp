@@ -741,7 +741,7 @@ TEST_F(ChartWindow, PrintingNeedsTheHookAndPrintsTheChartWithItsLabels)
 
     QList<QImage> Gedruckt;
     bool WaehrendDesDrucksAus = false;
-    Druckauftraege().Akupunkturtafel = [&](const QImage &Tafel) {
+    Druckauftraege().Akupunkturtafel = [&](const QImage &Tafel, const QString &) {
         Gedruckt << Tafel;
         WaehrendDesDrucksAus = !Window->tbtnDrucken()->isEnabled();
     };

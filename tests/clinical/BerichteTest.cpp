@@ -1,6 +1,8 @@
 #include "clinical/Berichte.h"
+#include "core/KeloDateTime.h"
 #include "core/KeloOptions.h"
 #include "knowledge/CatalogIDList.h"
+#include "report/ReportExecution.h"
 #include "report/ReportOutput.h"
 #include "tests/core/DatenModulFixture.h"
 #include "tests/report/ReportTestSupport.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -779,6 +782,141 @@ TEST_F(SheetFixture, TherapySheetListsPointsUnderTheirMeridianWithStatusAndInfor
     EXPECT_EQ(Infos, QStringList{"Nadelung | tief, 20 Minuten"});
 }
 
+// The text of a document written as a real PDF and read back.
+QString PdfText(const TReportDocument &Document, const QString &Datei)
+{
+    TReportPdfExport::save(Document, Datei);
+    QProcess Process;
+    Process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                Datei, QStringLiteral("-")});
+    Process.waitForFinished();
+    return QString::fromUtf8(Process.readAllStandardOutput());
+}
+
+TEST_F(SheetFixture, InterviewSheetCarriesTitleDateLetterheadAndTheFirstFiveRankedDiagnoses)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    // Symptom 2 points to the terms 10 and 11, symptom 5 to 10, symptom 8 to 12 … 15:
+    // term 10 is indicated twice and ranks first; six terms, five printed.
+    for (const auto &[ID, Parent, Text, Terme] : std::initializer_list<std::tuple<int, int, const char *, const char *>>{
+             {1, 0, "Schmerzen", ""}, {2, 1, "Kopfschmerz", "10\r11\r"}, {4, 0, "Schlaf", ""},
+             {5, 4, "Einschlafstörung", "10\r"}, {7, 0, "Verdauung", ""}, {8, 7, "Blähungen", "12\r13\r14\r15\r"}}) {
+        execData(QStringLiteral("INSERT INTO Symptomgliederung (SymptomgliederungsID, ParentID, Symptom, Bedeutung, "
+                                "Westlich, TCMIDList) VALUES (:I, :P, :S, 0, 0, :L)"),
+                 {ID, Parent, QString::fromUtf8(Terme).isEmpty() ? 0 : 1,
+                  QString::fromUtf8(Terme).isEmpty() ? QVariant() : QVariant(QString::fromUtf8(Terme))});
+        execLng(QStringLiteral("INSERT INTO Symptomgliederungsangaben (SymptomgliederungsID, Text) VALUES (:I, :T)"),
+                {ID, QString::fromUtf8(Text)});
+    }
+    for (const auto &[ID, Text] : std::initializer_list<std::pair<int, const char *>>{
+             {10, "Leber-Qi-Stagnation"}, {11, "Leber-Yang-Überschuss"}, {12, "Milz-Qi-Mangel"},
+             {13, "Magen-Hitze"}, {14, "Feuchtigkeit"}, {15, "Nahrungsstagnation"}}) {
+        execData(QStringLiteral("INSERT INTO TCMBegriffsgliederung (TCMBegriffsgliederungsID, ParentID, TCMBegriff, "
+                                "Bedeutung) VALUES (:I, 0, 1, 0)"),
+                 {ID});
+        execLng(QStringLiteral("INSERT INTO TCMBegriffsgliederungsangaben (TCMBegriffsgliederungsID, Text) VALUES (:I, :T)"),
+                {ID, QString::fromUtf8(Text)});
+    }
+    // A western clinical picture, its flag stored as the truth value -1.
+    execData(QStringLiteral("INSERT INTO Symptomgliederung (SymptomgliederungsID, ParentID, Symptom, Bedeutung, "
+                            "Westlich) VALUES (9, 7, 1, 0, -1)"));
+    execLng(QStringLiteral("INSERT INTO Symptomgliederungsangaben (SymptomgliederungsID, Text) VALUES (9, 'Reizdarm')"));
+    execData(QStringLiteral("INSERT INTO Befragungen (EinzelterminID, Beschreibung, SymptomIDList) "
+                            "VALUES (:T, 'Erstanamnese Kopfschmerz', :L)"),
+             {Termin, FormatCatalogIDList({2, 5, 8, 9})});
+    const int Befragung = scalarData(QStringLiteral("SELECT Max(BefragungsID) FROM Befragungen")).toInt();
+
+    TdmBerichte Berichte(*module, Options.get());
+    Berichte.SetParams();
+    std::vector<std::pair<int, int>> Knoten;
+    Berichte.SetBilder(
+        [&](int Index, int Overlay) {
+            Knoten.emplace_back(Index, Overlay);
+            return QImage(16, 16, QImage::Format_ARGB32);
+        },
+        [](int) { return QImage(16, 16, QImage::Format_ARGB32); });
+    const auto Document = Berichte.Render([&](TdmBerichte &B) { B.ExecuteDiagnose(Befragung); });
+    ASSERT_TRUE(Document.has_value());
+    // Groups 14, symptoms 14 + 1 + 0, the western picture 14 + 1 + 1 (as the symptom trees show them).
+    std::sort(Knoten.begin(), Knoten.end());
+    Knoten.erase(std::unique(Knoten.begin(), Knoten.end()), Knoten.end());
+    EXPECT_EQ(Knoten, (std::vector<std::pair<int, int>>{{14, -1}, {15, -1}, {16, -1}}));
+    EXPECT_EQ(Document->title(), QStringLiteral("Diagnose Bäumer Käthe 12.03.2026"));
+    const QString Text = PdfText(*Document, dir.filePath(QStringLiteral("Diagnose.pdf")));
+    EXPECT_TRUE(InOrder(Text, {"Praxis Weiß · Hauptstraße 1 · 79098 Freiburg", "Befragung", "Erstanamnese Kopfschmerz",
+                               "Diagnosetermin", "12.03.2026, 09:00 - 09:30", "Bäumer, Käthe", "Symptome",
+                               "Kopfschmerz", "TCM-Diagnosen", "2x Leber-Qi-Stagnation"}));
+    int Gedruckt = 0;
+    for (const char *Term : {"Leber-Yang-Überschuss", "Milz-Qi-Mangel", "Magen-Hitze", "Feuchtigkeit", "Nahrungsstagnation"})
+        Gedruckt += Text.contains(QStringLiteral("1x ") + QString::fromUtf8(Term)) ? 1 : 0;
+    EXPECT_EQ(Gedruckt, 4) << "the first five diagnoses, no more:\n" << Text.toStdString();
+}
+
+TEST_F(SheetFixture, SheetsPrintWholeIconsAndTheTherapySheetExplainsItsSigns)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    // A meridian (grouping node) with two points; the image column 3 and the
+    // relevance give the tree's icon 9 + 1 + 3 with overlay 2 × 1 − 1.
+    execData(QStringLiteral("INSERT INTO Akupunkturpunkte (PunktID, ParentID, Punkt, OverlayIndex, ImageIndex, Reihenfolge) "
+                            "VALUES (1, 0, 0, -1, 0, 1), (2, 1, 1, 0, 3, 2), (3, 1, 1, -1, 3, 3)"));
+    execLng(QStringLiteral("INSERT INTO Akupunkturpunktangaben (PunktID, Kodierung) VALUES (1, 'Lunge'), (2, 'Lu 7'), (3, 'Lu 9')"));
+    execData(QStringLiteral("INSERT INTO Behandlungen (EinzelterminID, Beschreibung) VALUES (:T, 'Akupunktur Schulter')"),
+             {Termin});
+    const int Behandlung = scalarData(QStringLiteral("SELECT Max(BehandlungsID) FROM Behandlungen")).toInt();
+    execData(QStringLiteral("INSERT INTO Behandlungspunkte (BehandlungsID, PunktID, Status) VALUES (:B, 2, 1), (:B2, 3, 3)"),
+             {Behandlung, Behandlung});
+
+    TdmBerichte Berichte(*module, Options.get());
+    Berichte.SetParams();
+    std::vector<std::pair<int, int>> Knoten;
+    Berichte.SetBilder(
+        [&](int Index, int Overlay) {
+            Knoten.emplace_back(Index, Overlay);
+            return QImage(16, 16, QImage::Format_ARGB32);
+        },
+        [](int) { return QImage(16, 16, QImage::Format_ARGB32); });
+    const auto Document = Berichte.Render([&](TdmBerichte &B) { B.ExecuteTherapie(Behandlung); });
+    ASSERT_TRUE(Document.has_value());
+    // The meridian as a grouping node, the points as the tree shows them: base
+    // image with its overlay, never an overlay alone (the images below 9).
+    std::sort(Knoten.begin(), Knoten.end());
+    Knoten.erase(std::unique(Knoten.begin(), Knoten.end()), Knoten.end());
+    EXPECT_EQ(Knoten, (std::vector<std::pair<int, int>>{{9, -1}, {13, -1}, {13, 1}}));
+    EXPECT_EQ(Document->title(), QStringLiteral("Therapie Bäumer Käthe 12.03.2026"));
+    const QString Text = PdfText(*Document, dir.filePath(QStringLiteral("Therapie.pdf")));
+    EXPECT_TRUE(InOrder(Text, {"Praxis Weiß", "Akupunktur Schulter", "Therapietermin", "Lu 7", "Nadeltechnik:", "Sedieren",
+                               "Tonisieren", "Moxibustieren"}))
+        << Text.toStdString();
+}
+
+TEST_F(BerichteFixture, ThePrintedChartNamesThePatientAndTheDay)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    TdmBerichte Berichte(*module, Options.get());
+    Berichte.SetParams();
+    QImage Tafel(200, 300, QImage::Format_RGB32);
+    Tafel.fill(Qt::white);
+    const auto Document = Berichte.Render([&](TdmBerichte &B) { B.ExecuteAkupunkturtafel(Tafel, QStringLiteral("Bäumer, Käthe")); });
+    ASSERT_TRUE(Document.has_value());
+    const QString Heute = KeloDateTime::Today().toString(QStringLiteral("dd.MM.yyyy"));
+    EXPECT_EQ(Document->title(), QStringLiteral("Akupunkturtafel Bäumer Käthe ") + Heute);
+    const QString Text = PdfText(*Document, dir.filePath(QStringLiteral("Tafel.pdf")));
+    EXPECT_TRUE(Text.contains(QStringLiteral("Patient: Bäumer, Käthe"))) << Text.toStdString();
+    EXPECT_TRUE(Text.contains(QStringLiteral("Gedruckt am ") + Heute)) << Text.toStdString();
+}
+
+TEST(BerichteDokumenttitel, NamesTheSheetThePatientAndTheDay)
+{
+    EXPECT_EQ(TdmBerichte::Dokumenttitel(QStringLiteral("Diagnose"), QStringLiteral("Meier"), QStringLiteral("Anna"),
+                                         QDate(2026, 3, 12)),
+              QStringLiteral("Diagnose Meier Anna 12.03.2026"));
+    EXPECT_EQ(TdmBerichte::Dokumenttitel(QStringLiteral("Therapie"), QStringLiteral("Meier"), QString(), QDate()),
+              QStringLiteral("Therapie Meier"));
+}
+
 // --- research and chart ----------------------------------------------------------------------
 
 TEST_F(BerichteFixture, ResearchPrintsTheQueryAndTheChosenFieldsOfEachPoint)
@@ -968,11 +1106,11 @@ TEST_F(BerichteFixture, PdfNamesNameTheDocumentAndItsNumberInTheLastFolderUsed)
     ASSERT_TRUE(Rechnung && Mahnung);
     const QString Ordner = dir.filePath(QStringLiteral("Ablage"));
     ASSERT_TRUE(QDir().mkpath(Ordner));
-    TReportDocument::rememberPdfFolder(QDir(Ordner).filePath(QStringLiteral("irgendwas.pdf")));
-    EXPECT_EQ(Rechnung->suggestedPdfPath(), QDir(Ordner).filePath(QStringLiteral("Rechnung 2026-0815.pdf")));
-    EXPECT_EQ(Mahnung->suggestedPdfPath(), QDir(Ordner).filePath(QStringLiteral("Mahnung 3 2026-0815.pdf")));
+    TReportExecution::setPdfFolder(Ordner);
+    EXPECT_EQ(TReportExecution::proposedPdfPath(*Rechnung), QDir(Ordner).filePath(QStringLiteral("Rechnung 2026-0815.pdf")));
+    EXPECT_EQ(TReportExecution::proposedPdfPath(*Mahnung), QDir(Ordner).filePath(QStringLiteral("Mahnung 3 2026-0815.pdf")));
     TReportDocument Fremd(QStringLiteral("Rechnung ../2026/17"), QPageSize(QPageSize::A4), QPageLayout::Portrait);
-    EXPECT_EQ(Fremd.suggestedPdfPath(), QDir(Ordner).filePath(QStringLiteral("Rechnung ..-2026-17.pdf")));
+    EXPECT_EQ(TReportExecution::proposedPdfPath(Fremd), QDir(Ordner).filePath(QStringLiteral("Rechnung .._2026_17.pdf")));
 }
 
 // The bank details: one source for footer and payment code.

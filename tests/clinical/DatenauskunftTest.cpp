@@ -5,8 +5,19 @@
 #include "clinical/Datenauskunft.h"
 #include "clinical/Patienten.h"
 #include "clinical/Patientendaten.h"
+#include "core/KeloDateTime.h"
 #include "core/KeloSchema.h"
+#include "framework/KeloDBCtrls.h"
+#include "knowledge/CatalogIDList.h"
 #include "tests/core/DatenModulFixture.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextEdit>
 
 #include <QFile>
 #include <QJsonArray>
@@ -92,7 +103,8 @@ protected:
                                    QStringLiteral("Einzeltermine"), QStringLiteral("EinzelterminID"));
             const int Befragung =
                 neu(QStringLiteral("INSERT INTO Befragungen (EinzelterminID, Beschreibung, SymptomIDList) VALUES (:T, :B, :S)"),
-                    {Termin, QStringLiteral("Kopfschmerz ") + Wer, QStringLiteral("12\r34\r")},
+                    {Termin, QStringLiteral("Kopfschmerz ") + Wer,
+                     P == Anna ? QVariant(FormatCatalogIDList({12, 34})) : QVariant(QStringLiteral("12\r34\r"))},
                     QStringLiteral("Befragungen"), QStringLiteral("BefragungsID"));
             execData(QStringLiteral("INSERT INTO Befragungsbefunde (BefragungsID, RubrikID, Befund) VALUES (:B, 3, :T)"),
                      {Befragung, QStringLiteral("Zunge blass ") + Wer});
@@ -128,6 +140,15 @@ protected:
         Sprache.SetSQL(QStringLiteral("INSERT INTO Akupunkturpunktangaben (PunktID, Kodierung, Name) VALUES (36, 'Ma 36', "
                                       "'Zusanli')"));
         Sprache.ExecSQL();
+        // Single digits of the stored list name other symptoms: a reader
+        // that takes every digit for an ID would find these.
+        for (const char *Sql : {"INSERT INTO Symptomgliederungsangaben (SymptomgliederungsID, Text) VALUES (1, 'Allgemeinsymptome')",
+                                "INSERT INTO Symptomgliederungsangaben (SymptomgliederungsID, Text) VALUES (2, 'Fieber')",
+                                "INSERT INTO Symptomgliederungsangaben (SymptomgliederungsID, Text) VALUES (3, 'Frösteln')",
+                                "INSERT INTO Symptomgliederungsangaben (SymptomgliederungsID, Text) VALUES (4, 'Schwitzen')"}) {
+            Sprache.SetSQL(QString::fromUtf8(Sql));
+            Sprache.ExecSQL();
+        }
     }
 
     int neu(const QString &Sql, const QVariantList &Werte, const QString &Tabelle, const QString &Schluessel)
@@ -192,22 +213,138 @@ INSTANTIATE_TEST_SUITE_P(Datenauskunft, DatenauskunftTabellenTest,
                              return std::string(Info.param.Tabelle);
                          });
 
-TEST_F(DatenauskunftTest, NamesTheSymptomsAndPointsTheCatalogKnows)
+TEST_F(DatenauskunftTest, NamesTheSymptomsAndPointsTheCatalogKnowsWithTheirKeys)
 {
+    for (const int Patient : {Anna, Bernd}) {
+        SCOPED_TRACE(Patient == Anna ? "list stored as UTF-16 bytes" : "list stored as text");
+        const QJsonObject Tabellen = gelesen(Patient).value(QStringLiteral("Tabellen")).toObject();
+        const QJsonObject Befragung = Tabellen.value(QStringLiteral("Befragungen")).toArray().at(0).toObject();
+        const QJsonArray Symptome = Befragung.value(QStringLiteral("Symptome")).toArray();
+        ASSERT_EQ(Symptome.size(), 2) << QJsonDocument(Befragung).toJson().toStdString();
+        EXPECT_EQ(Symptome.at(0).toObject().value(QStringLiteral("ID")).toInt(), 12);
+        EXPECT_EQ(Symptome.at(0).toObject().value(QStringLiteral("Text")).toString(), QStringLiteral("Kopfschmerz seitlich"));
+        EXPECT_EQ(Symptome.at(1).toObject().value(QStringLiteral("ID")).toInt(), 34);
+        EXPECT_EQ(Symptome.at(1).toObject().value(QStringLiteral("Text")).toString(), QStringLiteral("Symptom Nr. 34"));
+        EXPECT_FALSE(Befragung.contains(QStringLiteral("SymptomIDList")));
+    }
     const QJsonObject Tabellen = gelesen(Anna).value(QStringLiteral("Tabellen")).toObject();
-    const QJsonObject Befragung = Tabellen.value(QStringLiteral("Befragungen")).toArray().at(0).toObject();
-    EXPECT_EQ(Befragung.value(QStringLiteral("Symptome")).toString(), QStringLiteral("Kopfschmerz seitlich; #34"));
     const QJsonArray Punkte = Tabellen.value(QStringLiteral("Behandlungspunkte")).toArray();
     ASSERT_EQ(Punkte.size(), 2);
-    EXPECT_EQ(Punkte.at(0).toObject().value(QStringLiteral("Punkt")).toString(), QStringLiteral("Ma 36 Zusanli"));
-    EXPECT_EQ(Punkte.at(1).toObject().value(QStringLiteral("Punkt")).toString(), QStringLiteral("#41"));
-    // Dates and times as the standard writes them.
+    const QJsonObject Punkt = Punkte.at(0).toObject().value(QStringLiteral("Punkt")).toObject();
+    EXPECT_EQ(Punkt.value(QStringLiteral("ID")).toInt(), 36);
+    EXPECT_EQ(Punkt.value(QStringLiteral("Text")).toString(), QStringLiteral("Ma 36 Zusanli"));
+    EXPECT_EQ(Punkte.at(0).toObject().value(QStringLiteral("Nadeltechnik")).toObject().value(QStringLiteral("Text")).toString(),
+              QStringLiteral("Sedieren"));
+    EXPECT_EQ(Punkte.at(1).toObject().value(QStringLiteral("Punkt")).toObject().value(QStringLiteral("Text")).toString(),
+              QStringLiteral("Punkt Nr. 41"));
+    // Dates as the standard writes them; no keys, colours or flags of the program.
     const QJsonObject Patient = Tabellen.value(QStringLiteral("Patienten")).toArray().at(0).toObject();
     EXPECT_EQ(Patient.value(QStringLiteral("Geburtsdatum")).toString(), QStringLiteral("1968-05-04"));
     EXPECT_EQ(Patient.value(QStringLiteral("Strasse")).toString(), QStringLiteral("Öschweg 7"));
-    const QJsonObject Termin = Tabellen.value(QStringLiteral("Einzeltermine")).toArray().at(0).toObject();
-    EXPECT_EQ(Termin.value(QStringLiteral("BeginnUhrzeit")).toString(), QStringLiteral("09:00:00"));
+    EXPECT_EQ(Patient.value(QStringLiteral("ID")).toInt(), Anna);
     EXPECT_TRUE(Patient.value(QStringLiteral("Zweitname")).isNull());
+    const QJsonObject Termin = Tabellen.value(QStringLiteral("Einzeltermine")).toArray().at(0).toObject();
+    EXPECT_EQ(Termin.value(QStringLiteral("Art")).toString(), QStringLiteral("Diagnose, Therapie"));
+    for (const char *Intern : {"Farbe", "Flag", "Referenziert", "PatientenID", "BeginnUhrzeit"})
+        EXPECT_FALSE(Termin.contains(QString::fromLatin1(Intern))) << Intern;
+    // The captions the windows use travel with the file.
+    const QJsonObject Bezeichnungen = gelesen(Anna).value(QStringLiteral("Bezeichnungen")).toObject();
+    EXPECT_EQ(Bezeichnungen.value(QStringLiteral("Patienten")).toObject().value(QStringLiteral("Felder")).toObject().value(
+                  QStringLiteral("emailAdresse")),
+              QStringLiteral("E-Mail"));
+}
+
+TEST_F(DatenauskunftTest, MoneyAndFactorsAreWrittenAsTheBillingWindowWritesThem)
+{
+    execData(QStringLiteral("UPDATE Rechnungspositionen SET Faktor=1.5, MwSt=19, Datum=:D WHERE Beschreibung='Beratung Anna'"),
+             {QDateTime(QDate(2026, 3, 12), QTime(0, 0))});
+    TDatenauskunft Auskunft(&module->ADOCKeloDaten(), &module->ADOCKeloLng());
+    Auskunft.SetWaehrung(QStringLiteral("#,##0.00"), QStringLiteral("EUR"));
+    ASSERT_TRUE(Auskunft.Lesen(Anna));
+    const TDatenauskunft::TAbschnitt *Positionen = Auskunft.Abschnitt(QStringLiteral("Rechnungspositionen"));
+    ASSERT_NE(Positionen, nullptr);
+    const TDatenauskunft::TDatensatz *Beratung = nullptr;
+    for (const TDatenauskunft::TDatensatz &Satz : Positionen->Datensaetze)
+        if (Satz.Feld(QStringLiteral("Beschreibung"))->Text == QLatin1String("Beratung Anna"))
+            Beratung = &Satz;
+    ASSERT_NE(Beratung, nullptr);
+    EXPECT_EQ(Beratung->Feld(QStringLiteral("Faktor"))->Text, QStringLiteral("1,5"));
+    EXPECT_EQ(Beratung->Feld(QStringLiteral("Betrag"))->Text, QStringLiteral("30,00 EUR"));
+    EXPECT_EQ(Beratung->Feld(QStringLiteral("Gesamtbetrag"))->Text, QStringLiteral("45,00 EUR"));
+    EXPECT_EQ(Beratung->Feld(QStringLiteral("MwSt"))->Text, QStringLiteral("19,0 %"));
+    EXPECT_EQ(Beratung->Feld(QStringLiteral("Datum"))->Text, QStringLiteral("12.03.2026"));
+    const TDatenauskunft::TAbschnitt *Rechnungen = Auskunft.Abschnitt(QStringLiteral("Rechnungen"));
+    ASSERT_EQ(Rechnungen->Datensaetze.size(), 1u);
+    EXPECT_EQ(Rechnungen->Datensaetze.front().Feld(QStringLiteral("Betrag"))->Text, QStringLiteral("90,00 EUR"));
+    // The item tied to the invoice names it by its number.
+    bool Genannt = false;
+    for (const TDatenauskunft::TDatensatz &Satz : Positionen->Datensaetze)
+        if (const TDatenauskunft::TFeld *Rechnung = Satz.Feld(QStringLiteral("Rechnung")))
+            Genannt |= Rechnung->Text == QLatin1String("R-1");
+    EXPECT_TRUE(Genannt);
+}
+
+// The text a control of the patient data window shows.
+QString Angezeigt(QWidget *Control)
+{
+    if (auto *Combo = qobject_cast<QComboBox *>(Control))
+        return Combo->currentText();
+    if (auto *Edit = qobject_cast<QLineEdit *>(Control))
+        return Edit->text();
+    if (auto *Memo = qobject_cast<QPlainTextEdit *>(Control))
+        return Memo->toPlainText();
+    if (auto *Memo = qobject_cast<QTextEdit *>(Control))
+        return Memo->toPlainText();
+    for (QRadioButton *Button : Control->findChildren<QRadioButton *>())
+        if (Button->isChecked())
+            return Button->text().remove(QLatin1Char('&'));
+    // A field with a button beside it (the birth date's calendar).
+    if (auto *Edit = Control->findChild<QLineEdit *>())
+        return Edit->text();
+    return QString();
+}
+
+TEST_F(DatenauskunftTest, ThePatientSectionHoldsWhatThePatientWindowShowsFieldByField)
+{
+    execData(QStringLiteral("UPDATE Patienten SET emailAdresse='anna@example.org', Abrechnungsfaktor=1.15, "
+                            "KrankenkasseTextfeld1='Beihilfe', SonstigesTextfeld1='Allergie: Pflaster' WHERE PatientenID=:P"),
+             {Anna});
+    TfmPatienten Window(nullptr, dir.filePath(QStringLiteral("Lesezeichen.ini")));
+    ASSERT_TRUE(Window.SelectPatient(Anna));
+    TDatenauskunft Auskunft(&module->ADOCKeloDaten(), &module->ADOCKeloLng());
+    ASSERT_TRUE(Auskunft.Lesen(Anna));
+    const TDatenauskunft::TAbschnitt *Stamm = Auskunft.Abschnitt(QStringLiteral("Patienten"));
+    ASSERT_NE(Stamm, nullptr);
+    ASSERT_EQ(Stamm->Datensaetze.size(), 1u);
+    const TDatenauskunft::TDatensatz &Satz = Stamm->Datensaetze.front();
+
+    auto *Seiten = Window.GetPatientendaten()->findChild<QTabWidget *>(QStringLiteral("tabsPatientendaten"));
+    ASSERT_NE(Seiten, nullptr);
+    int Verglichen = 0;
+    for (int Seite = 0; Seite < Seiten->count(); ++Seite) {
+        auto *Form = qobject_cast<QFormLayout *>(Seiten->widget(Seite)->layout());
+        ASSERT_NE(Form, nullptr);
+        for (int Zeile = 0; Zeile < Form->rowCount(); ++Zeile) {
+            auto *Label = qobject_cast<QLabel *>(Form->itemAt(Zeile, QFormLayout::LabelRole)
+                                                     ? Form->itemAt(Zeile, QFormLayout::LabelRole)->widget()
+                                                     : nullptr);
+            QLayoutItem *Feld = Form->itemAt(Zeile, QFormLayout::FieldRole);
+            if (!Label || !Feld || !Feld->widget())
+                continue;
+            QString Titel = Label->text();
+            Titel.remove(QLatin1Char('&'));
+            Titel.chop(Titel.endsWith(QLatin1Char(':')) ? 1 : 0);
+            // Captions the pages share are named with their page.
+            const TDatenauskunft::TFeld *Gefunden = nullptr;
+            for (const TDatenauskunft::TFeld &F : Satz.Felder)
+                if (F.Titel == Titel || F.Titel == Seiten->tabText(Seite) + QStringLiteral(", ") + Titel)
+                    Gefunden = &F;
+            ASSERT_NE(Gefunden, nullptr) << "no field for the window's caption " << Titel.toStdString();
+            EXPECT_EQ(Gefunden->Text, Angezeigt(Feld->widget())) << Titel.toStdString();
+            ++Verglichen;
+        }
+    }
+    EXPECT_EQ(Verglichen, int(Satz.Felder.size())) << "every field of the export is one the window shows";
 }
 
 TEST_F(DatenauskunftTest, AnUnknownPatientHasNoExport)
@@ -250,12 +387,21 @@ TEST_F(DatenauskunftTest, TheRecordWindowWritesThePdfAndTheJsonIntoTheChosenFold
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     const QString Text = PdfText(QDir(Ordner).filePath(Dateien.at(1)));
     for (const QString &Erwartet :
-         {QStringLiteral("Datenauskunft nach Art. 15 DSGVO"), QStringLiteral("Patient: Meier, Anna"),
-          QStringLiteral("Befragungen mit Symptomen (1)"), QStringLiteral("Kopfschmerz Anna"),
-          QStringLiteral("Kopfschmerz seitlich"), QStringLiteral("Behandelte Punkte (2)"), QStringLiteral("Ma 36 Zusanli"),
-          QStringLiteral("Abrechnungspositionen (3)"), QStringLiteral("Kräuter Anna"), QStringLiteral("12.03.2026")})
-        EXPECT_TRUE(Text.contains(Erwartet)) << Erwartet.toStdString();
-    EXPECT_FALSE(Text.contains(QStringLiteral("Bernd")));
+         {QStringLiteral("Datenauskunft"), QStringLiteral("nach Art. 15 DSGVO"), QStringLiteral("Patient: Meier, Anna"),
+          QStringLiteral("Ausgestellt am ") + KeloDateTime::formatShortDate(QDate::currentDate()),
+          QStringLiteral("Befragungen (1)"), QStringLiteral("Kopfschmerz Anna"), QStringLiteral("Straße:"),
+          QStringLiteral("Öschweg 7"), QStringLiteral("Geschlecht:"), QStringLiteral("weiblich"),
+          QStringLiteral("Kopfschmerz seitlich; Symptom Nr. 34"), QStringLiteral("Akupunkturpunkte der Therapien (2)"),
+          QStringLiteral("Ma 36 Zusanli"), QStringLiteral("Sedieren"), QStringLiteral("Abrechnungspositionen (3)"),
+          QStringLiteral("Kräuter Anna"), QStringLiteral("12.03.2026, 09:00 - 09:30"), QStringLiteral("Rubrik Nr. 3"),
+          QStringLiteral("Seite 1 von")})
+        EXPECT_TRUE(Text.contains(Erwartet)) << Erwartet.toStdString() << "\n" << Text.toStdString();
+    // Nothing of the program's bookkeeping.
+    for (const QString &Intern : {QStringLiteral("Bernd"), QStringLiteral("Farbe"), QStringLiteral("Flag"),
+                                  QStringLiteral("Referenziert"), QStringLiteral("emailAdresse"), QStringLiteral("PatientenID"),
+                                  QStringLiteral("SymptomIDList"), QStringLiteral("Allgemeinsymptome"), QStringLiteral("Fieber"),
+                                  QStringLiteral("#")})
+        EXPECT_FALSE(Text.contains(Intern)) << Intern.toStdString();
 }
 
 TEST_F(DatenauskunftTest, AMissingFolderIsToldAndNothingIsWritten)

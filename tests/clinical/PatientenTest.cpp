@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <QAction>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -644,29 +645,77 @@ TEST_F(PatientenWindowTest, TheLetterWritesTheShownPatientBesideTheMainDocument)
     EXPECT_TRUE(Lines[1].split(QLatin1Char('\t')).contains(QStringLiteral("\"Schulz\""))) << Lines[1].toStdString();
 }
 
-TEST_F(PatientenWindowTest, TheDeliveredLetterIsFilledWithTheShownPatientAndOpened)
+TEST_F(PatientenWindowTest, TheLetterButtonFindsTheDeliveredTemplateAndWritesADatedLetterIntoTheLetterFolder)
 {
-    const QString Haupt = dir.filePath(QStringLiteral("Patientenbrief.odt"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KELO_STANDARDDATEN_DIR "/DEU/Templates/Patientenbrief.odt"), Haupt));
+    // As delivered: the option names the old ".doc", the language folder's
+    // "Templates" holds the ".odt", and no language has been chosen yet.
+    const QString Vorlagen = dataPath(QStringLiteral("DEU/Templates"));
+    ASSERT_TRUE(QDir().mkpath(Vorlagen));
+    const QString Vorlage = QDir(Vorlagen).filePath(QStringLiteral("Patientenbrief.odt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELO_STANDARDDATEN_DIR "/DEU/Templates/Patientenbrief.odt"), Vorlage));
+    execData(QStringLiteral("INSERT INTO Optionen (OptionsgliederungsID, Name, Type, Value) "
+                            "VALUES (27, 'PatientendatenMSWord', 'TFileName', 'Patientenbrief.doc')"));
+    TdmKeloOptions Optionen(*module);
+    ASSERT_EQ(module->Language(), 0);
     QStringList Geoeffnet;
     TWordOLE::SetOpener([&Geoeffnet](const QString &Pfad) {
         Geoeffnet << Pfad;
         return true;
     });
+    Seriendruck::SetHeute(QDate(2026, 12, 14));
+    // A file dialog would mean the template was not found: close it and say so.
+    bool Dialog = false;
+    QTimer Waechter;
+    QObject::connect(&Waechter, &QTimer::timeout, [&Dialog] {
+        if (QWidget *Modal = QApplication::activeModalWidget()) {
+            Dialog = true;
+            Modal->close();
+        }
+    });
+    Waechter.start(200);
     auto Window = openWindow();
     ASSERT_TRUE(Window->SelectPatient(Bernd));
-    ASSERT_FALSE(Window->GetPatientendaten()->SchreibeBriefdaten(Haupt).isEmpty());
-    const bool Gemischt = Patientenbriefe::Merge(Haupt);
+    QAction *Brief = Window->GetPatientendaten()->findChild<QAction *>(QStringLiteral("tbtnWord"));
+    ASSERT_NE(Brief, nullptr);
+    Brief->trigger();
+    Waechter.stop();
     TWordOLE::SetOpener({});
-    EXPECT_TRUE(Gemischt) << messages.join(QLatin1Char('\n')).toStdString();
-    ASSERT_EQ(Geoeffnet, QStringList{dir.filePath(QStringLiteral("Patientenbrief (1).odt"))});
-    const QString Text = Seriendruck::Klartext(Geoeffnet.first());
+    Seriendruck::SetHeute(QDate());
+    EXPECT_FALSE(Dialog) << "the delivered template was not found";
+    const QString Erwartet = QDir(dataPath(QStringLiteral("Briefe/Schulz Bernd"))).filePath(QStringLiteral("Patientenbrief.odt"));
+    ASSERT_EQ(Geoeffnet, QStringList{Erwartet}) << messages.join(QLatin1Char('\n')).toStdString();
+    // Nothing but the template and its data source beside the templates.
+    EXPECT_EQ(QDir(Vorlagen).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("Patientenbrief.TXT"), QStringLiteral("Patientenbrief.odt")}));
+    const QString Text = Seriendruck::Klartext(Erwartet);
     // The test's empty language database names the columns without their
     // German texts ("Strasse", not "Straße"), so only the name fields, whose
     // names are the same either way, must be filled here.
     EXPECT_TRUE(Text.contains(QStringLiteral("Bernd Schulz"))) << Text.toStdString();
+    EXPECT_TRUE(Text.contains(QStringLiteral(", den 14.12.2026"))) << Text.toStdString();
     EXPECT_FALSE(Text.contains(QStringLiteral("«Patienten_Vorname»"))) << Text.toStdString();
-    EXPECT_FALSE(Text.contains(QStringLiteral("«Patienten_Nachname»"))) << Text.toStdString();
+    EXPECT_FALSE(Text.contains(QStringLiteral("«Heute»"))) << Text.toStdString();
+
+    // A second letter to the same patient keeps the first.
+    Geoeffnet.clear();
+    TWordOLE::SetOpener([&Geoeffnet](const QString &Pfad) {
+        Geoeffnet << Pfad;
+        return true;
+    });
+    Brief->trigger();
+    TWordOLE::SetOpener({});
+    EXPECT_EQ(Geoeffnet, QStringList{QDir(dataPath(QStringLiteral("Briefe/Schulz Bernd")))
+                                         .filePath(QStringLiteral("Patientenbrief (1).odt"))});
+}
+
+TEST(BriefordnerTest, AFolderNameCannotLeaveTheLetterFolder)
+{
+    TWordOLE Word;
+    for (const auto &[Name, Erwartet] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"Meier Anna", "Meier Anna"}, {"../../etc", "_.._etc"}, {"..", ""}, {"a/b\\c:d", "a_b_c_d"}}) {
+        Word.SetLetterSubfolder(QString::fromUtf8(Name));
+        EXPECT_EQ(Word.LetterSubfolder(), QString::fromUtf8(Erwartet)) << Name;
+    }
 }
 
 TEST_F(PatientenWindowTest, TheLetterWithoutMainDocumentSaysSoAndWritesNothing)

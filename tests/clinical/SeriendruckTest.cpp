@@ -623,26 +623,33 @@ TEST_F(WordOleTest, WritesEachLetterUnderANewNameAndOpensIt)
     const QString Haupt = Pfad("Brief.odt");
     SchreibeVorlage(Haupt, QStringLiteral("Liebe {Vorname}"));
     const QByteArray Vorlage = Datei(Haupt);
-    // An earlier letter of that name is there already.
-    QFile Frueher(Pfad("Brief (1).odt"));
+    // An earlier letter of that name is there already. Without a practice
+    // the letters go to "Briefe" beside the template, never beside it.
+    ASSERT_TRUE(QDir().mkpath(Pfad("Briefe")));
+    QFile Frueher(Pfad("Briefe/Brief (1).odt"));
     ASSERT_TRUE(Frueher.open(QIODevice::WriteOnly));
     Frueher.write("frueherer Brief");
     Frueher.close();
+    QFile Erster(Pfad("Briefe/Brief.odt"));
+    ASSERT_TRUE(Erster.open(QIODevice::WriteOnly));
+    Erster.write("erster Brief");
+    Erster.close();
 
     Quelle(Haupt, {QStringLiteral("Vorname")}, {{QStringLiteral("Anna")}});
     TWordOLE Word;
     Word.SetMainDocument(Haupt);
     ASSERT_TRUE(Word.Execute()) << Meldungen.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Word.ResultDocument(), Pfad("Brief (2).odt"));
+    EXPECT_EQ(Word.ResultDocument(), Pfad("Briefe/Brief (2).odt"));
     ASSERT_TRUE(Word.Execute());
-    EXPECT_EQ(Word.ResultDocument(), Pfad("Brief (3).odt"));
-    EXPECT_EQ(Geoeffnet, (QStringList{Pfad("Brief (2).odt"), Pfad("Brief (3).odt")}));
-    EXPECT_EQ(Seriendruck::Klartext(Pfad("Brief (3).odt")), QStringLiteral("Liebe Anna"));
+    EXPECT_EQ(Word.ResultDocument(), Pfad("Briefe/Brief (3).odt"));
+    EXPECT_EQ(Geoeffnet, (QStringList{Pfad("Briefe/Brief (2).odt"), Pfad("Briefe/Brief (3).odt")}));
+    EXPECT_EQ(Seriendruck::Klartext(Pfad("Briefe/Brief (3).odt")), QStringLiteral("Liebe Anna"));
     EXPECT_EQ(Datei(Haupt), Vorlage);
-    EXPECT_EQ(Datei(Pfad("Brief (1).odt")), QByteArray("frueherer Brief"));
+    EXPECT_EQ(Datei(Pfad("Briefe/Brief (1).odt")), QByteArray("frueherer Brief"));
     EXPECT_TRUE(Meldungen.isEmpty());
-    // No half-written files are left behind.
-    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+    // No half-written files are left behind; beside the template only its data source.
+    EXPECT_EQ(QDir(Pfad("Briefe")).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST_F(WordOleTest, AMissingMainDocumentOrSourceStopsWithText30)

@@ -1,6 +1,7 @@
 #include "clinical/Befundauswahl.h"
 #include "clinical/Befundinformationen.h"
 #include "clinical/Berichte.h"
+#include "clinical/Datenauskunft.h"
 #include "clinical/Therapieinformationen.h"
 #include "core/ADOQuery.h"
 #include "core/CatalogNodeData.h"
@@ -27,6 +28,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -645,8 +648,42 @@ TEST_F(BehandlungspunkteTest, MethodsAreStoredAndSurviveARechoiceOfTheirPoints)
     F.Tabs()->setCurrentIndex(TfmTherapieinformationen::TabAkupunktur);
     ASSERT_NE(F.PunktNode(1), nullptr);
     EXPECT_EQ(F.PunktNode(1)->text(0), QStringLiteral("Lu 1"));
-    EXPECT_EQ(F.PunktNode(1)->text(1), QStringLiteral("Sedieren"));
-    EXPECT_EQ(F.PunktNode(6)->text(1), QString());
+    // The method is the state image in front of the point: 1 sedate, 0 neutral.
+    EXPECT_EQ(TAVLTreeView::NodeStateIndex(F.PunktNode(1)), 1);
+    EXPECT_EQ(F.PunktNode(1)->toolTip(0), QStringLiteral("Sedieren"));
+    EXPECT_EQ(TAVLTreeView::NodeStateIndex(F.PunktNode(6)), 0);
+    EXPECT_EQ(F.PunktNode(1)->treeWidget()->columnCount(), 1) << "no text far right of the point";
+}
+
+TEST_F(BehandlungspunkteTest, TheDataAccessExportNamesEachPointAndMethodAsTheTherapyWindowShowsThem)
+{
+    for (int ID = 1; ID <= 6; ++ID)
+        execLng(QStringLiteral("INSERT INTO Akupunkturpunktangaben (PunktID, Kodierung) VALUES (:I, :K)"),
+                {ID, Punkte().CatalogNode(ID)->text(0)});
+    const int Termin = termin(2);
+    auto FP = offen<TfmTherapieinformationen>(Termin);
+    TfmTherapieinformationen &F = *FP;
+    ASSERT_TRUE(F.SetPunkte({1, 4, 5}));
+    ASSERT_TRUE(F.SetMethode(1, 1));
+    ASSERT_TRUE(F.SetMethode(4, 3));
+    F.Tabs()->setCurrentIndex(TfmTherapieinformationen::TabAkupunktur);
+
+    TDatenauskunft Auskunft(&module->ADOCKeloDaten(), &module->ADOCKeloLng());
+    ASSERT_TRUE(Auskunft.Lesen(Anna));
+    const QJsonArray Zeilen =
+        Auskunft.Json().object().value(QStringLiteral("Tabellen")).toObject().value(QStringLiteral("Behandlungspunkte")).toArray();
+    ASSERT_EQ(Zeilen.size(), 3);
+    for (const QJsonValue &Zeile : Zeilen) {
+        const QJsonObject Punkt = Zeile.toObject().value(QStringLiteral("Punkt")).toObject();
+        const QJsonObject Methode = Zeile.toObject().value(QStringLiteral("Nadeltechnik")).toObject();
+        QTreeWidgetItem *Node = F.PunktNode(Punkt.value(QStringLiteral("ID")).toInt());
+        ASSERT_NE(Node, nullptr);
+        EXPECT_EQ(Punkt.value(QStringLiteral("Text")).toString(), Node->text(0));
+        // The window's sign: 0 neutral, else the stored method.
+        EXPECT_EQ(Methode.value(QStringLiteral("Status")).toInt(0), TAVLTreeView::NodeStateIndex(Node));
+        const QString Zeichen = Node->toolTip(0);
+        EXPECT_TRUE(Zeichen.startsWith(Methode.value(QStringLiteral("Text")).toString())) << Zeichen.toStdString();
+    }
 }
 
 TEST_F(BehandlungspunkteTest, UnknownPointsKeepTheirRowAndMethod)
@@ -661,7 +698,7 @@ TEST_F(BehandlungspunkteTest, UnknownPointsKeepTheirRowAndMethod)
     F.Tabs()->setCurrentIndex(TfmTherapieinformationen::TabAkupunktur);
     ASSERT_NE(F.PunktNode(42), nullptr);
     EXPECT_EQ(F.PunktNode(42)->text(0), QStringLiteral("unbekannter Eintrag (ID 42)"));
-    EXPECT_EQ(F.PunktNode(42)->text(1), QStringLiteral("Tonisieren"));
+    EXPECT_EQ(TAVLTreeView::NodeStateIndex(F.PunktNode(42)), 2);
     // A new choice of known points leaves the unknown one as it was.
     std::vector<int> Alt;
     for (const TTherapiepunkt &P : F.Punkte())

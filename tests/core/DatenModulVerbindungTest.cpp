@@ -26,9 +26,11 @@ TEST_F(Verbindung, ACompleteDataFolderConnectsWithoutAnyMessage)
     EXPECT_EQ(daten.ADOCKeloBilder().FileName(), dataPath(QStringLiteral("KeloPicture.db")));
     EXPECT_TRUE(daten.ADOCKeloLng().Connected());
     EXPECT_EQ(ADODatenModule(), &daten);
-    // No language chosen yet: the settings hold none.
+    // No language chosen yet: the settings hold none. The language folder is
+    // the connected language's, so that its templates and help are found
+    // from the first start on.
     EXPECT_EQ(daten.Language(), 0);
-    EXPECT_EQ(daten.GetLanguagePath(), QString());
+    EXPECT_EQ(daten.GetLanguagePath(), dataPath(QStringLiteral("DEU/")));
 }
 
 TEST_F(Verbindung, TheGlobalInstanceIsClearedWithTheModule)

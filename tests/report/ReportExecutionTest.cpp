@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -68,3 +70,29 @@ TEST(ReportExecution, OutputDialogOffersPreviewPrinterAndFiles)
 }
 
 } // namespace
+
+TEST(ReportExecution, ThePdfIsProposedUnderTheDocumentsTitleInTheFolderUsedLast)
+{
+    QTemporaryDir Zuletzt;
+    TReportExecution::setPdfFolder(Zuletzt.path());
+    EXPECT_EQ(TReportExecution::pdfFolder(), Zuletzt.path());
+    TReportDocument Document(QStringLiteral("Diagnose Meier/Anna 12.03.2026"), QPageSize(QPageSize::A4),
+                             QPageLayout::Portrait);
+    EXPECT_EQ(TReportExecution::proposedPdfPath(Document),
+              QDir(Zuletzt.path()).filePath(QStringLiteral("Diagnose Meier_Anna 12.03.2026.pdf")));
+    // A folder that is gone is no place to start from.
+    const QString Weg = Zuletzt.path();
+    Zuletzt.remove();
+    EXPECT_NE(TReportExecution::pdfFolder(), Weg);
+    EXPECT_TRUE(QFileInfo(TReportExecution::pdfFolder()).isDir());
+}
+
+TEST(ReportExecution, AProjectNamesItsDocumentsByTheTitleItWasGiven)
+{
+    TReportProject Project;
+    Project.addLayout(QStringLiteral("Diagnose"));
+    ASSERT_TRUE(Project.selectReport(QStringLiteral("Diagnose")));
+    EXPECT_EQ(Project.render()->title(), QStringLiteral("Diagnose"));
+    Project.setDocumentTitle(QStringLiteral("Diagnose Meier Anna 12.03.2026"));
+    EXPECT_EQ(Project.render()->title(), QStringLiteral("Diagnose Meier Anna 12.03.2026"));
+}

@@ -5,6 +5,7 @@
 
 #include "acupuncture/Akupunkturtafel.h"
 #include "clinical/Berichte.h"
+#include "clinical/Datenauskunft.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/Field.h"
@@ -15,6 +16,7 @@
 #include "tools/screenshots/Szene.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -131,8 +133,22 @@ bool SaveBerichte(const QDir &Target, const QString &DataFolder)
     }
 
     bool Ok = true;
-    Ok &= Write(Berichte.Render([&](TdmBerichte &B) { B.ExecuteAkupunkturtafel(Tafel(Daten)); }), Target,
-                QStringLiteral("bericht-akupunkturtafel"));
+    const QVariant Patient = First(Praxis, QStringLiteral(
+        "SELECT Einzeltermine.PatientenID FROM Einzeltermine INNER JOIN Befragungen "
+        "ON Einzeltermine.EinzelterminID=Befragungen.EinzelterminID WHERE Befragungen.BefragungsID=:B"), {Befragung});
+    Ok &= Write(Berichte.Render([&](TdmBerichte &B) {
+                    B.ExecuteAkupunkturtafel(Tafel(Daten), Daten.PatientName(Patient.toInt()));
+                }),
+                Target, QStringLiteral("bericht-akupunkturtafel"));
+    // The data-access export of the interview's patient.
+    {
+        TDatenauskunft Auskunft(&Daten.ADOCKeloDaten(), &Daten.ADOCKeloLng());
+        if (Auskunft.Lesen(Patient.toInt())) {
+            Ok &= Write(Auskunft.Bericht(), Target, QStringLiteral("datenauskunft"));
+            QFile Json(Target.filePath(QStringLiteral("datenauskunft.json")));
+            Ok &= Json.open(QIODevice::WriteOnly) && Json.write(Auskunft.Json().toJson()) > 0;
+        }
+    }
     Ok &= Write(Berichte.Render([&](TdmBerichte &B) { B.ExecuteDiagnose(Befragung.toInt()); }), Target,
                 QStringLiteral("bericht-diagnose"));
     Ok &= Write(Berichte.Render([&](TdmBerichte &B) { B.ExecuteTherapie(Behandlung.toInt()); }), Target,
