@@ -133,6 +133,11 @@ TLayerMixer::Rows TLayerMixer::ReadableRows(const Rows &Layers) const
 
 void TLayerMixer::MixRowScalar(const Rows &Layers, std::uint8_t *Target, int Begin, int End) const
 {
+    // An empty row may come without any storage (an empty vector's data() is
+    // null), and memset/memcpy must not be handed a null pointer even for
+    // nothing to copy.
+    if (End <= Begin)
+        return;
     if (FAllZero) {
         std::memset(Target + Begin, EmptyMixByte, static_cast<std::size_t>(End - Begin));
         return;
@@ -145,6 +150,8 @@ void TLayerMixer::MixRowScalar(const Rows &Layers, std::uint8_t *Target, int Beg
 
 void TLayerMixer::MixRow(const Rows &Layers, std::uint8_t *Target, int Count) const
 {
+    if (Count <= 0)
+        return;
     if (FAllZero) {
         std::memset(Target, EmptyMixByte, static_cast<std::size_t>(Count));
         return;

@@ -351,8 +351,12 @@ TArbeitsordner::TArbeitsordner(const QString &Gewaehlt)
         if (!ordner->isValid())
             geht(ordner->errorString());
         const QByteArray pfad = QFile::encodeName(ordner->path());
-        if (::chmod(pfad.constData(), 0700) != 0)
+        if (::chmod(pfad.constData(), 0700) != 0) {
+            // Still empty, so the clean-up of another backup may have taken it.
+            if (errno == ENOENT)
+                continue;
             geht(QString::fromLocal8Bit(std::strerror(errno)));
+        }
         const QString sperre = ordner->path() + u'/' + SperrName;
         const int fd = oeffne(sperre, O_RDWR | O_CREAT | O_EXCL);
         if (fd < 0)

@@ -22,12 +22,20 @@ TTreeViewSearch::TTreeViewSearch(TCustomSearchEngine *Sender, const TSearchItem 
 
 TTreeViewSearch::~TTreeViewSearch() = default;
 
+QTreeWidget *TTreeViewSearch::Tree() const
+{
+    // Once the tree's own destructor has run, the object answers as the
+    // QWidget it still is, and the cast finds no tree.
+    return qobject_cast<QTreeWidget *>(FTreeView.data());
+}
+
 void TTreeViewSearch::WatchTree()
 {
-    if (!FTreeView)
+    QTreeWidget *TreeView = Tree();
+    if (!TreeView)
         return;
     FTreeWatch = std::make_unique<QObject>();
-    QAbstractItemModel *Model = FTreeView->model();
+    QAbstractItemModel *Model = TreeView->model();
     // The walk lets input run between its steps; a click there may clear or
     // reload the tree, which frees the node held here. Any removal may take
     // it (or an ancestor) along, so the position is given up at once ...
@@ -37,25 +45,39 @@ void TTreeViewSearch::WatchTree()
     };
     QObject::connect(Model, &QAbstractItemModel::rowsAboutToBeRemoved, FTreeWatch.get(), Forget);
     QObject::connect(Model, &QAbstractItemModel::modelAboutToBeReset, FTreeWatch.get(), Forget);
-    QObject::connect(FTreeView, &QObject::destroyed, FTreeWatch.get(), Forget);
+    QObject::connect(TreeView, &QObject::destroyed, FTreeWatch.get(), Forget);
     // ... and once the tree holds only living nodes again, the engine starts
     // it over from its first node; a node searcher above it goes with that.
     // A tree cleared and filled anew in one go restarts again with its new
-    // nodes, until the walk takes its next step.
+    // nodes, until the walk takes its next step. A tree being torn down
+    // empties its model, too; it is not walked again, and the node searcher
+    // above sees its tree gone by itself.
     const auto Restart = [this] {
-        if (FLost && FTreeView)
-            SearchEngine()->Invalidate(FTreeView.data());
+        if (QTreeWidget *TreeView = Tree(); FLost && TreeView)
+            SearchEngine()->Invalidate(TreeView);
     };
     QObject::connect(Model, &QAbstractItemModel::rowsRemoved, FTreeWatch.get(), Restart);
     QObject::connect(Model, &QAbstractItemModel::modelReset, FTreeWatch.get(), Restart);
     QObject::connect(Model, &QAbstractItemModel::rowsInserted, FTreeWatch.get(), Restart);
 }
 
-void TTreeViewSearch::Initialize() { FTreeNode = FTreeView ? FTreeView->currentItem() : nullptr; }
+void TTreeViewSearch::Initialize()
+{
+    QTreeWidget *TreeView = Tree();
+    FTreeNode = TreeView ? TreeView->currentItem() : nullptr;
+}
 
-void TTreeViewSearch::First() { FTreeNode = FTreeView ? FirstNode(FTreeView) : nullptr; }
+void TTreeViewSearch::First()
+{
+    QTreeWidget *TreeView = Tree();
+    FTreeNode = TreeView ? FirstNode(TreeView) : nullptr;
+}
 
-void TTreeViewSearch::Last() { FTreeNode = FTreeView ? LastNode(FTreeView) : nullptr; }
+void TTreeViewSearch::Last()
+{
+    QTreeWidget *TreeView = Tree();
+    FTreeNode = TreeView ? LastNode(TreeView) : nullptr;
+}
 
 void TTreeViewSearch::Next()
 {
@@ -63,7 +85,7 @@ void TTreeViewSearch::Next()
     if (!FTreeNode)
         First();
     else
-        FTreeNode = FTreeView ? NextNode(FTreeNode) : nullptr;
+        FTreeNode = Tree() ? NextNode(FTreeNode) : nullptr;
 }
 
 void TTreeViewSearch::Prior()
@@ -72,33 +94,48 @@ void TTreeViewSearch::Prior()
     if (!FTreeNode)
         Last();
     else
-        FTreeNode = FTreeView ? PriorNode(FTreeNode) : nullptr;
+        FTreeNode = Tree() ? PriorNode(FTreeNode) : nullptr;
 }
 
 // --- TTreeNodeSearch ---------------------------------------------------------
 
 TTreeNodeSearch::TTreeNodeSearch(TCustomSearchEngine *Sender, const TSearchItem &Item)
-    : TStringSearch(Sender, Item), FTreeNode(SearchedObject<QTreeWidgetItem>(this, Item))
+    : TStringSearch(Sender, Item), FTreeNode(SearchedObject<QTreeWidgetItem>(this, Item)),
+      FTree(FTreeNode->treeWidget()), FInTree(!FTree.isNull())
 {
 }
 
-QString TTreeNodeSearch::SearchText() const { return FTreeNode->text(0); }
+QTreeWidgetItem *TTreeNodeSearch::Node() const
+{
+    // A node without a tree from the start has nothing that could free it.
+    if (!FInTree)
+        return FTreeNode;
+    return qobject_cast<QTreeWidget *>(FTree.data()) ? FTreeNode : nullptr;
+}
+
+QString TTreeNodeSearch::SearchText() const
+{
+    const QTreeWidgetItem *TreeNode = Node();
+    return TreeNode ? TreeNode->text(0) : QString();
+}
 
 void TTreeNodeSearch::Select()
 {
-    QTreeWidget *Tree = FTreeNode->treeWidget();
+    QTreeWidgetItem *TreeNode = Node();
+    QTreeWidget *Tree = TreeNode ? TreeNode->treeWidget() : nullptr;
     if (!Tree)
         return;
     ShowSearchedControl(Tree);
-    for (QTreeWidgetItem *Up = FTreeNode->parent(); Up; Up = Up->parent())
+    for (QTreeWidgetItem *Up = TreeNode->parent(); Up; Up = Up->parent())
         Up->setExpanded(true);
-    Tree->setCurrentItem(FTreeNode);
-    Tree->scrollToItem(FTreeNode);
+    Tree->setCurrentItem(TreeNode);
+    Tree->scrollToItem(TreeNode);
 }
 
 void TTreeNodeSearch::Leave()
 {
-    if (QTreeWidget *Tree = FTreeNode->treeWidget())
+    QTreeWidgetItem *TreeNode = Node();
+    if (QTreeWidget *Tree = TreeNode ? TreeNode->treeWidget() : nullptr)
         Tree->clearSelection();
 }
 

@@ -27,7 +27,7 @@ public:
     void Next() override;
     void Last() override;
     bool Eof() const override { return !FTreeNode; }
-    TSearchItem Target() const override { return FTreeView.data(); }
+    TSearchItem Target() const override { return Tree(); }
     void Initialize() override;
     TSearchItem CurrentItem() override { return FTreeNode; }
 
@@ -35,8 +35,12 @@ private:
     // Forgets the node before the tree frees it and lets the engine restart
     // the walk (and drop a node searcher above) once the tree is whole again.
     void WatchTree();
+    // The tree, or none once it is being torn down.
+    QTreeWidget *Tree() const;
 
-    QPointer<QTreeWidget> FTreeView;
+    // Held as a plain widget: the tree's model still speaks while the tree
+    // is torn down, when what is left of it is a QWidget and no tree.
+    QPointer<QWidget> FTreeView;
     QTreeWidgetItem *FTreeNode = nullptr;
     std::unique_ptr<TVisibleSelection> FHideSelection;
     // Owns the connections to the tree's model; they end with the searcher.
@@ -51,12 +55,19 @@ public:
     TTreeNodeSearch(TCustomSearchEngine *Sender, const TSearchItem &Item);
 
     QString SearchText() const override;
-    TSearchItem Target() const override { return FTreeNode; }
+    TSearchItem Target() const override { return Node(); }
     void Select() override;
     void Leave() override;
 
 private:
+    // The node, or none once its tree is being torn down: the tree frees its
+    // nodes with it, and the searcher may be left on the stack until the
+    // walk's next step.
+    QTreeWidgetItem *Node() const;
+
     QTreeWidgetItem *FTreeNode;
+    QPointer<QWidget> FTree;
+    bool FInTree;
 };
 
 class TListViewSearch : public TArraySearch

@@ -197,6 +197,25 @@ TEST_P(LayerMixerKernels, RandomWeightsOnEveryRowLengthEqualTheReference)
     }
 }
 
+// An empty row (an empty picture, or a layer not loaded yet) comes without
+// storage: every pointer may be null. Each way through the mixer - no layer,
+// one layer, several - leaves it at that and writes nothing.
+TEST_P(LayerMixerKernels, AnEmptyRowWithoutStorageIsLeftAlone)
+{
+    const TLayerMixer::Rows NoRows{nullptr, nullptr, nullptr, nullptr};
+    for (const std::array<int, 4> &Values : {std::array<int, 4>{0, 0, 0, 0}, std::array<int, 4>{0, 255, 0, 0},
+                                             std::array<int, 4>{17, 0, 34, 255}}) {
+        const TLayerMixer Mixer = MixerFor(Values);
+        Mixer.MixRow(NoRows, nullptr, 0);
+        Mixer.MixRowScalar(NoRows, nullptr, 0, 0);
+        std::array<std::uint8_t, 3> Target{1, 2, 3};
+        Mixer.MixRow(NoRows, Target.data() + 1, 0);
+        Mixer.MixRowScalar(NoRows, Target.data(), 2, 2);
+        EXPECT_EQ(Target, (std::array<std::uint8_t, 3>{1, 2, 3}))
+            << Values[0] << " " << Values[1] << " " << Values[2] << " " << Values[3];
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EachKernel, LayerMixerKernels, ::testing::Combine(AllKernels, AllLimbs),
                          [](const auto &Info) {
                              return KernelName(std::get<0>(Info.param))

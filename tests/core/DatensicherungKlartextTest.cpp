@@ -5,21 +5,25 @@
 #include "tests/core/DatensicherungTestHilfen.h"
 
 #include "core/DatensicherungAutomatik.h"
+#include "core/DatensicherungDateien.h"
 #include "core/KeloPaths.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <iostream>
 #include <ostream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -266,6 +270,44 @@ TEST(DatensicherungAufraeumenBeimStart, RemovesWhatKilledBackupsLeftAndLeavesARu
                            "KeloBackup-2026-03-14-1830.kelobak.unfertig", "Notizen.txt"}));
     EXPECT_EQ(QDir(anderesMedium).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{})
         << "the killed backup named its unfinished file";
+}
+
+// Every backup starts with the clean-up of the shared work folder base, so
+// the clean-up of one backup (another workstation's program, a second
+// window) runs while the next one makes its work folder. Whatever moment the
+// clean-up looks, the new folder is taken for its own and the backup starts.
+TEST(DatensicherungAufraeumenBeimStart, AWorkFolderBeingMadeIsNotTakenByAnotherBackupsCleanUp)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString arbeit = Dir.filePath("tmp");
+    std::atomic<bool> stop{false};
+    std::atomic<int> aufraeumen{0};
+    std::thread andere([&] {
+        while (!stop) {
+            SicherungAufraeumen({}, arbeit);
+            ++aufraeumen;
+        }
+    });
+    const auto halt = qScopeGuard([&] {
+        stop = true;
+        andere.join();
+    });
+    QStringList fehler;
+    int angelegt = 0;
+    for (int i = 0; i < 3000 && fehler.size() < 5; ++i) {
+        try {
+            Dateien::TArbeitsordner ordner(arbeit);
+            ordner.NotiereZiel(Dir.filePath("Medium/KeloBackup.kelobak.unfertig"));
+            ++angelegt;
+        } catch (const ESicherungsFehler &e) {
+            fehler << e.Meldung();
+        }
+    }
+    EXPECT_TRUE(fehler.isEmpty()) << fehler.join(u'\n').toStdString();
+    EXPECT_GT(aufraeumen, 0);
+    std::cout << "[ Zaehlung ] " << angelegt << " Arbeitsordner angelegt neben " << aufraeumen << " Aufräumläufen"
+              << std::endl;
 }
 
 TEST(DatensicherungAufraeumenBeimStart, LooksInTheFolderTheSettingsName)

@@ -170,6 +170,27 @@ TEST_F(SearchWindow, AnEmptyTreeEndsAtOnceAndTheWalkGoesOn)
                                               "wbHilfe"}));
 }
 
+// The window closes a tree the search stands in (a page that goes, a window
+// torn down). The tree's model empties itself while the tree is torn down;
+// the walk must not start over in what is left of it, and the next search
+// goes on after it instead of reading its freed nodes.
+TEST_F(SearchWindow, ATreeTornDownUnderTheSearchIsLeftAndTheSearchGoesOn)
+{
+    for (int Step = 0; Step < 4; ++Step)
+        Engine.Search(&Form);
+    ASSERT_EQ(Shown.last(), QStringLiteral("Knoten Leber-Qi-Stagnation"));
+    QStringList Scrolled;
+    Engine.SetOnBeforeScroll([&](const TSearchItem &Sender, TScrollAction) { Scrolled << Sender.ClassName(); });
+
+    delete Baum;
+    Baum = nullptr;
+
+    EXPECT_TRUE(Scrolled.isEmpty()) << "walked while the tree is torn down: " << Scrolled.join(", ").toStdString();
+    Engine.Search(&Form);
+    EXPECT_EQ(Shown.last(), QStringLiteral("Eintrag Qi-Leere"));
+    EXPECT_EQ(Questions, QStringList{});
+}
+
 TEST_F(SearchWindow, AListOfControlsIsWalkedInItsOwnOrderAndSkipsGoneControls)
 {
     TControlList Seite;
