@@ -20,9 +20,11 @@ tree=build-asan
 programs=("$@")
 if [ ${#programs[@]} -eq 0 ]; then
     # billing, clinical and appointments hold the most windows that are built
-    # and torn down; the others fit into the same run.
+    # and torn down; the others fit into the same run. The monkey test's
+    # short form drives every window with random input, in this process too.
     programs=(billing_tests clinical_tests appointments_tests core_tests search_tests framework_tests
-              report_tests knowledge_tests acupuncture_tests shell_tests)
+              report_tests knowledge_tests acupuncture_tests shell_tests data_tests tools_tests layercheck_tests
+              monkey_tests app_tests)
 fi
 
 launcher=()
