@@ -98,11 +98,16 @@ protected:
     static std::optional<QList<int>> PressF1(QWidget *Control, QList<int> &Seiten)
     {
         QApplication::setActiveWindow(Control->window());
+        // A help page just closed may still be handing the activation back.
+        QApplication::processEvents();
         Control->setFocus(Qt::OtherFocusReason);
-        if (QApplication::focusWidget() != Control)
+        // A window may hand its focus on to a control inside it, as after a
+        // click into it.
+        QWidget *Fokus = QApplication::focusWidget();
+        if (!Fokus || (Fokus != Control && !Control->isAncestorOf(Fokus)))
             return std::nullopt;
         const qsizetype Vorher = Seiten.size();
-        QTest::keyClick(Control, Qt::Key_F1);
+        QTest::keyClick(Fokus, Qt::Key_F1);
         return Seiten.mid(Vorher);
     }
 };
@@ -212,7 +217,12 @@ TEST_F(Kontexthilfe, F1OpensAHelpPageInEveryControlOfEveryWindowWithOneAndItsOwn
             if (!EigeneGesehen) {
                 const Qt::FocusPolicy Eigen = Window->focusPolicy();
                 Window->setFocusPolicy(Qt::StrongFocus);
-                if (const std::optional<QList<int>> Geoeffnet = PressF1(Window, Seiten))
+                // The activation handed back by the help page just closed
+                // may take the focus once more: a second try.
+                std::optional<QList<int>> Geoeffnet = PressF1(Window, Seiten);
+                if (!Geoeffnet)
+                    Geoeffnet = PressF1(Window, Seiten);
+                if (Geoeffnet)
                     EigeneGesehen = *Geoeffnet == QList<int>{Eigene};
                 Window->setFocusPolicy(Eigen);
                 for (const QPointer<QWidget> &Seite : Hilfeseiten)
