@@ -289,7 +289,7 @@ TfmPraxiseinrichtung::TfmPraxiseinrichtung(TdmKeloOptions &Optionen, bool Erster
                        edtPraxisname = Eingabe(Praxis, "edtPraxisname", A.Praxisname));
     PraxisForm->addRow(QStringLiteral("&Behandler(in):"),
                        edtPraxisinhaber = Eingabe(Praxis, "edtPraxisinhaber", A.Praxisinhaber));
-    PraxisForm->addRow(QStringLiteral("Berufs&bezeichnung:"),
+    PraxisForm->addRow(QStringLiteral("Berufsbe&zeichnung:"),
                        edtBerufsbezeichnung = Eingabe(Praxis, "edtBerufsbezeichnung", A.Berufsbezeichnung));
     setPage(SeitePraxis, Praxis);
 
@@ -317,7 +317,7 @@ TfmPraxiseinrichtung::TfmPraxiseinrichtung(TdmKeloOptions &Optionen, bool Erster
     (A.Steuerbefreit ? rbSteuerbefreit : rbSteuerpflichtig)->setChecked(true);
     SteuerBankForm->addRow(rbSteuerbefreit);
     SteuerBankForm->addRow(rbSteuerpflichtig);
-    SteuerBankForm->addRow(QStringLiteral("Steuer&nummer:"),
+    SteuerBankForm->addRow(QStringLiteral("Steuernu&mmer:"),
                            edtSteuernummer = Eingabe(SteuerBank, "edtSteuernummer", A.Steuernummer));
     SteuerBankForm->addRow(QStringLiteral("&Kontoinhaber:"),
                            edtKontoinhaber = Eingabe(SteuerBank, "edtKontoinhaber", A.Kontoinhaber));
@@ -332,7 +332,7 @@ TfmPraxiseinrichtung::TfmPraxiseinrichtung(TdmKeloOptions &Optionen, bool Erster
     auto *BriefkopfZeile = new QHBoxLayout(Briefkopf);
     edtBriefkopf = Eingabe(Briefkopf, "edtBriefkopf", QString());
     edtBriefkopf->setPlaceholderText(QStringLiteral("kein neues Bild"));
-    auto *Waehlen = new QPushButton(QStringLiteral("&W\u00E4hlen \u2026"), Briefkopf);
+    auto *Waehlen = new QPushButton(QStringLiteral("&Durchsuchen \u2026"), Briefkopf);
     Waehlen->setObjectName(QStringLiteral("btnBriefkopf"));
     connect(Waehlen, &QPushButton::clicked, this, [this] {
         const QString Datei =
@@ -351,6 +351,7 @@ TfmPraxiseinrichtung::TfmPraxiseinrichtung(TdmKeloOptions &Optionen, bool Erster
     if (ErsterStart) {
         auto *Start = new QWizardPage(this);
         Start->setTitle(QStringLiteral("Womit beginnen?"));
+        Start->setSubTitle(QStringLiteral("Eine leere Praxis f\u00FCr die Arbeit oder erfundene Daten zum Ausprobieren."));
         auto *StartSpalte = new QVBoxLayout(Start);
         rbLeer = new QRadioButton(QStringLiteral("Mit einer &leeren Praxis beginnen"), Start);
         rbLeer->setObjectName(QStringLiteral("rbLeer"));
