@@ -1,6 +1,7 @@
 #include "shell/Praxiseinrichtung.h"
 
 #include "billing/rules/Bankverbindung.h"
+#include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
@@ -238,7 +239,14 @@ bool Speichern(TdmKeloOptions &Optionen, const TPraxisangaben &A, QString &Fehle
         {"BIC", MitKonto ? Bankverbindung::Bic(A.BIC) : QString()},
         {"Kurzabsender", Kurzabsender(A)},
     };
+    // All answers or none: the options live in the practice file, the
+    // worded notes in the language file; both write in one transaction each.
+    QList<TADOConnection *> Dateien;
+    if (TADODatenModule *Daten = ADODatenModule())
+        Dateien = {&Daten->ADOCKeloDaten(), &Daten->ADOCKeloLng()};
     try {
+        for (TADOConnection *Datei : Dateien)
+            Datei->BeginTrans();
         for (const auto &[Name, Wert] : Werte)
             Optionen.SetOption(QString::fromLatin1(Name), Wert);
         // Delivered placeholders the assistant does not ask for would print
@@ -252,7 +260,17 @@ bool Speichern(TdmKeloOptions &Optionen, const TPraxisangaben &A, QString &Fehle
         Optionen.SetOption(QStringLiteral("Rechts"), Rechts);
         if (!A.Briefkopf.isEmpty())
             Optionen.SetOption(QStringLiteral("Briefkopf"), A.Briefkopf);
+        for (TADOConnection *Datei : Dateien)
+            Datei->CommitTrans();
     } catch (const EDatabaseError &E) {
+        for (TADOConnection *Datei : Dateien)
+            if (Datei->InTransaction()) {
+                try {
+                    Datei->RollbackTrans();
+                } catch (const EDatabaseError &) {
+                    // The failed statement ended the transaction already.
+                }
+            }
         FehlerText = QStringLiteral("Die Angaben der Praxis konnten nicht gespeichert werden: %1").arg(E.message());
         return false;
     }

@@ -347,6 +347,28 @@ TEST_F(Praxiseinrichtung_, OpenedAgainItShowsTheStoredAnswersNotThePlaceholders)
     EXPECT_EQ(Stored("Steuerhinweis"), Praxiseinrichtung::Befreiungshinweis());
 }
 
+TEST_F(Praxiseinrichtung_, AnOptionThatCannotBeWrittenUndoesTheAnswersWrittenBeforeIt)
+{
+    // The sender block, written late, is refused by the database.
+    Exec(QStringLiteral("CREATE TRIGGER Gesperrt BEFORE UPDATE ON Optionen WHEN NEW.Name = 'Links' "
+                        "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"),
+         {});
+    const QStringList Vorher = Snapshot();
+    TPraxisangaben A;
+    A.Praxisname = QStringLiteral("Praxis Sonnenhof");
+    A.Praxisinhaber = QStringLiteral("Jana Wei\u00DF");
+    A.Strasse = QStringLiteral("Lindenweg 5");
+    A.Postleitzahl = QStringLiteral("79098");
+    A.Ort = QStringLiteral("Freiburg");
+    A.Steuerbefreit = false;
+    QString Fehler;
+    EXPECT_FALSE(Praxiseinrichtung::Speichern(*Options, A, Fehler));
+    EXPECT_TRUE(Fehler.contains(QStringLiteral("nicht gespeichert"))) << Fehler.toStdString();
+    EXPECT_EQ(Snapshot(), Vorher);
+    EXPECT_FALSE(Daten->ADOCKeloDaten().InTransaction());
+    EXPECT_FALSE(Daten->ADOCKeloLng().InTransaction());
+}
+
 // The first-start rule: which practice counts as new.
 struct TNeuFall
 {
