@@ -39,10 +39,12 @@
 #include "shell/Anwendung.h"
 #include "shell/Datensicherungsdialog.h"
 #include "shell/Optionen.h"
+#include "shell/Praxiseinrichtung.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 
@@ -190,6 +192,21 @@ void RegisterModules(TfmAnwendung &mainWindow, TfmKatalog &katalog)
         Dialog.ShowModal();
         Dialog.close();
         return TOptionenErgebnis{Dialog.ConnectionChanged(), Dialog.ComponentSizeChanged()};
+    });
+    // "Extras › Praxis einrichten …", shown by itself at the first start of a new practice.
+    // Opened without a loop of its own (window-modal): the start goes on
+    // behind it, and a demo practice is written once it has closed.
+    mainWindow.RegisterPraxiseinrichtung([&mainWindow](QWidget *Parent, bool ErsterStart) {
+        TdmKeloOptions *Optionen = dmKeloOptions();
+        if (!Optionen)
+            return;
+        auto *Assistent = new TfmPraxiseinrichtung(*Optionen, ErsterStart, Parent);
+        Assistent->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(Assistent, &QDialog::accepted, &mainWindow, [&mainWindow, Assistent] {
+            if (Assistent->DemoGewaehlt())
+                QTimer::singleShot(0, &mainWindow, [&mainWindow] { mainWindow.WriteDemoPractice(); });
+        });
+        Assistent->open();
     });
     // The start page floats above the main window or docks at a side, where
     // it was docked last.

@@ -1,4 +1,5 @@
 #include "shell/Anwendung.h"
+#include "shell/Praxiseinrichtung.h"
 
 #include "core/ADODaten.h"
 #include "core/Absturzbericht.h"
@@ -37,6 +38,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QLabel>
@@ -215,6 +217,7 @@ int TfmAnwendung::BalloonFontSize(double Magnification)
 void TfmAnwendung::ConnectionStep()
 {
     ApplyConnectionState();
+    UpdateDemoCaption();
     if (FProgramHints)
         FProgramHints->SetProgramHintsActive(FConnected);
     if (!FConnected)
@@ -356,6 +359,9 @@ void TfmAnwendung::CreateActions()
     connect(AddAction(QStringLiteral("actOptionen"), QStringLiteral("&Optionen"),
                       QStringLiteral("Einstellungen des Programms bearbeiten"), 2),
             &QAction::triggered, this, &TfmAnwendung::ShowOptions);
+    connect(AddAction(QStringLiteral("actPraxisEinrichten"), QStringLiteral("&Praxis einrichten \u2026"),
+                      QStringLiteral("Name, Anschrift, Steuer und Bankverbindung der Praxis f\u00FCr den Briefkopf angeben")),
+            &QAction::triggered, this, [this] { ShowPraxiseinrichtung(false); });
     // Window
     connect(AddAction(QStringLiteral("actUeberlappend"), QStringLiteral("Ü&berlappend"),
                       QStringLiteral("Fenster überlappend anordnen")),
@@ -434,7 +440,7 @@ void TfmAnwendung::CreateMenus()
     });
     QMenu *Extras = Bar->addMenu(QStringLiteral("E&xtras"));
     Extras->setObjectName(QStringLiteral("mnuExtras"));
-    AddAll(Extras, {"actKostenarten", "", "actOptionen"});
+    AddAll(Extras, {"actKostenarten", "", "actPraxisEinrichten", "actOptionen"});
     QMenu *Sprachen = Extras->addMenu(QStringLiteral("&Sprache bestimmen"));
     Sprachen->setObjectName(QStringLiteral("mnuSprache"));
     FSprachwechsel = new TSprachwechsel(*this, *Sprachen);
@@ -744,6 +750,7 @@ void TfmAnwendung::ApplyConnectionState()
     menuBar()->findChild<QMenu *>(QStringLiteral("mnuHilfe"))->setEnabled(On);
     action(QStringLiteral("actKostenarten"))->setEnabled(On && FKostenarten);
     action(QStringLiteral("actOptionen"))->setEnabled(bool(FOptionen));
+    action(QStringLiteral("actPraxisEinrichten"))->setEnabled(On && FPraxiseinrichtung);
     // A restore stays reachable: it is the way back from a broken data folder.
     action(QStringLiteral("actDatensicherung"))->setEnabled(On);
     for (int Index = 0; Index < ModulAnzahl; ++Index)
@@ -806,6 +813,85 @@ void TfmAnwendung::ShowCostTypes()
         FToolBar->setEnabled(true);
     });
     FKostenarten(this);
+}
+
+void TfmAnwendung::RegisterPraxiseinrichtung(TPraxiseinrichtungDialog Show)
+{
+    FPraxiseinrichtung = std::move(Show);
+    ApplyConnectionState();
+}
+
+void TfmAnwendung::ShowPraxiseinrichtung(bool ErsterStart)
+{
+    if (!FConnected || !FPraxiseinrichtung || !dmKeloOptions())
+        return;
+    FPraxiseinrichtung(this, ErsterStart);
+}
+
+bool TfmAnwendung::WriteDemoPractice()
+{
+    TADODatenModule *Daten = ADODatenModule();
+    if (!FConnected || !Daten)
+        return false;
+    const QString Programm = FDemoTool.isEmpty()
+                                 ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kelo-demodata"))
+                                 : FDemoTool;
+    if (!QFileInfo(Programm).isExecutable()) {
+        MessageDialog(QStringLiteral("Die Demo-Praxis kann nicht angelegt werden: das Programm \u201Ekelo-demodata\u201C "
+                                     "fehlt neben KeloProfessional (%1).")
+                          .arg(QDir::toNativeSeparators(Programm)),
+                      mtError, mbOK, 0);
+        return false;
+    }
+    const QString Praxis = Daten->ADOCKeloDaten().FileName();
+    const QString Sprache = Daten->ADOCKeloLng().FileName();
+    QString Fehler;
+    Reconnect([&] {
+        // The tool writes the files itself: no connection of ours may hold them.
+        Daten->ADOCKeloDaten().Close();
+        Daten->ADOCKeloBilder().Close();
+        Daten->ADOCKeloLng().Close();
+        QProgressDialog Fortschritt(QStringLiteral("Die Demo-Praxis wird angelegt \u2026"), QString(), 0, 0, this);
+        Fortschritt.setWindowTitle(QStringLiteral("Demo-Praxis"));
+        Fortschritt.setWindowModality(Qt::WindowModal);
+        Fortschritt.setMinimumDuration(0);
+        Fortschritt.show();
+        QProcess Werkzeug;
+        Werkzeug.setProgram(Programm);
+        Werkzeug.setArguments({QStringLiteral("--patients"), QStringLiteral("300"), QStringLiteral("--lng"), Sprache,
+                               Praxis});
+        Werkzeug.start();
+        if (!Werkzeug.waitForStarted())
+            Fehler = Werkzeug.errorString();
+        else
+            while (!Werkzeug.waitForFinished(100))
+                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (Fehler.isEmpty() && (Werkzeug.exitStatus() != QProcess::NormalExit || Werkzeug.exitCode() != 0)) {
+            Fehler = QString::fromLocal8Bit(Werkzeug.readAllStandardError()).trimmed();
+            if (Fehler.isEmpty())
+                Fehler = QStringLiteral("Abbruch mit Code %1").arg(Werkzeug.exitCode());
+        }
+        return FConnectDBs && FConnectDBs();
+    });
+    if (!Fehler.isEmpty()) {
+        MessageDialog(QStringLiteral("Die Demo-Praxis konnte nicht angelegt werden:\n%1").arg(Fehler), mtError, mbOK, 0);
+        return false;
+    }
+    if (TdmKeloOptions *Optionen = dmKeloOptions())
+        Optionen->SetOption(QStringLiteral("Praxisname"), Praxiseinrichtung::DemoPraxisname());
+    UpdateDemoCaption();
+    return true;
+}
+
+void TfmAnwendung::UpdateDemoCaption()
+{
+    QString Titel = applicationTitle();
+    if (TdmKeloOptions *Optionen = dmKeloOptions(); FConnected && Optionen) {
+        QString Name;
+        if (Optionen->OptionText(QStringLiteral("Praxisname"), Name) && Name == Praxiseinrichtung::DemoPraxisname())
+            Titel += QStringLiteral(" \u2013 ") + Name;
+    }
+    setWindowTitle(Titel);
 }
 
 void TfmAnwendung::ShowOptions()
@@ -1020,6 +1106,17 @@ void TfmAnwendung::showEvent(QShowEvent *Event)
     }
     StartConnection();
     OpenActiveModules();
+    // A new practice is asked for its letterhead once the window stands.
+    if (FConnected && FPraxiseinrichtung && dmKeloOptions() && ADODatenModule()) {
+        bool Neu = false;
+        try {
+            Neu = Praxiseinrichtung::IstNeuePraxis(*dmKeloOptions(), *ADODatenModule());
+        } catch (const EDatabaseError &) {
+            // A practice whose database cannot say is not new.
+        }
+        if (Neu)
+            QTimer::singleShot(0, this, [this] { ShowPraxiseinrichtung(true); });
+    }
 }
 
 void TfmAnwendung::Reconnect(const std::function<bool()> &ConnectDBs)

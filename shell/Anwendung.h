@@ -106,6 +106,20 @@ public:
     void RegisterOptions(const QMetaObject *DialogClass, TOptionenDialog Show);
     void ShowCostTypes();
     void ShowOptions();
+    // "Extras › Praxis einrichten …" and the first start of a new practice:
+    // how the assistant is opened (it does not wait for the user; a demo
+    // practice chosen in it comes by WriteDemoPractice). Until registered
+    // the item stays disabled and a first start asks nothing.
+    using TPraxiseinrichtungDialog = std::function<void(QWidget *Parent, bool ErsterStart)>;
+    void RegisterPraxiseinrichtung(TPraxiseinrichtungDialog Show);
+    void ShowPraxiseinrichtung(bool ErsterStart);
+    // Fills the empty practice with the demo practice of the tool
+    // kelo-demodata beside the program: the databases are closed while it
+    // writes and connected again afterwards; the caption says "Demo-Praxis".
+    // False (with a German message) when the tool is missing or fails.
+    bool WriteDemoPractice();
+    // The tool's file; beside the program unless set (tests).
+    void SetDemoTool(const QString &Programm) { FDemoTool = Programm; }
     // "Datei › Datensicherung …" and "Datei › Wiederherstellen …".
     void ShowBackup();
     void ShowRestore();
@@ -199,6 +213,8 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void ApplyConnectionState();
+    // The demo practice says so in the caption, so that nobody takes it for real data.
+    void UpdateDemoCaption();
     void ConnectionStep();
     void LoadPlacement();
     void SavePlacement();
@@ -247,6 +263,8 @@ private:
     TKostenartenDialog FKostenarten;
     const QMetaObject *FOptionenClass = nullptr;
     TOptionenDialog FOptionen;
+    TPraxiseinrichtungDialog FPraxiseinrichtung;
+    QString FDemoTool;
     std::function<void()> FStartCatalogs, FStopCatalogs;
     std::function<void()> FCreatePatientDialog, FReleasePatientDialog;
     THilfeseiteFactory FHelpPageFactory;

@@ -15,13 +15,17 @@
 #include "framework/KeloTCMControls.h"
 #include "knowledge/Katalog.h"
 #include "shell/Anwendung.h"
+#include "shell/Praxiseinrichtung.h"
+#include "core/KeloOptions.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QMdiArea>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScopeGuard>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -134,3 +138,26 @@ TEST_F(Programm, StartsAgainAfterAnotherProgramEndedInTheSameProcess)
 }
 
 } // namespace
+
+// A new practice meets the assistant once the main window stands, without
+// the start waiting for it; cancelling it leaves the letterhead as it was.
+TEST_F(Programm, ANewPracticeMeetsTheAssistantOverTheMainWindow)
+{
+    DeliveredCopy Copy;
+    TProgramm P(SettingsOf(Copy), FolderOf(Copy));
+    Start(P);
+    QPointer<TfmPraxiseinrichtung> Assistent;
+    QTest::qWaitFor([&] { return bool(Assistent = P.Hauptfenster().findChild<TfmPraxiseinrichtung *>()); }, 5000);
+    ASSERT_NE(Assistent, nullptr);
+    EXPECT_TRUE(Assistent->isVisible());
+    EXPECT_EQ(Assistent->windowModality(), Qt::WindowModal);
+    EXPECT_NE(Assistent->findChild<QRadioButton *>(QStringLiteral("rbDemo")), nullptr);
+    QString Absender;
+    dmKeloOptions()->OptionText(QStringLiteral("Absender"), Absender);
+    Assistent->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Assistent.isNull());
+    QString Danach;
+    dmKeloOptions()->OptionText(QStringLiteral("Absender"), Danach);
+    EXPECT_EQ(Danach, Absender);
+}
