@@ -5,6 +5,7 @@
 // display size.
 
 #include "app/Programm.h"
+#include "tests/app/ProgrammStart.h"
 #include "tests/support/DeliveredData.h"
 
 #include "appointments/Termine.h"
@@ -61,13 +62,7 @@ private:
 // windows that wait for them are open.
 void Start(TProgramm &P)
 {
-    TfmAnwendung &Main = P.Hauptfenster();
-    Main.resize(1280, 800);
-    Main.show();
-    for (int K = 0; K < CatalogStateCount; ++K)
-        P.Katalog().GetKatalog(static_cast<TCatalogState>(K)).WaitFor();
-    for (int Round = 0; Round < 500 && !Main.moduleAction(TModul::Tutorial)->isEnabled(); ++Round)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    KeloTest::StartProgramm(P, {1280, 800}, TModul::Tutorial);
     QCoreApplication::processEvents();
 }
 

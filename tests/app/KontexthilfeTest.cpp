@@ -3,6 +3,7 @@
 // help outline, its own page from its own controls.
 
 #include "app/Programm.h"
+#include "tests/app/ProgrammStart.h"
 #include "tests/support/DeliveredData.h"
 
 #include "appointments/ICalendarDialog.h"
@@ -40,6 +41,8 @@
 namespace {
 
 using KeloTest::DeliveredCopy;
+using KeloTest::FolderOf;
+using KeloTest::SettingsOf;
 
 // Stands in for the help page: records the page it is asked to show.
 class THilfeZeuge : public TKeloForm
@@ -79,19 +82,7 @@ int OwnPage(const QWidget *Window)
 class Kontexthilfe : public ::testing::Test
 {
 protected:
-    static QString SettingsOf(const DeliveredCopy &Copy) { return QDir(Copy.Folder()).filePath(QStringLiteral("Kelo.ini")); }
-    static QString FolderOf(const DeliveredCopy &Copy) { return Copy.Folder() + QLatin1Char('/'); }
-
-    static void Start(TProgramm &P)
-    {
-        TfmAnwendung &Main = P.Hauptfenster();
-        Main.resize(1024, 700);
-        Main.show();
-        for (int K = 0; K < CatalogStateCount; ++K)
-            P.Katalog().GetKatalog(static_cast<TCatalogState>(K)).WaitFor();
-        for (int Round = 0; Round < 500 && !Main.moduleAction(TModul::Patienten)->isEnabled(); ++Round)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    static void Start(TProgramm &P) { KeloTest::StartProgramm(P); }
 
     // Presses F1 on Control as the user does, with Control focused; the
     // pages asked for meanwhile, or nothing when Control takes no focus.

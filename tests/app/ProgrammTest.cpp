@@ -3,6 +3,7 @@
 // are open, also twice in one process (as the monkey tool runs it).
 
 #include "app/Programm.h"
+#include "tests/app/ProgrammStart.h"
 #include "tests/support/DeliveredData.h"
 
 #include "acupuncture/PunktrechercheFenster.h"
@@ -33,25 +34,13 @@
 namespace {
 
 using KeloTest::DeliveredCopy;
+using KeloTest::FolderOf;
+using KeloTest::SettingsOf;
 
 class Programm : public ::testing::Test
 {
 protected:
-    static QString SettingsOf(const DeliveredCopy &Copy) { return QDir(Copy.Folder()).filePath(QStringLiteral("Kelo.ini")); }
-    static QString FolderOf(const DeliveredCopy &Copy) { return Copy.Folder() + QLatin1Char('/'); }
-
-    // Shows the main window and waits until the catalogs are loaded and the
-    // main window has heard of it.
-    static void Start(TProgramm &P)
-    {
-        TfmAnwendung &Main = P.Hauptfenster();
-        Main.resize(1024, 700);
-        Main.show();
-        for (int K = 0; K < CatalogStateCount; ++K)
-            P.Katalog().GetKatalog(static_cast<TCatalogState>(K)).WaitFor();
-        for (int Round = 0; Round < 500 && !Main.moduleAction(TModul::Patienten)->isEnabled(); ++Round)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    static void Start(TProgramm &P) { KeloTest::StartProgramm(P); }
 
     // A TCM term with acupuncture points, and its name.
     static TTCMBegriffData TermWithPoints(TProgramm &P)
