@@ -1,5 +1,6 @@
 #include "clinical/Datenauskunft.h"
 
+#include "clinical/Termineintraege.h"
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
 #include "core/AnzeigeEinstellungen.h"
@@ -434,9 +435,10 @@ void TDatenauskunft::Aufbereiten(const QString &Tabelle, const std::vector<TRoh>
             QStringList Texte;
             QJsonArray Json;
             for (const int ID : IDs) {
-                // A symptom the catalog no longer knows is still the patient's data.
+                // A symptom the catalog no longer knows is still the patient's
+                // data, named as the findings window names it.
                 const QString Name = FSymptome && FSymptome->contains(ID) ? FSymptome->value(ID)
-                                                                          : QStringLiteral("Symptom Nr. %1").arg(ID);
+                                                                          : UnbekannterEintragText(ID);
                 Texte << Name;
                 Json.append(QJsonObject{{QStringLiteral("ID"), ID}, {QStringLiteral("Text"), Name}});
             }
@@ -466,8 +468,8 @@ void TDatenauskunft::Aufbereiten(const QString &Tabelle, const std::vector<TRoh>
             Satz.Titel = FBehandlungen.value(Zeile["BehandlungsID"].toInt());
             Verweis(Satz, QStringLiteral("Behandlung"), QStringLiteral("Therapie"), FBehandlungen, Zeile["BehandlungsID"]);
             const int PunktID = Zeile["PunktID"].toInt();
-            const QString Punkt = FPunkte->contains(PunktID) ? FPunkte->value(PunktID)
-                                                             : QStringLiteral("Punkt Nr. %1").arg(PunktID);
+            // Named as the therapy window names a point its catalog lost.
+            const QString Punkt = FPunkte->contains(PunktID) ? FPunkte->value(PunktID) : UnbekannterEintragText(PunktID);
             Feld(Satz, QStringLiteral("Punkt"), QStringLiteral("Akupunkturpunkt"), Punkt,
                  QJsonObject{{QStringLiteral("ID"), PunktID}, {QStringLiteral("Text"), Punkt}});
             const int Status = Zeile["Status"].toInt();
