@@ -1,5 +1,6 @@
 #include "clinical/Datenauskunft.h"
 
+#include "billing/rules/Rechnungssummen.h"
 #include "clinical/Termineintraege.h"
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
@@ -484,6 +485,15 @@ void TDatenauskunft::Aufbereiten(const QString &Tabelle, const std::vector<TRoh>
             Datumsfeld(Satz, Zeile, "Rechnungsdatum", QStringLiteral("Rechnungsdatum"));
             Geldfeld(Satz, Zeile, "Betrag", QStringLiteral("Nettobetrag"));
             Geldfeld(Satz, Zeile, "MwSt", QStringLiteral("MwSt."));
+            // What the patient is asked to pay, as the invoice window adds it up:
+            // net and VAT each in whole cents.
+            const QVariant Netto = Zeile["Betrag"], Steuer = Zeile["MwSt"];
+            const QVariant Brutto = Leer(Netto) && Leer(Steuer)
+                                        ? QVariant()
+                                        : QVariant(Cent::ToAmount(Cent::FromAmount(Netto.toDouble()) +
+                                                                  Cent::FromAmount(Steuer.toDouble())));
+            Feld(Satz, QStringLiteral("Rechnungsbetrag"), QStringLiteral("Rechnungsbetrag"), Geld(Brutto),
+                 Leer(Brutto) ? QJsonValue() : QJsonValue(Brutto.toDouble()));
             Geldfeld(Satz, Zeile, "Anzahlung", QStringLiteral("Anzahlung"));
             Datumsfeld(Satz, Zeile, "Druckdatum", QStringLiteral("Gedruckt am"));
             Datumsfeld(Satz, Zeile, "Zahlungsdatum", QStringLiteral("Bezahlt am"));
