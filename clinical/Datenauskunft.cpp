@@ -564,19 +564,30 @@ QJsonDocument TDatenauskunft::Json() const
     QJsonObject Bezeichnungen;
     for (const TAbschnitt &A : FAbschnitte) {
         QJsonArray Zeilen;
-        QJsonObject Titel;
+        // A column whose caption depends on the record (the item grid names
+        // code, description and quantity after the cost type's category)
+        // lists every caption its records have.
+        QHash<QString, QStringList> Titel;
+        QStringList Spalten;
         for (const TDatensatz &Satz : A.Datensaetze) {
             QJsonObject Objekt;
             if (Satz.ID > 0)
                 Objekt.insert(QStringLiteral("ID"), Satz.ID);
             for (const TFeld &F : Satz.Felder) {
                 Objekt.insert(F.Spalte, F.Json);
-                Titel.insert(F.Spalte, F.Titel);
+                if (!Titel.contains(F.Spalte))
+                    Spalten << F.Spalte;
+                QStringList &Namen = Titel[F.Spalte];
+                if (!Namen.contains(F.Titel))
+                    Namen << F.Titel;
             }
             Zeilen.append(Objekt);
         }
+        QJsonObject Feldtitel;
+        for (const QString &Spalte : Spalten)
+            Feldtitel.insert(Spalte, Titel.value(Spalte).join(QStringLiteral(" / ")));
         Tabellen.insert(A.Tabelle, Zeilen);
-        Bezeichnungen.insert(A.Tabelle, QJsonObject{{QStringLiteral("Titel"), A.Titel}, {QStringLiteral("Felder"), Titel}});
+        Bezeichnungen.insert(A.Tabelle, QJsonObject{{QStringLiteral("Titel"), A.Titel}, {QStringLiteral("Felder"), Feldtitel}});
     }
     QJsonObject Kopf;
     Kopf.insert(QStringLiteral("Rechtsgrundlage"), QStringLiteral("Art. 15 DSGVO"));

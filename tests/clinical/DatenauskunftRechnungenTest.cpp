@@ -19,8 +19,10 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -214,6 +216,7 @@ TEST_F(DatenauskunftRechnungenTest, EveryItemOfAnInvoiceHoldsWhatTheItemGridShow
     TfmRechnungen &F = Oeffnen();
     TPositionengitter *Gitter = F.Positionengitter();
     TKostenartenTabs *Tabs = F.Kostenarten();
+    QMap<int, QSet<QString>> Spaltenkoepfe;  // every caption the grid gave a column
     for (const int R : {Erste, Zweite}) {
         SCOPED_TRACE(R == Erste ? "first invoice" : "second invoice");
         F.SelectRechnung(R);
@@ -223,6 +226,9 @@ TEST_F(DatenauskunftRechnungenTest, EveryItemOfAnInvoiceHoldsWhatTheItemGridShow
             Tabs->setCurrentIndex(Tab);
             QAbstractItemModel *Modell = Gitter->model();
             const auto Kopf = [Modell](int Spalte) { return Modell->headerData(Spalte, Qt::Horizontal).toString(); };
+            if (Modell->rowCount() > 0)
+                for (const int Spalte : {psVerweis, psBeschreibung, psFaktor})
+                    Spaltenkoepfe[Spalte].insert(Kopf(Spalte));
             for (int Zeile = 0; Zeile < Modell->rowCount(); ++Zeile)
                 Gezeigt.push_back({Tabs->tabText(Tab), Tag(Gitter->CellText(Zeile, psDatum)),
                                    Gitter->CellText(Zeile, psVerweis), Gitter->CellText(Zeile, psBeschreibung),
@@ -257,6 +263,21 @@ TEST_F(DatenauskunftRechnungenTest, EveryItemOfAnInvoiceHoldsWhatTheItemGridShow
         std::sort(Gezeigt.begin(), Gezeigt.end());
         std::sort(Exportiert.begin(), Exportiert.end());
         EXPECT_EQ(Exportiert, Gezeigt);
+    }
+    // The JSON names a column by every caption the grid gives it, not by
+    // the last record's.
+    const QJsonObject Felder = Auskunft.Json()
+                                   .object()
+                                   .value(QStringLiteral("Bezeichnungen"))
+                                   .toObject()
+                                   .value(QStringLiteral("Rechnungspositionen"))
+                                   .toObject()
+                                   .value(QStringLiteral("Felder"))
+                                   .toObject();
+    for (const auto &[Spalte, Name] : {std::pair{psVerweis, "Verweis"}, {psBeschreibung, "Beschreibung"}, {psFaktor, "Faktor"}}) {
+        const QStringList Teile = Felder.value(QString::fromLatin1(Name)).toString().split(QStringLiteral(" / "));
+        EXPECT_EQ(QSet<QString>(Teile.begin(), Teile.end()), Spaltenkoepfe.value(Spalte)) << Name;
+        EXPECT_EQ(Spaltenkoepfe.value(Spalte).size(), Spalte == psFaktor ? 2 : 3) << Name;
     }
 }
 
