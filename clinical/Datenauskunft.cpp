@@ -288,7 +288,7 @@ bool TDatenauskunft::Lesen(int PatientenID)
         std::vector<TRoh> Zeilen;
         for (Q.First(); !Q.Eof(); Q.Next()) {
             TRoh Zeile;
-            for (int I = 0; I < Def->columns.size(); ++I)
+            for (int I = 0; I < int(Def->columns.size()); ++I)
                 Zeile.Werte.insert(Def->columns.at(I).name, FeldWert(Q.Fields(I)));
             Zeilen.push_back(std::move(Zeile));
         }
