@@ -1,5 +1,7 @@
 #include "clinical/Datenauskunft.h"
 
+#include "billing/rules/Rechnungssummen.h"
+#include "clinical/Termineintraege.h"
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
 #include "core/AnzeigeEinstellungen.h"
@@ -286,7 +288,7 @@ bool TDatenauskunft::Lesen(int PatientenID)
         std::vector<TRoh> Zeilen;
         for (Q.First(); !Q.Eof(); Q.Next()) {
             TRoh Zeile;
-            for (int I = 0; I < Def->columns.size(); ++I)
+            for (int I = 0; I < int(Def->columns.size()); ++I)
                 Zeile.Werte.insert(Def->columns.at(I).name, FeldWert(Q.Fields(I)));
             Zeilen.push_back(std::move(Zeile));
         }
@@ -434,9 +436,10 @@ void TDatenauskunft::Aufbereiten(const QString &Tabelle, const std::vector<TRoh>
             QStringList Texte;
             QJsonArray Json;
             for (const int ID : IDs) {
-                // A symptom the catalog no longer knows is still the patient's data.
+                // A symptom the catalog no longer knows is still the patient's
+                // data, named as the findings window names it.
                 const QString Name = FSymptome && FSymptome->contains(ID) ? FSymptome->value(ID)
-                                                                          : QStringLiteral("Symptom Nr. %1").arg(ID);
+                                                                          : UnbekannterEintragText(ID);
                 Texte << Name;
                 Json.append(QJsonObject{{QStringLiteral("ID"), ID}, {QStringLiteral("Text"), Name}});
             }
@@ -466,8 +469,8 @@ void TDatenauskunft::Aufbereiten(const QString &Tabelle, const std::vector<TRoh>
             Satz.Titel = FBehandlungen.value(Zeile["BehandlungsID"].toInt());
             Verweis(Satz, QStringLiteral("Behandlung"), QStringLiteral("Therapie"), FBehandlungen, Zeile["BehandlungsID"]);
             const int PunktID = Zeile["PunktID"].toInt();
-            const QString Punkt = FPunkte->contains(PunktID) ? FPunkte->value(PunktID)
-                                                             : QStringLiteral("Punkt Nr. %1").arg(PunktID);
+            // Named as the therapy window names a point its catalog lost.
+            const QString Punkt = FPunkte->contains(PunktID) ? FPunkte->value(PunktID) : UnbekannterEintragText(PunktID);
             Feld(Satz, QStringLiteral("Punkt"), QStringLiteral("Akupunkturpunkt"), Punkt,
                  QJsonObject{{QStringLiteral("ID"), PunktID}, {QStringLiteral("Text"), Punkt}});
             const int Status = Zeile["Status"].toInt();
@@ -482,6 +485,15 @@ void TDatenauskunft::Aufbereiten(const QString &Tabelle, const std::vector<TRoh>
             Datumsfeld(Satz, Zeile, "Rechnungsdatum", QStringLiteral("Rechnungsdatum"));
             Geldfeld(Satz, Zeile, "Betrag", QStringLiteral("Nettobetrag"));
             Geldfeld(Satz, Zeile, "MwSt", QStringLiteral("MwSt."));
+            // What the patient is asked to pay, as the invoice window adds it up:
+            // net and VAT each in whole cents.
+            const QVariant Netto = Zeile["Betrag"], Steuer = Zeile["MwSt"];
+            const QVariant Brutto = Leer(Netto) && Leer(Steuer)
+                                        ? QVariant()
+                                        : QVariant(Cent::ToAmount(Cent::FromAmount(Netto.toDouble()) +
+                                                                  Cent::FromAmount(Steuer.toDouble())));
+            Feld(Satz, QStringLiteral("Rechnungsbetrag"), QStringLiteral("Rechnungsbetrag"), Geld(Brutto),
+                 Leer(Brutto) ? QJsonValue() : QJsonValue(Brutto.toDouble()));
             Geldfeld(Satz, Zeile, "Anzahlung", QStringLiteral("Anzahlung"));
             Datumsfeld(Satz, Zeile, "Druckdatum", QStringLiteral("Gedruckt am"));
             Datumsfeld(Satz, Zeile, "Zahlungsdatum", QStringLiteral("Bezahlt am"));
@@ -552,19 +564,30 @@ QJsonDocument TDatenauskunft::Json() const
     QJsonObject Bezeichnungen;
     for (const TAbschnitt &A : FAbschnitte) {
         QJsonArray Zeilen;
-        QJsonObject Titel;
+        // A column whose caption depends on the record (the item grid names
+        // code, description and quantity after the cost type's category)
+        // lists every caption its records have.
+        QHash<QString, QStringList> Titel;
+        QStringList Spalten;
         for (const TDatensatz &Satz : A.Datensaetze) {
             QJsonObject Objekt;
             if (Satz.ID > 0)
                 Objekt.insert(QStringLiteral("ID"), Satz.ID);
             for (const TFeld &F : Satz.Felder) {
                 Objekt.insert(F.Spalte, F.Json);
-                Titel.insert(F.Spalte, F.Titel);
+                if (!Titel.contains(F.Spalte))
+                    Spalten << F.Spalte;
+                QStringList &Namen = Titel[F.Spalte];
+                if (!Namen.contains(F.Titel))
+                    Namen << F.Titel;
             }
             Zeilen.append(Objekt);
         }
+        QJsonObject Feldtitel;
+        for (const QString &Spalte : Spalten)
+            Feldtitel.insert(Spalte, Titel.value(Spalte).join(QStringLiteral(" / ")));
         Tabellen.insert(A.Tabelle, Zeilen);
-        Bezeichnungen.insert(A.Tabelle, QJsonObject{{QStringLiteral("Titel"), A.Titel}, {QStringLiteral("Felder"), Titel}});
+        Bezeichnungen.insert(A.Tabelle, QJsonObject{{QStringLiteral("Titel"), A.Titel}, {QStringLiteral("Felder"), Feldtitel}});
     }
     QJsonObject Kopf;
     Kopf.insert(QStringLiteral("Rechtsgrundlage"), QStringLiteral("Art. 15 DSGVO"));

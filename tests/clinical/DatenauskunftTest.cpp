@@ -224,7 +224,7 @@ TEST_F(DatenauskunftTest, NamesTheSymptomsAndPointsTheCatalogKnowsWithTheirKeys)
         EXPECT_EQ(Symptome.at(0).toObject().value(QStringLiteral("ID")).toInt(), 12);
         EXPECT_EQ(Symptome.at(0).toObject().value(QStringLiteral("Text")).toString(), QStringLiteral("Kopfschmerz seitlich"));
         EXPECT_EQ(Symptome.at(1).toObject().value(QStringLiteral("ID")).toInt(), 34);
-        EXPECT_EQ(Symptome.at(1).toObject().value(QStringLiteral("Text")).toString(), QStringLiteral("Symptom Nr. 34"));
+        EXPECT_EQ(Symptome.at(1).toObject().value(QStringLiteral("Text")).toString(), QStringLiteral("unbekannter Eintrag (ID 34)"));
         EXPECT_FALSE(Befragung.contains(QStringLiteral("SymptomIDList")));
     }
     const QJsonObject Tabellen = gelesen(Anna).value(QStringLiteral("Tabellen")).toObject();
@@ -236,7 +236,7 @@ TEST_F(DatenauskunftTest, NamesTheSymptomsAndPointsTheCatalogKnowsWithTheirKeys)
     EXPECT_EQ(Punkte.at(0).toObject().value(QStringLiteral("Nadeltechnik")).toObject().value(QStringLiteral("Text")).toString(),
               QStringLiteral("Sedieren"));
     EXPECT_EQ(Punkte.at(1).toObject().value(QStringLiteral("Punkt")).toObject().value(QStringLiteral("Text")).toString(),
-              QStringLiteral("Punkt Nr. 41"));
+              QStringLiteral("unbekannter Eintrag (ID 41)"));
     // Dates as the standard writes them; no keys, colours or flags of the program.
     const QJsonObject Patient = Tabellen.value(QStringLiteral("Patienten")).toArray().at(0).toObject();
     EXPECT_EQ(Patient.value(QStringLiteral("Geburtsdatum")).toString(), QStringLiteral("1968-05-04"));
@@ -391,7 +391,7 @@ TEST_F(DatenauskunftTest, TheRecordWindowWritesThePdfAndTheJsonIntoTheChosenFold
           QStringLiteral("Ausgestellt am ") + KeloDateTime::formatShortDate(QDate::currentDate()),
           QStringLiteral("Befragungen (1)"), QStringLiteral("Kopfschmerz Anna"), QStringLiteral("Straße:"),
           QStringLiteral("Öschweg 7"), QStringLiteral("Geschlecht:"), QStringLiteral("weiblich"),
-          QStringLiteral("Kopfschmerz seitlich; Symptom Nr. 34"), QStringLiteral("Akupunkturpunkte der Therapien (2)"),
+          QStringLiteral("Kopfschmerz seitlich; unbekannter Eintrag (ID 34)"), QStringLiteral("Akupunkturpunkte der Therapien (2)"),
           QStringLiteral("Ma 36 Zusanli"), QStringLiteral("Sedieren"), QStringLiteral("Abrechnungspositionen (3)"),
           QStringLiteral("Kräuter Anna"), QStringLiteral("12.03.2026, 09:00 - 09:30"), QStringLiteral("Rubrik Nr. 3"),
           QStringLiteral("Seite 1 von")})

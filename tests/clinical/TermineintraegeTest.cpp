@@ -17,9 +17,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -663,7 +665,8 @@ TEST_F(BehandlungspunkteTest, TheDataAccessExportNamesEachPointAndMethodAsTheThe
     const int Termin = termin(2);
     auto FP = offen<TfmTherapieinformationen>(Termin);
     TfmTherapieinformationen &F = *FP;
-    ASSERT_TRUE(F.SetPunkte({1, 4, 5}));
+    // 42 is a point the catalog lost.
+    ASSERT_TRUE(F.SetPunkte({1, 4, 5, 42}));
     ASSERT_TRUE(F.SetMethode(1, 1));
     ASSERT_TRUE(F.SetMethode(4, 3));
     F.Tabs()->setCurrentIndex(TfmTherapieinformationen::TabAkupunktur);
@@ -672,7 +675,7 @@ TEST_F(BehandlungspunkteTest, TheDataAccessExportNamesEachPointAndMethodAsTheThe
     ASSERT_TRUE(Auskunft.Lesen(Anna));
     const QJsonArray Zeilen =
         Auskunft.Json().object().value(QStringLiteral("Tabellen")).toObject().value(QStringLiteral("Behandlungspunkte")).toArray();
-    ASSERT_EQ(Zeilen.size(), 3);
+    ASSERT_EQ(Zeilen.size(), 4);
     for (const QJsonValue &Zeile : Zeilen) {
         const QJsonObject Punkt = Zeile.toObject().value(QStringLiteral("Punkt")).toObject();
         const QJsonObject Methode = Zeile.toObject().value(QStringLiteral("Nadeltechnik")).toObject();
@@ -683,6 +686,101 @@ TEST_F(BehandlungspunkteTest, TheDataAccessExportNamesEachPointAndMethodAsTheThe
         EXPECT_EQ(Methode.value(QStringLiteral("Status")).toInt(0), TAVLTreeView::NodeStateIndex(Node));
         const QString Zeichen = Node->toolTip(0);
         EXPECT_TRUE(Zeichen.startsWith(Methode.value(QStringLiteral("Text")).toString())) << Zeichen.toStdString();
+    }
+}
+
+// What the findings window shows of one interview: its description, the
+// appointment its floating caption names, the chosen symptoms (the item
+// nodes of its tree, unknown entries included) and the text under each
+// rubric's caption.
+struct TBefundAnsicht
+{
+    QString Beschreibung;
+    QString Termin;
+    QStringList Symptome;
+    QMap<QString, QString> Befunde;
+};
+
+TBefundAnsicht Angezeigt(TfmBefundinformationen &F, TADODatenModule &Daten)
+{
+    TBefundAnsicht A;
+    A.Beschreibung = F.cbxBeschreibung()->currentText();
+    A.Termin = Daten.Einzelterminkennzeichnung(F.EinzelterminID());
+    F.Tabs()->setCurrentIndex(TfmBefundinformationen::TabSymptome);
+    std::function<void(QTreeWidgetItem *)> Blaetter = [&](QTreeWidgetItem *Node) {
+        if (Node->childCount() == 0)
+            A.Symptome << Node->text(0);
+        for (int I = 0; I < Node->childCount(); ++I)
+            Blaetter(Node->child(I));
+    };
+    for (int I = 0; I < F.trvSymptome()->topLevelItemCount(); ++I)
+        Blaetter(F.trvSymptome()->topLevelItem(I));
+    for (const TRubrik &R : F.Rubriken()) {
+        QPlainTextEdit *Memo = F.RubrikMemo(R.RubrikID);
+        auto *Kasten = qobject_cast<QGroupBox *>(Memo ? Memo->parentWidget() : nullptr);
+        if (Kasten && !Memo->toPlainText().isEmpty())
+            A.Befunde.insert(Kasten->title(), Memo->toPlainText());
+    }
+    F.Tabs()->setCurrentIndex(0);
+    return A;
+}
+
+TEST_F(TermineintraegeTest, TheDataAccessExportHoldsEachInterviewAsTheFindingsWindowShowsIt)
+{
+    for (int ID = 1; ID <= 6; ++ID)
+        execLng(QStringLiteral("INSERT INTO Symptomgliederungsangaben (SymptomgliederungsID, Text) VALUES (:I, :T)"),
+                {ID, Symptome().CatalogNode(ID)->text(0)});
+    const int Termin = termin(1);
+    auto FP = offen<TfmBefundinformationen>(Termin);
+    TfmBefundinformationen &F = *FP;
+    // Two interviews at the appointment, the second with a symptom the
+    // catalog lost and findings under other rubrics.
+    ASSERT_TRUE(F.SetBeschreibung(QStringLiteral("Erstbefund")));
+    ASSERT_TRUE(F.SetSymptomIDs({5, 1, 4}));
+    ASSERT_TRUE(F.SetRubrikText(1, QStringLiteral("seit drei Wochen Kopfschmerz")));
+    ASSERT_TRUE(F.SetRubrikText(22, QStringLiteral("rot, Zahneindrücke")));
+    ASSERT_TRUE(F.NeuerEintrag());
+    ASSERT_TRUE(F.SetBeschreibung(QStringLiteral("Kontrolle")));
+    ASSERT_TRUE(F.SetSymptomIDs({2, 99}));
+    ASSERT_TRUE(F.SetRubrikText(23, QStringLiteral("schlüpfrig")));
+
+    TDatenauskunft Auskunft(&module->ADOCKeloDaten(), &module->ADOCKeloLng());
+    ASSERT_TRUE(Auskunft.Lesen(Anna));
+    const QJsonObject Tabellen = Auskunft.Json().object().value(QStringLiteral("Tabellen")).toObject();
+    const QJsonArray Befragungen = Tabellen.value(QStringLiteral("Befragungen")).toArray();
+    const QJsonArray Befunde = Tabellen.value(QStringLiteral("Befragungsbefunde")).toArray();
+    ASSERT_EQ(Befragungen.size(), 2);
+    for (const QJsonValue &Wert : Befragungen) {
+        const QJsonObject Befragung = Wert.toObject();
+        const int ID = Befragung.value(QStringLiteral("ID")).toInt();
+        SCOPED_TRACE(Befragung.value(QStringLiteral("Beschreibung")).toString().toStdString());
+        host(F, F.Art().EintragKey, ID);
+        ASSERT_EQ(F.EintragID(), ID);
+        const TBefundAnsicht Fenster = Angezeigt(F, *module);
+
+        EXPECT_EQ(Befragung.value(QStringLiteral("Beschreibung")).toString(), Fenster.Beschreibung);
+        // The caption names the appointment by its day, the export by day and time.
+        const QString Termintext = Befragung.value(QStringLiteral("Termin")).toObject().value(QStringLiteral("Text")).toString();
+        const QString Tag = Fenster.Termin.section(QStringLiteral(", "), 0, 0);
+        EXPECT_EQ(Tag, QStringLiteral("04.05.2026"));
+        EXPECT_TRUE(Termintext.startsWith(Tag + QStringLiteral(", "))) << Fenster.Termin.toStdString() << " / "
+                                                                         << Termintext.toStdString();
+        // The window shows the symptoms under their groups, the export in
+        // stored order: the same names either way.
+        QStringList Symptomnamen;
+        for (const QJsonValue &S : Befragung.value(QStringLiteral("Symptome")).toArray())
+            Symptomnamen << S.toObject().value(QStringLiteral("Text")).toString();
+        QStringList Gezeigt = Fenster.Symptome;
+        Symptomnamen.sort();
+        Gezeigt.sort();
+        EXPECT_EQ(Symptomnamen, Gezeigt);
+        QMap<QString, QString> Exportiert;
+        for (const QJsonValue &B : Befunde)
+            if (B.toObject().value(QStringLiteral("Befragung")).toObject().value(QStringLiteral("ID")).toInt() == ID)
+                Exportiert.insert(B.toObject().value(QStringLiteral("Rubrik")).toObject().value(QStringLiteral("Text")).toString(),
+                                  B.toObject().value(QStringLiteral("Befund")).toString());
+        EXPECT_EQ(Exportiert, Fenster.Befunde);
+        EXPECT_FALSE(Fenster.Befunde.isEmpty());
     }
 }
 
