@@ -6,6 +6,7 @@
 #include "core/Datensicherung.h"
 #include "core/DatensicherungAutomatik.h"
 #include "core/ErsterStart.h"
+#include "core/KeloDateTime.h"
 #include "core/KeloPaths.h"
 #include "framework/KeloApplication.h"
 #include "framework/KeloBeenden.h"
@@ -39,6 +40,7 @@ QString SicherungAusDerBefehlszeile(const QStringList &Argumente)
 
 int main(int argc, char *argv[])
 {
+    KeloDateTime::SystemzoneFesthalten();
     // Every exception that leaves an event handler ends at the application,
     // which shows it and goes on.
     TKeloApplication app(argc, argv);

@@ -1,5 +1,6 @@
 #include "core/KeloDateTime.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -154,6 +155,13 @@ QDate Today()
 void SetTodayFunction(TTodayFunction function)
 {
     TodayFunction = function;
+}
+
+void SystemzoneFesthalten()
+{
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        return;
+    qputenv("TZ", ":/etc/localtime");
 }
 
 } // namespace KeloDateTime

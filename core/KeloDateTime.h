@@ -64,4 +64,12 @@ using TTodayFunction = QDate (*)();
 QDate Today();
 void SetTodayFunction(TTodayFunction function);
 
+// Without TZ the C library reads /etc/localtime again (a stat at least) on
+// every conversion of a local time, which a tree of thousands of dates pays
+// for each row (a third of filling the accounting tree). Naming the system
+// zone once makes it keep what it read; a TZ the user set stays. Called at
+// the start, before anything converts a time. A change of the system's zone
+// while the program runs is then seen at its next start.
+void SystemzoneFesthalten();
+
 } // namespace KeloDateTime

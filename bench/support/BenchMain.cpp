@@ -1,4 +1,5 @@
 #include "bench/support/BenchMain.h"
+#include "core/KeloDateTime.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -33,6 +34,8 @@ TBenchSetup::TBenchSetup(std::function<void()> BeforeRuns, std::function<void()>
 
 int main(int argc, char **argv)
 {
+    // As the program starts: the system's time zone read once.
+    KeloDateTime::SystemzoneFesthalten();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

@@ -1,5 +1,7 @@
 #include "core/KeloDateTime.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -142,3 +144,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.Name); });
 
 } // namespace
+
+// The system's zone named once: local times stay what they were, and a zone
+// the user chose is kept.
+TEST(Systemzone, IsNamedOnceAndAZoneTheUserSetStays)
+{
+    if (!QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        GTEST_SKIP() << "no /etc/localtime on this machine";
+    const QByteArray Vorher = qgetenv("TZ");
+    const bool Gesetzt = qEnvironmentVariableIsSet("TZ");
+    const QDateTime Sommer(QDate(2026, 7, 1), QTime(12, 0));
+    const QDateTime Winter(QDate(2026, 1, 1), QTime(12, 0));
+    qunsetenv("TZ");
+    const int SommerVersatz = Sommer.offsetFromUtc();
+    const int WinterVersatz = Winter.offsetFromUtc();
+    KeloDateTime::SystemzoneFesthalten();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+    EXPECT_EQ(QDateTime(QDate(2026, 7, 1), QTime(12, 0)).offsetFromUtc(), SommerVersatz);
+    EXPECT_EQ(QDateTime(QDate(2026, 1, 1), QTime(12, 0)).offsetFromUtc(), WinterVersatz);
+    qputenv("TZ", "Asia/Tokyo");
+    KeloDateTime::SystemzoneFesthalten();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray("Asia/Tokyo"));
+    Gesetzt ? qputenv("TZ", Vorher) : qunsetenv("TZ");
+}
