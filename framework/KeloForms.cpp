@@ -891,10 +891,11 @@ void THostForm::changeEvent(QEvent *Event)
         ShowFloatingDockForms(!isMinimized());
     if (Event->type() == QEvent::FontChange && FSplitterPlaced) {
         // Another display size: the panels beside the splitters widen or
-        // narrow with their texts, wherever the user had put them.
+        // narrow with their texts, wherever the user had put them. A window
+        // not shown (being given its frame) only notes the font.
         const qreal Faktor = TextWachstum(FSplitterFont, font());
         FSplitterFont = font();
-        if (std::abs(Faktor - 1.0) > 0.01)
+        if (isVisible() && std::abs(Faktor - 1.0) > 0.01)
             for (QSplitter *Splitter : Splitters())
                 if (const int Position = GetSplitterPosition(Splitter); Position > 0)
                     SetSplitterPosition(Splitter, qCeil(Position * Faktor));
