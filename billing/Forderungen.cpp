@@ -6,6 +6,7 @@
 #include "core/KeloCurrency.h"
 #include "core/KeloDateTime.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -218,6 +219,17 @@ void Hoehe(QTableWidget *T)
     T->setFixedHeight(H);
 }
 
+// The stretched first column never narrower than its title and its texts:
+// the table asks that much room of its box, in whatever font it is shown.
+void Breite(QTableWidget *T)
+{
+    QHeaderView *Kopf = T->horizontalHeader();
+    int B = 2 * T->frameWidth();
+    for (int Spalte = 0; Spalte < T->columnCount(); ++Spalte)
+        B += std::max(Kopf->sectionSizeHint(Spalte), static_cast<QAbstractItemView *>(T)->sizeHintForColumn(Spalte));
+    T->setMinimumWidth(B);
+}
+
 } // namespace
 
 TForderungsuebersicht::TForderungsuebersicht(TADODatenModule &Daten, QWidget *Parent) : QWidget(Parent), FDaten(Daten)
@@ -268,6 +280,13 @@ void TForderungsuebersicht::Aktualisieren()
     Fuellen();
 }
 
+void TForderungsuebersicht::changeEvent(QEvent *Event)
+{
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange && FAlter)
+        Fuellen();
+}
+
 void TForderungsuebersicht::Fuellen()
 {
     FWerte = Forderungen(FZeilen, KeloDateTime::Today(), FJahr->value());
@@ -283,5 +302,7 @@ void TForderungsuebersicht::Fuellen()
     Zeile(FStufen, 4, QStringLiteral("Summe"), FWerte.Gesamt, Format, true);
     Hoehe(FAlter);
     Hoehe(FStufen);
+    Breite(FAlter);
+    Breite(FStufen);
     FDiagramm->SetUmsatz(FWerte.UmsatzCent, Format);
 }

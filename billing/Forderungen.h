@@ -100,6 +100,10 @@ public:
     TUmsatzdiagramm *Diagramm() const { return FDiagramm; }
     QSpinBox *JahrFeld() const { return FJahr; }
 
+protected:
+    // A new display size: the tables take the widths and heights of the new font.
+    void changeEvent(QEvent *Event) override;
+
 private:
     void Fuellen();
 

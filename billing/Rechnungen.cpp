@@ -31,11 +31,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -256,32 +259,23 @@ void TfmRechnungen::BuildWidgets()
         return L;
     };
     laRestbetrag->setBuddy(edtAnzahlung);
-    Grid->addWidget(Buddy(Label("laRechnungsdatum", QStringLiteral("Datu&m:")), edtRechnungsdatum), 0, 0);
-    Grid->addWidget(edtRechnungsdatum, 0, 1);
-    Grid->addWidget(Label("laRechnungsnummer", QStringLiteral("Nr.:")), 0, 2);
-    Grid->addWidget(edtRechnungsnummer, 0, 3);
-    Grid->addWidget(Buddy(Label("laZahlungsdatum", QStringLiteral("&Zahl.-dat.:")), edtZahlungsdatum), 1, 0);
-    Grid->addWidget(edtZahlungsdatum, 1, 1);
-    Grid->addWidget(Label("laZahlungsart", QStringLiteral("Zahlungsart:")), 1, 2);
-    Grid->addWidget(cbxZahlungsart, 1, 3);
-    Grid->addWidget(Label("laAnzahlung", QStringLiteral("Anzahlung:")), 2, 0);
-    Grid->addWidget(edtAnzahlung, 2, 1);
-    Grid->addWidget(Label("laGesamtbetrag", QStringLiteral("Rechnungsbetrag:")), 2, 2);
-    Grid->addWidget(laGesamtbetragValue, 2, 3);
-    Grid->addWidget(laRestbetrag, 3, 2);
-    Grid->addWidget(laRestbetragValue, 3, 3);
     // What settles the invoice besides a payment: its cancellation.
     laStornostand = new QLabel(Seite);
     laStornostand->setObjectName(QStringLiteral("laStornostand"));
     laStornostand->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    Grid->addWidget(laStornostand, 4, 2, 1, 2);
-    for (int i = 0; i < 3; ++i) {
-        Grid->addWidget(laMahnung[i], 3 + i, 0);
-        Grid->addWidget(edtMahnung[i], 3 + i, 1);
-    }
-    Grid->addWidget(Label("laNotiz", QStringLiteral("Notizen:")), 6, 0, Qt::AlignTop);
-    Grid->addWidget(memNotiz, 6, 1, 1, 3);
-    Grid->setRowStretch(6, 1);
+    FFelderLinks = {{Buddy(Label("laRechnungsdatum", QStringLiteral("Datu&m:")), edtRechnungsdatum), edtRechnungsdatum},
+                    {Buddy(Label("laZahlungsdatum", QStringLiteral("&Zahl.-dat.:")), edtZahlungsdatum), edtZahlungsdatum},
+                    {Label("laAnzahlung", QStringLiteral("Anzahlung:")), edtAnzahlung}};
+    for (int i = 0; i < 3; ++i)
+        FFelderLinks.append({laMahnung[i], edtMahnung[i]});
+    FFelderRechts = {{Label("laRechnungsnummer", QStringLiteral("Nr.:")), edtRechnungsnummer},
+                     {Label("laZahlungsart", QStringLiteral("Zahlungsart:")), cbxZahlungsart},
+                     {Label("laGesamtbetrag", QStringLiteral("Rechnungsbetrag:")), laGesamtbetragValue},
+                     {laRestbetrag, laRestbetragValue},
+                     {nullptr, laStornostand}};
+    FFelderGitter = Grid;
+    Seite->installEventFilter(this);
+    FNotizLabel = Label("laNotiz", QStringLiteral("Notizen:"));
     auto *NavRechnung = new QHBoxLayout;
     const char *Symbole[8] = {"|<", "<", ">", ">|", "+", "−", "✓", "✗"};
     const char *RNamen[8] = {"Erste Rechnung", "Vorherige Rechnung", "Nächste Rechnung", "Letzte Rechnung",
@@ -295,7 +289,8 @@ void TfmRechnungen::BuildWidgets()
         FNavRechnung[i] = NavButton(Seite, NavRechnung, QStringLiteral("dbnRechnungen_%1").arg(i), S(Symbole[i]),
                                     QLatin1Char('|') + S(RNamen[i]));
     NavRechnung->addStretch();
-    Grid->addLayout(NavRechnung, 7, 0, 1, 4);
+    FNavRechnungZeile = NavRechnung;
+    FelderAnordnen(true);
     tabsRechnungen->addTab(Seite, QStringLiteral("Rechnung"));
 
     // --- tab "Rechnungspositionen" ---
@@ -1246,6 +1241,104 @@ void TfmRechnungen::RefreshData()
     if (ID > 0)
         FRechnungen->Locate(QStringLiteral("RechnungsID"), ID);
     Gescrollt();
+}
+
+int TfmRechnungen::Spaltenbreite(bool Breit) const
+{
+    // Widest label and narrowest field per column; in one column the right
+    // pairs stand under the left ones.
+    int Spalten[4] = {0, 0, 0, 0};
+    const auto Messen = [&Spalten](const QList<TFeldPaar> &Paare, int Erste) {
+        for (const TFeldPaar &Paar : Paare) {
+            if (!Paar.Label)
+                continue;  // a field over both columns asks no width of its own
+            Spalten[Erste] = std::max({Spalten[Erste], Paar.Label->sizeHint().width(), Paar.Label->minimumWidth()});
+            Spalten[Erste + 1] =
+                std::max({Spalten[Erste + 1], Paar.Feld->minimumSizeHint().width(), Paar.Feld->minimumWidth()});
+        }
+    };
+    Messen(FFelderLinks, 0);
+    Messen(FFelderRechts, Breit ? 2 : 0);
+    if (!Breit && FNotizLabel)
+        Spalten[0] = std::max(Spalten[0], FNotizLabel->sizeHint().width());
+    const QMargins Rand = FFelderGitter->contentsMargins();
+    int Abstand = FFelderGitter->horizontalSpacing();
+    if (Abstand < 0)
+        Abstand = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    Abstand = std::max(Abstand, 0);
+    const int Felder = Spalten[0] + Spalten[1] + Spalten[2] + Spalten[3] + (Breit ? 3 : 1) * Abstand;
+    const int Navigator = FNavRechnungZeile ? FNavRechnungZeile->minimumSize().width() : 0;
+    return std::max(Felder, Navigator) + Rand.left() + Rand.right();
+}
+
+int TfmRechnungen::BreiteZweispaltig() const { return Spaltenbreite(true); }
+
+int TfmRechnungen::MindestBreite() const
+{
+    if (!FFelderGitter)
+        return 0;
+    const QWidget *Seite = FFelderGitter->parentWidget();
+    // What the form puts around the page: its tab frame and its margins.
+    const int Rahmen = std::max(0, width() - Seite->width());
+    // Laid out in one column already, the layout's own minimum is exact.
+    const int Seitenbreite = FFelderBreit == false ? Seite->minimumSizeHint().width() : 0;
+    return std::max(Spaltenbreite(false), Seitenbreite) + Rahmen;
+}
+
+void TfmRechnungen::FelderAnordnen(bool Breit)
+{
+    QGridLayout *Grid = FFelderGitter;
+    if (!Grid || FFelderBreit == Breit)
+        return;
+    FFelderBreit = Breit;
+    // Only the places change: the widgets and the navigator row stay.
+    while (QLayoutItem *Item = Grid->takeAt(0))
+        if (!Item->layout())
+            delete Item;
+    for (int Zeile = 0; Zeile < Grid->rowCount(); ++Zeile)
+        Grid->setRowStretch(Zeile, 0);
+    const auto Setzen = [Grid](const TFeldPaar &Paar, int Zeile, int Spalte) {
+        if (Paar.Label) {
+            Grid->addWidget(Paar.Label, Zeile, Spalte);
+            Grid->addWidget(Paar.Feld, Zeile, Spalte + 1);
+        } else {
+            Grid->addWidget(Paar.Feld, Zeile, Spalte, 1, 2);
+        }
+    };
+    int Zeile = 0;
+    if (Breit) {
+        for (int i = 0; i < FFelderLinks.size(); ++i)
+            Setzen(FFelderLinks[i], i, 0);
+        for (int i = 0; i < FFelderRechts.size(); ++i)
+            Setzen(FFelderRechts[i], i, 2);
+        Zeile = int(std::max(FFelderLinks.size(), FFelderRechts.size()));
+    } else {
+        // One column: each right field after its left neighbour, the
+        // reminders at the end.
+        const int Paare = 3;
+        for (int i = 0; i < Paare; ++i) {
+            Setzen(FFelderLinks[i], Zeile++, 0);
+            Setzen(FFelderRechts[i], Zeile++, 0);
+        }
+        for (int i = Paare; i < FFelderRechts.size(); ++i)
+            Setzen(FFelderRechts[i], Zeile++, 0);
+        for (int i = Paare; i < FFelderLinks.size(); ++i)
+            Setzen(FFelderLinks[i], Zeile++, 0);
+    }
+    const int Spalten = Breit ? 4 : 2;
+    Grid->addWidget(FNotizLabel, Zeile, 0, Qt::AlignTop);
+    Grid->addWidget(memNotiz, Zeile, 1, 1, Spalten - 1);
+    Grid->setRowStretch(Zeile, 1);
+    Grid->addLayout(FNavRechnungZeile, Zeile + 1, 0, 1, Spalten);
+}
+
+bool TfmRechnungen::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (FFelderGitter && Watched == FFelderGitter->parentWidget()
+        && (Event->type() == QEvent::Resize || Event->type() == QEvent::LayoutRequest)) {
+        FelderAnordnen(static_cast<QWidget *>(Watched)->width() >= BreiteZweispaltig());
+    }
+    return TDockForm::eventFilter(Watched, Event);
 }
 
 void TfmRechnungen::closeEvent(QCloseEvent *Event)

@@ -6,13 +6,17 @@
 #include "core/KeloMessages.h"
 #include "framework/KeloForms.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QAction;
@@ -124,6 +128,10 @@ public:
 
     void RefreshData() override;
 
+    // The narrowest the docked form can be with every label whole: its
+    // fields in one pair of columns.
+    int MindestBreite() const;
+
 protected:
     void DoNotify(TMessage &Message) override;
     void DoShowObject(TMessage &Message) override;
@@ -132,9 +140,15 @@ protected:
     void DoChanged(TMessage &Message) override;
     void DoFloated() override;
     void closeEvent(QCloseEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void BuildWidgets();
+    // The invoice's fields in two pairs of columns when the page is wide
+    // enough for all their labels, else in one, so that no label is cut.
+    void FelderAnordnen(bool Breit);
+    int BreiteZweispaltig() const;
+    int Spaltenbreite(bool Breit) const;
     void BindEvents();
     void OpenRechnungen();
     void CloseRechnungen();
@@ -158,6 +172,18 @@ private:
     bool SaveSilently();
     void SendHostSelection();
     void WordMerge(int Stufe);
+
+    struct TFeldPaar
+    {
+        QLabel *Label = nullptr;  // none: the field takes the label's column too
+        QWidget *Feld = nullptr;
+    };
+    QList<TFeldPaar> FFelderLinks;
+    QList<TFeldPaar> FFelderRechts;
+    QGridLayout *FFelderGitter = nullptr;
+    QLabel *FNotizLabel = nullptr;
+    QHBoxLayout *FNavRechnungZeile = nullptr;
+    std::optional<bool> FFelderBreit;
 
     TADODatenModule *FDaten = nullptr;
     std::unique_ptr<TADOQuery> FRechnungen;

@@ -41,6 +41,9 @@ using namespace Rechnungsbaum;
 
 namespace {
 
+// The management panel's narrowest width in the small display size.
+constexpr int KleinsteBreite = 320;
+
 TfmRechnungswesen *&InstanceRef()
 {
     static TfmRechnungswesen *Instance = nullptr;
@@ -92,6 +95,7 @@ TfmRechnungswesen::TfmRechnungswesen(QWidget *Owner) : THostForm(Owner, QStringL
 
     FRechnungen = new TfmRechnungen(this, FVerwaltung, pnlVerwaltung);
     FRechnungen->installEventFilter(this);
+    tabsVerwaltung->installEventFilter(this);
     BuildSearch();
 
     // At creation "Ausgewählte" without the filter message: the invoice
@@ -106,6 +110,8 @@ TfmRechnungswesen::~TfmRechnungswesen()
 {
     if (FRechnungen)
         FRechnungen->removeEventFilter(this);
+    if (tabsVerwaltung)
+        tabsVerwaltung->removeEventFilter(this);
     if (InstanceRef() == this)
         InstanceRef() = nullptr;
     FBaum.reset();
@@ -140,8 +146,18 @@ void TfmRechnungswesen::PanelBreiteAnpassen()
             }
         return Summe;
     };
-    const int Breite = std::max(VolleBreite(dcbRechnungswesen), VolleBreite(dcbAuswertungen));
-    pnlVerwaltung->setMinimumWidth(std::max(pnlVerwaltung->minimumWidth(), Breite + 4));
+    int Breite = std::max(VolleBreite(dcbRechnungswesen), VolleBreite(dcbAuswertungen)) + 4;
+    // Yet the docked invoice beside the panel keeps the room its labels need
+    // (in a large display size in a narrow window): there the last tools go
+    // behind "»" rather than the invoice form losing its labels.
+    if (FRechnungen && !FRechnungen->Floating() && FVerwaltung && tabsVerwaltung->width() > 0) {
+        const auto *Splitter = qobject_cast<const QSplitter *>(pnlVerwaltung->parentWidget());
+        const int Griff = Splitter ? Splitter->handleWidth() : 0;
+        const int Reiter = std::max(0, FVerwaltung->width() - FRechnungen->width());
+        const int Rest = tabsVerwaltung->width() - Griff - Reiter - FRechnungen->MindestBreite();
+        Breite = std::min(Breite, Rest);
+    }
+    pnlVerwaltung->setMinimumWidth(std::max(Breite, KleinsteBreite));
 }
 
 void TfmRechnungswesen::BuildAuswertungen()
@@ -199,7 +215,7 @@ void TfmRechnungswesen::BuildWidgets()
     pnlVerwaltung->setObjectName(QStringLiteral("pnlVerwaltung"));
     pnlVerwaltung->setProperty("Tag", 1);
     // Wide enough for the whole tool bar and the invoice texts.
-    pnlVerwaltung->setMinimumWidth(320);
+    pnlVerwaltung->setMinimumWidth(KleinsteBreite);
     auto *PanelLayout = new QVBoxLayout(pnlVerwaltung);
     PanelLayout->setContentsMargins(2, 2, 2, 2);
     PanelLayout->setSpacing(2);
@@ -673,6 +689,8 @@ bool TfmRechnungswesen::eventFilter(QObject *Watched, QEvent *Event)
             return true;
         }
     }
+    if (Watched == tabsVerwaltung && Event->type() == QEvent::Resize)
+        PanelBreiteAnpassen();
     if (Watched == FRechnungen && Event->type() == QEvent::ParentChange) {
         // Torn off, the invoice window is searched with the page; docked
         // back, the tab sheet holds it already and the panel follows its tag.

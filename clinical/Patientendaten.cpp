@@ -22,6 +22,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -58,7 +59,10 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
     Layout->setContentsMargins(0, 0, 0, 0);
     dcbPatientendaten = new QToolBar(this);
     dcbPatientendaten->setObjectName(QStringLiteral("dcbPatientendaten"));
-    Layout->addWidget(dcbPatientendaten);
+    auto *LeisteZeile = new QHBoxLayout;
+    LeisteZeile->setContentsMargins(0, 0, 4, 0);
+    LeisteZeile->addWidget(dcbPatientendaten, 1);
+    Layout->addLayout(LeisteZeile);
     tabsPatientendaten = new QTabWidget(this);
     tabsPatientendaten->setObjectName(QStringLiteral("tabsPatientendaten"));
     tabsPatientendaten->setToolTip(QStringLiteral("Register zu Patientendaten"));
@@ -105,15 +109,20 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
             [this] { Abbrechen(); });
     AddTool(QStringLiteral("btnLoeschen"), QStringLiteral("−"), QStringLiteral("Patient löschen"),
             [this] { Loeschen(); });
-    laRecordCount = new QLabel(dcbPatientendaten);
+    // The count and the record's state beside the bar, not on it: tools that
+    // do not fit go behind "»", these two stay in sight.
+    laRecordCount = new QLabel(this);
     laRecordCount->setObjectName(QStringLiteral("laRecordCount"));
     laRecordCount->setToolTip(QStringLiteral("Anzahl der Patienten"));
-    dcbPatientendaten->addWidget(laRecordCount);
-    dcbPatientendaten->addSeparator();
-    laHint = new QLabel(dcbPatientendaten);
+    auto *Trenner = new QFrame(this);
+    Trenner->setFrameShape(QFrame::VLine);
+    Trenner->setFrameShadow(QFrame::Sunken);
+    laHint = new QLabel(this);
     laHint->setObjectName(QStringLiteral("laHint"));
     laHint->setToolTip(QStringLiteral("Status des Patienten"));
-    dcbPatientendaten->addWidget(laHint);
+    LeisteZeile->addWidget(laRecordCount);
+    LeisteZeile->addWidget(Trenner);
+    LeisteZeile->addWidget(laHint);
 
     FPatienten->BeforePost = [this](TDataSet &Data) {
         if (Data.FieldByName(QStringLiteral("Nachname"))->AsString().trimmed().isEmpty()) {
@@ -170,10 +179,10 @@ void TfmPatientendaten::ApplyImages()
         return;
     Bilder->SetComponents(this, 8);
     laRecordCount->setMinimumWidth(qRound(26 * Bilder->Magnification()));
-    // Every tool stays on the bar at every display size: the window is never
-    // narrower than the bar, rather than hiding tools behind "»".
+    // The bar takes the room the window has: in a large display size beside
+    // the navigator its last tools go behind "»" rather than the window
+    // growing past the document area and cutting them off at its edge.
     dcbPatientendaten->setMinimumWidth(0);
-    dcbPatientendaten->setMinimumWidth(dcbPatientendaten->sizeHint().width());
 }
 
 void TfmPatientendaten::UpdateCaption()

@@ -11,14 +11,17 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFontMetricsF>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QTimer>
+#include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -652,6 +655,32 @@ void THostForm::FinishCreation()
     SendMessage(MessageMainWindow(), WM_HOSTNOTIFY, HN_HOSTCREATED, reinterpret_cast<LPARAM>(this));
 }
 
+namespace {
+
+// How much wider a text is in one font than in another, measured on words
+// such as the panels of the host forms show.
+qreal TextWachstum(const QFont &Von, const QFont &Nach)
+{
+    const QString Probe = QStringLiteral("Grundlagen der Diagnostik, Albrecht");
+    const qreal Vorher = QFontMetricsF(Von).horizontalAdvance(Probe);
+    const qreal Nachher = QFontMetricsF(Nach).horizontalAdvance(Probe);
+    return Vorher > 0 && Nachher > 0 ? Nachher / Vorher : 1.0;
+}
+
+} // namespace
+
+int THostForm::DefaultSplitterPosition(const QSplitter *Splitter)
+{
+    // 205 pixels were drawn for the 8-point font of the small display size:
+    // the panel grows as much as its texts grow with the font, so an entry
+    // that fits in the small size fits in every size.
+    constexpr int Design = 205;
+    const QWidget *Pane = Splitter->count() > 0 ? Splitter->widget(0) : Splitter;
+    QFont Small = Pane->font();
+    Small.setPointSizeF(8);
+    return std::max(Design, qCeil(Design * TextWachstum(Small, Pane->font())));
+}
+
 void THostForm::LoadPlacement()
 {
     TStdRegistry Registry(PlacementSettingsFile());
@@ -662,8 +691,11 @@ void THostForm::LoadPlacement()
                        Registry.ReadIntegerDef(QStringLiteral("Hoehe"), Window->height()));
     for (QSplitter *Splitter : Splitters()) {
         const QString Name = Splitter->objectName() + QStringLiteral("_Splitposition");
-        SetSplitterPosition(Splitter, Exists ? Registry.ReadIntegerDef(Name, 205) : 205);
+        const int Default = DefaultSplitterPosition(Splitter);
+        SetSplitterPosition(Splitter, Exists ? Registry.ReadIntegerDef(Name, Default) : Default);
     }
+    FSplitterFont = font();
+    FSplitterPlaced = true;
 }
 
 void THostForm::PlaceFrame(QMdiSubWindow *SubWindow)
@@ -857,6 +889,17 @@ void THostForm::changeEvent(QEvent *Event)
     TSearchForm::changeEvent(Event);
     if (Event->type() == QEvent::WindowStateChange && isVisible())
         ShowFloatingDockForms(!isMinimized());
+    if (Event->type() == QEvent::FontChange && FSplitterPlaced) {
+        // Another display size: the panels beside the splitters widen or
+        // narrow with their texts, wherever the user had put them. A window
+        // not shown (being given its frame) only notes the font.
+        const qreal Faktor = TextWachstum(FSplitterFont, font());
+        FSplitterFont = font();
+        if (isVisible() && std::abs(Faktor - 1.0) > 0.01)
+            for (QSplitter *Splitter : Splitters())
+                if (const int Position = GetSplitterPosition(Splitter); Position > 0)
+                    SetSplitterPosition(Splitter, qCeil(Position * Faktor));
+    }
 }
 
 // --- TActor -----------------------------------------------------------------------

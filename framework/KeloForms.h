@@ -7,6 +7,7 @@
 #include "framework/KeloFormScaling.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -320,6 +321,10 @@ public:
     virtual void LoadPlacement();
     virtual void SavePlacement();
 
+    // Where a splitter without a stored position puts its divider: 205 pixels
+    // in the small display size, wider as far as the font makes texts wider.
+    static int DefaultSplitterPosition(const QSplitter *Splitter);
+
 protected:
     virtual void FreePageData(void *) {}
     // What the window shows (its page, its record) is kept in the window's
@@ -351,6 +356,9 @@ private:
     QPointer<QObject> FSearchDialog;
     QAction *FSearchAction = nullptr;
     bool FClosing = false;
+    // The font the splitters were placed in, to follow a change of it.
+    QFont FSplitterFont;
+    bool FSplitterPlaced = false;
 };
 
 // The one link between the animated assistant and the active window.

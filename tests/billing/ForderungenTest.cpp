@@ -6,8 +6,17 @@
 #include "tests/support/CaseNames.h"
 #include "tests/support/FixedToday.h"
 
+#include "core/StdRegistry.h"
+#include "framework/Bilder.h"
+#include "framework/KeloAnzeige.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -168,5 +177,90 @@ TEST_F(Forderungsuebersicht, ShowsTheBandsTheLevelsAndABarPerMonthInProportion)
     EXPECT_TRUE(Seite.Diagramm()->Balken(6).isEmpty());
     EXPECT_EQ(Seite.Werte().Jahr, 2025);
 }
+
+// In every display size each column of the two tables is as wide as its title
+// and its longest text, so nothing is elided.
+struct GroesseFall
+{
+    int Komponenten;
+};
+
+void PrintTo(const GroesseFall &Fall, std::ostream *Out)
+{
+    static const char *Namen[] = {"", "Klein", "Mittel", "Gross"};
+    *Out << Namen[Fall.Komponenten];
+}
+
+class ForderungsuebersichtGroesse : public RechnungenFixture, public ::testing::WithParamInterface<GroesseFall>
+{
+protected:
+    void TearDown() override
+    {
+        if (Bilder) {
+            Bilder->SetDimension(dn16x16);
+            KeloAnzeige::Anwenden(*Bilder);
+            QApplication::setFont(Vorher);
+        }
+        RechnungenFixture::TearDown();
+    }
+
+    void Anwenden(int Komponenten)
+    {
+        Vorher = QApplication::font();
+        TStdRegistry Settings(BilderDir.filePath(QStringLiteral("Kelo.ini")));
+        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
+        Bilder->SetDimension(static_cast<TDimension>(Komponenten - 1));
+        KeloAnzeige::Anwenden(*Bilder);
+    }
+
+    static void NichtsAbgeschnitten(QTableWidget *T)
+    {
+        QHeaderView *Kopf = T->horizontalHeader();
+        const int KopfRand = 2 * T->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Kopf);
+        const int ZellRand = 2 * (T->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, T) + 1);
+        for (int Spalte = 0; Spalte < T->columnCount(); ++Spalte) {
+            const QString Titel = T->horizontalHeaderItem(Spalte)->text();
+            EXPECT_GE(T->columnWidth(Spalte), QFontMetrics(Kopf->font()).horizontalAdvance(Titel) + KopfRand)
+                << T->objectName().toStdString() << " title " << Titel.toStdString();
+            for (int Zeile = 0; Zeile < T->rowCount(); ++Zeile) {
+                const QTableWidgetItem *Item = T->item(Zeile, Spalte);
+                ASSERT_NE(Item, nullptr);
+                const QFont Schrift = Item->data(Qt::FontRole).isValid() ? Item->font() : T->font();
+                EXPECT_GE(T->columnWidth(Spalte), QFontMetrics(Schrift).horizontalAdvance(Item->text()) + ZellRand)
+                    << T->objectName().toStdString() << " cell " << Item->text().toStdString() << " at "
+                    << Schrift.pointSize() << " pt";
+            }
+        }
+    }
+
+    QTemporaryDir BilderDir;
+    QFont Vorher;
+    std::unique_ptr<TBilderModule> Bilder;
+};
+
+TEST_P(ForderungsuebersichtGroesse, ColumnsHoldTheirTitlesAndTexts)
+{
+    KeloTest::FixedToday Heute;
+    const int P = Patient(QStringLiteral("Berger"));
+    const int R = Rechnung(P, QStringLiteral("R1"), QDate(2026, 3, 1));
+    Position(R, 1.0, 123456.0, 19.0);
+    RechnungsbetragSpeichern(*Daten, R);
+    Exec(QStringLiteral("UPDATE Rechnungen SET DatumErsteMahnung=:D WHERE RechnungsID=:R"), {QDate(2026, 4, 1), R});
+
+    // Opened in the small size, then the size is chosen while the page is
+    // open, as a user does it from the menu.
+    TForderungsuebersicht Seite(*Daten);
+    Seite.show();
+    Anwenden(GetParam().Komponenten);
+    // The narrowest the page can be made: what its layout allows.
+    Seite.resize(1, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(Seite.Alter()->font().pointSize(), KeloAnzeige::Schriftgroesse(*Bilder));
+    NichtsAbgeschnitten(Seite.Alter());
+    NichtsAbgeschnitten(Seite.Stufen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Groessen, ForderungsuebersichtGroesse,
+                         ::testing::Values(GroesseFall{1}, GroesseFall{2}, GroesseFall{3}), KeloTest::PrintedName());
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "core/AnzeigeEinstellungen.h"
 #include "core/StdRegistry.h"
 #include "framework/BMTabSet.h"
+#include "framework/Bilder.h"
+#include "framework/KeloAnzeige.h"
 #include "framework/KeloComCtrls.h"
 #include "tests/billing/RechnungenFixture.h"
 #include "tests/support/CaseNames.h"
@@ -16,6 +18,10 @@
 #include "tests/support/UserInput.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -855,5 +861,81 @@ TEST_F(RechnungswesenFenster, AClickIntoTheTreeThatStoresAPendingItemReloadsTheB
     EXPECT_EQ(F.Rechnungen()->RechnungsID(), R2);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
 }
+
+} // namespace
+
+namespace {
+
+// The invoice window docked in the accounting window, in every display size:
+// each label of the invoice form is as wide as its text.
+struct TGroesse
+{
+    int Komponenten;
+};
+
+void PrintTo(const TGroesse &Fall, std::ostream *Out)
+{
+    static const char *Namen[] = {"", "Klein", "Mittel", "Gross"};
+    *Out << Namen[Fall.Komponenten];
+}
+
+class RechnungsformularGroesse : public RechnungswesenFenster, public ::testing::WithParamInterface<TGroesse>
+{
+protected:
+    void TearDown() override
+    {
+        RechnungswesenFenster::TearDown();
+        if (Bilder) {
+            Bilder->SetDimension(dn16x16);
+            KeloAnzeige::Anwenden(*Bilder);
+            QApplication::setFont(Vorher);
+        }
+    }
+
+    QTemporaryDir BilderDir;
+    QFont Vorher;
+    std::unique_ptr<TBilderModule> Bilder;
+};
+
+TEST_P(RechnungsformularGroesse, EveryLabelOfTheInvoiceFormShowsItsWholeText)
+{
+    Vorher = QApplication::font();
+    {
+        TStdRegistry Settings(BilderDir.filePath(QStringLiteral("Kelo.ini")));
+        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
+    }
+    Bilder->SetDimension(static_cast<TDimension>(GetParam().Komponenten - 1));
+    KeloAnzeige::Anwenden(*Bilder);
+    TfmRechnungswesen &F = Oeffnen();
+    // The room of a 1280-pixel main window beside the docked navigator.
+    F.resize(1280 - 385, 650);
+    F.show();
+    QApplication::processEvents();
+    auto *Rechnungen = F.findChild<TfmRechnungen *>();
+    ASSERT_NE(Rechnungen, nullptr);
+    Rechnungen->SetPatient(P);
+    Rechnungen->SelectRechnung(R);
+    QApplication::processEvents();
+    auto *Seite = Rechnungen->findChild<QWidget *>(QStringLiteral("tbsRechnung"));
+    ASSERT_NE(Seite, nullptr);
+    ASSERT_TRUE(Seite->isVisible());
+    int Geprueft = 0;
+    for (QLabel *Label : Seite->findChildren<QLabel *>()) {
+        if (!Label->isVisible() || Label->text().isEmpty())
+            continue;
+        QString Text = Label->text();
+        Text.remove(QLatin1Char('&'));
+        const int Rand = 2 * Label->margin();
+        EXPECT_GE(Label->contentsRect().width(), QFontMetrics(Label->font()).horizontalAdvance(Text) + Rand)
+            << Label->objectName().toStdString() << " \"" << Text.toStdString() << "\" is cut at "
+            << Label->font().pointSize() << " pt; the page is " << Seite->width() << " px, its layout asks "
+            << Seite->minimumSizeHint().width() << " px";
+        ++Geprueft;
+    }
+    EXPECT_GE(Geprueft, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groessen, RechnungsformularGroesse, ::testing::Values(TGroesse{1}, TGroesse{2}, TGroesse{3}),
+                         KeloTest::PrintedName());
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/PatientImageFacts.h"
 #include "core/StdRegistry.h"
 #include "framework/Bilder.h"
+#include "framework/KeloAnzeige.h"
 #include "search/SearchDialog.h"
 #include "search/SearchDialogForm.h"
 #include "search/SearchEngine.h"
@@ -27,6 +28,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -447,6 +450,98 @@ TEST_F(PatientenFensterTest, ADisplayChangeResizesTheRecordCount)
     send(MK_NONE, MA_NOTIFY, NC_DISPLAYCHANGED);
     EXPECT_EQ(Anzahl->minimumWidth(), 26);
 }
+
+// The record's tool bar in every display size, in the room a 1280-pixel main
+// window leaves beside the docked navigator: what the bar shows is whole and
+// inside the window, and what does not fit is reachable behind "»".
+class PatientenLeisteTest : public PatientenFensterTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void TearDown() override
+    {
+        Window.reset();
+        if (Bilder) {
+            Bilder->SetDimension(dn16x16);
+            KeloAnzeige::Anwenden(*Bilder);
+            QApplication::setFont(Vorher);
+        }
+        PatientenFensterTest::TearDown();
+    }
+    QFont Vorher = QApplication::font();
+};
+
+TEST_P(PatientenLeisteTest, TheBarShowsWholeToolsAndKeepsTheRestBehindTheOverflow)
+{
+    mitBildern(static_cast<TDimension>(GetParam() - 1));
+    KeloAnzeige::Anwenden(*Bilder);
+    TfmPatienten &W = open();
+    W.resize(1280 - 385, 600);
+    W.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(W.SelectPatient(Bernd));
+    QApplication::processEvents();
+    TfmPatientendaten *Daten = W.GetPatientendaten();
+    auto *Leiste = Daten->findChild<QToolBar *>(QStringLiteral("dcbPatientendaten"));
+    ASSERT_NE(Leiste, nullptr);
+    const QRect Fenster = W.rect();
+    const QRect LeisteIm(Leiste->mapTo(&W, QPoint(0, 0)), Leiste->size());
+    EXPECT_TRUE(Fenster.contains(LeisteIm)) << "the bar reaches past the window's edge";
+    int Versteckt = 0;
+    for (QAction *Aktion : Leiste->actions()) {
+        if (Aktion->isSeparator())
+            continue;
+        QWidget *Knopf = Leiste->widgetForAction(Aktion);
+        ASSERT_NE(Knopf, nullptr);
+        if (!Knopf->isVisible()) {
+            ++Versteckt;
+            continue;
+        }
+        const QRect Platz(Knopf->mapTo(Leiste, QPoint(0, 0)), Knopf->size());
+        EXPECT_TRUE(Leiste->rect().contains(Platz)) << Knopf->objectName().toStdString() << " is cut at the bar's edge";
+        if (auto *Text = qobject_cast<QLabel *>(Knopf))
+            EXPECT_GE(Text->contentsRect().width(), QFontMetrics(Text->font()).horizontalAdvance(Text->text()))
+                << Text->objectName().toStdString() << " \"" << Text->text().toStdString() << "\" is cut";
+        else
+            EXPECT_GE(Knopf->width(), Knopf->sizeHint().width()) << Knopf->objectName().toStdString();
+    }
+    // The count and the record's state stay in sight, whole.
+    for (const char *Name : {"laRecordCount", "laHint"}) {
+        auto *Text = Daten->findChild<QLabel *>(QString::fromLatin1(Name));
+        ASSERT_NE(Text, nullptr) << Name;
+        EXPECT_TRUE(Text->isVisible()) << Name;
+        EXPECT_FALSE(Text->text().isEmpty()) << Name;
+        EXPECT_GE(Text->contentsRect().width(), QFontMetrics(Text->font()).horizontalAdvance(Text->text()))
+            << Name << " \"" << Text->text().toStdString() << "\" is cut";
+        EXPECT_TRUE(Fenster.contains(QRect(Text->mapTo(&W, QPoint(0, 0)), Text->size()))) << Name << " lies outside";
+    }
+    auto *Mehr = Leiste->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(Mehr, nullptr);
+    EXPECT_EQ(Mehr->isVisible(), Versteckt > 0);
+    if (Versteckt == 0)
+        return;
+    // "»" opens a menu of the tools that did not fit, each one there to be chosen.
+    QList<QAction *> ImMenue;
+    QTimer::singleShot(0, [&ImMenue] {
+        if (auto *Menue = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            ImMenue = Menue->actions();
+            Menue->close();
+        }
+    });
+    QTest::mouseClick(Mehr, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(ImMenue.isEmpty()) << "no menu behind the overflow button";
+    for (QAction *Aktion : Leiste->actions())
+        if (!Aktion->isSeparator() && !Leiste->widgetForAction(Aktion)->isVisible())
+            EXPECT_TRUE(ImMenue.contains(Aktion)) << Aktion->objectName().toStdString() << " stays out of reach";
+}
+
+std::string Groessenname(const ::testing::TestParamInfo<int> &Info)
+{
+    static const char *Namen[] = {"", "Klein", "Mittel", "Gross"};
+    return Namen[Info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Groessen, PatientenLeisteTest, ::testing::Values(1, 2, 3), Groessenname);
 
 // --- messages ---------------------------------------------------------------------------------------
 

@@ -34,14 +34,22 @@ protected:
     {
         // Tests run side by side: each process keeps its own settings file.
         SetPlacementSettingsFile(SettingsFolder.filePath(QStringLiteral("Platzierung.ini")));
+        // The font of the small display size, which the program sets at its
+        // start, not the platform's own.
+        FontBefore = QApplication::font();
+        QFont Small = FontBefore;
+        Small.setPointSize(8);
+        QApplication::setFont(Small);
     }
     void TearDown() override
     {
         SetApplicationTerminating(false);
         SetPlacementSettingsFile(QString());
+        QApplication::setFont(FontBefore);
     }
 
     QTemporaryDir SettingsFolder;
+    QFont FontBefore;
 
     static std::unique_ptr<TDemoHostForm> ShownHost()
     {
