@@ -265,10 +265,13 @@ TForderungsuebersicht::TForderungsuebersicht(TADODatenModule &Daten, QWidget *Pa
     FDiagramm = new TUmsatzdiagramm(UmsatzBox);
     UmsatzLayout->addWidget(FDiagramm, 1);
 
+    // The two tables under each other and the chart beside them: side by
+    // side the tables would need more than a large display size leaves.
     Layout->addWidget(AlterBox, 0, 0);
-    Layout->addWidget(StufenBox, 0, 1);
-    Layout->addWidget(UmsatzBox, 1, 0, 1, 2);
-    Layout->setRowStretch(1, 1);
+    Layout->addWidget(StufenBox, 1, 0);
+    Layout->addWidget(UmsatzBox, 0, 1, 3, 1);
+    Layout->setRowStretch(2, 1);
+    Layout->setColumnStretch(1, 1);
 
     connect(FJahr, &QSpinBox::valueChanged, this, [this] { Fuellen(); });
     Aktualisieren();

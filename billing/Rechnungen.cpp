@@ -1282,7 +1282,8 @@ int TfmRechnungen::MindestBreite() const
     const int Rahmen = std::max(0, width() - Seite->width());
     // Laid out in one column already, the layout's own minimum is exact.
     const int Seitenbreite = FFelderBreit == false ? Seite->minimumSizeHint().width() : 0;
-    return std::max(Spaltenbreite(false), Seitenbreite) + Rahmen;
+    // The other page and the tool row may ask more than the fields.
+    return std::max({Spaltenbreite(false) + Rahmen, Seitenbreite + Rahmen, minimumSizeHint().width()});
 }
 
 void TfmRechnungen::FelderAnordnen(bool Breit)
@@ -1336,7 +1337,11 @@ bool TfmRechnungen::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (FFelderGitter && Watched == FFelderGitter->parentWidget()
         && (Event->type() == QEvent::Resize || Event->type() == QEvent::LayoutRequest)) {
-        FelderAnordnen(static_cast<QWidget *>(Watched)->width() >= BreiteZweispaltig());
+        auto *Seite = static_cast<QWidget *>(Watched);
+        // Outwards the page asks only the room of one column, so that two
+        // columns never widen the window beyond what the area gives it.
+        Seite->setMinimumWidth(Spaltenbreite(false));
+        FelderAnordnen(Seite->width() >= BreiteZweispaltig());
     }
     return TDockForm::eventFilter(Watched, Event);
 }

@@ -33,6 +33,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -154,7 +156,13 @@ void TfmRechnungswesen::PanelBreiteAnpassen()
         const auto *Splitter = qobject_cast<const QSplitter *>(pnlVerwaltung->parentWidget());
         const int Griff = Splitter ? Splitter->handleWidth() : 0;
         const int Reiter = std::max(0, FVerwaltung->width() - FRechnungen->width());
-        const int Rest = tabsVerwaltung->width() - Griff - Reiter - FRechnungen->MindestBreite();
+        // The room is what the document area gives the window, not the
+        // window's width, which this very minimum may have widened.
+        int Raum = tabsVerwaltung->width();
+        if (const auto *Rahmen = qobject_cast<const QMdiSubWindow *>(parentWidget()))
+            if (const QMdiArea *Bereich = Rahmen->mdiArea())
+                Raum = std::min(Raum, Bereich->viewport()->width() - (Rahmen->width() - tabsVerwaltung->width()));
+        const int Rest = Raum - Griff - Reiter - FRechnungen->MindestBreite();
         Breite = std::min(Breite, Rest);
     }
     pnlVerwaltung->setMinimumWidth(std::max(Breite, KleinsteBreite));

@@ -669,16 +669,21 @@ qreal TextWachstum(const QFont &Von, const QFont &Nach)
 
 } // namespace
 
+// 205 pixels were drawn for the 8-point font of the small display size: the
+// panel grows as much as its texts grow with the font, so an entry that fits
+// in the small size fits in every size.
+static int SplitterDefaultFor(const QFont &Font)
+{
+    constexpr int Design = 205;
+    QFont Small = Font;
+    Small.setPointSizeF(8);
+    return std::max(Design, qCeil(Design * TextWachstum(Small, Font)));
+}
+
 int THostForm::DefaultSplitterPosition(const QSplitter *Splitter)
 {
-    // 205 pixels were drawn for the 8-point font of the small display size:
-    // the panel grows as much as its texts grow with the font, so an entry
-    // that fits in the small size fits in every size.
-    constexpr int Design = 205;
     const QWidget *Pane = Splitter->count() > 0 ? Splitter->widget(0) : Splitter;
-    QFont Small = Pane->font();
-    Small.setPointSizeF(8);
-    return std::max(Design, qCeil(Design * TextWachstum(Small, Pane->font())));
+    return SplitterDefaultFor(Pane->font());
 }
 
 void THostForm::LoadPlacement()
@@ -890,15 +895,17 @@ void THostForm::changeEvent(QEvent *Event)
     if (Event->type() == QEvent::WindowStateChange && isVisible())
         ShowFloatingDockForms(!isMinimized());
     if (Event->type() == QEvent::FontChange && FSplitterPlaced) {
-        // Another display size: the panels beside the splitters widen or
-        // narrow with their texts, wherever the user had put them. A window
-        // not shown (being given its frame) only notes the font.
-        const qreal Faktor = TextWachstum(FSplitterFont, font());
+        // Another display size: a splitter still at its default moves to the
+        // default of the new font; one the user (or the window) placed
+        // elsewhere stays. A window not shown (being given its frame) only
+        // notes the font.
+        const int Vorher = SplitterDefaultFor(FSplitterFont);
+        const int Nachher = SplitterDefaultFor(font());
         FSplitterFont = font();
-        if (isVisible() && std::abs(Faktor - 1.0) > 0.01)
+        if (isVisible() && Vorher != Nachher)
             for (QSplitter *Splitter : Splitters())
-                if (const int Position = GetSplitterPosition(Splitter); Position > 0)
-                    SetSplitterPosition(Splitter, qCeil(Position * Faktor));
+                if (std::abs(GetSplitterPosition(Splitter) - Vorher) <= 1)
+                    SetSplitterPosition(Splitter, Nachher);
     }
 }
 
