@@ -8,6 +8,7 @@
 #include "core/Field.h"
 #include "core/MemoryDataSet.h"
 #include "core/MessageDialog.h"
+#include "tests/clinical/BriefTest.h"
 #include "tests/clinical/VorlagenPakete.h"
 
 #include <QDir>
@@ -136,26 +137,9 @@ TEST(Briefdatenquelle, AQuoteInsideAValueIsDoubledAsTheWordProcessorsRead)
 
 // --- the two notes that went wrong ---------------------------------------------------------
 
-class Notizen : public ::testing::Test {
+class Notizen : public TBriefTest<>
+{
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        Vorher = SetMessageDialogHandler([this](const QString &Msg, TMsgDlgType, TMsgDlgButtons, int) {
-            Meldungen << Msg;
-            return int(mrOk);
-        });
-        TWordOLE::SetOpener([this](const QString &Pfad) {
-            Geoeffnet << Pfad;
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageDialogHandler(Vorher);
-        TWordOLE::SetOpener({});
-    }
-
     // A serial letter to the patients (first name, note, remark), written
     // record by record as the patient window does, and merged.
     QString Serienbrief(const QList<QStringList> &Patienten)
@@ -184,10 +168,6 @@ protected:
         return Seriendruck::Klartext(Word.ResultDocument());
     }
 
-    QTemporaryDir Dir;
-    QStringList Meldungen;
-    QStringList Geoeffnet;
-    TMessageDialogHandler Vorher;
     Seriendruck::TDaten Gelesen;
 };
 

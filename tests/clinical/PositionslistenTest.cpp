@@ -6,6 +6,7 @@
 #include "clinical/KeloOleServer.h"
 #include "clinical/Seriendruck.h"
 #include "core/MessageDialog.h"
+#include "tests/clinical/BriefTest.h"
 #include "tests/clinical/VorlagenPakete.h"
 #include "tests/support/CaseNames.h"
 
@@ -34,26 +35,9 @@ void PrintTo(const TBriefFall &Fall, std::ostream *Out)
     *Out << Fall.Name << " " << Fall.Endung;
 }
 
-class Positionslisten : public ::testing::TestWithParam<TBriefFall> {
+class Positionslisten : public TBriefTest<::testing::TestWithParam<TBriefFall>>
+{
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        Vorher = SetMessageDialogHandler([this](const QString &Msg, TMsgDlgType, TMsgDlgButtons, int) {
-            Meldungen << Msg;
-            return int(mrOk);
-        });
-        TWordOLE::SetOpener([this](const QString &Pfad) {
-            Geoeffnet << Pfad;
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageDialogHandler(Vorher);
-        TWordOLE::SetOpener({});
-    }
-
     QString Pfad(const QString &Name) const { return Dir.filePath(Name + QLatin1Char('.') + QLatin1String(GetParam().Endung)); }
     bool Docx() const { return QLatin1String(GetParam().Endung) == QLatin1String("docx"); }
 
@@ -72,11 +56,6 @@ protected:
         ASSERT_TRUE(Word.Execute()) << Meldungen.join(QLatin1Char('\n')).toStdString();
         Word.SetDirectoryDocument(QString());
     }
-
-    QTemporaryDir Dir;
-    QStringList Meldungen;
-    QStringList Geoeffnet;
-    TMessageDialogHandler Vorher;
 };
 
 TEST_P(Positionslisten, EveryListStandsAtEveryPlaceOfItsField)

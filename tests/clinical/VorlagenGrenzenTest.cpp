@@ -6,6 +6,7 @@
 #include "clinical/KeloOleServer.h"
 #include "clinical/Seriendruck.h"
 #include "core/MessageDialog.h"
+#include "tests/clinical/BriefTest.h"
 #include "tests/clinical/VorlagenPakete.h"
 #include "tests/support/CaseNames.h"
 
@@ -36,26 +37,9 @@ QString Anzeige(const QString &Pfad)
     return QDir::toNativeSeparators(Pfad);
 }
 
-class VorlagenGrenzen : public ::testing::Test {
+class VorlagenGrenzen : public TBriefTest<>
+{
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        Vorher = SetMessageDialogHandler([this](const QString &Msg, TMsgDlgType, TMsgDlgButtons, int) {
-            Meldungen << Msg;
-            return int(mrOk);
-        });
-        TWordOLE::SetOpener([this](const QString &Pfad) {
-            Geoeffnet << Pfad;
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageDialogHandler(Vorher);
-        TWordOLE::SetOpener({});
-    }
-
     // Every way into the file refuses it with a message naming it, and
     // nothing is written or opened.
     void WirdAbgelehnt(const QString &Vorlage, const QString &Grund)
@@ -92,11 +76,6 @@ protected:
         Erwartet.sort();
         EXPECT_EQ(Dateien, Erwartet);
     }
-
-    QTemporaryDir Dir;
-    QStringList Meldungen;
-    QStringList Geoeffnet;
-    TMessageDialogHandler Vorher;
 };
 
 // --- nesting -------------------------------------------------------------------------------
