@@ -121,10 +121,12 @@ bool IstNeuePraxis(TdmKeloOptions &Optionen, TADODatenModule &Daten)
         || !Text(Optionen, "Absender").contains(QStringLiteral("Erika Mustermann"))
         || !Text(Optionen, "Kurzabsender").contains(QStringLiteral("Musterstra\u00DFe 1")))
         return false;
+    // Whether there is any patient, not how many: a practice that kept the
+    // placeholders may hold 100,000, and this runs at every start.
     TADOQuery Patienten(&Daten.ADOCKeloDaten());
-    Patienten.SetSQL(QStringLiteral("SELECT Count(*) AS Anzahl FROM Patienten"));
+    Patienten.SetSQL(QStringLiteral("SELECT TOP 1 Patienten.PatientenID FROM Patienten"));
     Patienten.Open();
-    return Patienten.FieldByName(QStringLiteral("Anzahl"))->AsInteger() == 0;
+    return Patienten.Eof();
 }
 
 TPraxisangaben Lesen(TdmKeloOptions &Optionen)
