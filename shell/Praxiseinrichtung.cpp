@@ -149,22 +149,31 @@ TPraxisangaben Lesen(TdmKeloOptions &Optionen)
     return A;
 }
 
-QString Fehler(const TPraxisangaben &A)
+QString Fehler(const TPraxisangaben &A, QString *Feld)
 {
+    auto Bei = [Feld](const char *Name, const QString &Text) {
+        if (Feld)
+            *Feld = QString::fromLatin1(Name);
+        return Text;
+    };
     if (A.Praxisname.trimmed().isEmpty())
-        return QStringLiteral("Bitte geben Sie den Namen der Praxis an.");
+        return Bei("edtPraxisname", QStringLiteral("Bitte geben Sie den Namen der Praxis an."));
     if (A.Praxisinhaber.trimmed().isEmpty())
-        return QStringLiteral("Bitte geben Sie den Namen der Behandlerin oder des Behandlers an.");
+        return Bei("edtPraxisinhaber", QStringLiteral("Bitte geben Sie den Namen der Behandlerin oder des Behandlers an."));
     if (A.Strasse.trimmed().isEmpty() || A.Postleitzahl.trimmed().isEmpty() || A.Ort.trimmed().isEmpty())
-        return QStringLiteral("Bitte geben Sie Stra\u00DFe, Postleitzahl und Ort der Praxis an.");
+        return Bei(A.Strasse.trimmed().isEmpty()         ? "edtStrasse"
+                   : A.Postleitzahl.trimmed().isEmpty() ? "edtPostleitzahl"
+                                                         : "edtOrt",
+                   QStringLiteral("Bitte geben Sie Stra\u00DFe, Postleitzahl und Ort der Praxis an."));
     if (const QString F = Bankverbindung::IbanFehler(A.IBAN); !F.isEmpty())
-        return F;
+        return Bei("edtIBAN", F);
     if (const QString F = Bankverbindung::BicFehler(A.BIC); !F.isEmpty())
-        return F;
+        return Bei("edtBIC", F);
     if (A.IBAN.trimmed().isEmpty() && !A.BIC.trimmed().isEmpty())
-        return QStringLiteral("Bitte geben Sie zur BIC auch die IBAN des Praxiskontos an.");
+        return Bei("edtIBAN", QStringLiteral("Bitte geben Sie zur BIC auch die IBAN des Praxiskontos an."));
     if (!A.Briefkopf.isEmpty() && !QFileInfo(A.Briefkopf).isFile())
-        return QStringLiteral("Die Bilddatei des Briefkopfs \u201E%1\u201C gibt es nicht.").arg(A.Briefkopf);
+        return Bei("edtBriefkopf",
+                   QStringLiteral("Die Bilddatei des Briefkopfs \u201E%1\u201C gibt es nicht.").arg(A.Briefkopf));
     return QString();
 }
 
@@ -430,8 +439,15 @@ bool TfmPraxiseinrichtung::validateCurrentPage()
     if (Seite == SeitePraxis) {
         A.Strasse = A.Postleitzahl = A.Ort = QStringLiteral("-");
     }
-    if (const QString F = Praxiseinrichtung::Fehler(A); !F.isEmpty()) {
+    QString Feld;
+    if (const QString F = Praxiseinrichtung::Fehler(A, &Feld); !F.isEmpty()) {
         MessageDialog(F, mtWarning, mbOK, 0);
+        // Back in the field the message is about, so the correction can be
+        // typed at once instead of after finding the field again.
+        if (auto *E = findChild<QLineEdit *>(Feld)) {
+            E->setFocus(Qt::OtherFocusReason);
+            E->selectAll();
+        }
         return false;
     }
     return QWizard::validateCurrentPage();

@@ -60,8 +60,9 @@ bool IstNeuePraxis(TdmKeloOptions &Optionen, TADODatenModule &Daten);
 // count as not answered (empty).
 TPraxisangaben Lesen(TdmKeloOptions &Optionen);
 
-// Why the answers cannot be stored, in German; empty when they can.
-QString Fehler(const TPraxisangaben &Angaben);
+// Why the answers cannot be stored, in German; empty when they can. Feld,
+// when given, receives the object name of the field the text is about.
+QString Fehler(const TPraxisangaben &Angaben, QString *Feld = nullptr);
 
 // The texts composed from the answers.
 QString Kurzabsender(const TPraxisangaben &Angaben);

@@ -178,6 +178,7 @@ struct TAntwortFall
     const char *BIC;
     const char *Fehler;  // part of the refusal; nullptr: stored
     const char *GespeicherteIBAN;
+    const char *FehlerFeld = nullptr;  // the field the refusal puts the cursor in
 };
 
 void PrintTo(const TAntwortFall &Fall, std::ostream *Out)
@@ -208,6 +209,8 @@ TEST_P(Antworten, ReachTheLetterheadOptionsOrAreRefusedWithNothingStored)
         EXPECT_EQ(W.currentId(), TfmPraxiseinrichtung::SeiteSteuerBank);
         ASSERT_EQ(Messages.size(), 1);
         EXPECT_TRUE(Messages[0].contains(QString::fromUtf8(Fall.Fehler))) << Messages[0].toStdString();
+        ASSERT_NE(W.focusWidget(), nullptr);
+        EXPECT_EQ(W.focusWidget()->objectName(), QString::fromLatin1(Fall.FehlerFeld));
         // Finishing by other means is refused the same way.
         QString Fehler;
         EXPECT_FALSE(Praxiseinrichtung::Speichern(*Options, W.Angaben(), Fehler));
@@ -252,10 +255,10 @@ INSTANTIATE_TEST_SUITE_P(
         TAntwortFall{"SteuerpflichtigMitBank", false, "DE89370400440532013000", "", nullptr, "DE89370400440532013000"},
         TAntwortFall{"BefreitOhneBank", true, "", "", nullptr, ""},
         TAntwortFall{"SteuerpflichtigOhneBank", false, "", "", nullptr, ""},
-        TAntwortFall{"IbanTippfehler", true, "DE89 3704 0044 0532 0130 01", "", "Pr\u00FCfziffern", ""},
-        TAntwortFall{"IbanZuKurz", true, "DE12 3456", "", "22 Zeichen", ""},
-        TAntwortFall{"BicFalsch", true, "DE89370400440532013000", "COBADEF", "8 oder 11 Zeichen", ""},
-        TAntwortFall{"BicOhneIban", true, "", "COBADEFFXXX", "IBAN", ""}),
+        TAntwortFall{"IbanTippfehler", true, "DE89 3704 0044 0532 0130 01", "", "Pr\u00FCfziffern", "", "edtIBAN"},
+        TAntwortFall{"IbanZuKurz", true, "DE12 3456", "", "22 Zeichen", "", "edtIBAN"},
+        TAntwortFall{"BicFalsch", true, "DE89370400440532013000", "COBADEF", "8 oder 11 Zeichen", "", "edtBIC"},
+        TAntwortFall{"BicOhneIban", true, "", "COBADEFFXXX", "IBAN", "", "edtIBAN"}),
     KeloTest::PrintedName());
 
 TEST_F(Praxiseinrichtung_, AMissingNameOrAddressKeepsTheUserOnHisPage)
@@ -263,20 +266,27 @@ TEST_F(Praxiseinrichtung_, AMissingNameOrAddressKeepsTheUserOnHisPage)
     TfmPraxiseinrichtung W(*Options, false);
     W.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&W));
-    Eintippen(W, "edtPraxisname", QStringLiteral("Praxis Sonnenhof"));
+    // The empty field is not the one typed last: the refusal moves the cursor.
     Eintippen(W, "edtPraxisinhaber", QString());
+    Eintippen(W, "edtPraxisname", QStringLiteral("Praxis Sonnenhof"));
     Knopf(W, QWizard::NextButton);
     EXPECT_EQ(W.currentId(), TfmPraxiseinrichtung::SeitePraxis);
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("Behandler"))) << Messages[0].toStdString();
+    ASSERT_NE(W.focusWidget(), nullptr);
+    EXPECT_EQ(W.focusWidget()->objectName(), QStringLiteral("edtPraxisinhaber"));
     Eintippen(W, "edtPraxisinhaber", QStringLiteral("Jana Wei\u00DF"));
     Knopf(W, QWizard::NextButton);
     ASSERT_EQ(W.currentId(), TfmPraxiseinrichtung::SeiteAnschrift);
     Eintippen(W, "edtOrt", QString());
+    Eintippen(W, "edtStrasse", QStringLiteral("Lindenweg 5"));
+    Eintippen(W, "edtPostleitzahl", QStringLiteral("79098"));
     Knopf(W, QWizard::NextButton);
     EXPECT_EQ(W.currentId(), TfmPraxiseinrichtung::SeiteAnschrift);
     ASSERT_EQ(Messages.size(), 2);
     EXPECT_TRUE(Messages[1].contains(QStringLiteral("Ort"))) << Messages[1].toStdString();
+    ASSERT_NE(W.focusWidget(), nullptr);
+    EXPECT_EQ(W.focusWidget()->objectName(), QStringLiteral("edtOrt"));
 }
 
 TEST_F(Praxiseinrichtung_, CancelOnTheLastPageStoresNothing)
