@@ -12,6 +12,7 @@
 #include "core/KeloOptions.h"
 #include "core/KeloPaths.h"
 #include "core/MessageDialog.h"
+#include "core/Zugriffsprotokoll.h"
 #include "framework/Bilder.h"
 #include "clinical/ranking/TCMRanking.h"
 #include "knowledge/CatalogIDList.h"
@@ -244,6 +245,8 @@ void TdmBerichte::Run()
 {
     FLetzteArchivdatei.clear();
     const bool Sent = FAusgabe && FAusgabe(FProject);
+    if (Sent)
+        ZugriffVermerken();
     if (!Sent || (FParams.Report != TReport::rRechnung && FParams.Report != TReport::rMahnung))
         return;
     // From now on the invoice is the one the patient holds: the invoice
@@ -300,6 +303,41 @@ void TdmBerichte::Run()
     if (!Archivfehler.isEmpty())
         MessageDialog(QStringLiteral("Das Dokument wurde ausgegeben, aber nicht im Archiv abgelegt:\n%1").arg(Archivfehler),
                       mtWarning, mbOK, 0);
+}
+
+void TdmBerichte::ZugriffVermerken()
+{
+    static const QString BefragungSql = QStringLiteral(
+        "SELECT Einzeltermine.PatientenID FROM Befragungen INNER JOIN Einzeltermine ON "
+        "Befragungen.EinzelterminID=Einzeltermine.EinzelterminID WHERE Befragungen.BefragungsID=:ID");
+    static const QString BehandlungSql = QStringLiteral(
+        "SELECT Einzeltermine.PatientenID FROM Behandlungen INNER JOIN Einzeltermine ON "
+        "Behandlungen.EinzelterminID=Einzeltermine.EinzelterminID WHERE Behandlungen.BehandlungsID=:ID");
+    try {
+        int PatientenID = 0;
+        auto PatientDes = [this](const QString &Sql, int ID) {
+            auto Query = OpenQuery(FDaten.ADOCKeloDaten(), Sql, {{QStringLiteral("ID"), ID}});
+            return Query->IsEmpty() ? 0 : Value(*Query, "PatientenID").toInt();
+        };
+        switch (FParams.Report) {
+        case TReport::rDiagnose: PatientenID = PatientDes(BefragungSql, FParams.BefragungsID); break;
+        case TReport::rTherapie: PatientenID = PatientDes(BehandlungSql, FParams.BehandlungsID); break;
+        case TReport::rRechnung:
+        case TReport::rMahnung: PatientenID = FRechnung ? FRechnung->PatientenID : 0; break;
+        // A chart or a research result carries no stored data of a patient.
+        case TReport::rAkupunkturtafel:
+        case TReport::rRecherche: return;
+        }
+        if (PatientenID > 0)
+            Zugriffsprotokoll::Eintragen(FDaten.ADOCKeloDaten(), PatientenID, Zugriffsprotokoll::Gedruckt,
+                                         FProject.documentTitle());
+    } catch (const std::exception &Fehler) {
+        // The document is out; what the log could not take is said, and the
+        // print goes on (an invoice's print mark must still be set).
+        MessageDialog(QStringLiteral("Die Ausgabe wurde nicht im Zugriffsprotokoll vermerkt:\n%1")
+                          .arg(QString::fromUtf8(Fehler.what())),
+                      mtWarning, mbOK, 0);
+    }
 }
 
 QString TdmBerichte::Archivieren(const TReportDocument &Document, const QString &Folder, const QString &Rechnungsnummer,

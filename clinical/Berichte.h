@@ -158,6 +158,8 @@ private:
     friend class TArchivauftrag;
     bool Select(TReport Report);
     void Run();
+    // Notes in the access log that a patient's document went out.
+    void ZugriffVermerken();
     void BuildProject();
     void AddConnections();
     const TBerichtKatalog &SymptomKatalog();

@@ -167,6 +167,9 @@ const std::vector<TDatenauskunft::TTabelle> &TDatenauskunft::Tabellen()
         // Invoices before their items, which name them.
         {QStringLiteral("Rechnungen"), QStringLiteral("Rechnungen")},
         {QStringLiteral("Rechnungspositionen"), QStringLiteral("Abrechnungspositionen")},
+        // Who saw, printed or passed on the patient's data is data about the
+        // patient too.
+        {QStringLiteral("Zugriffsprotokoll"), QStringLiteral("Zugriffe auf die Daten")},
     };
     return Liste;
 }
@@ -528,6 +531,16 @@ void TDatenauskunft::Aufbereiten(const QString &Tabelle, const std::vector<TRoh>
             Verweis(Satz, QStringLiteral("Befragung"), QStringLiteral("Für die Befragung"), FBefragungen, Zeile["BefragungsID"]);
             Verweis(Satz, QStringLiteral("Behandlung"), QStringLiteral("Für die Therapie"), FBehandlungen, Zeile["BehandlungsID"]);
             Verweis(Satz, QStringLiteral("Termin"), QStringLiteral("Für den Termin"), FTermine, Zeile["EinzelterminID"]);
+        } else if (Tabelle == QLatin1String("Zugriffsprotokoll")) {
+            Satz.ID = Zeile["ProtokollID"].toInt();
+            const QDateTime Zeitpunkt = Zeile["Zeitpunkt"].toDateTime();
+            const QString Wann = Leer(Zeile["Zeitpunkt"]) ? QString() : KeloDateTime::formatShortDateTime(Zeitpunkt);
+            Satz.Titel = JoinNames(Wann, Zeile["Aktion"].toString().trimmed(), QStringLiteral(": "));
+            Feld(Satz, QStringLiteral("Zeitpunkt"), QStringLiteral("Zeitpunkt"), Wann,
+                 Leer(Zeile["Zeitpunkt"]) ? QJsonValue() : QJsonValue(Zeitpunkt.toString(Qt::ISODate)));
+            Textfeld(Satz, Zeile, "Benutzer", QStringLiteral("Benutzer"));
+            Textfeld(Satz, Zeile, "Aktion", QStringLiteral("Zugriff"));
+            Textfeld(Satz, Zeile, "Angabe", QStringLiteral("Angabe"));
         }
         Abschnitt.Datensaetze.push_back(std::move(Satz));
     }

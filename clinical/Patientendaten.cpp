@@ -10,6 +10,7 @@
 #include "core/DatenHelfer.h"
 #include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
+#include "core/Zugriffsprotokoll.h"
 #include "framework/Bilder.h"
 #include "framework/KeloDatum.h"
 #include "framework/KeloDBCtrls.h"
@@ -694,9 +695,18 @@ bool TfmPatientendaten::Datenauskunft(const QString &Ordner)
             return false;
         }
         const QStringList Dateien = Auskunft.Speichern(Ordner);
+        QString Protokollfehler;
+        try {
+            Zugriffsprotokoll::Eintragen(*FPatienten->Connection(), ID, Zugriffsprotokoll::Exportiert,
+                                         QStringLiteral("Datenauskunft"));
+        } catch (const std::exception &Fehler) {
+            Protokollfehler = QStringLiteral("\n\nDie Ausgabe wurde nicht im Zugriffsprotokoll vermerkt:\n%1")
+                                  .arg(QString::fromUtf8(Fehler.what()));
+        }
         MessageDialog(QStringLiteral("Die Datenauskunft für %1 wurde gespeichert:\n%2")
-                          .arg(Auskunft.Name(), QDir::toNativeSeparators(Dateien.join(QLatin1Char('\n')))),
-                      mtInformation, mbOK, 0);
+                              .arg(Auskunft.Name(), QDir::toNativeSeparators(Dateien.join(QLatin1Char('\n'))))
+                          + Protokollfehler,
+                      Protokollfehler.isEmpty() ? mtInformation : mtWarning, mbOK, 0);
         return true;
     } catch (const std::exception &Fehler) {
         MessageDialog(QStringLiteral("Die Datenauskunft konnte nicht gespeichert werden.\n%1")

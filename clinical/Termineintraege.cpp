@@ -9,6 +9,7 @@
 #include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
 #include "core/StdRegistry.h"
+#include "framework/Aenderungsverlaufsdialog.h"
 #include "framework/Bilder.h"
 #include "framework/KeloAblage.h"
 #include "framework/KeloTCMControls.h"
@@ -23,7 +24,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -35,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -303,6 +307,17 @@ void TTermineintragsfenster::LadeRubriken()
             if (!FLaden && FAktiveRubrik == ID)
                 FLoeschen->setEnabled(FEintragID > 0);
         });
+        // The earlier versions of the text, beside the usual edit commands.
+        Memo->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(Memo, &QWidget::customContextMenuRequested, this, [this, Memo, ID = R.RubrikID](const QPoint &Stelle) {
+            std::unique_ptr<QMenu> Menue(Memo->createStandardContextMenu(Stelle));
+            Menue->addSeparator();
+            QAction *Verlauf = Menue->addAction(QStringLiteral("\u00C4nderungsverlauf \u2026"));
+            Verlauf->setObjectName(QStringLiteral("actAenderungsverlauf"));
+            Verlauf->setEnabled(FEintragID > 0);
+            connect(Verlauf, &QAction::triggered, this, [this, ID] { ZeigeAenderungsverlauf(ID); });
+            Menue->exec(Memo->mapToGlobal(Stelle));
+        });
         L->addWidget(Memo);
         FRubrikLayout->addWidget(Box);
         FMemos.insert(R.RubrikID, Memo);
@@ -435,6 +450,29 @@ void TTermineintragsfenster::Speichern()
         SetBeschreibung(FBeschreibung->currentText());
     for (QPlainTextEdit *Memo : std::as_const(FMemos))
         SpeichereMemo(Memo);
+}
+
+void TTermineintragsfenster::ZeigeAenderungsverlauf(int RubrikID)
+{
+    Speichern();
+    TADOConnection *Daten = Praxis();
+    if (!Daten || FEintragID <= 0)
+        return;
+    QString Rubrik;
+    for (const TRubrik &R : FRubriken)
+        if (R.RubrikID == RubrikID)
+            Rubrik = R.Rubrik;
+    const QString Text = FTexte.value(RubrikID);
+    try {
+        TfmAenderungsverlauf Dialog(this, QStringLiteral("%1 \u201E%2\u201C").arg(FArt.Textspalte, Rubrik),
+                                    Aenderungsverlauf::Versionen(*Daten, FArt.Texttabelle, {FEintragID, RubrikID}),
+                                    {{FArt.Textspalte, Rubrik}},
+                                    Text.isEmpty() ? QJsonObject() : QJsonObject{{FArt.Textspalte, Text}});
+        Dialog.exec();
+    } catch (const EDatabaseError &Fehler) {
+        MessageDialog(QStringLiteral("Der \u00C4nderungsverlauf kann nicht gelesen werden:\n%1").arg(Fehler.message()),
+                      mtError, mbOK, 0);
+    }
 }
 
 void TTermineintragsfenster::SetPatient(int ID)

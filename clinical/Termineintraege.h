@@ -204,6 +204,9 @@ protected:
     void LadeAuswahlliste();
     // Announces the record as changed (and its appointment).
     void MeldeGeaendert();
+    // The earlier versions of a rubric text of the current record, side by
+    // side with what is stored now (the typed text is stored first).
+    void ZeigeAenderungsverlauf(int RubrikID);
     TADOConnection *Praxis() const;
 
     void DoShowObject(TMessage &Message) override;

@@ -1,5 +1,6 @@
 #include "core/ADOConnection.h"
 
+#include "core/Aenderungsverlauf.h"
 #include "core/DatabaseError.h"
 #include "core/JetSql.h"
 #include "core/SqliteValue.h"
@@ -44,6 +45,7 @@ void TADOConnection::Open(const QString &fileName, bool createIfMissing)
         ExecuteScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;"
                                      "SELECT count(*) FROM sqlite_schema;"));
         JetSql::registerFunctions(db);
+        Aenderungsverlauf::RegistriereFunktionen(db);
     } catch (...) {
         Close();
         throw;
@@ -122,6 +124,7 @@ void TADOConnection::OpenReadOnly(const QString &fileName)
             ExecuteScript(QStringLiteral("SELECT count(*) FROM sqlite_schema;"));
         }
         JetSql::registerFunctions(FDb);
+        Aenderungsverlauf::RegistriereFunktionen(FDb);
     } catch (...) {
         Close();
         throw;

@@ -1,6 +1,7 @@
 #include "core/ADODaten.h"
 
 #include "core/ADODatenAbfragen.h"
+#include "core/Aenderungsverlauf.h"
 #include "core/ComponentNames.h"
 #include "core/DatabaseError.h"
 #include "core/KeloCurrency.h"
@@ -273,6 +274,18 @@ bool TADODatenModule::ConnectDBs()
     FConnected = OpenDatabase(FKeloBilder, picture, nullptr);
     const QString data = DatabaseFileName(registry, DataFileName, FDataFolder + DataFileName);
     FConnected = OpenDatabase(FKeloDaten, data, nullptr) && FConnected;
+    // A file of an earlier version gains the history of its clinical entries
+    // here, before any window can change one. A read-only file is reported
+    // below and changes nothing anyway.
+    if (FKeloDaten.Connected() && sqlite3_db_readonly(FKeloDaten.Handle(), "main") == 0) {
+        try {
+            Aenderungsverlauf::Einrichten(FKeloDaten);
+        } catch (const EDatabaseError &error) {
+            MessageDialog(QStringLiteral("Der \u00C4nderungsverlauf kann in \u201E%1\u201C nicht eingerichtet werden: %2")
+                              .arg(QDir::toNativeSeparators(data), error.message()),
+                          mtError, mbOK, 0);
+        }
+    }
 
     // A language database that is there but cannot be opened has said so
     // itself; none at all must be said too, or the program would start

@@ -42,6 +42,8 @@ QString explanation(int code)
         return QStringLiteral("Die Datei ist besch\u00E4digt oder keine Datenbank.");
     case SQLITE_CANTOPEN:
         return QStringLiteral("Die Datenbankdatei kann nicht ge\u00F6ffnet werden.");
+    case SQLITE_AUTH:
+        return QStringLiteral("Diese Daten sind f\u00FCr Ihre Rolle gesperrt.");
     default:
         return QString();
     }

@@ -1,6 +1,7 @@
 #include "core/KeloSchema.h"
 
 #include "core/ADOConnection.h"
+#include "core/Aenderungsverlauf.h"
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
 
@@ -108,6 +109,22 @@ std::vector<TTableDef> dataTables()
           text("Format", 20), dbl("Min"), dbl("Max"), text("Value", Unsized), memo("Memo"), text("Bezeichnung", Unsized),
           text("Hinweis", Unsized), longInt("Left"), longInt("Top"), longInt("Width"), longInt("Height")},
          {{"OptionsgliederungsID"}, {"Name"}}},
+        // The history of the clinical entries and the access log; they only
+        // grow (Aenderungsverlauf sets up the triggers that see to it).
+        {"Aenderungsverlauf",
+         {autoNumber("VerlaufID"), text("Tabelle", 50), text("Schluessel", 100), text("Aktion", 20),
+          text("Benutzer", 100), dateTime("Zeitpunkt"), memo("Inhalt")},
+         {{"Tabelle", "Schluessel"}}},
+        {"Zugriffsprotokoll",
+         {autoNumber("ProtokollID"), dateTime("Zeitpunkt"), text("Benutzer", 100), longInt("PatientenID"),
+          text("Aktion", 50), memo("Angabe")},
+         {{"PatientenID"}}},
+        // The people who sign in, when the practice switches sign-in on:
+        // passwords and the owner's recovery key only as Argon2id hashes.
+        {"Benutzer",
+         {autoNumber("BenutzerID"), text("Name", 100), text("Rolle", 20), memo("Passwort"), memo("Wiederherstellung"),
+          boolean("Aktiv")},
+         {{"Name"}}},
         {"EboSysDB", identificationColumns(), {}},
     };
 }
@@ -318,9 +335,29 @@ QString identificationName(const QString &path)
     return QFileInfo(path).fileName().toUpper();
 }
 
+bool createMissingTable(TADOConnection &connection, TDatabaseKind kind, const QString &name)
+{
+    const TTableDef *table = findTable(kind, name);
+    if (!table)
+        throw EDatabaseError(QStringLiteral("Die Tabelle \u201E%1\u201C geh\u00F6rt nicht zum Schema.").arg(name));
+    TADOQuery exists(&connection);
+    exists.SetSQL(QStringLiteral("SELECT 1 AS da FROM sqlite_master WHERE type='table' AND name=:Name"), TSqlDialect::SQLite);
+    exists.ParamByName(QStringLiteral("Name")).SetValue(table->name);
+    exists.Open();
+    if (!exists.IsEmpty())
+        return false;
+    exists.Close();
+    connection.ExecuteScript(createTableStatement(*table));
+    for (const QString &index : createIndexStatements(*table))
+        connection.ExecuteScript(index);
+    return true;
+}
+
 void createDataDatabase(const QString &path)
 {
-    createDatabase(path, TDatabaseKind::Data, nullptr);
+    // A practice file keeps the history of its clinical entries from its
+    // first row on.
+    createDatabase(path, TDatabaseKind::Data, [](TADOConnection &connection) { Aenderungsverlauf::Einrichten(connection); });
 }
 
 void createPictureDatabase(const QString &path)

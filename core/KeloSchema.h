@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <vector>
 
+class TADOConnection;
+
 // The tables and columns of the three database files, kept as data so that
 // the creation code, the tests and the data-build tool walk one definition.
 //
@@ -73,6 +75,10 @@ bool isCodeColumn(const QString &columnName);
 
 // The identification text of a file: its name without folder, upper case.
 QString identificationName(const QString &path);
+
+// Creates a table of the schema with its indexes in an open file where it
+// is missing (a file of an earlier program version); true when it was made.
+bool createMissingTable(TADOConnection &connection, TDatabaseKind kind, const QString &name);
 
 void createDataDatabase(const QString &path);
 void createPictureDatabase(const QString &path);

@@ -39,6 +39,9 @@ void TSqliteStatement::prepare(sqlite3 *db, const QString &sql, bool persistent)
     sqlite3_stmt *statement = nullptr;
     const int rc = sqlite3_prepare_v3(db, text.constData(), static_cast<int>(text.size()),
                                       persistent ? SQLITE_PREPARE_PERSISTENT : 0, &statement, &tail);
+    // A statement the signed-in role may not run is no fault of its text.
+    if (rc == SQLITE_AUTH)
+        throw EDatabaseError::fromEngine(db, rc);
     if (rc != SQLITE_OK)
         throw EDatabaseError::fromEngine(db, rc, QStringLiteral("Fehler im SQL-Text: %1").arg(sql));
     if (!statement)
@@ -91,11 +94,14 @@ qint64 TSqliteStatement::execute()
     qint64 changes = 0;
     try {
         // The difference of the running total is 0 for statements that change
-        // nothing, where sqlite3_changes would repeat an earlier count.
+        // nothing, where sqlite3_changes would repeat an earlier count. It also
+        // holds the rows the file's triggers wrote (the history of a changed
+        // entry), which are not this statement's rows: those the statement
+        // changed itself are sqlite3_changes.
         const qint64 before = sqlite3_total_changes64(FDb);
         while (step()) {
         }
-        changes = sqlite3_total_changes64(FDb) - before;
+        changes = sqlite3_total_changes64(FDb) == before ? 0 : sqlite3_changes64(FDb);
     } catch (...) {
         sqlite3_mutex_leave(mutex);
         throw;

@@ -1,6 +1,7 @@
 #include "clinical/Berichte.h"
 #include "core/KeloDateTime.h"
 #include "core/KeloOptions.h"
+#include "core/Zugriffsprotokoll.h"
 #include "knowledge/CatalogIDList.h"
 #include "report/ReportExecution.h"
 #include "report/ReportOutput.h"
@@ -889,6 +890,40 @@ TEST_F(SheetFixture, SheetsPrintWholeIconsAndTheTherapySheetExplainsItsSigns)
     EXPECT_TRUE(InOrder(Text, {"Praxis Weiß", "Akupunktur Schulter", "Therapietermin", "Lu 7", "Nadeltechnik:", "Sedieren",
                                "Tonisieren", "Moxibustieren"}))
         << Text.toStdString();
+}
+
+// What went out of the practice with a patient's data is in the access log:
+// the sheets and the invoice, each once, with its title; a document the
+// user did not send is not.
+TEST_F(SheetFixture, EverySentPatientDocumentIsNotedInTheAccessLog)
+{
+    execData(QStringLiteral("INSERT INTO Befragungen (EinzelterminID, Beschreibung) VALUES (:T, 'Kopfschmerz')"), {Termin});
+    const int Befragung = scalarData(QStringLiteral("SELECT Max(BefragungsID) FROM Befragungen")).toInt();
+    execData(QStringLiteral("INSERT INTO Behandlungen (EinzelterminID, Beschreibung) VALUES (:T, 'Akupunktur')"), {Termin});
+    const int Behandlung = scalarData(QStringLiteral("SELECT Max(BehandlungsID) FROM Behandlungen")).toInt();
+    const int Rechnung = Invoice();
+    TdmBerichte Berichte(*module, Options.get());
+    Berichte.SetParams();
+    auto Protokoll = [this] { return Zugriffsprotokoll::Eintraege(module->ADOCKeloDaten()); };
+
+    Berichte.SetAusgabe([](const TReportProject &) { return false; });
+    Berichte.ExecuteDiagnose(Befragung);
+    Berichte.ExecuteRechnung(Rechnung);
+    EXPECT_TRUE(Protokoll().empty());
+
+    Berichte.Render([&](TdmBerichte &B) { B.ExecuteDiagnose(Befragung); });
+    Berichte.Render([&](TdmBerichte &B) { B.ExecuteTherapie(Behandlung); });
+    Berichte.Render([&](TdmBerichte &B) { B.ExecuteRechnung(Rechnung); });
+    const auto Eintraege = Protokoll();
+    ASSERT_EQ(Eintraege.size(), 3u);
+    const char *Titel[] = {"Diagnose", "Therapie", "Rechnung"};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(Titel[i]);
+        EXPECT_EQ(Eintraege[i].PatientenID, Patient);
+        EXPECT_EQ(Eintraege[i].Aktion, Zugriffsprotokoll::Gedruckt);
+        EXPECT_TRUE(Eintraege[i].Angabe.contains(QString::fromLatin1(Titel[i]))) << Eintraege[i].Angabe.toStdString();
+        EXPECT_EQ(Eintraege[i].Benutzer, QStringLiteral("Praxisinhaber"));
+    }
 }
 
 TEST_F(BerichteFixture, ThePrintedChartNamesThePatientAndTheDay)

@@ -7,6 +7,7 @@
 #include "clinical/Patientendaten.h"
 #include "core/KeloDateTime.h"
 #include "core/KeloSchema.h"
+#include "core/Zugriffsprotokoll.h"
 #include "framework/KeloDBCtrls.h"
 #include "knowledge/CatalogIDList.h"
 #include "tests/core/DatenModulFixture.h"
@@ -131,7 +132,10 @@ protected:
             execData(QStringLiteral("INSERT INTO Rechnungspositionen (RechnungsID, Beschreibung, Betrag) VALUES (:R, :T, 30)"),
                      {Rechnung, QStringLiteral("Kräuter ") + Wer});
             execData(QStringLiteral("INSERT INTO Patientenauswahlen (Auswahl, PatientenID) VALUES (1, :P)"), {P});
+            Zugriffsprotokoll::Eintragen(module->ADOCKeloDaten(), P, Zugriffsprotokoll::Gedruckt,
+                                         QStringLiteral("Therapiebogen ") + Wer);
         }
+        Zugriffsprotokoll::Eintragen(module->ADOCKeloDaten(), 0, Zugriffsprotokoll::Angemeldet);
         // The catalog names one of the two symptoms and one point.
         TADOQuery Sprache(&module->ADOCKeloLng());
         Sprache.SetSQL(QStringLiteral("INSERT INTO Symptomgliederungsangaben (SymptomgliederungsID, Text) VALUES (12, "
@@ -208,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(Datenauskunft, DatenauskunftTabellenTest,
                                            TTabellenFall{"Behandlungsinformationen", 1, "Information"},
                                            TTabellenFall{"Behandlungspunkte", 2, ""},
                                            TTabellenFall{"Rechnungspositionen", 3, "Beschreibung"},
-                                           TTabellenFall{"Rechnungen", 1, ""}),
+                                           TTabellenFall{"Rechnungen", 1, ""},
+                                           TTabellenFall{"Zugriffsprotokoll", 1, "Angabe"}),
                          [](const ::testing::TestParamInfo<TTabellenFall> &Info) {
                              return std::string(Info.param.Tabelle);
                          });
@@ -382,6 +387,11 @@ TEST_F(DatenauskunftTest, TheRecordWindowWritesThePdfAndTheJsonIntoTheChosenFold
     const QJsonObject Inhalt = QJsonDocument::fromJson(Json.readAll()).object();
     EXPECT_EQ(Inhalt.value(QStringLiteral("Datenauskunft")).toObject().value(QStringLiteral("PatientenID")).toInt(), Anna);
     EXPECT_EQ(Inhalt.value(QStringLiteral("Tabellen")).toObject().keys().size(), int(TDatenauskunft::Tabellen().size()));
+    // The export itself is an access to the patient's data; the next export shows it.
+    const auto Protokoll = Zugriffsprotokoll::Eintraege(module->ADOCKeloDaten(), Anna);
+    ASSERT_FALSE(Protokoll.empty());
+    EXPECT_EQ(Protokoll.back().Aktion, Zugriffsprotokoll::Exportiert);
+    EXPECT_EQ(Protokoll.back().Angabe, QStringLiteral("Datenauskunft"));
 
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
@@ -394,7 +404,7 @@ TEST_F(DatenauskunftTest, TheRecordWindowWritesThePdfAndTheJsonIntoTheChosenFold
           QStringLiteral("Kopfschmerz seitlich; unbekannter Eintrag (ID 34)"), QStringLiteral("Akupunkturpunkte der Therapien (2)"),
           QStringLiteral("Ma 36 Zusanli"), QStringLiteral("Sedieren"), QStringLiteral("Abrechnungspositionen (3)"),
           QStringLiteral("Kräuter Anna"), QStringLiteral("12.03.2026, 09:00 - 09:30"), QStringLiteral("Rubrik Nr. 3"),
-          QStringLiteral("Seite 1 von")})
+          QStringLiteral("Seite 1 von"), QStringLiteral("Zugriffe auf die Daten (1)"), QStringLiteral("Therapiebogen Anna")})
         EXPECT_TRUE(Text.contains(Erwartet)) << Erwartet.toStdString() << "\n" << Text.toStdString();
     // Nothing of the program's bookkeeping.
     for (const QString &Intern : {QStringLiteral("Bernd"), QStringLiteral("Farbe"), QStringLiteral("Flag"),

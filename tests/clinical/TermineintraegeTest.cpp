@@ -4,9 +4,11 @@
 #include "clinical/Datenauskunft.h"
 #include "clinical/Therapieinformationen.h"
 #include "core/ADOQuery.h"
+#include "core/Aenderungsverlauf.h"
 #include "core/CatalogNodeData.h"
 #include "core/KeloMessages.h"
 #include "core/KeloOptions.h"
+#include "framework/Aenderungsverlaufsdialog.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloTCMControls.h"
 #include "framework/KeloVarAVLTree.h"
@@ -26,7 +28,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -899,6 +904,60 @@ INSTANTIATE_TEST_SUITE_P(Faelle, GetipptTest,
                          KeloTest::PrintedName());
 
 // --- the description's pick list --------------------------------------------------------------
+
+// The rubric text's context menu shows what the text said before and who
+// changed it; what was typed but not yet stored is stored first and shows
+// as the current text.
+TEST_P(ArtTest, TheContextMenuOfARubricTextShowsItsEarlierVersions)
+{
+    const int Termin = termin(GetParam() == TArt::Befragung ? 1 : 2);
+    auto F = fenster(GetParam());
+    host(*F, MK_PATIENT, Anna);
+    host(*F, F->Art().TerminKey, Termin);
+    Aenderungsverlauf::SetzeBenutzer(QStringLiteral("Anna"));
+    ASSERT_TRUE(F->SetRubrikText(22, QStringLiteral("blass")));
+    Aenderungsverlauf::SetzeBenutzer(QStringLiteral("Ben"));
+    ASSERT_TRUE(F->SetRubrikText(22, QStringLiteral("blass feucht")));
+    Aenderungsverlauf::SetzeBenutzer(QStringLiteral("Clara"));
+    // Typed, not yet stored.
+    QPlainTextEdit *Memo = F->RubrikMemo(22);
+    Memo->selectAll();
+    QTest::keyClicks(Memo, QStringLiteral("rot feucht"));
+
+    QStringList Koepfe;
+    bool Aktiv = false;
+    QTimer::singleShot(0, F.get(), [&] {
+        auto *Menue = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QAction *Verlauf = Menue ? Menue->findChild<QAction *>(QStringLiteral("actAenderungsverlauf")) : nullptr;
+        if (!Verlauf) {
+            if (Menue)
+                Menue->close();
+            return;
+        }
+        Aktiv = Verlauf->isEnabled();
+        QTimer::singleShot(0, F.get(), [&] {
+            if (auto *Dialog = qobject_cast<TfmAenderungsverlauf *>(QApplication::activeModalWidget())) {
+                for (int i = 0; i < Dialog->Tabelle()->columnCount(); ++i)
+                    Koepfe << Dialog->Tabelle()->horizontalHeaderItem(i)->text().section(QLatin1Char('\n'), -1)
+                                  + QStringLiteral(": ")
+                                  + static_cast<QLabel *>(Dialog->Tabelle()->cellWidget(0, i))->text();
+                Dialog->reject();
+            }
+        });
+        Menue->close();
+        Verlauf->trigger();
+    });
+    emit F->RubrikMemo(22)->customContextMenuRequested(QPoint(5, 5));
+    Aenderungsverlauf::SetzeBenutzer(QStringLiteral("Praxisinhaber"));
+
+    EXPECT_TRUE(Aktiv);
+    ASSERT_EQ(Koepfe.size(), 3) << Koepfe.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Koepfe[0], QStringLiteral("ge\u00E4ndert von Ben: blass"));
+    EXPECT_TRUE(Koepfe[1].startsWith(QStringLiteral("ge\u00E4ndert von Clara: blass"))) << Koepfe[1].toStdString();
+    EXPECT_TRUE(Koepfe[2].startsWith(QStringLiteral("jetzt: "))) << Koepfe[2].toStdString();
+    EXPECT_TRUE(Koepfe[2].contains(QStringLiteral("rot"))) << Koepfe[2].toStdString();
+    EXPECT_EQ(F->RubrikText(22), QStringLiteral("rot feucht"));
+}
 
 TEST_P(ArtTest, DescriptionPickListOffersTheOptionsLines)
 {

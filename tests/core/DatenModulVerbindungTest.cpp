@@ -350,12 +350,24 @@ void OverwritePages(const QString &path)
     file.write(QByteArray(3 * 4096, char(0xA5)));
 }
 
+// Zeroes a page of the practice's data (the invoices' table), which the start
+// does not read; the schema's own pages would be seen at once.
 void ZeroPages(const QString &path)
 {
+    int page = 0;
+    {
+        TADOConnection probe;
+        probe.OpenReadOnly(path);
+        TADOQuery root(&probe);
+        root.SetSQL(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type='table' AND name='Rechnungen'"),
+                    TSqlDialect::SQLite);
+        root.Open();
+        page = root.Fields(0)->AsInteger();
+    }
+    ASSERT_GT(page, 1);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    const qint64 pages = file.size() / 4096;
-    ASSERT_TRUE(file.seek((pages - 2) * 4096));
+    ASSERT_TRUE(file.seek((page - 1) * 4096));
     file.write(QByteArray(4096, '\0'));
 }
 
@@ -420,8 +432,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedDatabase,
                                            DamageCase{"LastPagesCutOff", CutOffTheLastPages, true, false},
                                            DamageCase{"OverwrittenPages", OverwritePages, false, false},
                                            DamageCase{"OverwrittenPagesAfterAnUncleanEnd", OverwritePages, false, true},
-                                           DamageCase{"ZeroedPageNearTheEnd", ZeroPages, false, false},
-                                           DamageCase{"ZeroedPageNearTheEndAfterAnUncleanEnd", ZeroPages, false, true}),
+                                           DamageCase{"ZeroedDataPage", ZeroPages, false, false},
+                                           DamageCase{"ZeroedDataPageAfterAnUncleanEnd", ZeroPages, false, true}),
                          [](const auto &info) { return std::string(info.param.Name); });
 
 struct ForeignCase

@@ -1,0 +1,244 @@
+#include "core/ADOConnection.h"
+#include "core/ADOQuery.h"
+#include "core/Benutzer.h"
+#include "core/DatabaseError.h"
+#include "core/KeloSchema.h"
+#include "core/SqliteStatement.h"
+#include "core/Zugriffsprotokoll.h"
+
+#include <QTemporaryDir>
+#include <sqlite3.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/CaseNames.h"
+
+namespace {
+
+using Benutzer::TRolle;
+
+class Anmeldung : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Ordner.isValid());
+        KeloSchema::createDataDatabase(Ordner.filePath(QStringLiteral("KeloData.db")));
+        Daten.Open(Ordner.filePath(QStringLiteral("KeloData.db")));
+        for (const char *Sql :
+             {"INSERT INTO Patienten (PatientenID, Nachname) VALUES (7, 'Weiß')",
+              "INSERT INTO Einzeltermine (EinzelterminID, PatientenID) VALUES (3, 7)",
+              "INSERT INTO Befragungen (BefragungsID, EinzelterminID, Beschreibung) VALUES (11, 3, 'Leber-Qi-Stagnation')",
+              "INSERT INTO Befragungsbefunde (BefragungsID, RubrikID, Befund) VALUES (11, 1, 'Zunge blass')",
+              "INSERT INTO Behandlungen (BehandlungsID, EinzelterminID, Beschreibung) VALUES (21, 3, 'Akupunktur')",
+              "INSERT INTO Behandlungspunkte (BehandlungsID, PunktID, Status) VALUES (21, 36, 1)",
+              "INSERT INTO Rechnungen (RechnungsID, PatientenID, Betrag) VALUES (5, 7, 90)"})
+            Ausfuehren(QString::fromUtf8(Sql));
+        Zugriffsprotokoll::Eintragen(Daten, 7, Zugriffsprotokoll::Gedruckt);
+    }
+
+    void TearDown() override
+    {
+        Benutzer::SetzeAngemeldet({0, QStringLiteral("Praxisinhaber"), TRolle::Praxisinhaber});
+        sqlite3_set_authorizer(Daten.Handle(), nullptr, nullptr);
+    }
+
+    void Ausfuehren(const QString &Sql)
+    {
+        TADOQuery Q(&Daten);
+        Q.SetSQL(Sql, TSqlDialect::SQLite);
+        if (Sql.startsWith(QLatin1String("SELECT"))) {
+            Q.Open();
+            Q.Close();
+        } else {
+            Q.ExecSQL();
+        }
+    }
+
+    void Als(TRolle Rolle)
+    {
+        Benutzer::SetzeAngemeldet({1, QStringLiteral("Test"), Rolle});
+        Benutzer::Schuetzen(Daten);
+    }
+
+    QTemporaryDir Ordner;
+    TADOConnection Daten;
+};
+
+struct TZugriff
+{
+    const char *Name;
+    TRolle Rolle;
+    const char *Sql;
+    bool Erlaubt;
+};
+
+void PrintTo(const TZugriff &Z, std::ostream *Out)
+{
+    *Out << Z.Name;
+}
+
+class Rollen : public Anmeldung, public ::testing::WithParamInterface<TZugriff>
+{
+};
+
+// Every action a role may not take is refused by the data layer itself,
+// whatever window or statement asks; what it may do still works.
+TEST_P(Rollen, TheDataLayerRefusesWhatTheRoleMayNotDo)
+{
+    Als(GetParam().Rolle);
+    try {
+        Ausfuehren(QString::fromUtf8(GetParam().Sql));
+        EXPECT_TRUE(GetParam().Erlaubt) << "accepted";
+    } catch (const EDatabaseError &Fehler) {
+        EXPECT_FALSE(GetParam().Erlaubt) << Fehler.message().toStdString();
+        EXPECT_TRUE(Fehler.message().startsWith(QStringLiteral("Diese Daten sind f\u00FCr Ihre Rolle gesperrt")))
+            << Fehler.message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, Rollen,
+    ::testing::Values(
+        TZugriff{"EmpfangLiestBefund", TRolle::Empfang, "SELECT Befund FROM Befragungsbefunde", false},
+        TZugriff{"EmpfangLiestDiagnose", TRolle::Empfang, "SELECT Beschreibung FROM Befragungen", false},
+        TZugriff{"EmpfangLiestSymptome", TRolle::Empfang, "SELECT SymptomIDList FROM Befragungen", false},
+        TZugriff{"EmpfangLiestTherapie", TRolle::Empfang, "SELECT Beschreibung FROM Behandlungen", false},
+        TZugriff{"EmpfangLiestPunkte", TRolle::Empfang, "SELECT PunktID, Status FROM Behandlungspunkte", false},
+        TZugriff{"EmpfangLiestVerlauf", TRolle::Empfang, "SELECT Inhalt FROM Aenderungsverlauf", false},
+        TZugriff{"EmpfangAendertBefund", TRolle::Empfang, "UPDATE Befragungsbefunde SET Befund='x'", false},
+        TZugriff{"EmpfangLoeschtTherapie", TRolle::Empfang, "DELETE FROM Behandlungen", false},
+        TZugriff{"EmpfangLegtBefundAn", TRolle::Empfang,
+                 "INSERT INTO Befragungsbefunde (BefragungsID, RubrikID, Befund) VALUES (11, 2, 'x')", false},
+        TZugriff{"EmpfangLiestProtokoll", TRolle::Empfang, "SELECT Aktion FROM Zugriffsprotokoll", false},
+        TZugriff{"EmpfangLegtBenutzerAn", TRolle::Empfang, "INSERT INTO Benutzer (Name, Rolle) VALUES ('x', 'Praxisinhaber')",
+                 false},
+        TZugriff{"EmpfangLiestAdresse", TRolle::Empfang, "SELECT Nachname, Wohnort FROM Patienten", true},
+        TZugriff{"EmpfangAendertAdresse", TRolle::Empfang, "UPDATE Patienten SET Wohnort='Basel'", true},
+        TZugriff{"EmpfangLiestTermine", TRolle::Empfang, "SELECT BeginnDatum FROM Einzeltermine", true},
+        TZugriff{"EmpfangAendertRechnung", TRolle::Empfang, "UPDATE Rechnungen SET Anzahlung=10", true},
+        TZugriff{"TherapeutLiestBefund", TRolle::Therapeut, "SELECT Befund FROM Befragungsbefunde", true},
+        TZugriff{"TherapeutAendertTherapie", TRolle::Therapeut, "UPDATE Behandlungen SET Beschreibung='Moxa'", true},
+        TZugriff{"TherapeutLiestVerlauf", TRolle::Therapeut, "SELECT Inhalt FROM Aenderungsverlauf", true},
+        TZugriff{"TherapeutLiestProtokoll", TRolle::Therapeut, "SELECT Aktion FROM Zugriffsprotokoll", false},
+        TZugriff{"TherapeutAendertBenutzer", TRolle::Therapeut, "UPDATE Benutzer SET Rolle='Praxisinhaber'", false},
+        TZugriff{"InhaberLiestProtokoll", TRolle::Praxisinhaber, "SELECT Aktion FROM Zugriffsprotokoll", true},
+        TZugriff{"InhaberLiestBefund", TRolle::Praxisinhaber, "SELECT Befund FROM Befragungsbefunde", true}),
+    KeloTest::PrintedName());
+
+// A statement prepared while the owner was signed in does not keep the
+// owner's rights when the reception signs in at the same workstation.
+TEST_F(Anmeldung, AStatementPreparedBeforeAChangeOfUserIsCheckedAgain)
+{
+    Als(TRolle::Praxisinhaber);
+    TSqliteStatement Befund(Daten.Handle(), QStringLiteral("SELECT Befund FROM Befragungsbefunde"));
+    ASSERT_TRUE(Befund.step());
+    Befund.reset();
+    Als(TRolle::Empfang);
+    EXPECT_THROW(Befund.step(), EDatabaseError);
+}
+
+TEST_F(Anmeldung, OnlyTheRightPasswordSignsInAndEveryAttemptIsLogged)
+{
+    EXPECT_FALSE(Benutzer::AnmeldungEingeschaltet(Daten));
+    const QString Schluessel = Benutzer::Einschalten(Daten, QStringLiteral("Dr. Weiß"), QStringLiteral("geheim-123"));
+    EXPECT_TRUE(Benutzer::AnmeldungEingeschaltet(Daten));
+    EXPECT_EQ(Schluessel.size(), 24);  // five groups of four, with dashes
+    Benutzer::Anlegen(Daten, QStringLiteral("Empfang Eva"), TRolle::Empfang, QStringLiteral("termine-2026"));
+
+    EXPECT_FALSE(Benutzer::Anmelden(Daten, QStringLiteral("Dr. Weiß"), QStringLiteral("geheim-124")));
+    EXPECT_FALSE(Benutzer::Anmelden(Daten, QStringLiteral("Niemand"), QStringLiteral("geheim-123")));
+    const auto Eva = Benutzer::Anmelden(Daten, QStringLiteral("empfang eva"), QStringLiteral("termine-2026"));
+    ASSERT_TRUE(Eva);
+    EXPECT_EQ(Eva->Name, QStringLiteral("Empfang Eva"));
+    EXPECT_EQ(Eva->Rolle, TRolle::Empfang);
+
+    // Only hashes are stored, never a password or the key.
+    TSqliteStatement Gespeichert(Daten.Handle(), QStringLiteral("SELECT Passwort, Wiederherstellung FROM Benutzer"));
+    while (Gespeichert.step()) {
+        EXPECT_TRUE(Gespeichert.column(0).toString().startsWith(QStringLiteral("$argon2id$")));
+        EXPECT_FALSE(Gespeichert.column(0).toString().contains(QStringLiteral("geheim")));
+    }
+
+    const auto Log = Zugriffsprotokoll::Eintraege(Daten);
+    ASSERT_GE(Log.size(), 4u);
+    const auto Ende = Log.end();
+    EXPECT_EQ((Ende - 3)->Aktion, Zugriffsprotokoll::AnmeldungAbgelehnt);
+    EXPECT_EQ((Ende - 3)->Benutzer, QStringLiteral("Dr. Weiß"));
+    EXPECT_EQ((Ende - 2)->Aktion, Zugriffsprotokoll::AnmeldungAbgelehnt);
+    EXPECT_EQ((Ende - 2)->Benutzer, QStringLiteral("Niemand"));
+    EXPECT_EQ((Ende - 1)->Aktion, Zugriffsprotokoll::Angemeldet);
+    EXPECT_EQ((Ende - 1)->Benutzer, QStringLiteral("Empfang Eva"));
+}
+
+struct TEingabefehler
+{
+    const char *Name;
+    const char *Benutzer;
+    const char *Passwort;
+    const char *Meldung;
+};
+
+void PrintTo(const TEingabefehler &F, std::ostream *Out)
+{
+    *Out << F.Name;
+}
+
+class Eingaben : public Anmeldung, public ::testing::WithParamInterface<TEingabefehler>
+{
+};
+
+TEST_P(Eingaben, AreRefusedInGermanAndNothingIsStored)
+{
+    Benutzer::Einschalten(Daten, QStringLiteral("Dr. Weiß"), QStringLiteral("geheim-123"));
+    try {
+        Benutzer::Anlegen(Daten, QString::fromUtf8(GetParam().Benutzer), TRolle::Therapeut,
+                          QString::fromUtf8(GetParam().Passwort));
+        ADD_FAILURE() << "accepted";
+    } catch (const Benutzer::EBenutzerFehler &Fehler) {
+        EXPECT_TRUE(Fehler.Meldung().contains(QString::fromUtf8(GetParam().Meldung))) << Fehler.Meldung().toStdString();
+    }
+    EXPECT_EQ(Benutzer::Liste(Daten).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faelle, Eingaben,
+                         ::testing::Values(TEingabefehler{"OhneName", "  ", "lang-genug-1", "Benutzernamen"},
+                                           TEingabefehler{"KurzesPasswort", "Tom", "kurz", "mindestens 8 Zeichen"},
+                                           TEingabefehler{"NameVergeben", "dr. weiß", "lang-genug-1", "gibt es schon"}),
+                         KeloTest::PrintedName());
+
+TEST_F(Anmeldung, OnlyTheOwnerManagesUsers)
+{
+    Benutzer::Einschalten(Daten, QStringLiteral("Dr. Weiß"), QStringLiteral("geheim-123"));
+    for (TRolle Rolle : {TRolle::Therapeut, TRolle::Empfang}) {
+        Als(Rolle);
+        EXPECT_THROW(Benutzer::Anlegen(Daten, QStringLiteral("Neu"), TRolle::Praxisinhaber, QStringLiteral("geheim-999")),
+                     Benutzer::EBenutzerFehler);
+    }
+    Als(TRolle::Praxisinhaber);
+    Benutzer::Anlegen(Daten, QStringLiteral("Neu"), TRolle::Therapeut, QStringLiteral("geheim-999"));
+    EXPECT_EQ(Benutzer::Liste(Daten).size(), 2u);
+}
+
+TEST_F(Anmeldung, TheRecoveryKeyResetsAForgottenOwnerPassword)
+{
+    const QString Schluessel = Benutzer::Einschalten(Daten, QStringLiteral("Dr. Weiß"), QStringLiteral("vergessen-1"));
+    EXPECT_FALSE(Benutzer::MitSchluesselZuruecksetzen(Daten, QStringLiteral("AAAA-BBBB-CCCC-DDDD-EEEE"),
+                                                      QStringLiteral("neues-passwort")));
+    EXPECT_TRUE(Benutzer::Anmelden(Daten, QStringLiteral("Dr. Weiß"), QStringLiteral("vergessen-1")));
+    // Typed as read from the paper: small letters, no dashes.
+    QString Getippt = Schluessel.toLower();
+    Getippt.remove(QLatin1Char('-'));
+    EXPECT_TRUE(Benutzer::MitSchluesselZuruecksetzen(Daten, Getippt, QStringLiteral("neues-passwort")));
+    EXPECT_FALSE(Benutzer::Anmelden(Daten, QStringLiteral("Dr. Weiß"), QStringLiteral("vergessen-1")));
+    EXPECT_TRUE(Benutzer::Anmelden(Daten, QStringLiteral("Dr. Weiß"), QStringLiteral("neues-passwort")));
+}
+
+TEST(Anmeldeverzoegerung, GrowsAfterTheFirstSlipsAndStopsAtHalfAMinute)
+{
+    const std::vector<std::pair<int, int>> Faelle = {{0, 0}, {1, 0}, {2, 0}, {3, 1000}, {4, 2000},
+                                                     {5, 4000}, {7, 16000}, {8, 30000}, {50, 30000}};
+    for (const auto &[Versuche, Ms] : Faelle)
+        EXPECT_EQ(Benutzer::WartezeitMs(Versuche), Ms) << Versuche;
+}
+
+} // namespace
