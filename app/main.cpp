@@ -8,9 +8,11 @@
 #include "core/ErsterStart.h"
 #include "core/KeloDateTime.h"
 #include "core/KeloPaths.h"
+#include "core/StdRegistry.h"
 #include "framework/KeloApplication.h"
 #include "framework/KeloBeenden.h"
 #include "framework/KeloDialogs.h"
+#include "shell/Anmeldung.h"
 #include "shell/Anwendung.h"
 #include "shell/Datensicherungsdialog.h"
 #include "shell/Willkommen.h"
@@ -22,6 +24,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QTranslator>
+
+#include <memory>
 
 namespace {
 
@@ -117,6 +121,22 @@ int main(int argc, char *argv[])
     // database recorded the send, removed when it did not.
     if (datenModule.Connected())
         ArchivAufraeumen(datenModule);
+    // A practice that signs in shows nothing before the user is known.
+    if (welcomeWindow)
+        welcomeWindow->hide();
+    if (!Anmeldung::AnmeldenFallsNoetig(datenModule, nullptr)) {
+        willkommen->close();
+        SetMessageDialogHandler(previousHandler);
+        Absturzbericht::LaufBeenden(absturzOrdner);
+        return 0;
+    }
+    std::unique_ptr<TSperre> sperre;
+    if (Benutzer::Angemeldet().ID > 0) {
+        TStdRegistry einstellungen(KeloPaths::settingsFile());
+        einstellungen.OpenKey(QStringLiteral("Anmeldung"), false);
+        sperre = std::make_unique<TSperre>(datenModule.ADOCKeloDaten(), &mainWindow,
+                                           einstellungen.ReadIntegerDef(QStringLiteral("SperreNachMinuten"), 10));
+    }
     mainWindow.show();
     willkommen->close();
     hauptfenster = &mainWindow;
