@@ -12,6 +12,7 @@
 #include "framework/KeloTCMControls.h"
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/CatalogIDList.h"
+#include "knowledge/MergedSymptoms.h"
 #include "knowledge/Katalog.h"
 
 #include <QGuiApplication>
@@ -178,7 +179,7 @@ TCatalogSource *TfmBefundinformationen::Katalog() const
 
 void TfmBefundinformationen::EintragGewechselt()
 {
-    FSymptomIDs = ParseCatalogIDList(EintragsFeld(QStringLiteral("SymptomIDList")));
+    FSymptomIDs = TMergedSymptoms::Load(Praxis()).Resolve(ParseCatalogIDList(EintragsFeld(QStringLiteral("SymptomIDList"))));
     FSymptomeGeladen = false;
     FDiagnostikGeladen = false;
     FKatalogButton->setEnabled(Offen() && PatientenID() > 0);
@@ -281,7 +282,7 @@ std::vector<int> TfmBefundinformationen::LetzteSymptome() const
                  TSqlDialect::SQLite);
         Q.ParamByName("PatientenID").SetValue(Patient);
         Q.Open();
-        return Q.IsEmpty() ? std::vector<int>{} : ParseCatalogIDList(Q.Fields(0)->Value());
+        return Q.IsEmpty() ? std::vector<int>{} : TMergedSymptoms::Load(Praxis()).Resolve(ParseCatalogIDList(Q.Fields(0)->Value()));
     } catch (const EDatabaseError &) {
         return {};
     }

@@ -16,6 +16,7 @@
 #include "framework/Bilder.h"
 #include "clinical/ranking/TCMRanking.h"
 #include "knowledge/CatalogIDList.h"
+#include "knowledge/MergedSymptoms.h"
 #include "report/ReportError.h"
 #include "report/ReportExecution.h"
 #include "report/ReportFormat.h"
@@ -460,7 +461,7 @@ bool TdmBerichte::LoadTermin(const QString &Sql, const QString &Param, int ID, b
     FTermin->Values.insert(QStringLiteral("Termin"),
                            Terminzeitraum(Beginn.date(), BeginnZeit.time(), Ende.date(), EndZeit.time()));
     if (Diagnose) {
-        const std::vector<int> IDs = ParseCatalogIDList(Value(*Query, "SymptomIDList"));
+        const std::vector<int> IDs = TMergedSymptoms::Load(&FDaten.ADOCKeloDaten()).Resolve(ParseCatalogIDList(Value(*Query, "SymptomIDList")));
         FParams.SymptomList = SymptomListe(SymptomKatalog(), IDs);
         FParams.Diagnosen = RangierteDiagnosen(IDs);
     }

@@ -11,6 +11,7 @@
 #include "core/KeloOptions.h"
 #include "core/KeloSchema.h"
 #include "knowledge/CatalogIDList.h"
+#include "knowledge/MergedSymptoms.h"
 #include "report/ReportError.h"
 #include "report/ReportOutput.h"
 #include "report/ReportProject.h"
@@ -429,7 +430,9 @@ void TDatenauskunft::Aufbereiten(const QString &Tabelle, const std::vector<TRoh>
             Textfeld(Satz, Zeile, "Beschreibung", QStringLiteral("Befragung"));
             // The one reader of stored ID lists (UTF-16 LE, U+000D between,
             // U+0000 at the end; text in older files).
-            const std::vector<int> IDs = ParseCatalogIDList(Zeile["SymptomIDList"]);
+            if (!FZusammengefuehrt)
+                FZusammengefuehrt = std::make_unique<TMergedSymptoms>(TMergedSymptoms::Load(FDaten));
+            const std::vector<int> IDs = FZusammengefuehrt->Resolve(ParseCatalogIDList(Zeile["SymptomIDList"]));
             if (!IDs.empty()) {
                 if (!FSymptome)
                     FSymptome = std::make_unique<QHash<int, QString>>(

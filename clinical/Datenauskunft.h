@@ -14,6 +14,7 @@
 #include <vector>
 
 class TADOConnection;
+class TMergedSymptoms;
 class TADOQuery;
 class TReportDocument;
 
@@ -131,6 +132,7 @@ private:
     QHash<int, QString> FTermine, FBefragungen, FBehandlungen, FRechnungen;
     // The catalogs' names, read once per export when a record needs them.
     std::unique_ptr<QHash<int, QString>> FSymptome, FPunkte;
+    std::unique_ptr<TMergedSymptoms> FZusammengefuehrt;
     struct TKostenart
     {
         QString Verweis, Beschreibung, Faktor;  // the item grid's column captions

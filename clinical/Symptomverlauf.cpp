@@ -7,6 +7,7 @@
 #include "framework/KeloComCtrls.h"
 #include "framework/KeloCursors.h"
 #include "knowledge/CatalogIDList.h"
+#include "knowledge/MergedSymptoms.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
@@ -154,6 +155,7 @@ std::vector<TVerlaufBefragung> LiesBefragungen(TADOQuery &Query, int PatientenID
     Query.Close();
     Query.Parameters().SetValues(QStringLiteral("PatientenID"), PatientenID);
     Query.Open();
+    const TMergedSymptoms Merged = TMergedSymptoms::Load(Query.Connection());
     std::vector<TVerlaufBefragung> Befragungen;
     Befragungen.reserve(size_t(Query.RecordCount()));
     TField *Termin = Query.Fields(0);
@@ -162,7 +164,7 @@ std::vector<TVerlaufBefragung> LiesBefragungen(TADOQuery &Query, int PatientenID
     TField *Liste = Query.Fields(3);
     for (Query.First(); !Query.Eof(); Query.Next())
         Befragungen.push_back({Termin->AsInteger(), Datum->AsDate(), Befragung->AsInteger(),
-                               ParseCatalogIDList(Liste->Value())});
+                               Merged.Resolve(ParseCatalogIDList(Liste->Value()))});
     Query.Close();
     return Befragungen;
 }

@@ -89,6 +89,9 @@ std::vector<TTableDef> dataTables()
           boolean("Westlich")},
          {{"ParentID"}}},
         {"SymptomTCMBegriffe", {longInt("SymptomID"), longInt("TCMBegriffsID")}, {{"SymptomID"}, {"TCMBegriffsID"}}},
+        // A symptom merged into another keeps its old key here, so that a
+        // stored selection naming it reads as the kept entry.
+        {"Symptomzusammenfuehrungen", {key("AlteSymptomID"), longInt("SymptomgliederungsID")}, {}},
         {"Akupunkturpunkte",
          {autoNumber("PunktID"), longInt("ParentID"), boolean("Punkt"), longInt("OverlayIndex"), longInt("ImageIndex"),
           longInt("Reihenfolge"), memo("Notiz")},

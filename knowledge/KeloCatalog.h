@@ -7,6 +7,8 @@
 //
 //   CatalogIDList.h   the stored catalog ID list (UTF-16 LE, U+000D between
 //                     IDs, U+0000 at the end) and NextListID
+//   MergedSymptoms.h  TMergedSymptoms: a stored symptom key the catalog merged
+//                     into another entry read as the kept one
 //   Catalog.h         TCatalogNodeData, the node class of catalog trees,
 //                     TCatalog (load, index, selection operations, blobs) and
 //                     its background TTreeReader

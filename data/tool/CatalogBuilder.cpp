@@ -1,7 +1,10 @@
 #include "data/tool/CatalogBuilder.h"
 
 #include "data/tool/IdList.h"
+#include "data/tool/SymptomTextCheck.h"
 #include "data/tool/TableWriter.h"
+
+#include <QFileInfo>
 
 using KeloSchema::TDatabaseKind;
 
@@ -14,6 +17,7 @@ const QString PointFile = QStringLiteral("points/Akupunkturpunkte.tsv");
 const QString PointTermFile = QStringLiteral("points/AkupunkturpunktTCMBegriffe.tsv");
 const QString SymptomFile = QStringLiteral("symptoms/Symptomgliederung.tsv");
 const QString SymptomTermFile = QStringLiteral("symptoms/SymptomTCMBegriffe.tsv");
+const QString SymptomMergeFile = QStringLiteral("symptoms/Symptomzusammenfuehrungen.tsv");
 
 // The point research keeps point keys in bit sets of 14 x 32 bits.
 constexpr int LargestPointKey = 448;
@@ -47,6 +51,7 @@ void TCatalogBuilder::read()
     readPoints();
     readSymptoms();
     readSymptomLinks();
+    readSymptomMerges();
 }
 
 void TCatalogBuilder::write()
@@ -58,6 +63,7 @@ void TCatalogBuilder::write()
     writeTreatmentPoints();
     writePointTerms();
     writeSymptomLinks();
+    writeSymptomMerges();
 }
 
 void TCatalogBuilder::readTerms()
@@ -120,6 +126,7 @@ void TCatalogBuilder::readSymptoms()
 {
     FSymptoms = TTsvTable::read(FDataDir, SymptomFile);
     FSymptomOutline = TOutline::read(FSymptoms, QStringLiteral("SymptomgliederungsID"), QStringLiteral("ParentID"));
+    TSymptomTextCheck::run(FSymptoms);
     const int key = FSymptoms.columnIndex(QStringLiteral("SymptomgliederungsID"));
     const int selectable = FSymptoms.columnIndex(QStringLiteral("Symptom"));
     for (const TTsvRow &row : FSymptoms.rows())
@@ -251,4 +258,33 @@ void TCatalogBuilder::writeSymptomLinks()
     const TSourcePos pos{SymptomTermFile, 0};
     for (const auto &[symptom, term] : FSymptomTerms)
         writer.insert({symptom, term}, pos);
+}
+
+void TCatalogBuilder::readSymptomMerges()
+{
+    if (!QFileInfo::exists(FDataDir + QLatin1Char('/') + SymptomMergeFile))
+        return;
+    const TTsvTable merges = TTsvTable::read(FDataDir, SymptomMergeFile);
+    const int oldKey = merges.columnIndex(QStringLiteral("AlteSymptomID"));
+    const int kept = merges.columnIndex(QStringLiteral("SymptomgliederungsID"));
+    for (const TTsvRow &row : merges.rows()) {
+        const int old = TTsvTable::requiredInteger(row, oldKey, QStringLiteral("AlteSymptomID"));
+        // A key still in the outline would be read as another entry than
+        // the one it names; a stored selection must keep its meaning.
+        if (const TOutlineNode *node = FSymptomOutline.find(old))
+            throw EDataBuildError(row.pos(), QStringLiteral("Das Symptom %1 steht noch im Katalog (%2); umgeleitet wird nur ein entfernter Schl\u00FCssel.")
+                                                 .arg(old)
+                                                 .arg(node->pos.where()));
+        const int target = FIndex.symptom(row, kept);
+        const auto [at, added] = FSymptomMerges.emplace(old, std::pair<int, TSourcePos>{target, row.pos()});
+        if (!added)
+            throw EDataBuildError(row.pos(), QStringLiteral("Das Symptom %1 ist schon in Zeile %2 umgeleitet.").arg(old).arg(at->second.second.line));
+    }
+}
+
+void TCatalogBuilder::writeSymptomMerges()
+{
+    TTableWriter writer(FData, TDatabaseKind::Data, QStringLiteral("Symptomzusammenfuehrungen"), {"AlteSymptomID", "SymptomgliederungsID"});
+    for (const auto &[old, target] : FSymptomMerges)
+        writer.insert({old, target.first}, target.second);
 }

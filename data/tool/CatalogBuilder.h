@@ -19,6 +19,9 @@ class TADOConnection;
 //  - SymptomTCMBegriffe, Symptomgliederung.TCMIDList and
 //    TCMBegriffsgliederung.SymptomIDList, all three from the one file
 //    symptoms/SymptomTCMBegriffe.tsv, so they cannot disagree.
+//
+// symptoms/Symptomzusammenfuehrungen.tsv (optional) names the keys of
+// symptoms merged into another entry; they become Symptomzusammenfuehrungen.
 class TCatalogBuilder
 {
 public:
@@ -53,6 +56,7 @@ private:
     void readPoints();
     void readSymptoms();
     void readSymptomLinks();
+    void readSymptomMerges();
 
     void writeTerms();
     void writeSymptoms();
@@ -61,6 +65,7 @@ private:
     void writeTreatmentPoints();
     void writePointTerms();
     void writeSymptomLinks();
+    void writeSymptomMerges();
 
     QString FDataDir;
     TADOConnection &FData;
@@ -71,4 +76,5 @@ private:
     TCatalogIndex FIndex;
     std::set<std::pair<int, int>> FSymptomTerms;  // (SymptomID, TCMBegriffsID)
     std::map<int, std::set<int>> FTermsOfSymptom, FSymptomsOfTerm;
+    std::map<int, std::pair<int, TSourcePos>> FSymptomMerges;  // old key -> (kept key, row)
 };

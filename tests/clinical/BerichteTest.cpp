@@ -738,6 +738,36 @@ TEST_F(SheetFixture, InterviewSheetListsSymptomsInTwoColumnsAndTheFindings)
                                               "Durchschlafstörung", "Befragung", "Puls", "schwach", "Zunge", "blass, feucht"}));
 }
 
+// An interview stored before the catalog merged one of its symptoms into
+// another entry prints the kept entry.
+TEST_F(SheetFixture, InterviewSheetPrintsAMergedSymptomAsTheKeptEntry)
+{
+    for (const auto &[ID, Parent, Text] : std::initializer_list<std::tuple<int, int, const char *>>{
+             {1, 0, "Schmerzen"}, {2, 1, "Kopfschmerz"}, {4, 0, "Schlaf"}, {5, 4, "Einschlafstörung"}}) {
+        execData(QStringLiteral("INSERT INTO Symptomgliederung (SymptomgliederungsID, ParentID, Symptom, Bedeutung, "
+                                "Westlich) VALUES (:I, :P, 1, 1, 0)"),
+                 {ID, Parent});
+        execLng(QStringLiteral("INSERT INTO Symptomgliederungsangaben (SymptomgliederungsID, Text) VALUES (:I, :T)"),
+                {ID, QString::fromUtf8(Text)});
+    }
+    execData(QStringLiteral("INSERT INTO Symptomzusammenfuehrungen (AlteSymptomID, SymptomgliederungsID) VALUES (9, 5)"));
+    execData(QStringLiteral("INSERT INTO Befragungen (EinzelterminID, Beschreibung, SymptomIDList) VALUES (:T, '', :L)"),
+             {Termin, FormatCatalogIDList({9, 2})});
+    const int Befragung = scalarData(QStringLiteral("SELECT Max(BefragungsID) FROM Befragungen")).toInt();
+
+    TdmBerichte Berichte(*module, Options.get());
+    Berichte.SetParams();
+    QStringList Symptome;
+    Berichte.SetAusgabe([&](const TReportProject &Project) {
+        Symptome = ViewRows(Project, QStringLiteral("RvCCSymptome"),
+                            {QStringLiteral("LevelCol1"), QStringLiteral("SymptomCol1"), QStringLiteral("LevelCol2"),
+                             QStringLiteral("SymptomCol2")});
+        return false;
+    });
+    Berichte.ExecuteDiagnose(Befragung);
+    EXPECT_EQ(Symptome, (QStringList{"0 | Schmerzen | 0 | Schlaf", "1 | Kopfschmerz | 1 | Einschlafstörung"}));
+}
+
 TEST_F(SheetFixture, TherapySheetListsPointsUnderTheirMeridianWithStatusAndInformation)
 {
     for (const auto &[ID, Parent, Code] : std::initializer_list<std::tuple<int, int, const char *>>{

@@ -252,6 +252,37 @@ TEST_F(SymptomverlaufFensterTest, SymptomsNoLongerInTheCatalogAreLeftOutAndCount
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// A symptom merged into another entry of the catalog: an interview stored
+// before the merge names the old key and shows the kept entry, once per
+// interview even where it also names the kept one.
+TEST_F(SymptomverlaufFensterTest, AnInterviewThatStoredAMergedSymptomShowsTheKeptEntry)
+{
+    execData(QStringLiteral("INSERT INTO Symptomzusammenfuehrungen (AlteSymptomID, SymptomgliederungsID) VALUES (4711, 2)"));
+    befragung(termin(Anna, QDate(2026, 4, 1)), {4711, 3});
+    befragung(termin(Anna, QDate(2026, 4, 8)), {2, 4711});
+    auto F = fenster();
+    F->SetPatient(Anna);
+    ASSERT_EQ(F->RowCount(), 3);
+    EXPECT_EQ(zeile(*F, 1), (QStringList{"Kälteempfindlichkeit", "x", "x"}));
+    EXPECT_EQ(zeile(*F, 2), (QStringList{"Nachtschweiß", "x", ""}));
+    EXPECT_EQ(F->Verlauf().UebersprungenGesamt(), 0);
+    EXPECT_TRUE(F->laUebersprungen->isHidden());
+}
+
+// A practice file written before the first merge has no such table: the
+// stored keys are read as they are.
+TEST_F(SymptomverlaufFensterTest, APracticeFileWithoutMergedSymptomsReadsItsKeysAsStored)
+{
+    execData(QStringLiteral("DROP TABLE Symptomzusammenfuehrungen"));
+    befragung(termin(Anna, QDate(2026, 4, 1)), {4711, 3});
+    auto F = fenster();
+    F->SetPatient(Anna);
+    ASSERT_EQ(F->RowCount(), 2);
+    EXPECT_EQ(zeile(*F, 1), (QStringList{"Nachtschweiß", "x"}));
+    EXPECT_EQ(F->Verlauf().UebersprungenGesamt(), 1);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 // The context menu: enabled over a symptom's name only, and only while the
 // diagnosis window can be opened.
 TEST_F(SymptomverlaufFensterTest, TheDiagnosisItemIsEnabledOverASymptomNameOnly)

@@ -576,6 +576,30 @@ TEST_F(TermineintraegeTest, UnknownSymptomsAreShownAndKeptOnTheNextSave)
               (std::vector<int>{2, 5, 99}));
 }
 
+// A symptom the catalog merged into another entry: the interview stored its
+// old key and reads, shows and hands on the kept entry instead of an
+// unknown one.
+TEST_F(TermineintraegeTest, AnInterviewThatStoredAMergedSymptomShowsTheKeptEntry)
+{
+    execData(QStringLiteral("INSERT INTO Symptomzusammenfuehrungen (AlteSymptomID, SymptomgliederungsID) VALUES (99, 4)"));
+    const int Termin = termin(1);
+    const QByteArray Liste = FormatCatalogIDList({99, 1, 4});
+    execData(QStringLiteral("INSERT INTO Befragungen (EinzelterminID, SymptomIDList) VALUES (:T, :L)"), {Termin, Liste});
+    auto FP = offen<TfmBefundinformationen>(Termin);
+    TfmBefundinformationen &F = *FP;
+    EXPECT_EQ(F.SymptomIDs(), (std::vector<int>{4, 1}));
+    F.Tabs()->setCurrentIndex(TfmBefundinformationen::TabSymptome);
+    EXPECT_EQ(Texte(F.trvSymptome()), (QStringList{"Gruppe 1", "  Müdigkeit", "Gruppe 2", "  Kopfschmerz"}));
+    // A new choice from the catalog keeps no old key beside the kept one.
+    EXPECT_EQ(TTermineintragsfenster::MitUnbekannten({2}, F.SymptomIDs(), &Symptome()), (std::vector<int>{2}));
+
+    // The next interview's "previous symptoms" are the kept entries too.
+    ASSERT_TRUE(F.NeuerEintrag());
+    SetMessageDialogHandler([](const QString &, TMsgDlgType, TMsgDlgButtons, int) { return int(mrYes); });
+    ASSERT_TRUE(F.tbtnLetzteSymptomeClick());
+    EXPECT_EQ(F.SymptomIDs(), (std::vector<int>{4, 1}));
+}
+
 struct TUnbekanntFall
 {
     const char *Name;
@@ -787,6 +811,29 @@ TEST_F(TermineintraegeTest, TheDataAccessExportHoldsEachInterviewAsTheFindingsWi
         EXPECT_EQ(Exportiert, Fenster.Befunde);
         EXPECT_FALSE(Fenster.Befunde.isEmpty());
     }
+}
+
+// The export names a symptom the catalog merged into another entry as the
+// findings window shows it: by the kept entry, once.
+TEST_F(TermineintraegeTest, TheDataAccessExportNamesAMergedSymptomByTheKeptEntry)
+{
+    for (int ID = 1; ID <= 6; ++ID)
+        execLng(QStringLiteral("INSERT INTO Symptomgliederungsangaben (SymptomgliederungsID, Text) VALUES (:I, :T)"),
+                {ID, Symptome().CatalogNode(ID)->text(0)});
+    execData(QStringLiteral("INSERT INTO Symptomzusammenfuehrungen (AlteSymptomID, SymptomgliederungsID) VALUES (98, 5)"));
+    const int Termin = termin(1);
+    execData(QStringLiteral("INSERT INTO Befragungen (EinzelterminID, SymptomIDList) VALUES (:T, :L)"),
+             {Termin, FormatCatalogIDList({98, 1, 5})});
+
+    TDatenauskunft Auskunft(&module->ADOCKeloDaten(), &module->ADOCKeloLng());
+    ASSERT_TRUE(Auskunft.Lesen(Anna));
+    const QJsonArray Befragungen =
+        Auskunft.Json().object().value(QStringLiteral("Tabellen")).toObject().value(QStringLiteral("Befragungen")).toArray();
+    ASSERT_EQ(Befragungen.size(), 1);
+    QStringList Symptomnamen;
+    for (const QJsonValue &S : Befragungen[0].toObject().value(QStringLiteral("Symptome")).toArray())
+        Symptomnamen << S.toObject().value(QStringLiteral("Text")).toString();
+    EXPECT_EQ(Symptomnamen, (QStringList{Symptome().CatalogNode(5)->text(0), Symptome().CatalogNode(1)->text(0)}));
 }
 
 TEST_F(BehandlungspunkteTest, UnknownPointsKeepTheirRowAndMethod)

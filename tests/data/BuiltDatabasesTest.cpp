@@ -190,8 +190,8 @@ TEST_F(BuiltDatabases, PointCatalogHasTheChannelsAndExtraPoints)
     EXPECT_GE(count("SELECT count(*) FROM Akupunkturpunkte WHERE Punkt AND ParentID > 14"), 40);
 }
 
-// The extra points follow the WHO scheme of 2008, one code range per body
-// region; the points outside the WHO list follow as NP 1, NP 2, ...
+// The extra points carry the codes of the WHO nomenclature of 1991, one code
+// range per body region; the points outside the WHO list follow as NP 1, NP 2, ...
 struct TExtraRegion
 {
     const char *prefix;
@@ -224,7 +224,7 @@ TEST_P(ExtraPointRegion, HoldsItsNumberedPointsEachOnce)
               region.points);
 }
 
-INSTANTIATE_TEST_SUITE_P(Who2008, ExtraPointRegion,
+INSTANTIATE_TEST_SUITE_P(Who1991, ExtraPointRegion,
                          ::testing::Values(TExtraRegion{"EX-HN", 15}, TExtraRegion{"EX-CA", 1}, TExtraRegion{"EX-B", 9},
                                            TExtraRegion{"EX-UE", 11}, TExtraRegion{"EX-LE", 12}),
                          [](const ::testing::TestParamInfo<TExtraRegion> &info) { return std::string(info.param.prefix).substr(3); });
@@ -286,6 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
     Who2008, WhoPoint,
     ::testing::Values(TWhoPoint{"Bl 61", "Name", "Pucan", "Pushen"}, TWhoPoint{"3E 18", "Name", "Qimai", "Chimai"},
                       TWhoPoint{"KG 17", "Name", "Danzhong", "Shanzhong"},
+                      TWhoPoint{"EX-B 8", "Name", "Shiqizhui \u2013", "Shiqizhuixia"},
                       TWhoPoint{"MP 11", "Lage", "oberen Drittel zu den unteren zwei Dritteln der Linie", "6 cun oberhalb von MP 10"},
                       TWhoPoint{"Le 12", "Lage", "auf H\u00F6he des Oberrands der Symphyse", "Unterrands der Symphyse"},
                       TWhoPoint{"LG 26", "Lage", "in der Mitte der Philtrumlinie", "oberen Drittel"}),

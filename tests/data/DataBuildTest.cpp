@@ -248,6 +248,53 @@ TEST_F(DataBuild, ChartPicturesBecomeLayersOfTheSkinPicture)
     EXPECT_TRUE(buildError({dataDir, outputDir, pictures}).contains("chart-02-knochen.jpg"));
 }
 
+// A symptom merged into another: its old key is kept in a table the loaders
+// read, so a stored selection naming it finds the kept entry.
+TEST_F(DataBuild, MergedSymptomKeyPointsToTheKeptEntry)
+{
+    TReferenceData files = TReferenceData::minimal();
+    files.set("symptoms/Symptomzusammenfuehrungen.tsv", "AlteSymptomID\tSymptomgliederungsID\n9\t3\n12\t2\n");
+    build(files);
+    open();
+    EXPECT_EQ(queryRows(data, "SELECT AlteSymptomID, SymptomgliederungsID FROM Symptomzusammenfuehrungen ORDER BY 1"),
+              (std::vector<QVariantList>{{9, 3}, {12, 2}}));
+}
+
+struct BrokenMerge
+{
+    const char *name;
+    const char *rows;
+    const char *where;
+    const char *reason;
+};
+
+void PrintTo(const BrokenMerge &merge, std::ostream *os) { *os << merge.name; }
+
+class BrokenMergeRefused : public DataBuild, public ::testing::WithParamInterface<BrokenMerge>
+{
+};
+
+TEST_P(BrokenMergeRefused, WithFileLineAndReason)
+{
+    TReferenceData files = TReferenceData::minimal();
+    files.set("symptoms/Symptomzusammenfuehrungen.tsv", QByteArray("AlteSymptomID\tSymptomgliederungsID\n") + GetParam().rows);
+    files.writeTo(dataDir);
+    const QString message = buildError(options());
+    EXPECT_TRUE(message.startsWith(QString::fromUtf8(GetParam().where))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromUtf8(GetParam().reason))) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(outputDir + "/KeloData.db"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, BrokenMergeRefused,
+    ::testing::Values(BrokenMerge{"OldKeyStillInTheCatalog", "9\t3\n2\t3\n", "symptoms/Symptomzusammenfuehrungen.tsv:3:",
+                                  "Das Symptom 2 steht noch im Katalog"},
+                      BrokenMerge{"KeptEntryMissing", "9\t4\n", "symptoms/Symptomzusammenfuehrungen.tsv:2:", "Unbekanntes Symptom 4"},
+                      BrokenMerge{"KeptEntryIsAGroup", "9\t1\n", "symptoms/Symptomzusammenfuehrungen.tsv:2:", "Unbekanntes Symptom 1"},
+                      BrokenMerge{"OldKeyTwice", "9\t3\n9\t2\n", "symptoms/Symptomzusammenfuehrungen.tsv:3:",
+                                  "Das Symptom 9 ist schon in Zeile 2 umgeleitet"}),
+    [](const ::testing::TestParamInfo<BrokenMerge> &info) { return std::string(info.param.name); });
+
 // One broken input, the start of the message it must give and a part of the reason.
 struct BrokenInput
 {
@@ -332,7 +379,22 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{"FeeRangeUnreadable", "billing/Kostenarten.tsv", "Untersuchung\t", "Untersuchung (12.30-20.50 €)\t",
                     "billing/Kostenarten.tsv:2:", "ist nicht lesbar"},
         BrokenInput{"MissingColumn", "rubrics/Informationen.tsv", "RubrikID\tRubrik", "RubrikID\tName", "rubrics/Informationen.tsv:1:",
-                    "Die Spalte „Rubrik“ fehlt"}),
+                    "Die Spalte „Rubrik“ fehlt"},
+        // One entry per complaint: case, punctuation and word order make no second one.
+        BrokenInput{"SymptomTwiceApartFromCaseAndComma", "symptoms/Symptomgliederung.tsv", "\tHerzklopfen", "\tkälteempfindlichkeit.",
+                    "symptoms/Symptomgliederung.tsv:4:", "gleicht dem Symptom 2 „Kälteempfindlichkeit“"},
+        BrokenInput{"SymptomTwiceInAnotherWordOrder", "symptoms/Symptomgliederung.tsv", "\tKälteempfindlichkeit\n3\t1\t1\t1\t1\tHerzklopfen",
+                    "\tKälte, mit Herzklopfen\n3\t1\t1\t1\t1\tHerzklopfen mit Kälte",
+                    "symptoms/Symptomgliederung.tsv:4:", "gleicht dem Symptom 2"},
+        BrokenInput{"SymptomBesideGroupOfSameText", "symptoms/Symptomgliederung.tsv", "2\t1\t1\t0\t0\tKälteempfindlichkeit",
+                    "2\t1\t0\t0\t0\tHerzklopfen", "symptoms/Symptomgliederung.tsv:4:", "steht neben der gleichnamigen Gruppe 2"},
+        BrokenInput{"PainQualityOnNoPain", "symptoms/Symptomgliederung.tsv", "\tHerzklopfen", "\tKinderwunsch, stechend und an fester Stelle",
+                    "symptoms/Symptomgliederung.tsv:4:", "„stechend“ beschreibt die Art eines Schmerzes"},
+        BrokenInput{"WishWithACourse", "symptoms/Symptomgliederung.tsv", "\tHerzklopfen", "\tKinderwunsch, schlimmer bei Ärger und Anspannung",
+                    "symptoms/Symptomgliederung.tsv:4:", "ein Wunsch wird nicht schlimmer oder besser"},
+        BrokenInput{"SymptomRepeatedInItsQualifier", "symptoms/Symptomgliederung.tsv", "\tHerzklopfen",
+                    "\tNachtschweiß, mit Hitzegefühl am Abend und Nachtschweiß", "symptoms/Symptomgliederung.tsv:4:",
+                    "nennt das Symptom „Nachtschweiß“ noch einmal"}),
     [](const ::testing::TestParamInfo<BrokenInput> &info) { return std::string(info.param.name); });
 
 // A build read back after its files were changed: the check names what no
