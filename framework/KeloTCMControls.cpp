@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -404,7 +405,7 @@ TSortOrder StoredSortOrder(const QString &SettingsFile)
     if (Registry.OpenKey(QString::fromLatin1(TTCMDiagnostikList::SettingsKey), false))
         Value = Registry.ReadIntegerDef(QString::fromLatin1(TTCMDiagnostikList::SettingsValue), 0);
     // A value no order has (a hand-edited file) means the default.
-    return Value >= soHaeufigkeit && Value <= soZweig ? TSortOrder(Value) : soHaeufigkeit;
+    return Value >= soHaeufigkeit && Value <= LastSortOrder ? TSortOrder(Value) : soHaeufigkeit;
 }
 
 // The row icon: the state image (or a blank) beside the item image, so that
@@ -456,8 +457,10 @@ TTCMDiagnostikList::TTCMDiagnostikList(QWidget *Parent, const QString &SettingsF
     AddSeparator(Menu, FMenuHandles);
     auto *Group = new QActionGroup(this);
     const QString Captions[] = {QStringLiteral("Sortiert nach &Häufigkeit"), QStringLiteral("Sortiert nach &Bedeutung"),
-                                QStringLiteral("Sortiert nach &Wurzeln"), QStringLiteral("Sortiert nach &Zweigen")};
-    for (int Order = soHaeufigkeit; Order <= soZweig; ++Order) {
+                                QStringLiteral("Sortiert nach &Wurzeln"), QStringLiteral("Sortiert nach &Zweigen"),
+                                QStringLiteral("Sortiert nach &Spezifität")};
+    static_assert(std::size(Captions) == LastSortOrder + 1, "one menu item per order");
+    for (int Order = soHaeufigkeit; Order <= LastSortOrder; ++Order) {
         QAction *Action = AddCommand(Menu, Captions[Order], FMenuHandles);
         Action->setCheckable(true);
         Group->addAction(Action);
@@ -516,14 +519,14 @@ void TTCMDiagnostikList::ShowRow(QTreeWidgetItem *Row, const TDiagnostikItemData
     Row->setIcon(0, RowIcon(ImageList(), Data.ImageIndex(), StateImage(Row)));
 }
 
-void TTCMDiagnostikList::AddItem(int ID, int Relevance)
+void TTCMDiagnostikList::AddItem(int ID, int Relevance, std::int64_t Weight)
 {
     if (!EnsureRanking())
         return;
     const int Before = FRanking->Count();
     TDiagnostikItemData *Data = nullptr;
     try {
-        Data = FRanking->AddItem(ID, Relevance);
+        Data = FRanking->AddItem(ID, Relevance, Weight);
     } catch (const EDatabaseError &Error) {
         // Said once per filling: a list of fifty terms would say it fifty times.
         if (!FReadErrorShown)
@@ -562,8 +565,9 @@ void TTCMDiagnostikList::AddItems(QTreeWidgetItem *Node)
     if (!Symptom || Symptom->IDList.isEmpty())
         return;
     setUpdatesEnabled(false);
+    const std::int64_t Weight = FRanking->SymptomWeight(Symptom->IDList);
     for (const int ID : IndicatedTermIDs(Symptom->IDList))
-        AddItem(ID, Symptom->Bedeutung);
+        AddItem(ID, Symptom->Bedeutung, Weight);
     setUpdatesEnabled(true);
 }
 

@@ -206,7 +206,8 @@ public:
     ~TTCMDiagnostikList() override;
 
     void Clear();
-    void AddItem(int ID, int Relevance);
+    // Weight: the symptom's specificity weight (see TTCMRanking::SymptomWeight).
+    void AddItem(int ID, int Relevance, std::int64_t Weight = 0);
     // The indications of a symptom node, or of the selected node of a symptom tree.
     void AddItems(QTreeWidgetItem *Node);
     void AddItems(TSymptomTree *Tree);

@@ -88,6 +88,16 @@ public:
         return Found ? Found->text(0) : QString();
     }
     const TCatalogNodeData *Symptom(int ID) const override { return CatalogNodeData(Node(TCatalogState::csSymptome, ID)); }
+    int SelectableTermCount() const override
+    {
+        int Count = 0;
+        FKatalog.GetKatalog(TCatalogState::csTCMDiagnosen).TreeIndex().ForEach([&Count](TVarAVLNode *Entry) {
+            const TCatalogNodeData *Record = CatalogNodeData(static_cast<QTreeWidgetItem *>(Entry->Data()));
+            if (Record && Record->IsItem)
+                ++Count;
+        });
+        return Count;
+    }
 
 private:
     QTreeWidgetItem *Node(TCatalogState State, int ID) const

@@ -1,7 +1,9 @@
 // Ranking the TCM diagnoses of a choice of symptoms over the delivered
 // catalogs: 30 and 200 symptoms (those with the most links, so that many
 // terms, roots and branches are listed), each time from an empty list, with
-// the relation queries of every new term. Budgets: 5 ms and 30 ms.
+// the relation queries of every new term, by frequency and by specificity
+// (which also weighs every symptom against the catalog's size). Budgets: 5 ms
+// and 30 ms in both orders.
 #include "clinical/ranking/TCMRanking.h"
 
 #include <QCoreApplication>
@@ -41,7 +43,7 @@ void BM_RankSymptoms(benchmark::State &State)
     const QList<int> IDs = BusiestSymptoms(int(State.range(0)));
     std::vector<TRankedDiagnosis> Rows;
     for (auto _ : State) {
-        Rows = Delivered().Rank(IDs, soHaeufigkeit);
+        Rows = Delivered().Rank(IDs, TSortOrder(State.range(1)));
         benchmark::DoNotOptimize(Rows.data());
     }
     int Roots = 0, Branches = 0;
@@ -56,6 +58,12 @@ void BM_RankSymptoms(benchmark::State &State)
     State.counters["budget_ms"] = State.range(0) <= 30 ? 5 : 30;
 }
 
-BENCHMARK(BM_RankSymptoms)->Arg(30)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RankSymptoms)
+    ->ArgNames({"symptoms", "order"})
+    ->Args({30, soHaeufigkeit})
+    ->Args({200, soHaeufigkeit})
+    ->Args({30, soSpezifitaet})
+    ->Args({200, soSpezifitaet})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QSet>
+
 #include <algorithm>
+#include <cmath>
 
 int FunktionskreisOfGroup(int GroupID)
 {
@@ -104,6 +107,8 @@ void TTCMRanking::Clear()
     FIdx.clear();
     FItems.clear();
     FFunktionskreise = 0;
+    // The catalog may have been reloaded since the last filling.
+    FSelectableTerms = -1;
 }
 
 TDiagnostikItemData *TTCMRanking::Find(int ID) const
@@ -111,7 +116,7 @@ TDiagnostikItemData *TTCMRanking::Find(int ID) const
     return FIdx.value(ID, nullptr);
 }
 
-TDiagnostikItemData *TTCMRanking::AddItem(int ID, int Relevance)
+TDiagnostikItemData *TTCMRanking::AddItem(int ID, int Relevance, std::int64_t Weight)
 {
     const TCatalogNodeData *Term = FCatalogs.Term(ID);
     if (!Term)
@@ -120,6 +125,7 @@ TDiagnostikItemData *TTCMRanking::AddItem(int ID, int Relevance)
         if (Relevance > Item->Bedeutung)
             Item->Bedeutung = Relevance;
         ++Item->Haeufigkeit;
+        Item->Spezifitaet += Weight;
         return Item;
     }
     auto Item = std::make_unique<TDiagnostikItemData>();
@@ -127,6 +133,7 @@ TDiagnostikItemData *TTCMRanking::AddItem(int ID, int Relevance)
     Item->Node = Term;
     Item->Bedeutung = Relevance;
     Item->Haeufigkeit = 1;
+    Item->Spezifitaet = Weight;
     Item->Text = FCatalogs.TermText(ID);
     std::vector<int> Parents, Children;
     FRelations.Read(ID, Parents, Children);
@@ -155,12 +162,34 @@ std::vector<int> IndicatedTermIDs(const QString &IDList)
     return IDs;
 }
 
+std::int64_t SpecificityWeight(int SelectableTerms, int LinkedTerms)
+{
+    if (LinkedTerms <= 0 || SelectableTerms <= LinkedTerms)
+        return 0;
+    return std::llround(std::log(double(SelectableTerms) / double(LinkedTerms)) * 1e6);
+}
+
+int LinkedTermCount(const QString &IDList)
+{
+    const std::vector<int> IDs = IndicatedTermIDs(IDList);
+    // A list naming a term twice is not thereby more generic.
+    return int(QSet<int>(IDs.begin(), IDs.end()).size());
+}
+
+std::int64_t TTCMRanking::SymptomWeight(const QString &IDList)
+{
+    if (FSelectableTerms < 0)
+        FSelectableTerms = FCatalogs.SelectableTermCount();
+    return SpecificityWeight(FSelectableTerms, LinkedTermCount(IDList));
+}
+
 void TTCMRanking::AddSymptom(const TCatalogNodeData *Symptom)
 {
     if (!Symptom || !Symptom->IsItem || Symptom->IDList.isEmpty())
         return;
+    const std::int64_t Weight = SymptomWeight(Symptom->IDList);
     for (const int ID : IndicatedTermIDs(Symptom->IDList))
-        AddItem(ID, Symptom->Bedeutung);
+        AddItem(ID, Symptom->Bedeutung, Weight);
 }
 
 void TTCMRanking::AddSymptomID(int SymptomID)
@@ -221,6 +250,11 @@ int TTCMRanking::Compare(const TDiagnostikItemData &A, const TDiagnostikItemData
     case soZweig:
         First = B.Zweige - A.Zweige;
         Second = B.Haeufigkeit - A.Haeufigkeit;
+        break;
+    case soSpezifitaet:
+        // Sums of millionths can exceed an int: compare, never subtract.
+        First = A.Spezifitaet == B.Spezifitaet ? 0 : (A.Spezifitaet > B.Spezifitaet ? -1 : 1);
+        Second = B.Bedeutung - A.Bedeutung;
         break;
     }
     if (First != 0)
@@ -318,6 +352,15 @@ const TCatalogNodeData *TRankingDatabase::Symptom(int ID) const
     return It == FSymptoms.constEnd() ? nullptr : &It->Record;
 }
 
+int TRankingDatabase::SelectableTermCount() const
+{
+    int Count = 0;
+    for (const TEntry &Entry : FTerms)
+        if (Entry.Record.IsItem)
+            ++Count;
+    return Count;
+}
+
 QString TRankingDatabase::SymptomText(int ID) const
 {
     return FSymptoms.value(ID).Text;
@@ -328,11 +371,20 @@ namespace {
 template <typename THash>
 int IDOfText(const THash &Entries, const QString &Text)
 {
+    // A selectable entry wins over a grouping row of the same text (a group
+    // "Übelkeit" above the symptom "Übelkeit" indicates nothing); among
+    // equals the smallest ID, so the answer never depends on the hash order.
     int Found = 0;
-    for (auto It = Entries.constBegin(); It != Entries.constEnd(); ++It)
-        // The smallest ID wins, so the answer never depends on the hash order.
-        if (It->Text == Text && (Found == 0 || It.key() < Found))
+    bool FoundItem = false;
+    for (auto It = Entries.constBegin(); It != Entries.constEnd(); ++It) {
+        if (It->Text != Text)
+            continue;
+        const bool Item = It->Record.IsItem;
+        if (Found == 0 || (Item && !FoundItem) || (Item == FoundItem && It.key() < Found)) {
             Found = It.key();
+            FoundItem = Item;
+        }
+    }
     return Found;
 }
 
@@ -359,7 +411,8 @@ std::vector<TRankedDiagnosis> TRankingDatabase::Rank(const QList<int> &SymptomID
     Rows.reserve(size_t(FRanking->Count()));
     for (int i = 0; i < FRanking->Count(); ++i) {
         const TDiagnostikItemData &Item = *FRanking->Item(i);
-        Rows.push_back({Item.ID, Item.Text, Item.Haeufigkeit, Item.Bedeutung, Item.Wurzeln, Item.Zweige});
+        Rows.push_back({Item.ID, Item.Text, Item.Haeufigkeit, Item.Bedeutung, Item.Wurzeln, Item.Zweige,
+                        Item.Spezifitaet});
     }
     return Rows;
 }

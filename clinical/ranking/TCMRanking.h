@@ -27,8 +27,10 @@
 class TADOConnection;
 class TADOQuery;
 
-// The orders of the diagnosis list.
-enum TSortOrder : int { soHaeufigkeit, soBedeutung, soWurzel, soZweig };
+// The orders of the diagnosis list. The values are stored in the settings:
+// a new order only ever goes at the end.
+enum TSortOrder : int { soHaeufigkeit, soBedeutung, soWurzel, soZweig, soSpezifitaet };
+inline constexpr TSortOrder LastSortOrder = soSpezifitaet;
 
 // The ten organ function circles, in their order; a set of them is a bit
 // mask in 16 bits (bit n for the value n).
@@ -72,7 +74,19 @@ public:
     virtual QString TermText(int ID) const = 0;
     // The symptom catalog's record of a symptom, or nullptr.
     virtual const TCatalogNodeData *Symptom(int ID) const = 0;
+    // How many selectable terms the TCM catalog holds (grouping rows not
+    // counted): the measure of how specific a symptom's list is.
+    virtual int SelectableTermCount() const = 0;
 };
+
+// The weight a symptom gives each of its terms in the order by specificity,
+// in millionths: log(SelectableTerms / LinkedTerms), so a sign that points to
+// few patterns counts more than one that points to many. Whole millionths
+// keep sums of equal weights exactly equal, whatever order they came in.
+// Zero when the symptom links no term or the catalog is unknown.
+std::int64_t SpecificityWeight(int SelectableTerms, int LinkedTerms);
+// The number of different term IDs a symptom's list names.
+int LinkedTermCount(const QString &IDList);
 
 // The relations of a term as the table TCMBegriffsrelationen holds them.
 class TTermRelations
@@ -116,6 +130,7 @@ struct TDiagnostikItemData
     int Haeufigkeit = 0;   // indications counted
     int Wurzeln = 0;       // other listed terms of which this one is a parent
     int Zweige = 0;        // other listed terms of which this one is a child
+    std::int64_t Spezifitaet = 0;  // sum of the specificity weights of its symptoms (millionths)
     std::unique_ptr<TIDSet> ParentIdx;  // none when the term has no parent
     std::unique_ptr<TIDSet> ChildIdx;   // none when the term has no child
     QString Text;          // the term's text when it was added or last refreshed
@@ -140,9 +155,12 @@ public:
     ~TTCMRanking();
 
     void Clear();
-    // Counts one indication of term ID with the symptom's relevance. Returns
-    // the item, or nullptr for a term the TCM catalog does not hold.
-    TDiagnostikItemData *AddItem(int ID, int Relevance);
+    // Counts one indication of term ID with the symptom's relevance and
+    // specificity weight. Returns the item, or nullptr for a term the TCM
+    // catalog does not hold.
+    TDiagnostikItemData *AddItem(int ID, int Relevance, std::int64_t Weight = 0);
+    // The specificity weight of a symptom's list against this catalog.
+    std::int64_t SymptomWeight(const QString &IDList);
     // Counts the indications of one symptom record: every ID of its list
     // that a U+000D ends. Grouping rows (no item) count nothing; a piece
     // that is no number is skipped.
@@ -173,6 +191,7 @@ private:
     QHash<int, TDiagnostikItemData *> FIdx;
     TSortOrder FSortOrder = soHaeufigkeit;
     TFunktionskreise FFunktionskreise = 0;
+    int FSelectableTerms = -1;  // asked of the catalog once per filling
 };
 
 // One row of a ranking, for callers without a list.
@@ -184,6 +203,7 @@ struct TRankedDiagnosis
     int Bedeutung = 0;
     int Wurzeln = 0;
     int Zweige = 0;
+    std::int64_t Spezifitaet = 0;  // millionths
 };
 
 // The symptom and TCM catalogs of a practice database read into memory,
@@ -200,9 +220,11 @@ public:
     const TCatalogNodeData *Term(int ID) const override;
     QString TermText(int ID) const override;
     const TCatalogNodeData *Symptom(int ID) const override;
+    int SelectableTermCount() const override;
     QString SymptomText(int ID) const;
 
-    // The ID of the symptom (or term) with exactly this text, or 0.
+    // The ID of the symptom (or term) with exactly this text, or 0; a
+    // selectable entry before a grouping row of the same text.
     int SymptomID(const QString &Text) const;
     int TermID(const QString &Text) const;
 

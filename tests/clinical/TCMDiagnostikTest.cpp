@@ -4,6 +4,7 @@
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/MessageDialog.h"
+#include "core/StdRegistry.h"
 #include "framework/Bilder.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"
@@ -284,9 +285,10 @@ TEST_F(DiagnosisControls, CommandsOfWindowsThatAreNotThereStayDisabled)
     }
     EXPECT_EQ(Captions, (QStringList{"Punkt&recherche", "", "&Akupunkturtafeln", "TCM-&Informationen", "",
                                      "Sortiert nach &Häufigkeit", "Sortiert nach &Bedeutung",
-                                     "Sortiert nach &Wurzeln", "Sortiert nach &Zweigen"}));
+                                     "Sortiert nach &Wurzeln", "Sortiert nach &Zweigen",
+                                     "Sortiert nach &Spezifität"}));
     EXPECT_EQ(Enabled, (QStringList{"Sortiert nach &Häufigkeit", "Sortiert nach &Bedeutung", "Sortiert nach &Wurzeln",
-                                    "Sortiert nach &Zweigen"}));
+                                    "Sortiert nach &Zweigen", "Sortiert nach &Spezifität"}));
     EXPECT_TRUE(List.SortActions()[soHaeufigkeit]->isChecked());
 }
 
@@ -347,6 +349,56 @@ TEST_F(DiagnosisControls, TheOrderChosenInTheMenuHoldsAfterARestart)
     Restarted.PopupAt(QPoint(1, 1), false);
     EXPECT_TRUE(Restarted.SortActions()[soZweig]->isChecked());
     EXPECT_FALSE(Restarted.SortActions()[soHaeufigkeit]->isChecked());
+}
+
+// The order by specificity from the menu: the window ranks as the ranking of
+// the practice file does (same catalog size, same weights), and the choice
+// is stored like the other orders.
+TEST_F(DiagnosisControls, TheOrderBySpecificityRanksAsThePracticeFileAndIsStored)
+{
+    const QString Settings = Copy.Folder() + QStringLiteral("/Liste.ini");
+    const char *const Texts[] = {"Nachtschweiß", "Schwäche der Lenden und Knie", "Herzklopfen mit Nachtschweiß",
+                                 "Zungenspitze rot"};
+    QList<int> IDs;
+    for (const char *Text : Texts)
+        IDs << CatalogRecord(Symptom(Text))->ID;
+    TRankingDatabase Reference(Copy.Folder() + QStringLiteral("/KeloData.db"));
+    const std::vector<int> ByFrequency = RankedIDs(Reference.Rank(IDs, soHaeufigkeit));
+    const std::vector<int> BySpecificity = RankedIDs(Reference.Rank(IDs, soSpezifitaet));
+    ASSERT_NE(ByFrequency, BySpecificity) << "the choice must tell the two orders apart";
+    // The window weighs against the loaded catalog as the file does against its rows.
+    ASSERT_NE(CatalogControlsSource(), nullptr);
+    EXPECT_EQ(CatalogControlsSource()->RankingCatalogs().SelectableTermCount(), Reference.SelectableTermCount());
+    {
+        TTCMDiagnostikList List(&Host, Settings);
+        for (const char *Text : Texts)
+            List.AddItems(Symptom(Text));
+        List.UpdateItems();
+        EXPECT_EQ(RowIDs(List), ByFrequency);
+        List.SortActions()[soSpezifitaet]->trigger();
+        EXPECT_EQ(List.SortOrder(), soSpezifitaet);
+        EXPECT_EQ(RowIDs(List), BySpecificity);
+    }
+    TTCMDiagnostikList Restarted(&Host, Settings);
+    EXPECT_EQ(Restarted.SortOrder(), soSpezifitaet);
+    for (const char *Text : Texts)
+        Restarted.AddItems(Symptom(Text));
+    Restarted.UpdateItems();
+    EXPECT_EQ(RowIDs(Restarted), BySpecificity);
+    Restarted.PopupAt(QPoint(1, 1), false);
+    EXPECT_TRUE(Restarted.SortActions()[soSpezifitaet]->isChecked());
+}
+
+TEST_F(DiagnosisControls, AStoredOrderNoVersionKnowsMeansFrequency)
+{
+    const QString Settings = Copy.Folder() + QStringLiteral("/Liste.ini");
+    {
+        TStdRegistry Registry(Settings);
+        ASSERT_TRUE(Registry.OpenKey(QString::fromLatin1(TTCMDiagnostikList::SettingsKey), true));
+        Registry.WriteInteger(QString::fromLatin1(TTCMDiagnostikList::SettingsValue), int(LastSortOrder) + 1);
+    }
+    TTCMDiagnostikList List(&Host, Settings);
+    EXPECT_EQ(List.SortOrder(), soHaeufigkeit);
 }
 
 // --- rows -----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -66,6 +67,7 @@ const char *OrderName(TSortOrder Order)
     case soBedeutung: return "Bedeutung";
     case soWurzel: return "Wurzel";
     case soZweig: return "Zweig";
+    case soSpezifitaet: return "Spezifitaet";
     }
     return "?";
 }
@@ -175,6 +177,32 @@ const RankingCase RankingCases[] = {
     {"an unknown symptom id is skipped", {4242, Schlaflosigkeit, -1}, soHaeufigkeit,
      {"1x Herz-Blut-Mangel i17 w0 z0"}, "Herz"},
     {"an empty choice gives an empty list", {}, soHaeufigkeit, {}, ""},
+    // Specificity: the catalog holds seven selectable terms, so a sign of one
+    // term weighs log 7, a sign of three terms log 7/3 each time.
+    {"a sign of one term outranks a sign of three chosen twice",
+     {Muedigkeit, Muedigkeit, Blaesse},
+     soSpezifitaet,
+     {"1x Blut-Stase i4 w0 z0", "2x Herz-Qi-Mangel i4 w0 z1", "2x Milz-Qi-Mangel i4 w0 z1", "2x Qi-Mangel i4 w2 z0"},
+     "Herz Milz"},
+    {"the same choice by frequency puts the generic sign first",
+     {Muedigkeit, Muedigkeit, Blaesse},
+     soHaeufigkeit,
+     {"2x Herz-Qi-Mangel i4 w0 z1", "2x Milz-Qi-Mangel i4 w0 z1", "2x Qi-Mangel i4 w2 z0", "1x Blut-Stase i4 w0 z0"},
+     "Herz Milz"},
+    {"weights add up per term",
+     {Muedigkeit, Herzklopfen, Appetitlos},
+     soSpezifitaet,
+     {"2x Milz-Qi-Mangel i17 w0 z1", "2x Herz-Qi-Mangel i4 w0 z1", "1x Herz-Blut-Mangel i4 w0 z0",
+      "1x Qi-Mangel i4 w2 z0"},
+     "Herz Milz"},
+    {"equal specificity falls to relevance", {Reizbarkeit, KalteFuesse}, soSpezifitaet,
+     {"1x Nieren-Yang-Mangel i17 w0 z0", "1x leber-Qi-Stagnation i4 w0 z0"}, "Niere Leber"},
+    {"equal specificity and relevance fall to the text ignoring case", {Reizbarkeit, Blaesse}, soSpezifitaet,
+     {"1x Blut-Stase i4 w0 z0", "1x leber-Qi-Stagnation i4 w0 z0"}, "Leber"},
+    {"a term named twice in one list is one linked term", {Doppelt, Blaesse}, soSpezifitaet,
+     {"2x leber-Qi-Stagnation i4 w0 z0", "1x Blut-Stase i4 w0 z0"}, "Leber"},
+    {"a symptom of an unknown term still weighs by its whole list", {Unbekannt, Blaesse}, soSpezifitaet,
+     {"1x Blut-Stase i4 w0 z0", "1x Herz-Qi-Mangel i4 w0 z0"}, "Herz"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixture, RanksTheIndicatedTerms, ::testing::ValuesIn(RankingCases), KeloTest::PrintedName());
@@ -301,12 +329,16 @@ TEST(TCMRanking, RanksStraightFromAPracticeFileWithItsTexts)
     EXPECT_EQ(Database.SymptomID(QStringLiteral("Müdigkeit")), Muedigkeit);
     EXPECT_EQ(Database.TermID(QStringLiteral("Qi-Mangel")), 106);
     EXPECT_EQ(Database.SymptomID(QStringLiteral("gibt es nicht")), 0);
+    // The group "Schlaf" has the smaller ID; the symptom below it is the one a
+    // practitioner chooses.
+    EXPECT_EQ(Database.SymptomID(QStringLiteral("Schlaf")), SchlafSymptom);
+    EXPECT_EQ(Database.TermID(QStringLiteral("Herz")), 30) << "a group is found when no term has its text";
 }
 
 TEST(TCMRanking, TheComparisonIsAConsistentThreeWayComparison)
 {
     TTCMRanking &Ranking = RankingFiles::Database().Ranking();
-    for (const TSortOrder Order : {soHaeufigkeit, soBedeutung, soWurzel, soZweig}) {
+    for (const TSortOrder Order : {soHaeufigkeit, soBedeutung, soWurzel, soZweig, soSpezifitaet}) {
         Ranking.Clear();
         Ranking.SetSortOrder(Order);
         for (const int ID : {Herzklopfen, Muedigkeit, Reizbarkeit, KalteFuesse, Appetitlos, Blaesse, Schlaflosigkeit})
@@ -323,6 +355,52 @@ TEST(TCMRanking, TheComparisonIsAConsistentThreeWayComparison)
                 }
             }
     }
+}
+
+// --- specificity weights --------------------------------------------------------
+
+struct WeightCase
+{
+    const char *Name;
+    int SelectableTerms;
+    const char *IDList;
+    std::int64_t Weight;
+};
+
+void PrintTo(const WeightCase &Case, std::ostream *Out) { *Out << Case.Name; }
+
+class WeighsASymptom : public ::testing::TestWithParam<WeightCase>
+{
+};
+
+TEST_P(WeighsASymptom, ByTheShareOfTheCatalogItLinks)
+{
+    const WeightCase &Case = GetParam();
+    const QString List = QString::fromLatin1(Case.IDList);
+    EXPECT_EQ(SpecificityWeight(Case.SelectableTerms, LinkedTermCount(List)), Case.Weight);
+}
+
+const WeightCase WeightCases[] = {
+    {"one of seven terms", 7, "101\r", 1945910},              // log 7
+    {"three of seven terms", 7, "101\r104\r106\r", 847298},  // log 7/3
+    {"a term named twice counts once", 7, "103\r103\r", 1945910},
+    {"one of five hundred", 500, "1\r", 6214608},
+    {"every term of the catalog says nothing", 3, "1\r2\r3\r", 0},
+    {"an empty list weighs nothing", 7, "", 0},
+    {"an unknown catalog size weighs nothing", 0, "1\r", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lists, WeighsASymptom, ::testing::ValuesIn(WeightCases), KeloTest::PrintedName());
+
+TEST(TCMRanking, WeighsAgainstTheSelectableTermsOfThePracticeFile)
+{
+    TRankingDatabase &Database = RankingFiles::Database();
+    // Seven terms, the grouping rows not counted.
+    EXPECT_EQ(Database.SelectableTermCount(), 7);
+    const std::vector<TRankedDiagnosis> Rows = Database.Rank({Muedigkeit, Blaesse}, soSpezifitaet);
+    ASSERT_FALSE(Rows.empty());
+    EXPECT_EQ(Rows[0].Text, QStringLiteral("Blut-Stase"));
+    EXPECT_EQ(Rows[0].Spezifitaet, SpecificityWeight(7, 1));
 }
 
 } // namespace

@@ -87,7 +87,7 @@ protected:
 
     // The place of the pattern in the ranking of the picture (1 = first), 0
     // when it is not listed; `top` gets the first three rows for messages.
-    static int PlaceOf(const TTextbookPicture &picture, std::string &top)
+    static int PlaceOf(const TTextbookPicture &picture, std::string &top, TSortOrder order = soHaeufigkeit)
     {
         QList<int> ids;
         for (const char *text : picture.symptoms) {
@@ -95,7 +95,7 @@ protected:
             EXPECT_NE(id, 0) << "no symptom " << text;
             ids << id;
         }
-        const std::vector<TRankedDiagnosis> rows = Catalog->Rank(ids, soHaeufigkeit);
+        const std::vector<TRankedDiagnosis> rows = Catalog->Rank(ids, order);
         int place = 0;
         for (size_t i = 0; i < rows.size(); ++i) {
             if (i < 3)
@@ -117,6 +117,14 @@ TEST_P(TextbookPicture, RanksItsPatternFirst)
 {
     std::string top;
     EXPECT_EQ(PlaceOf(GetParam(), top), 1) << top;
+}
+
+// A picture of one organ's pattern names its specific signs, so weighing
+// each sign by how few patterns it points to must not lose the pattern.
+TEST_P(TextbookPicture, RanksItsPatternFirstBySpecificity)
+{
+    std::string top;
+    EXPECT_EQ(PlaceOf(GetParam(), top, soSpezifitaet), 1) << top;
 }
 
 INSTANTIATE_TEST_SUITE_P(Delivered, TextbookPicture, ::testing::ValuesIn(Pictures()), KeloTest::PrintedName());

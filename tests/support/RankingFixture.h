@@ -71,6 +71,7 @@ enum : int {
     Beschaedigt = 1011,          // important:  "x", an empty piece, 104
     Blaesse = 1012,              // important:  107
     Appetitlos = 1013,           // very important: 104
+    SchlafSymptom = 1014,        // important:  102, named like the group 1007
     Allgemein = 1000,            // the grouping row above all symptoms
 };
 
@@ -91,6 +92,7 @@ inline const std::vector<TRow> &Symptoms()
         {Beschaedigt, Allgemein, true, 0, "x\r\r104\r", "Völlegefühl"},
         {Blaesse, Allgemein, true, 0, "107\r", "Blässe"},
         {Appetitlos, Allgemein, true, 1, "104\r", "Appetitlosigkeit"},
+        {SchlafSymptom, Gruppe, true, 0, "102\r", "Schlaf"},
     };
     return Rows;
 }
