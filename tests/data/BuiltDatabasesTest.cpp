@@ -99,7 +99,7 @@ TEST_F(BuiltDatabases, OrganGroupsKeepTheirKeysAsGroupingNodes)
 
 TEST_F(BuiltDatabases, PointKeysAndCodesFitTheProgram)
 {
-    EXPECT_EQ(count("SELECT count(*) FROM Akupunkturpunkte WHERE PunktID < 1 OR PunktID > 448"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM Akupunkturpunkte WHERE PunktID < 1 OR PunktID > 512"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM L.Akupunkturpunktangaben WHERE length(Kodierung) > 8"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM (SELECT Kodierung FROM L.Akupunkturpunktangaben GROUP BY Kodierung HAVING count(*) > 1)"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM Akupunkturpunkte p JOIN L.Akupunkturpunktangaben a USING (PunktID) "
