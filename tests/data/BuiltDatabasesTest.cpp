@@ -107,6 +107,40 @@ TEST_F(BuiltDatabases, PointKeysAndCodesFitTheProgram)
               0);
 }
 
+// The ear points: one group, at least 40 points with their texts, all of them
+// on the ear chart and on no body chart, the five of the NADA protocol among them.
+TEST_F(BuiltDatabases, EarPointsStandOnTheEarChartAndNowhereElse)
+{
+    const QString group = QStringLiteral("(SELECT p.PunktID FROM Akupunkturpunkte p JOIN L.Akupunkturpunktangaben a "
+                                         "USING (PunktID) WHERE a.Kodierung = 'Ohr' AND NOT p.Punkt AND p.ParentID IS NULL)");
+    ASSERT_EQ(count("SELECT count(*) FROM " + group + " g"), 1);
+    const QString ear = "(SELECT PunktID FROM Akupunkturpunkte WHERE Punkt AND ParentID IN " + group + ")";
+    EXPECT_GE(count("SELECT count(*) FROM " + ear + " e"), 40);
+    EXPECT_EQ(count("SELECT count(*) FROM L.Akupunkturpunktangaben WHERE PunktID IN " + ear +
+                    " AND (coalesce(Name, '') = '' OR coalesce(Lage, '') = '' OR coalesce(Funktion, '') = '' OR "
+                    "coalesce(Indikation, '') = '')"),
+              0);
+    // The ear chart is the one that carries Shen Men.
+    const int chart = count("SELECT min(t.AkupunkturtafelID) FROM Akupunkturtafelpunkte t JOIN L.Akupunkturpunktangaben a "
+                            "USING (PunktID) WHERE a.Kodierung = 'TF4'");
+    ASSERT_GT(chart, 0) << "Shen Men (TF4) stands on no chart";
+    EXPECT_EQ(count("SELECT count(*) FROM Akupunkturtafeln WHERE AkupunkturtafelID = " + QString::number(chart)), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM " + ear + " e WHERE e.PunktID NOT IN (SELECT PunktID FROM "
+                    "Akupunkturtafelpunkte WHERE AkupunkturtafelID = " + QString::number(chart) + ")"),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM Akupunkturtafelpunkte WHERE PunktID IN " + ear +
+                    " AND AkupunkturtafelID <> " + QString::number(chart)),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM Akupunkturtafelpunkte WHERE AkupunkturtafelID = " + QString::number(chart) +
+                    " AND PunktID NOT IN " + ear),
+              0);
+    for (const char *nada : {"AH6a", "TF4", "CO10", "CO12", "CO14"})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM L.Akupunkturpunktangaben WHERE Kodierung = '%1' AND PunktID IN ")
+                            .arg(QString::fromLatin1(nada)) + ear),
+                  1)
+            << nada;
+}
+
 TEST_F(BuiltDatabases, EveryRelationNamesExistingSelectableRows)
 {
     const QString term = QStringLiteral("(SELECT TCMBegriffsgliederungsID FROM TCMBegriffsgliederung WHERE TCMBegriff)");

@@ -85,6 +85,20 @@ TEST_F(DataBuild, WritesTheCatalogWithResolvedKeysAndDerivedLists)
     EXPECT_NO_THROW(TBuiltDatabaseCheck(data, lng).run());
 }
 
+// The ear points lie above the body points; the largest key the point
+// research can hold is a point like any other.
+TEST_F(DataBuild, TheLargestKeyOfThePointResearchIsAccepted)
+{
+    TReferenceData files = TReferenceData::minimal();
+    files.replace("points/Akupunkturpunkte.tsv", QStringLiteral("22\t9\t"), QStringLiteral("512\t9\t"));
+    build(files);
+    open();
+    EXPECT_EQ(queryRows(lng, "SELECT Kodierung FROM Akupunkturpunktangaben WHERE PunktID = 512"),
+              (std::vector<QVariantList>{{QStringLiteral("KS 6")}}));
+    EXPECT_EQ(queryRows(data, "SELECT TCMBegriffsID FROM TCMBegriffsbehandlungspunkte WHERE PunktID = 512"),
+              (std::vector<QVariantList>{{101}}));
+}
+
 TEST_F(DataBuild, SameInputGivesTheSameRows)
 {
     const TReferenceData files = TReferenceData::minimal();
