@@ -13,12 +13,13 @@
 // commands, the scores and the order of the result tree. The window
 // TfmPunktrecherche (PunktrechercheFenster.h) shows and edits one TVerknuepfung.
 
-// A set of acupuncture point IDs 1 to 448: point n is bit (n − 1) mod 32 of
-// word (n − 1) div 32.
+// A set of acupuncture point IDs 1 to 512: point n is bit (n − 1) mod 32 of
+// word (n − 1) div 32. The delivered catalog (body and ear points) stays
+// within it; the data build refuses a larger key.
 class TBitBlockArray
 {
 public:
-    static constexpr int WordCount = 14;
+    static constexpr int WordCount = 16;
     static constexpr int BitCount = WordCount * 32;
 
     // False (and nothing set) for an ID the set cannot hold.

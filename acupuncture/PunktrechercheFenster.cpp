@@ -65,7 +65,7 @@ TBitBlockArray PunkteDesBegriffs(int TCMBegriffsID)
                                     "WHERE AkupunkturpunktTCMBegriffe.TCMBegriffsID=:TCMBegriffsID"));
         Query.ParamByName("TCMBegriffsID").SetValue(TCMBegriffsID);
         Query.Open();
-        // A point ID the sets cannot hold (above 448) takes no part in a research.
+        // A point ID the sets cannot hold (above 512) takes no part in a research.
         for (Query.First(); !Query.Eof(); Query.Next())
             Punkte.Include(Query.Fields(0)->AsInteger());
     } catch (const std::exception &Fehler) {

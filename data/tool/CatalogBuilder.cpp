@@ -1,5 +1,7 @@
 #include "data/tool/CatalogBuilder.h"
 
+#include "acupuncture/Punktrecherche.h"
+
 #include "data/tool/IdList.h"
 #include "data/tool/SymptomTextCheck.h"
 #include "data/tool/TableWriter.h"
@@ -19,8 +21,9 @@ const QString SymptomFile = QStringLiteral("symptoms/Symptomgliederung.tsv");
 const QString SymptomTermFile = QStringLiteral("symptoms/SymptomTCMBegriffe.tsv");
 const QString SymptomMergeFile = QStringLiteral("symptoms/Symptomzusammenfuehrungen.tsv");
 
-// The point research keeps point keys in bit sets of 14 x 32 bits.
-constexpr int LargestPointKey = 448;
+// The point research keeps point keys in its bit sets; a larger key would
+// silently drop out of every research.
+constexpr int LargestPointKey = TBitBlockArray::BitCount;
 
 } // namespace
 

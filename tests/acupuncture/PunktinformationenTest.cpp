@@ -160,13 +160,16 @@ TEST_P(NoteStorage, WritesTheNoteWhenTheEditEnds)
 {
     // Quotes, a statement separator and a comment: only a bound value keeps them as text.
     const QString Text = QStringLiteral("O'Neil sagt: \"drücken\"; DROP TABLE Akupunkturpunkte; --\nzweite Zeile");
+    // The catalog as delivered: the statement in the note must leave every row of it.
+    const int Punkte = Ints(QStringLiteral("SELECT COUNT(*) FROM Akupunkturpunkte")).value(0);
+    ASSERT_GT(Punkte, 400);
     auto Window = Open(Di4, QStringLiteral("Di 4"));
     Type(*Window, Text);
     EXPECT_TRUE(Window->NotizGeaendert());
     EXPECT_EQ(StoredNotiz(Di4), QStringLiteral("<null>")) << "nothing is written while typing goes on";
     GetParam().End(Window);
     EXPECT_EQ(StoredNotiz(Di4), Text);
-    EXPECT_EQ(Ints(QStringLiteral("SELECT COUNT(*) FROM Akupunkturpunkte")).value(0), 431);
+    EXPECT_EQ(Ints(QStringLiteral("SELECT COUNT(*) FROM Akupunkturpunkte")).value(0), Punkte);
     EXPECT_EQ(StoredNotiz(Le3), QStringLiteral("<null>")) << "no other point got the note";
     EXPECT_TRUE(Meldungen.isEmpty()) << Meldungen.join('\n').toStdString();
 

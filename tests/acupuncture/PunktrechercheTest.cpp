@@ -146,7 +146,7 @@ class PointSets : public ::testing::TestWithParam<BitCase>
 {
 };
 
-TEST_P(PointSets, HoldPointsOneToFourHundredFortyEight)
+TEST_P(PointSets, HoldPointsOneToFiveHundredTwelve)
 {
     const BitCase &Case = GetParam();
     TBitBlockArray Points;
@@ -166,7 +166,8 @@ TEST_P(PointSets, HoldPointsOneToFourHundredFortyEight)
 INSTANTIATE_TEST_SUITE_P(IDs, PointSets,
                          ::testing::Values(BitCase{1, true, 0, 0}, BitCase{32, true, 0, 31}, BitCase{33, true, 1, 0},
                                            BitCase{447, true, 13, 30}, BitCase{448, true, 13, 31},
-                                           BitCase{0, false, 0, 0}, BitCase{449, false, 0, 0},
+                                           BitCase{449, true, 14, 0}, BitCase{512, true, 15, 31},
+                                           BitCase{0, false, 0, 0}, BitCase{513, false, 0, 0},
                                            BitCase{-3, false, 0, 0}),
                          KeloTest::PrintedName());
 

@@ -1,4 +1,5 @@
 #include "clinical/Berichte.h"
+#include "core/ADOQuery.h"
 #include "core/KeloDateTime.h"
 #include "core/KeloOptions.h"
 #include "core/Zugriffsprotokoll.h"
@@ -7,11 +8,13 @@
 #include "report/ReportOutput.h"
 #include "tests/core/DatenModulFixture.h"
 #include "tests/report/ReportTestSupport.h"
+#include "tests/support/DeliveredData.h"
 
 #include <QDir>
 #include <QFontMetricsF>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -954,6 +957,84 @@ TEST_F(SheetFixture, EverySentPatientDocumentIsNotedInTheAccessLog)
         EXPECT_TRUE(Eintraege[i].Angabe.contains(QString::fromLatin1(Titel[i]))) << Eintraege[i].Angabe.toStdString();
         EXPECT_EQ(Eintraege[i].Benutzer, QStringLiteral("Praxisinhaber"));
     }
+// The delivered ear points, copied into the practice of the fixture: a NADA
+// treatment stored with its needling methods prints under the ear group with
+// its codes and signs, read back from the real PDF.
+TEST_F(SheetFixture, TherapySheetPrintsTheEarPointsOfANadaTreatment)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    KeloTest::DeliveredCopy Copy;
+    TADOConnection DeliveredData, DeliveredLng;
+    DeliveredData.Open(QDir(Copy.Folder()).filePath(QStringLiteral("KeloData.db")));
+    DeliveredLng.Open(QDir(Copy.Folder()).filePath(QStringLiteral("DEU/KeloLng.db")));
+    QMap<QString, int> Keys;
+    {
+        TADOQuery Codes(&DeliveredLng);
+        Codes.SetSQL(QStringLiteral("SELECT PunktID, Kodierung FROM Akupunkturpunktangaben"));
+        Codes.Open();
+        for (Codes.First(); !Codes.Eof(); Codes.Next())
+            Keys.insert(Codes.Fields(1)->AsString(), Codes.Fields(0)->AsInteger());
+    }
+    const int Gruppe = Keys.value(QStringLiteral("Ohr"));
+    ASSERT_GT(Gruppe, 0);
+    TADOQuery Punkte(&DeliveredData);
+    Punkte.SetSQL(QStringLiteral("SELECT PunktID, ParentID, Punkt, OverlayIndex, ImageIndex, Reihenfolge FROM "
+                                 "Akupunkturpunkte WHERE PunktID=:G OR ParentID=:G2"));
+    Punkte.Parameters()[0].SetValue(Gruppe);
+    Punkte.Parameters()[1].SetValue(Gruppe);
+    Punkte.Open();
+    int Kopiert = 0;
+    for (Punkte.First(); !Punkte.Eof(); Punkte.Next(), ++Kopiert) {
+        const int ID = Punkte.Fields(0)->AsInteger();
+        execData(QStringLiteral("INSERT INTO Akupunkturpunkte (PunktID, ParentID, Punkt, OverlayIndex, ImageIndex, "
+                                "Reihenfolge) VALUES (:I, :P, :B, :O, :M, :R)"),
+                 {ID, Punkte.Fields(1)->IsNull() ? QVariant() : QVariant(Punkte.Fields(1)->AsInteger()),
+                  Punkte.Fields(2)->AsInteger(), Punkte.Fields(3)->AsInteger(), Punkte.Fields(4)->AsInteger(),
+                  Punkte.Fields(5)->AsInteger()});
+        execLng(QStringLiteral("INSERT INTO Akupunkturpunktangaben (PunktID, Kodierung) VALUES (:I, :K)"),
+                {ID, Keys.key(ID)});
+    }
+    ASSERT_GE(Kopiert, 41);
+
+    execData(QStringLiteral("INSERT INTO Behandlungen (EinzelterminID, Beschreibung) VALUES (:T, 'NADA-Protokoll')"),
+             {Termin});
+    const int Behandlung = scalarData(QStringLiteral("SELECT Max(BehandlungsID) FROM Behandlungen")).toInt();
+    const std::vector<std::pair<const char *, QVariant>> Nada{
+        {"AH6a", QVariant()}, {"TF4", 1}, {"CO10", 2}, {"CO12", QVariant()}, {"CO14", 3}};
+    for (const auto &[Code, Status] : Nada)
+        execData(QStringLiteral("INSERT INTO Behandlungspunkte (BehandlungsID, PunktID, Status) VALUES (:B, :P, :S)"),
+                 {Behandlung, Keys.value(QString::fromLatin1(Code)), Status});
+
+    TdmBerichte Berichte(*module, Options.get());
+    Berichte.SetParams();
+    std::vector<int> Statuses;
+    Berichte.SetBilder([](int, int) { return QImage(16, 16, QImage::Format_ARGB32); },
+                       [&](int Status) {
+                           Statuses.push_back(Status);
+                           return QImage(16, 16, QImage::Format_ARGB32);
+                       });
+    QStringList Zeilen;
+    Berichte.SetAusgabe([&](const TReportProject &Project) {
+        Zeilen = ViewRows(Project, QStringLiteral("RvCCBehandlungspunkte"),
+                          {QStringLiteral("BehandlungspunktCol1"), QStringLiteral("BehandlungspunktCol2")});
+        return false;
+    });
+    Berichte.ExecuteTherapie(Behandlung);
+    // Six entries (the group and five points) in two columns; the group heads both.
+    ASSERT_EQ(Zeilen.size(), 4) << Zeilen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Zeilen.first().startsWith(QStringLiteral("Ohr | Ohr"))) << Zeilen.first().toStdString();
+    for (const auto &[Code, Status] : Nada)
+        EXPECT_TRUE(Zeilen.join(QLatin1Char(' ')).contains(QString::fromLatin1(Code))) << Code;
+    std::sort(Statuses.begin(), Statuses.end());
+    EXPECT_EQ(Statuses, (std::vector<int>{1, 2, 3}));
+
+    const auto Document = Berichte.Render([&](TdmBerichte &B) { B.ExecuteTherapie(Behandlung); });
+    ASSERT_TRUE(Document.has_value());
+    const QString Text = PdfText(*Document, dir.filePath(QStringLiteral("Nada.pdf")));
+    EXPECT_TRUE(InOrder(Text, {"NADA-Protokoll", "Therapietermin", "Ohr"})) << Text.toStdString();
+    for (const auto &[Code, Status] : Nada)
+        EXPECT_TRUE(Text.contains(QString::fromLatin1(Code))) << Code << " in:\n" << Text.toStdString();
 }
 
 TEST_F(BerichteFixture, ThePrintedChartNamesThePatientAndTheDay)

@@ -7,6 +7,7 @@
 #include "tests/support/DatabaseRows.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -99,12 +100,103 @@ TEST_F(BuiltDatabases, OrganGroupsKeepTheirKeysAsGroupingNodes)
 
 TEST_F(BuiltDatabases, PointKeysAndCodesFitTheProgram)
 {
-    EXPECT_EQ(count("SELECT count(*) FROM Akupunkturpunkte WHERE PunktID < 1 OR PunktID > 448"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM Akupunkturpunkte WHERE PunktID < 1 OR PunktID > 512"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM L.Akupunkturpunktangaben WHERE length(Kodierung) > 8"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM (SELECT Kodierung FROM L.Akupunkturpunktangaben GROUP BY Kodierung HAVING count(*) > 1)"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM Akupunkturpunkte p JOIN L.Akupunkturpunktangaben a USING (PunktID) "
                     "WHERE p.Punkt AND coalesce(a.Kodierung, '') = ''"),
               0);
+}
+
+// The ear points: one group, at least 40 points with their texts, all of them
+// on the ear chart and on no body chart, the five of the NADA protocol among them.
+TEST_F(BuiltDatabases, EarPointsStandOnTheEarChartAndNowhereElse)
+{
+    const QString group = QStringLiteral("(SELECT p.PunktID FROM Akupunkturpunkte p JOIN L.Akupunkturpunktangaben a "
+                                         "USING (PunktID) WHERE a.Kodierung = 'Ohr' AND NOT p.Punkt AND p.ParentID IS NULL)");
+    ASSERT_EQ(count("SELECT count(*) FROM " + group + " g"), 1);
+    const QString ear = "(SELECT PunktID FROM Akupunkturpunkte WHERE Punkt AND ParentID IN " + group + ")";
+    EXPECT_GE(count("SELECT count(*) FROM " + ear + " e"), 40);
+    EXPECT_EQ(count("SELECT count(*) FROM L.Akupunkturpunktangaben WHERE PunktID IN " + ear +
+                    " AND (coalesce(Name, '') = '' OR coalesce(Lage, '') = '' OR coalesce(Funktion, '') = '' OR "
+                    "coalesce(Indikation, '') = '')"),
+              0);
+    // The ear chart is the one that carries Shen Men.
+    const int chart = count("SELECT min(t.AkupunkturtafelID) FROM Akupunkturtafelpunkte t JOIN L.Akupunkturpunktangaben a "
+                            "USING (PunktID) WHERE a.Kodierung = 'TF4'");
+    ASSERT_GT(chart, 0) << "Shen Men (TF4) stands on no chart";
+    EXPECT_EQ(count("SELECT count(*) FROM Akupunkturtafeln WHERE AkupunkturtafelID = " + QString::number(chart)), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM " + ear + " e WHERE e.PunktID NOT IN (SELECT PunktID FROM "
+                    "Akupunkturtafelpunkte WHERE AkupunkturtafelID = " + QString::number(chart) + ")"),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM Akupunkturtafelpunkte WHERE PunktID IN " + ear +
+                    " AND AkupunkturtafelID <> " + QString::number(chart)),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM Akupunkturtafelpunkte WHERE AkupunkturtafelID = " + QString::number(chart) +
+                    " AND PunktID NOT IN " + ear),
+              0);
+    for (const char *nada : {"AH6a", "TF4", "CO10", "CO12", "CO14"})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM L.Akupunkturpunktangaben WHERE Kodierung = '%1' AND PunktID IN ")
+                            .arg(QString::fromLatin1(nada)) + ear),
+                  1)
+            << nada;
+}
+
+// Every ear point stands inside the zone its code names: its place on the
+// zone layer of the ear chart (the second picture) has the colour of that zone.
+TEST_F(BuiltDatabases, EarPointsLieInTheZoneTheirCodeNames)
+{
+    const int chart = count("SELECT min(t.AkupunkturtafelID) FROM Akupunkturtafelpunkte t JOIN L.Akupunkturpunktangaben a "
+                            "USING (PunktID) WHERE a.Kodierung = 'TF4'");
+    ASSERT_GT(chart, 0);
+    const int skin = count("SELECT BildID FROM Akupunkturtafeln WHERE AkupunkturtafelID = " + QString::number(chart));
+    const QVariant zoneLayer = queryValue(*pictures, QStringLiteral("SELECT Bild FROM Bilder WHERE ParentID = %1 "
+                                                                    "ORDER BY BildID LIMIT 1").arg(skin));
+    QImage zones;
+    ASSERT_TRUE(zones.loadFromData(zoneLayer.toByteArray(), "JPG"));
+
+    // The zone colours of the layer (drawn at 0.9 over the pale silhouette) and the zone of each code prefix;
+    // the concha has two shades (cymba, cavum), the crus of the helix is helix.
+    struct Zone
+    {
+        const char *name;
+        QRgb colour;
+    };
+    const auto blend = [](QRgb c) {
+        const QRgb under = qRgb(0xF1, 0xE4, 0xDA);
+        return qRgb(int(qRed(c) * 0.9 + qRed(under) * 0.1 + 0.5), int(qGreen(c) * 0.9 + qGreen(under) * 0.1 + 0.5),
+                    int(qBlue(c) * 0.9 + qBlue(under) * 0.1 + 0.5));
+    };
+    const std::vector<Zone> palette = {{"HX", blend(0xE8B4A0)}, {"SF", blend(0xF2D49B)}, {"TF", blend(0xC9B3E0)},
+                                       {"AH", blend(0xA9CFA4)}, {"CO", blend(0x9CC3E6)}, {"CO", blend(0x86B0DA)},
+                                       {"TG", blend(0xF0A8B8)}, {"AT", blend(0xE7C07E)}, {"LO", blend(0xF3C9D2)}};
+    const auto rows = queryRows(*data, onBoth("SELECT a.Kodierung, t.PunktX, t.PunktY FROM Akupunkturtafelpunkte t "
+                                              "JOIN L.Akupunkturpunktangaben a USING (PunktID) WHERE t.AkupunkturtafelID = " +
+                                              QString::number(chart)));
+    ASSERT_GE(rows.size(), 40u);
+    for (const QVariantList &row : rows) {
+        const QString code = row[0].toString();
+        const int x = row[1].toInt(), y = row[2].toInt();
+        // The mean of the 3 x 3 pixels around the point, to ride over the JPEG noise.
+        int r = 0, g = 0, b = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QRgb c = zones.pixel(x + dx, y + dy);
+                r += qRed(c), g += qGreen(c), b += qBlue(c);
+            }
+        r /= 9, g /= 9, b /= 9;
+        const Zone *nearest = nullptr;
+        int best = 0;
+        for (const Zone &zone : palette) {
+            const int d = (qRed(zone.colour) - r) * (qRed(zone.colour) - r) + (qGreen(zone.colour) - g) * (qGreen(zone.colour) - g) +
+                          (qBlue(zone.colour) - b) * (qBlue(zone.colour) - b);
+            if (!nearest || d < best)
+                nearest = &zone, best = d;
+        }
+        EXPECT_TRUE(code.startsWith(QString::fromLatin1(nearest->name)))
+            << code.toStdString() << " at " << x << "," << y << " lies in zone " << nearest->name;
+        EXPECT_LT(best, 40 * 40) << code.toStdString() << ": no zone colour near the point";
+    }
 }
 
 TEST_F(BuiltDatabases, EveryRelationNamesExistingSelectableRows)

@@ -85,6 +85,20 @@ TEST_F(DataBuild, WritesTheCatalogWithResolvedKeysAndDerivedLists)
     EXPECT_NO_THROW(TBuiltDatabaseCheck(data, lng).run());
 }
 
+// The ear points lie above the body points; the largest key the point
+// research can hold is a point like any other.
+TEST_F(DataBuild, TheLargestKeyOfThePointResearchIsAccepted)
+{
+    TReferenceData files = TReferenceData::minimal();
+    files.replace("points/Akupunkturpunkte.tsv", QStringLiteral("22\t9\t"), QStringLiteral("512\t9\t"));
+    build(files);
+    open();
+    EXPECT_EQ(queryRows(lng, "SELECT Kodierung FROM Akupunkturpunktangaben WHERE PunktID = 512"),
+              (std::vector<QVariantList>{{QStringLiteral("KS 6")}}));
+    EXPECT_EQ(queryRows(data, "SELECT TCMBegriffsID FROM TCMBegriffsbehandlungspunkte WHERE PunktID = 512"),
+              (std::vector<QVariantList>{{101}}));
+}
+
 TEST_F(DataBuild, SameInputGivesTheSameRows)
 {
     const TReferenceData files = TReferenceData::minimal();
@@ -347,8 +361,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "„KS 6 links“ ist länger als 8 Zeichen"},
         BrokenInput{"DuplicateCode", "points/Akupunkturpunkte.tsv", "\tKS 6\t", "\the 7\t", "points/Akupunkturpunkte.tsv:18:",
                     "Die Kodierung „he 7“ gibt es schon (points/Akupunkturpunkte.tsv:17)"},
-        BrokenInput{"PointKeyTooLarge", "points/Akupunkturpunkte.tsv", "22\t9\t", "449\t9\t", "points/Akupunkturpunkte.tsv:18:",
-                    "Der Punktschlüssel 449 liegt nicht zwischen 1 und 448"},
+        BrokenInput{"PointKeyTooLarge", "points/Akupunkturpunkte.tsv", "22\t9\t", "513\t9\t", "points/Akupunkturpunkte.tsv:18:",
+                    "Der Punktschlüssel 513 liegt nicht zwischen 1 und 512"},
         BrokenInput{"OrganKeyNotAGroup", "tcm/TCMBegriffsgliederung.tsv", "70\t1\t0", "70\t1\t1", "tcm/TCMBegriffsgliederung.tsv:12:",
                     "Organgruppe „Niere“"},
         BrokenInput{"OrganKeyMissing", "tcm/TCMBegriffsgliederung.tsv", "63\t1\t0\t0\tMilz\t\t\n", "", "tcm/TCMBegriffsgliederung.tsv:",

@@ -15,9 +15,10 @@ import tafel_arm
 import tafel_bein
 import tafel_fuss
 import tafel_kopf
+import tafel_ohr
 import tafel_rumpf
 
-CHARTS = [tafel_fuss.fuss_oben_innen, tafel_fuss.fuss_aussen_sohle, tafel_bein.bein_vorne, tafel_bein.bein_hinten, tafel_bein.bein_innen, tafel_bein.bein_aussen, tafel_arm.arm_innen, tafel_arm.arm_aussen, tafel_arm.hand_innen, tafel_arm.hand_ruecken, tafel_kopf.kopf_vorne, tafel_kopf.kopf_seite, tafel_kopf.kopf_hinten, tafel_kopf.kopf_oben, tafel_rumpf.rumpf_vorne, tafel_rumpf.rumpf_hinten, tafel_rumpf.rumpf_seite]
+CHARTS = [tafel_fuss.fuss_oben_innen, tafel_fuss.fuss_aussen_sohle, tafel_bein.bein_vorne, tafel_bein.bein_hinten, tafel_bein.bein_innen, tafel_bein.bein_aussen, tafel_arm.arm_innen, tafel_arm.arm_aussen, tafel_arm.hand_innen, tafel_arm.hand_ruecken, tafel_kopf.kopf_vorne, tafel_kopf.kopf_seite, tafel_kopf.kopf_hinten, tafel_kopf.kopf_oben, tafel_rumpf.rumpf_vorne, tafel_rumpf.rumpf_hinten, tafel_rumpf.rumpf_seite, tafel_ohr.ohr]
 
 
 def main():
