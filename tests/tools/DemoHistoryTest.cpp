@@ -107,6 +107,12 @@ TEST_F(DemoHistory, OldYearsAreSettledButForARareInvoice)
         *data, QStringLiteral("SELECT Count(*) FROM Rechnungen WHERE Rechnungsdatum < %1 AND Zahlungsdatum IS NULL").arg(yearAgo));
     ASSERT_GT(old, 50);
     EXPECT_LE(open, old * 0.02);
+    // Items of old years waiting for their invoice are as rare.
+    const double oldItems = queryNumber(*data, QStringLiteral("SELECT Count(*) FROM Rechnungspositionen WHERE Datum < %1").arg(yearAgo));
+    const double unbilled = queryNumber(
+        *data, QStringLiteral("SELECT Count(*) FROM Rechnungspositionen WHERE Datum < %1 AND RechnungsID IS NULL").arg(yearAgo));
+    ASSERT_GT(oldItems, 200);
+    EXPECT_LE(unbilled, oldItems * 0.01);
     // The accounting overview still has its unpaid invoices of the last months.
     EXPECT_GT(queryNumber(*data, QStringLiteral("SELECT Count(*) FROM Rechnungen WHERE Rechnungsdatum >= %1 AND Zahlungsdatum IS NULL")
                                      .arg(yearAgo)),

@@ -290,7 +290,10 @@ void TPatientHistory::bill(TDemoCatalog::TBilledKind kind, qint64 id, const QDat
                         links[TDemoCatalog::Appointment], links[TDemoCatalog::Patient], cost.verweis, day(date), cost.beschreibung,
                         faktor, textOrNull(cost.einheit), betrag, cost.mwSt});
     ++FSummary.items;
-    if (date.daysTo(FOptions.today()) >= DaysBeforeBilling && R.chance(0.97))
+    // Now and then an item waits for its invoice; one older than a year the
+    // practice has almost always billed by now.
+    const qint64 age = date.daysTo(FOptions.today());
+    if (age >= DaysBeforeBilling && R.chance(age > 365 ? 0.998 : 0.97))
         FBillable.push_back({positionsID, date, cost.kostenartengliederungsID, faktor, betrag, cost.mwSt});
 }
 
