@@ -4,9 +4,11 @@
 // and the old years settled.
 
 #include "tests/tools/DemoPracticeFixture.h"
+#include "appointments/TerminAbfragen.h"
 #include "core/KeloDateTime.h"
 
 #include <algorithm>
+#include <tuple>
 #include <map>
 #include <set>
 
@@ -117,6 +119,40 @@ TEST_F(DemoHistory, OldYearsAreSettledButForARareInvoice)
     EXPECT_GT(queryNumber(*data, QStringLiteral("SELECT Count(*) FROM Rechnungen WHERE Rechnungsdatum >= %1 AND Zahlungsdatum IS NULL")
                                      .arg(yearAgo)),
               0);
+}
+
+// The calendar's query over the generated years: on days, weeks and months
+// from before the first year to after the last, the rows of the plain
+// condition (end on or after the first day, begin on or before the last), by
+// begin.
+TEST_F(DemoHistory, TheCalendarShowsInEveryPeriodWhatThePlainConditionGives)
+{
+    TTerminAbfragen abfragen(data);
+    TADOQuery plain(data);
+    plain.SetSQL(QStringLiteral("SELECT EinzelterminID FROM Einzeltermine WHERE EndDatum>=:Von AND BeginnDatum<=:Bis "
+                                "ORDER BY BeginnDatum, BeginnUhrzeit, EinzelterminID"));
+    int periods = 0, shown = 0;
+    for (QDate day = GrownPractice.first().addDays(-10); day <= GrownPractice.end().addDays(10); day = day.addDays(3)) {
+        const int length = periods % 3 == 0 ? 0 : periods % 3 == 1 ? 6 : 30;
+        const QDate last = day.addDays(length);
+        std::vector<TEinzelterminData> rows = abfragen.Termine(day, last);
+        std::stable_sort(rows.begin(), rows.end(), [](const TEinzelterminData &a, const TEinzelterminData &b) {
+            return std::tie(a.BeginnDatum, a.BeginnUhrzeit, a.EinzelterminID) < std::tie(b.BeginnDatum, b.BeginnUhrzeit, b.EinzelterminID);
+        });
+        std::vector<int> got, expected;
+        for (const TEinzelterminData &row : rows)
+            got.push_back(row.EinzelterminID);
+        plain.ParamByName("Von").SetValue(day);
+        plain.ParamByName("Bis").SetValue(last);
+        plain.Open();
+        for (plain.First(); !plain.Eof(); plain.Next())
+            expected.push_back(plain.Fields(0)->AsInteger());
+        plain.Close();
+        ASSERT_EQ(got, expected) << day.toString(Qt::ISODate).toStdString() << " + " << length;
+        ++periods;
+        shown += static_cast<int>(got.size());
+    }
+    EXPECT_GT(shown, periods);
 }
 
 } // namespace
