@@ -1,5 +1,7 @@
 #include "appointments/ICalendar.h"
 
+#include "appointments/TerminAbfragen.h"
+
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
@@ -1791,8 +1793,15 @@ const char *const TermineSpalten =
     "Einzeltermine.BeginnUhrzeit, Einzeltermine.EndDatum, Einzeltermine.EndUhrzeit, Einzeltermine.Farbe, "
     "Einzeltermine.Flag, Einzeltermine.Notiz, Einzeltermine.Referenziert FROM Einzeltermine ";
 // An appointment whose stored end lies before its begin still belongs to the day it begins on.
+// The last condition changes nothing in the result (an appointment reaching
+// into the period began at most the longest stored length before it, and
+// one beginning inside it passes as the length is never taken below 0); it
+// lets the begin index start near the period instead of at the first
+// appointment ever.
 const char *const ZeitraumBedingung =
     "WHERE Einzeltermine.BeginnDatum<=:Bis AND (Einzeltermine.EndDatum>=:Von OR Einzeltermine.BeginnDatum>=:Von) "
+    "AND Einzeltermine.BeginnDatum>=:Von-Max(0, Coalesce((SELECT Max(Laengste.EndDatum-Laengste.BeginnDatum) "
+    "FROM Einzeltermine AS Laengste), 0)) "
     "ORDER BY Einzeltermine.BeginnDatum, Einzeltermine.BeginnUhrzeit, Einzeltermine.EinzelterminID";
 const char *const TerminBedingung = "WHERE Einzeltermine.EinzelterminID=:EinzelterminID";
 const char *const DiagnosenSql =
@@ -1878,6 +1887,7 @@ std::vector<TKalenderExport> TKalenderAustausch::Lade(const QString &Sql,
 
 std::vector<TKalenderExport> TKalenderAustausch::Zeitraum(const QDate &Von, const QDate &Bis)
 {
+    TerminIndizesAnlegen(FDaten.ADOCKeloDaten());
     return Lade(QString::fromUtf8(TermineSpalten) + QString::fromUtf8(ZeitraumBedingung),
                 {{QStringLiteral("Von"), Von}, {QStringLiteral("Bis"), Bis}});
 }

@@ -3,17 +3,28 @@
 #include "appointments/TerminLayout.h"
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
+#include "core/DatabaseError.h"
 #include "core/DatenHelfer.h"
+#include "core/KeloSchema.h"
 #include "core/StdRegistry.h"
 
 #include <QDateTime>
 
 namespace {
 
+// Every appointment that ends on or after the first day and begins on or
+// before the last. The third condition follows from the first and changes
+// nothing in the result: an appointment ending on or after the first day
+// began at most the longest stored length (end day minus begin day) before
+// it. It gives the begin index a lower bound, so a day costs the same after
+// twenty years of history as in the first week; the longest length is read
+// from the end of the index over it, never by a walk through the table.
 const char *const TermineSql =
     "SELECT Einzeltermine.*, Patienten.Nachname, Patienten.Vorname FROM Einzeltermine LEFT JOIN Patienten ON "
     "Einzeltermine.PatientenID=Patienten.PatientenID WHERE Einzeltermine.Enddatum>=:Beginndatum AND "
-    "Einzeltermine.Beginndatum<=:Enddatum ORDER BY Einzeltermine.BeginnDatum, Einzeltermine.BeginnUhrzeit";
+    "Einzeltermine.Beginndatum<=:Enddatum AND Einzeltermine.BeginnDatum>=:Beginndatum-"
+    "(SELECT Max(Laengste.EndDatum-Laengste.BeginnDatum) FROM Einzeltermine AS Laengste) "
+    "ORDER BY Einzeltermine.BeginnDatum, Einzeltermine.BeginnUhrzeit";
 const char *const TerminSql =
     "SELECT Einzeltermine.*, Patienten.Nachname, Patienten.Vorname FROM Einzeltermine LEFT JOIN Patienten ON "
     "Einzeltermine.PatientenID=Patienten.PatientenID WHERE Einzeltermine.EinzelterminID=:EinzelterminID";
@@ -41,6 +52,21 @@ QVariant Patient(int PatientenID)
 
 } // namespace
 
+void TerminIndizesAnlegen(TADOConnection &Connection)
+{
+    const KeloSchema::TTableDef *Tabelle = KeloSchema::findTable(KeloSchema::TDatabaseKind::Data, QStringLiteral("Einzeltermine"));
+    if (!Tabelle || !Connection.Connected())
+        return;
+    try {
+        for (const QString &Statement : KeloSchema::expressionIndexStatements(*Tabelle))
+            Connection.ExecuteScript(Statement);
+    } catch (const EDatabaseError &) {
+        // A file opened for reading only (or locked by a writer just now)
+        // keeps its old indexes: the queries give the same rows without the
+        // index, only more slowly, so the calendar opens all the same.
+    }
+}
+
 int Terminfarbe(const QString &SettingsFile)
 {
     TStdRegistry Registry(SettingsFile);
@@ -66,6 +92,8 @@ TTerminAbfragen::TTerminAbfragen(TADOConnection *Connection)
       FSpeichern(NeueAbfrage(Connection, SpeichernSql)),
       FAnlegen(NeueAbfrage(Connection, AnlegenSql))
 {
+    if (Connection)
+        TerminIndizesAnlegen(*Connection);
 }
 
 TTerminAbfragen::~TTerminAbfragen() = default;

@@ -20,6 +20,11 @@ constexpr int StandardTerminfarbe = 15780518;
 int Terminfarbe(const QString &SettingsFile);
 void SetTerminfarbe(const QString &SettingsFile, int Farbe);
 
+// Creates the indexes the appointment queries read through where a file
+// made by an older version lacks them; a file that cannot be written keeps
+// its indexes (the queries give the same rows, only more slowly).
+void TerminIndizesAnlegen(TADOConnection &Connection);
+
 // The queries of the appointment windows on the practice database, all with
 // bound parameters. Teilnehmer is the patient's name ("Nachname, Vorname").
 class TTerminAbfragen

@@ -56,7 +56,11 @@ std::vector<TTableDef> dataTables()
          {autoNumber("EinzelterminID"), longInt("PatientenID"), dateTime("BeginnDatum"), dateTime("BeginnUhrzeit"),
           dateTime("EndDatum"), dateTime("EndUhrzeit"), longInt("Farbe"), shortInt("Flag"), text("Notiz", 255),
           shortInt("Referenziert")},
-         {{"PatientenID"}, {"BeginnDatum", "BeginnUhrzeit"}, {"EndDatum"}}},
+         {{"PatientenID"}, {"BeginnDatum", "BeginnUhrzeit"}, {"EndDatum"}},
+         // The length in days: its largest value, read from the end of this
+         // index, bounds how long before a shown day an appointment that
+         // still reaches into it can have begun.
+         {{"Einzeltermine_Dauer", "\"EndDatum\" - \"BeginnDatum\""}}},
         {"Befragungen",
          {autoNumber("BefragungsID"), longInt("EinzelterminID"), text("Beschreibung", Unsized), memo("SymptomIDList")},
          {{"EinzelterminID"}}},
@@ -311,6 +315,15 @@ QStringList createIndexStatements(const TTableDef &table)
                           .arg(quoted(table.name + QLatin1Char('_') + columns.join(QLatin1Char('_'))), quoted(table.name),
                                names.join(QStringLiteral(", ")));
     }
+    return statements + expressionIndexStatements(table);
+}
+
+QStringList expressionIndexStatements(const TTableDef &table)
+{
+    QStringList statements;
+    for (const TExpressionIndex &index : table.expressionIndexes)
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                          .arg(quoted(index.name), quoted(table.name), index.expression);
     return statements;
 }
 

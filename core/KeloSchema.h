@@ -46,11 +46,21 @@ struct TColumnDef
     int size = 0;  // characters of a Text column
 };
 
+// An index over a computed value: name and SQL expression over the table's
+// columns. Files made by an older version lack it, so it is created where it
+// is missing (expressionIndexStatements) before the queries that need it.
+struct TExpressionIndex
+{
+    QString name;
+    QString expression;
+};
+
 struct TTableDef
 {
     QString name;
     std::vector<TColumnDef> columns;
     std::vector<QStringList> indexes;  // column lists
+    std::vector<TExpressionIndex> expressionIndexes = {};
 };
 
 enum class TDatabaseKind { Data, Picture, Language };
@@ -63,7 +73,11 @@ QString columnDefinition(const TColumnDef &column);
 // The declared type alone, as PRAGMA table_info reports it ("VARCHAR(30)").
 QString declaredType(const TColumnDef &column);
 QString createTableStatement(const TTableDef &table);
+// Column indexes, then the expression indexes.
 QStringList createIndexStatements(const TTableDef &table);
+// "CREATE INDEX IF NOT EXISTS" for each expression index: nothing happens
+// in a file that has them already.
+QStringList expressionIndexStatements(const TTableDef &table);
 
 // Whether some table of the three files has a Text or Memo column of this
 // name (case-insensitive); queries sort such columns in Jet's text order.

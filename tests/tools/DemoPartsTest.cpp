@@ -10,6 +10,7 @@
 #include "tests/support/CaseNames.h"
 
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -79,7 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TCallCase{{"--patients", "viele", "a.db"}, "Die Zahl der Patienten"},
                       TCallCase{{"--seed", "-1", "a.db"}, "\u201E-1\u201C ist kein"},
                       TCallCase{{"--start", "31.12.2025", "a.db"}, "\u201E31.12.2025\u201C ist kein"},
-                      TCallCase{{"a.db", "--lng"}, "Nach \u201E--lng\u201C fehlt"}, TCallCase{{"--schnell", "a.db"}, "Unbekannte Option"}), KeloTest::PrintedName());
+                      TCallCase{{"a.db", "--lng"}, "Nach \u201E--lng\u201C fehlt"}, TCallCase{{"--schnell", "a.db"}, "Unbekannte Option"},
+                      // The length of the practice's past.
+                      TCallCase{{"--jahre", "1", "a.db"}, ""}, TCallCase{{"--jahre", "30", "a.db"}, ""},
+                      TCallCase{{"--jahre", "0", "a.db"}, "Die Zahl der Jahre"},
+                      TCallCase{{"--jahre", "31", "a.db"}, "Die Zahl der Jahre"},
+                      TCallCase{{"--jahre", "zwanzig", "a.db"}, "Die Zahl der Jahre"}), KeloTest::PrintedName());
 
 TEST(DemoCall, DefaultsPutTheReferenceDayIntoTheCurrentMonthAndTheLanguageFileBesideThePracticeFile)
 {
@@ -90,5 +96,44 @@ TEST(DemoCall, DefaultsPutTheReferenceDayIntoTheCurrentMonthAndTheLanguageFileBe
     EXPECT_FALSE(call.force);
     EXPECT_TRUE(TDemoCommandLine::parse({"--force", "a.db"}, QDate(2026, 12, 12)).force);
 }
+
+TEST(DemoCall, YearsAreReadAndTheLastYearStillEndsWithTheCurrentMonth)
+{
+    const TDemoCommandLine call = TDemoCommandLine::parse({"--jahre", "12", "a.db"}, QDate(2026, 12, 12));
+    EXPECT_EQ(call.options.historyYears(), 12);
+    EXPECT_EQ(call.options.first(), QDate(2015, 1, 1));
+    EXPECT_EQ(call.options.today(), QDate(2026, 12, 1));
+}
+
+struct TYearsCase
+{
+    int patients, years, expected;
+};
+
+void PrintTo(const TYearsCase &c, std::ostream *out)
+{
+    *out << c.patients << " patients" << (c.years ? " asked for " + std::to_string(c.years) : std::string()) << " give "
+         << c.expected;
+}
+
+class DemoHistoryYears : public ::testing::TestWithParam<TYearsCase>
+{
+};
+
+TEST_P(DemoHistoryYears, GrowWithThePracticeUnlessAsked)
+{
+    TDemoOptions options{1, GetParam().patients, QDate(2026, 1, 1), GetParam().years};
+    EXPECT_EQ(options.historyYears(), GetParam().expected);
+    EXPECT_EQ(options.first(), QDate(2027 - GetParam().expected, 1, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DemoHistoryYears,
+    ::testing::Values(
+        // One year for each 5,000 patients begun, at most twenty.
+        TYearsCase{10, 0, 1}, TYearsCase{1000, 0, 1}, TYearsCase{5000, 0, 1}, TYearsCase{5001, 0, 2}, TYearsCase{10000, 0, 2},
+        TYearsCase{99999, 0, 20}, TYearsCase{100000, 0, 20},
+        // Asked for, the years win either way.
+        TYearsCase{10, 7, 7}, TYearsCase{100000, 3, 3}, TYearsCase{100000, 30, 30}), KeloTest::PrintedName());
 
 } // namespace

@@ -17,7 +17,8 @@ TDemoCommandLine TDemoCommandLine::parse(const QStringList &arguments, const QDa
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         const bool takesValue = argument == QLatin1String("--seed") || argument == QLatin1String("--patients") ||
-                                argument == QLatin1String("--start") || argument == QLatin1String("--lng");
+                                argument == QLatin1String("--start") || argument == QLatin1String("--lng") ||
+                                argument == QLatin1String("--jahre");
         if (argument == QLatin1String("--force")) {
             call.force = true;
             continue;
@@ -45,6 +46,9 @@ TDemoCommandLine TDemoCommandLine::parse(const QStringList &arguments, const QDa
         } else if (argument == QLatin1String("--start")) {
             call.options.start = QDate::fromString(value, Qt::ISODate);
             ok = call.options.start.isValid();
+        } else if (argument == QLatin1String("--jahre")) {
+            call.options.years = value.toInt(&ok);
+            ok = ok && call.options.years >= 1 && call.options.years <= TDemoOptions::MaxYears;
         } else {
             call.languageFile = value;
         }
@@ -52,6 +56,9 @@ TDemoCommandLine TDemoCommandLine::parse(const QStringList &arguments, const QDa
             call.error = argument == QLatin1String("--patients")
                              ? QStringLiteral("Die Zahl der Patienten muss zwischen %1 und %2 liegen, nicht \u201E%3\u201C.")
                                    .arg(TDemoPracticeGenerator::MinPatients).arg(TDemoPracticeGenerator::MaxPatients).arg(value)
+                         : argument == QLatin1String("--jahre")
+                             ? QStringLiteral("Die Zahl der Jahre muss zwischen 1 und %1 liegen, nicht \u201E%2\u201C.")
+                                   .arg(TDemoOptions::MaxYears).arg(value)
                              : QStringLiteral("\u201E%1\u201C ist kein g\u00FCltiger Wert f\u00FCr %2.").arg(value, argument);
             return call;
         }
@@ -69,7 +76,7 @@ TDemoCommandLine TDemoCommandLine::parse(const QStringList &arguments, const QDa
 
 QString TDemoCommandLine::usage()
 {
-    return QStringLiteral("Aufruf: kelo-demodata [--seed S] [--patients N] [--start JJJJ-MM-TT] [--lng <KeloLng.db>] [--force] <KeloData.db>");
+    return QStringLiteral("Aufruf: kelo-demodata [--seed S] [--patients N] [--start JJJJ-MM-TT] [--jahre J] [--lng <KeloLng.db>] [--force] <KeloData.db>");
 }
 
 namespace {

@@ -79,7 +79,9 @@ TDemoInvoicer::TCounts TDemoInvoicer::write(TDemoRandom &random)
     for (const TPlan &plan : FPlans) {
         number = InvoiceNumber::next(number);
         const int age = static_cast<int>(plan.datum.daysTo(FToday));
-        const double paidChance = age > 60 ? 0.92 : age > 21 ? 0.7 : 0.25;
+        // What a practice has not been paid within a year it has mostly
+        // written off or collected: old years keep only a rare open invoice.
+        const double paidChance = age > 365 ? 0.995 : age > 60 ? 0.92 : age > 21 ? 0.7 : 0.25;
         QVariant paidOn, paidBy, reminders[3];
         if (age > 2 && random.chance(paidChance)) {
             const int after = random.between(2, std::min(age, 60));

@@ -28,6 +28,9 @@ constexpr int DefaultColour = 15780518;
 constexpr int MeetingColour = 0x0080C0FF;
 // Items of the last days before the reference day are not invoiced yet.
 constexpr int DaysBeforeBilling = 10;
+// The share of patients of a practice with a past of several years who come
+// back for another course of treatment (again and again with this chance).
+constexpr double ReturnChance = 0.3;
 
 QVariant day(const QDate &date) { return KeloDateTime::fromDate(date); }
 QVariant time(const QTime &time) { return KeloDateTime::fromTime(time); }
@@ -65,7 +68,7 @@ struct TPracticeStatements
     TInsertStatement patients, appointments, interviews, findings, treatments, treatmentNotes, treatmentPoints, items;
 };
 
-// One patient's year in the practice: the visits, what was recorded at
+// One patient's time in the practice: the visits, what was recorded at
 // them and what was billed.
 class TPatientHistory
 {
@@ -77,7 +80,8 @@ public:
     }
 
     // Returns the items old enough to be invoiced.
-    std::vector<TDemoInvoicer::TItem> write(qint64 patientenID, const TDemoPatient &patient);
+    // Index: the patient's place in the order of joining (0 for the first).
+    std::vector<TDemoInvoicer::TItem> write(qint64 patientenID, int index, const TDemoPatient &patient);
 
 private:
     struct TVisit
@@ -86,7 +90,8 @@ private:
         QTime begin, end;
         int flag;
     };
-    std::vector<TVisit> planVisits();
+    std::vector<TVisit> planVisits(int index);
+    void planCourse(QDate date, std::vector<TVisit> &visits);
     QTime startTime(const QDate &date);
     void writeInterview(qint64 einzelterminID, const TVisit &visit, bool first);
     void writeTreatment(qint64 einzelterminID, const TVisit &visit);
@@ -103,7 +108,7 @@ private:
     std::vector<TDemoInvoicer::TItem> FBillable;
 };
 
-std::vector<TDemoInvoicer::TItem> TPatientHistory::write(qint64 patientenID, const TDemoPatient &patient)
+std::vector<TDemoInvoicer::TItem> TPatientHistory::write(qint64 patientenID, int index, const TDemoPatient &patient)
 {
     FFactor = patient.abrechnungsfaktor;
     FBillable.clear();
@@ -112,7 +117,7 @@ std::vector<TDemoInvoicer::TItem> TPatientHistory::write(qint64 patientenID, con
     for (int index : R.distinctIndexes(static_cast<int>(patterns.size()), R.chance(0.3) ? 2 : 1))
         FPatterns.push_back(&patterns[static_cast<size_t>(index)]);
 
-    const std::vector<TVisit> visits = planVisits();
+    const std::vector<TVisit> visits = planVisits(index);
     bool firstInterview = true;
     QDate lastPast;
     for (const TVisit &visit : visits) {
@@ -142,13 +147,39 @@ std::vector<TDemoInvoicer::TItem> TPatientHistory::write(qint64 patientenID, con
     return FBillable;
 }
 
-std::vector<TPatientHistory::TVisit> TPatientHistory::planVisits()
+std::vector<TPatientHistory::TVisit> TPatientHistory::planVisits(int index)
 {
-    const QDate start = FOptions.start, end = FOptions.end();
-    const int span = static_cast<int>(start.daysTo(end));
-    QDate date = nextWeekday(start.addDays(R.between(0, span - 14)));
-    const int count = 1 + R.between(0, 3) + (R.chance(0.6) ? R.between(0, 7) : 0);
+    const QDate end = FOptions.end();
     std::vector<TVisit> visits;
+    if (FOptions.historyYears() == 1) {
+        const QDate start = FOptions.start;
+        const int span = static_cast<int>(start.daysTo(end));
+        planCourse(nextWeekday(start.addDays(R.between(0, span - 14))), visits);
+        return visits;
+    }
+    // Patients join in the order of their keys, evenly over the practice's
+    // years, so that the key order is the order of the first visits as in a
+    // practice that has grown.
+    const QDate first = FOptions.first();
+    const qint64 span = first.daysTo(end) - 14, patients = FOptions.patients;
+    const qint64 joined = span * index / patients + R.between(0, static_cast<int>(span / patients));
+    planCourse(nextWeekday(first.addDays(joined)), visits);
+    // Some come back, months or years later, for another course.
+    while (!visits.empty() && R.chance(ReturnChance)) {
+        const QDate again = nextWeekday(visits.back().date.addDays(R.between(120, 1500)));
+        if (again > end)
+            break;
+        planCourse(again, visits);
+    }
+    return visits;
+}
+
+// A course of treatment: a first visit with an interview, then visits every
+// one to three weeks.
+void TPatientHistory::planCourse(QDate date, std::vector<TVisit> &visits)
+{
+    const QDate end = FOptions.end();
+    const int count = 1 + R.between(0, 3) + (R.chance(0.6) ? R.between(0, 7) : 0);
     for (int i = 0; i < count && date <= end; ++i) {
         TVisit visit;
         visit.date = date;
@@ -166,7 +197,6 @@ std::vector<TPatientHistory::TVisit> TPatientHistory::planVisits()
         visits.push_back(visit);
         date = nextWeekday(date.addDays(R.between(5, 21)));
     }
-    return visits;
 }
 
 QTime TPatientHistory::startTime(const QDate &date)
@@ -260,7 +290,10 @@ void TPatientHistory::bill(TDemoCatalog::TBilledKind kind, qint64 id, const QDat
                         links[TDemoCatalog::Appointment], links[TDemoCatalog::Patient], cost.verweis, day(date), cost.beschreibung,
                         faktor, textOrNull(cost.einheit), betrag, cost.mwSt});
     ++FSummary.items;
-    if (date.daysTo(FOptions.today()) >= DaysBeforeBilling && R.chance(0.97))
+    // Now and then an item waits for its invoice; one older than a year the
+    // practice has almost always billed by now.
+    const qint64 age = date.daysTo(FOptions.today());
+    if (age >= DaysBeforeBilling && R.chance(age > 365 ? 0.998 : 0.97))
         FBillable.push_back({positionsID, date, cost.kostenartengliederungsID, faktor, betrag, cost.mwSt});
 }
 
@@ -269,7 +302,7 @@ void writePracticeMeetings(TADOConnection &data, const TDemoOptions &options, TD
     TInsertStatement meetings(data, QStringLiteral("Einzeltermine"),
                               {"PatientenID", "BeginnDatum", "BeginnUhrzeit", "EndDatum", "EndUhrzeit", "Farbe", "Flag", "Notiz",
                                "Referenziert"});
-    for (QDate date = nextWeekday(options.start.addDays(random.between(0, 6))); date <= options.end();
+    for (QDate date = nextWeekday(options.first().addDays(random.between(0, 6))); date <= options.end();
          date = nextWeekday(date.addDays(28))) {
         const QTime begin(12, 30);
         meetings.insert({QVariant(), day(date), time(begin), day(date), time(begin.addSecs(3600)), MeetingColour, FlagSonstiges,
@@ -308,6 +341,9 @@ TDemoSummary TDemoPracticeGenerator::run()
                                  .arg(MinPatients).arg(MaxPatients).arg(FOptions.patients));
     if (!FOptions.start.isValid())
         throw EDemoDataError(QStringLiteral("Der Anfangstag der Demo-Praxis fehlt."));
+    if (FOptions.years < 0 || FOptions.years > TDemoOptions::MaxYears)
+        throw EDemoDataError(QStringLiteral("Die Zahl der Jahre muss zwischen 1 und %1 liegen, nicht %2.")
+                                 .arg(TDemoOptions::MaxYears).arg(FOptions.years));
 
     TDemoSummary summary;
     TDemoRandom random(FOptions.seed);
@@ -325,7 +361,7 @@ TDemoSummary TDemoPracticeGenerator::run()
                  p.strasse, p.postleitzahl, p.wohnort, p.bundesland, p.land, p.telefonPrivat, textOrNull(p.telefonMobil),
                  textOrNull(p.emailAdresse), p.briefanrede, p.krankenkasse, p.krankenkasseVersNr, p.abrechnungsfaktor});
             ++summary.patients;
-            invoicer.addPatient(patientenID, history.write(patientenID, p));
+            invoicer.addPatient(patientenID, history.write(patientenID, i, p));
         }
         writePracticeMeetings(FData, FOptions, random, summary);
         const TDemoInvoicer::TCounts counts = invoicer.write(random);

@@ -1,7 +1,7 @@
 // kelo-demodata: fills a copy of the delivered practice database with a
 // synthetic demo practice.
 //
-//   kelo-demodata [--seed S] [--patients N] [--start JJJJ-MM-TT] [--lng <KeloLng.db>] [--force] <KeloData.db>
+//   kelo-demodata [--seed S] [--patients N] [--start JJJJ-MM-TT] [--jahre J] [--lng <KeloLng.db>] [--force] <KeloData.db>
 //
 // Exit code 0 on success, 1 when the practice cannot be made (the message
 // says why), 2 for a wrong call.
@@ -50,11 +50,13 @@ int main(int argc, char *argv[])
                                      .arg(call.dataFile).arg(existing));
         const TDemoCatalog catalog = TDemoCatalog::read(data, lng);
         const TDemoSummary summary = TDemoPracticeGenerator(data, catalog, call.options).run();
-        print(stdout, QStringLiteral("kelo-demodata: %1 in %2 s geschrieben (Startwert %3, Jahr ab %4).")
+        const int years = call.options.historyYears();
+        print(stdout, QStringLiteral("kelo-demodata: %1 in %2 s geschrieben (Startwert %3, %4 ab %5).")
                           .arg(summary.text())
                           .arg(static_cast<double>(timer.elapsed()) / 1000.0, 0, 'f', 1)
                           .arg(call.options.seed)
-                          .arg(call.options.start.toString(Qt::ISODate)));
+                          .arg(years == 1 ? QStringLiteral("ein Jahr") : QStringLiteral("%1 Jahre").arg(years))
+                          .arg(call.options.first().toString(Qt::ISODate)));
     } catch (const EDemoDataError &error) {
         print(stderr, QStringLiteral("kelo-demodata: ") + error.message());
         return 1;

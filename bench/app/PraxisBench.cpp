@@ -1,0 +1,298 @@
+// The user's steps on a whole practice, as the program runs them: the start
+// to the main window, the patient window opened, a click on another patient,
+// the accounting window opened, its "Ausstehende" shown in full, the
+// calendar opened and a day shown (after the whole history, in the middle of
+// it, before it), and the memory the program holds with patients, calendar
+// and accounting open. CPU time of the process, medians of repetitions.
+//
+//   KELO_BENCH_DATEN=<data folder of a practice> build/bench/app/praxis_bench
+//
+// The data folder is used as it is (a demo practice: tools/demodata/demo.sh
+// makes one, bench/growth.sh makes three); the settings file is a fresh one
+// of each run, so that no window reopens from an earlier run.
+
+#include "app/Programm.h"
+#include "appointments/Terminplanung.h"
+#include "appointments/Termine.h"
+#include "billing/Rechnungswesen.h"
+#include "clinical/Patienten.h"
+#include "core/ADODaten.h"
+#include "core/ADOQuery.h"
+#include "core/Field.h"
+#include "framework/KeloForms.h"
+#include "knowledge/Katalog.h"
+#include "shell/Anwendung.h"
+#include "bench/support/BenchMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+QString DatenOrdner()
+{
+    const QString Ordner = qEnvironmentVariable("KELO_BENCH_DATEN");
+    return Ordner.isEmpty() ? Ordner : QDir(Ordner).absolutePath() + QLatin1Char('/');
+}
+
+bool Fehlt(benchmark::State &State)
+{
+    if (!DatenOrdner().isEmpty() && QFile::exists(DatenOrdner() + QStringLiteral("KeloData.db")))
+        return false;
+    State.SkipWithError("KELO_BENCH_DATEN nennt keinen Datenordner einer Praxis");
+    return true;
+}
+
+void Ereignisse()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The resident memory of the process in megabytes.
+double SpeicherMB()
+{
+    QFile Status(QStringLiteral("/proc/self/status"));
+    if (!Status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &Zeile : Status.readAll().split('\n'))
+        if (Zeile.startsWith("VmRSS:"))
+            return Zeile.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// One program on the practice with its main window shown and its catalogs
+// loaded, as a user finds it a moment after the start.
+struct TLauf
+{
+    QTemporaryDir Ordner;
+    std::unique_ptr<TProgramm> Programm;
+
+    TLauf()
+    {
+        Programm = std::make_unique<TProgramm>(Ordner.filePath(QStringLiteral("KeloProfessional.ini")), DatenOrdner());
+        Haupt().resize(1280, 800);
+        Haupt().show();
+        Ereignisse();
+        for (int K = 0; K < CatalogStateCount; ++K)
+            Programm->Katalog().GetKatalog(static_cast<TCatalogState>(K)).WaitFor();
+        for (int Runde = 0; Runde < 500 && !Haupt().moduleAction(TModul::Patienten)->isEnabled(); ++Runde)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    TfmAnwendung &Haupt() { return Programm->Hauptfenster(); }
+
+    QWidget *Oeffne(TModul Modul)
+    {
+        Haupt().OpenModul(Modul);
+        Ereignisse();
+        return Haupt().moduleInstance(Modul);
+    }
+    void Schliesse(TModul Modul)
+    {
+        if (QWidget *Fenster = Haupt().moduleInstance(Modul)) {
+            if (QWidget *Rahmen = Fenster->parentWidget())
+                Rahmen->close();
+            Fenster->close();
+        }
+        Ereignisse();
+    }
+};
+
+TLauf *Lauf = nullptr;
+
+TLauf &Programm()
+{
+    if (!Lauf)
+        Lauf = new TLauf;
+    return *Lauf;
+}
+
+const TBenchSetup Setup({}, [] {
+    delete Lauf;
+    Lauf = nullptr;
+});
+
+void Start(benchmark::State &State)
+{
+    if (Fehlt(State))
+        return;
+    delete Lauf;  // one program at a time
+    Lauf = nullptr;
+    for (auto _ : State) {
+        QTemporaryDir Ordner;
+        auto P = std::make_unique<TProgramm>(Ordner.filePath(QStringLiteral("KeloProfessional.ini")), DatenOrdner());
+        P->Hauptfenster().show();
+        QCoreApplication::processEvents();
+        State.PauseTiming();
+        for (int K = 0; K < CatalogStateCount; ++K)
+            P->Katalog().GetKatalog(static_cast<TCatalogState>(K)).WaitFor();
+        P.reset();
+        Ereignisse();
+        State.ResumeTiming();
+    }
+    State.SetLabel("Budget 600 ms bei 100.000 Patienten");
+}
+BENCHMARK(Start)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void PatientenfensterGeoeffnet(benchmark::State &State)
+{
+    if (Fehlt(State))
+        return;
+    TLauf &L = Programm();
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(L.Oeffne(TModul::Patienten));
+        State.PauseTiming();
+        L.Schliesse(TModul::Patienten);
+        State.ResumeTiming();
+    }
+    State.SetLabel("Budget 300 ms bei 100.000 Patienten");
+}
+BENCHMARK(PatientenfensterGeoeffnet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void PatientGeklickt(benchmark::State &State)
+{
+    if (Fehlt(State))
+        return;
+    TLauf &L = Programm();
+    auto *Patienten = qobject_cast<TfmPatienten *>(L.Oeffne(TModul::Patienten));
+    QTreeWidget *Baum = Patienten ? Patienten->PatientenTree() : nullptr;
+    if (!Baum || Baum->topLevelItemCount() < 2) {
+        State.SkipWithError("kein Patientenbaum");
+        return;
+    }
+    // Forty patients spread over the whole practice, one after the other.
+    std::vector<int> Ids;
+    {
+        TADOQuery Q(&L.Programm->Daten().ADOCKeloDaten());
+        Q.SetSQL(QStringLiteral("SELECT PatientenID FROM Patienten ORDER BY PatientenID"));
+        Q.Open();
+        std::vector<int> Alle;
+        for (Q.First(); !Q.Eof(); Q.Next())
+            Alle.push_back(Q.Fields(0)->AsInteger());
+        for (size_t K = 0; K < 40 && !Alle.empty(); ++K)
+            Ids.push_back(Alle[K * Alle.size() / 40]);
+    }
+    size_t I = 0;
+    for (auto _ : State) {
+        Patienten->SelectPatient(Ids[I++ % Ids.size()]);
+        Ereignisse();
+    }
+    State.SetLabel("Budget 15 ms bei 100.000 Patienten");
+}
+BENCHMARK(PatientGeklickt)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void RechnungswesenGeoeffnet(benchmark::State &State)
+{
+    if (Fehlt(State))
+        return;
+    TLauf &L = Programm();
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(L.Oeffne(TModul::Rechnungswesen));
+        State.PauseTiming();
+        L.Schliesse(TModul::Rechnungswesen);
+        State.ResumeTiming();
+    }
+    State.SetLabel("Budget 300 ms bei 100.000 Patienten");
+}
+BENCHMARK(RechnungswesenGeoeffnet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void AusstehendeGezeigt(benchmark::State &State)
+{
+    if (Fehlt(State))
+        return;
+    TLauf &L = Programm();
+    auto *Abrechnung = qobject_cast<TfmRechnungswesen *>(L.Oeffne(TModul::Rechnungswesen));
+    if (!Abrechnung) {
+        State.SkipWithError("kein Rechnungswesen");
+        return;
+    }
+    Abrechnung->Seiten()->setCurrentIndex(0);
+    Ereignisse();
+    for (auto _ : State) {
+        State.PauseTiming();
+        Abrechnung->SetAuswahl(Rechnungsbaum::TAuswahl::Offene);
+        Ereignisse();
+        State.ResumeTiming();
+        Abrechnung->SetAuswahl(Rechnungsbaum::TAuswahl::Ausstehende);
+        Ereignisse();
+    }
+    State.SetLabel("Budget 300 ms bei 100.000 Patienten");
+}
+BENCHMARK(AusstehendeGezeigt)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void KalenderGeoeffnet(benchmark::State &State)
+{
+    if (Fehlt(State))
+        return;
+    TLauf &L = Programm();
+    // The first opening of a file made before the length index existed builds it once.
+    L.Oeffne(TModul::Terminkalender);
+    L.Schliesse(TModul::Terminkalender);
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(L.Oeffne(TModul::Terminkalender));
+        State.PauseTiming();
+        L.Schliesse(TModul::Terminkalender);
+        State.ResumeTiming();
+    }
+    State.SetLabel("am heutigen Tag, Budget 30 ms bei 100.000 Patienten");
+}
+BENCHMARK(KalenderGeoeffnet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The day view moved to a day of its own: a Sunday without appointments after
+// the whole history, a working day in its middle, a day before it.
+void KalenderTag(benchmark::State &State, QDate Tag)
+{
+    if (Fehlt(State))
+        return;
+    TLauf &L = Programm();
+    auto *Kalender = qobject_cast<TfmTerminplanung *>(L.Oeffne(TModul::Terminkalender));
+    if (!Kalender) {
+        State.SkipWithError("kein Terminkalender");
+        return;
+    }
+    TfmTermine *Termine = Kalender->Termine();
+    Termine->SetView(vsDaily);
+    const QDate Anderer = Tag.addDays(-7);
+    size_t Anzahl = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        Termine->ShowDate(Anderer);
+        Ereignisse();
+        State.ResumeTiming();
+        Termine->ShowDate(Tag);
+        Ereignisse();
+        Anzahl = Termine->DVObjects()->EntryCount();
+    }
+    State.SetLabel(QStringLiteral("%1, %2 Termine, Budget 30 ms").arg(Tag.toString(Qt::ISODate)).arg(Anzahl).toStdString());
+}
+BENCHMARK_CAPTURE(KalenderTag, LeererSonntagNachDerGeschichte, QDate(2026, 12, 13))
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(KalenderTag, TagInDerMitte, QDate(2016, 6, 15))
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(KalenderTag, TagVorDerGeschichte, QDate(2000, 6, 14))
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Patients, calendar and accounting open at once; the figure is the counter.
+void SpeicherMitDreiFenstern(benchmark::State &State)
+{
+    if (Fehlt(State))
+        return;
+    TLauf &L = Programm();
+    for (TModul Modul : {TModul::Patienten, TModul::Terminkalender, TModul::Rechnungswesen})
+        L.Oeffne(Modul);
+    for (auto _ : State)
+        benchmark::DoNotOptimize(SpeicherMB());
+    State.counters["MB"] = SpeicherMB();
+}
+BENCHMARK(SpeicherMitDreiFenstern)->Iterations(1);
+
+} // namespace
