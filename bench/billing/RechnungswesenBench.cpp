@@ -14,6 +14,8 @@
 #include "billing/Rechnungsbaum.h"
 #include "billing/Rechnungswesen.h"
 #include "core/ADODaten.h"
+#include "core/ADOQuery.h"
+#include "core/Field.h"
 #include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
 #include "framework/KeloForms.h"
@@ -27,7 +29,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -107,13 +111,16 @@ void OpeningTheAccountingWindow(benchmark::State &State, Rechnungsbaum::TAuswahl
 }
 BENCHMARK_CAPTURE(OpeningTheAccountingWindow, Ausgewaehlte, Rechnungsbaum::TAuswahl::Ausgewaehlte)
     ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
+    ->MeasureProcessCPUTime()
+    ->Iterations(5);
 BENCHMARK_CAPTURE(OpeningTheAccountingWindow, Ausstehende, Rechnungsbaum::TAuswahl::Ausstehende)
     ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
+    ->MeasureProcessCPUTime()
+    ->Iterations(5);
 BENCHMARK_CAPTURE(OpeningTheAccountingWindow, Offene, Rechnungsbaum::TAuswahl::Offene)
     ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
+    ->MeasureProcessCPUTime()
+    ->Iterations(5);
 
 // "Ausstehende" chosen in the open window (the full display: every item).
 void ChoosingAusstehende(benchmark::State &State)
@@ -132,37 +139,47 @@ void ChoosingAusstehende(benchmark::State &State)
     Fenster.VollstaendigeAnzeigeUmschalten();
     Beschriften(State, P, "300 ms");
 }
-BENCHMARK(ChoosingAusstehende)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(ChoosingAusstehende)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
 
-// One patient's branch opened in "Ausstehende": the patient with the most
-// unbilled items, its letter opened before.
+// One patient's branch opened in "Ausstehende": each round another of the
+// patients with the most unbilled items, its letter opened before.
+constexpr int Zweige = 20;
+
 void OpeningOnePatientsBranch(benchmark::State &State)
 {
     TPraxis &P = MachePraxis();
-    const int Patient = SqlZahl(P.Daten->ADOCKeloDaten(),
-                                QStringLiteral("SELECT E.PatientenID FROM Rechnungspositionen RP INNER JOIN Einzeltermine E "
-                                               "ON E.EinzelterminID = RP.EinzelterminID WHERE RP.RechnungsID IS NULL "
-                                               "GROUP BY E.PatientenID ORDER BY Count(*) DESC LIMIT 1"));
+    std::vector<int> Patienten;
+    {
+        TADOQuery Q(&P.Daten->ADOCKeloDaten());
+        Q.SetSQL(QStringLiteral("SELECT E.PatientenID FROM Rechnungspositionen RP INNER JOIN Einzeltermine E "
+                                "ON E.EinzelterminID = RP.EinzelterminID WHERE RP.RechnungsID IS NULL "
+                                "GROUP BY E.PatientenID ORDER BY Count(*) DESC, E.PatientenID LIMIT :N"));
+        Q.ParamByName("N").SetValue(Zweige);
+        Q.Open();
+        for (Q.First(); !Q.Eof(); Q.Next())
+            Patienten.push_back(Q.Fields(0)->AsInteger());
+    }
     TfmRechnungswesen Fenster;
     Fenster.SetAuswahl(Rechnungsbaum::TAuswahl::Ausstehende);
+    size_t Runde = 0;
     int Kinder = 0;
     for (auto _ : State) {
         State.PauseTiming();
-        Fenster.SetAuswahl(Rechnungsbaum::TAuswahl::Ausstehende);
-        QTreeWidgetItem *Knoten = Fenster.Knoten().PatientKnoten(Patient);
-        if (!Knoten) {
-            State.SkipWithError("Patient nicht in Ausstehende");
+        QTreeWidgetItem *Knoten =
+            Runde < Patienten.size() ? Fenster.Knoten().PatientKnoten(Patienten[Runde++]) : nullptr;
+        if (!Knoten || !Fenster.Knoten().Wartet(Knoten)) {
+            State.SkipWithError("kein ungeöffneter Patient in Ausstehende");
             break;
         }
         Knoten->parent()->setExpanded(true);
         State.ResumeTiming();
         Knoten->setExpanded(true);
-        Kinder = Knoten->childCount();
+        Kinder = std::max(Kinder, Knoten->childCount());
     }
     State.counters["Kinder"] = Kinder;
     Beschriften(State, P, "30 ms");
 }
-BENCHMARK(OpeningOnePatientsBranch)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(OpeningOnePatientsBranch)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(Zweige);
 
 // The receivables page chosen: reads and sums every invoice of the practice.
 void ChoosingTheReceivablesPage(benchmark::State &State)
@@ -177,7 +194,7 @@ void ChoosingTheReceivablesPage(benchmark::State &State)
     }
     Beschriften(State, P, "gemessen");
 }
-BENCHMARK(ChoosingTheReceivablesPage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(ChoosingTheReceivablesPage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
 
 } // namespace
 
