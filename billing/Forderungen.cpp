@@ -232,7 +232,8 @@ void Breite(QTableWidget *T)
 
 } // namespace
 
-TForderungsuebersicht::TForderungsuebersicht(TADODatenModule &Daten, QWidget *Parent) : QWidget(Parent), FDaten(Daten)
+TForderungsuebersicht::TForderungsuebersicht(TADODatenModule &Daten, QWidget *Parent, bool Lesen)
+    : QWidget(Parent), FDaten(Daten)
 {
     setObjectName(QStringLiteral("Forderungsuebersicht"));
     auto *Layout = new QGridLayout(this);
@@ -274,7 +275,10 @@ TForderungsuebersicht::TForderungsuebersicht(TADODatenModule &Daten, QWidget *Pa
     Layout->setColumnStretch(1, 1);
 
     connect(FJahr, &QSpinBox::valueChanged, this, [this] { Fuellen(); });
-    Aktualisieren();
+    if (Lesen)
+        Aktualisieren();
+    else
+        Fuellen();
 }
 
 void TForderungsuebersicht::Aktualisieren()

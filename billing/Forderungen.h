@@ -89,7 +89,9 @@ class TForderungsuebersicht : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TForderungsuebersicht(TADODatenModule &Daten, QWidget *Parent = nullptr);
+    // Reads the invoices at once unless Lesen is false: a page of a window
+    // that opens on another page reads them when it is first shown.
+    explicit TForderungsuebersicht(TADODatenModule &Daten, QWidget *Parent = nullptr, bool Lesen = true);
 
     // Reads the invoices again (after a change elsewhere).
     void Aktualisieren();

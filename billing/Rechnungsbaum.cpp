@@ -36,6 +36,8 @@ constexpr int DateRole = Qt::UserRole + 14;   // invoice date or appointment beg
 constexpr int LabelRole = Qt::UserRole + 15;  // invoice number or item code
 constexpr int GrossRole = Qt::UserRole + 16;  // the gross amount shown
 constexpr int StornoRole = Qt::UserRole + 17; // "storniert durch …" / "Storno zu …", or nothing
+constexpr int WaitingRole = Qt::UserRole + 18; // a letter or patient whose children are not built yet
+constexpr int WaitingItemsRole = Qt::UserRole + 19; // a waiting patient with unbilled items
 
 // The invoice columns (Typ 32) for a FROM clause that names Rechnungen R
 // and Patienten P.
@@ -347,6 +349,8 @@ bool HatPosition(const QTreeWidgetItem *K)
 {
     if (!K)
         return false;
+    if (K->data(0, WaitingRole).toBool())
+        return K->data(0, WaitingItemsRole).toBool();
     for (int I = 0; I < K->childCount(); ++I) {
         const QTreeWidgetItem *Kind = K->child(I);
         if (IstPosition(Kind) || HatPosition(Kind))
@@ -405,10 +409,14 @@ TBaum::TBaum(QTreeWidget *Tree)
       FMasterIdx{std::make_unique<TTreeIndex>(Tree), std::make_unique<TTreeIndex>(Tree)},
       FDetailIdx(std::make_unique<TTreeIndex>(Tree))
 {
+    FAufklappen = QObject::connect(Tree, &QTreeWidget::itemExpanded, Tree, [this](QTreeWidgetItem *Knoten) {
+        Aufbauen(Knoten);
+    });
 }
 
 TBaum::~TBaum()
 {
+    QObject::disconnect(FAufklappen);
     // The indexes go while the nodes they name still exist.
     FRegisterIdx->Clear();
     FParentIdx->Clear();
@@ -424,14 +432,49 @@ void TBaum::Leeren()
     FMasterIdx[0]->Clear();
     FMasterIdx[1]->Clear();
     FDetailIdx->Clear();
+    FWartendeZeilen.clear();
+    FWartendeBuchstaben.clear();
+    FWartendePatienten.clear();
+    FWartendeRechnungen.clear();
+    FWartendeTermine.clear();
+    FWartendePositionen.clear();
     FTree->clear();
 }
 
+// The lookups build what they name: the callers keep seeing the whole
+// selection, the window merely pays for the branches it touches.
 QTreeWidgetItem *TBaum::Buchstabe(const QString &Text) const { return FRegisterIdx->GetTreeNode(Text); }
-QTreeWidgetItem *TBaum::PatientKnoten(int ID) const { return FParentIdx->GetTreeNode(ID); }
-QTreeWidgetItem *TBaum::RechnungsKnoten(int ID) const { return FMasterIdx[0]->GetTreeNode(ID); }
-QTreeWidgetItem *TBaum::TerminKnoten(int ID) const { return FMasterIdx[1]->GetTreeNode(ID); }
-QTreeWidgetItem *TBaum::PositionsKnoten(int ID) const { return FDetailIdx->GetTreeNode(ID); }
+
+QTreeWidgetItem *TBaum::PatientKnoten(int ID) const
+{
+    if (QTreeWidgetItem *Knoten = FParentIdx->GetTreeNode(ID))
+        return Knoten;
+    const auto Wartend = FWartendePatienten.constFind(ID);
+    if (Wartend == FWartendePatienten.constEnd())
+        return nullptr;
+    const_cast<TBaum *>(this)->BuchstabeAufbauen(*Wartend);
+    return FParentIdx->GetTreeNode(ID);
+}
+
+QTreeWidgetItem *TBaum::Suchen(const TTreeIndex &Index, const QHash<int, int> &Wartend, int Key) const
+{
+    if (QTreeWidgetItem *Knoten = Index.GetTreeNode(Key))
+        return Knoten;
+    const auto Patient = Wartend.constFind(Key);
+    if (Patient == Wartend.constEnd())
+        return nullptr;
+    const_cast<TBaum *>(this)->PatientAufbauen(*Patient);
+    return Index.GetTreeNode(Key);
+}
+
+QTreeWidgetItem *TBaum::RechnungsKnoten(int ID) const { return Suchen(*FMasterIdx[0], FWartendeRechnungen, ID); }
+QTreeWidgetItem *TBaum::TerminKnoten(int ID) const { return Suchen(*FMasterIdx[1], FWartendeTermine, ID); }
+QTreeWidgetItem *TBaum::PositionsKnoten(int ID) const { return Suchen(*FDetailIdx, FWartendePositionen, ID); }
+
+bool TBaum::Wartet(const QTreeWidgetItem *Knoten) const
+{
+    return Knoten && Knoten->data(0, WaitingRole).toBool();
+}
 
 void TBaum::SetzeBild(QTreeWidgetItem *Knoten, int Bild)
 {
@@ -465,20 +508,37 @@ QTreeWidgetItem *TBaum::NeuerKnoten(QTreeWidgetItem *Parent, const QString &Text
     return Knoten;
 }
 
+QTreeWidgetItem *TBaum::BuchstabeAnlegen(const QString &Zeichen)
+{
+    QTreeWidgetItem *Register = FRegisterIdx->GetTreeNode(Zeichen);
+    if (!Register) {
+        Register = NeuerKnoten(nullptr, Zeichen, 0, 0, 0, 0);
+        FRegisterIdx->Add(Zeichen, Register);
+    } else if (FWartendeBuchstaben.contains(Zeichen)) {
+        // A patient joins a letter only after the letter's own.
+        BuchstabeAufbauen(Zeichen);
+    }
+    return Register;
+}
+
+QTreeWidgetItem *TBaum::PatientAnlegen(const TZeile &Z)
+{
+    const QString Text = JoinNames(Z.Nachname, Z.Vorname);
+    QTreeWidgetItem *Register = BuchstabeAnlegen(Text.left(1).toUpper());
+    QTreeWidgetItem *Patient =
+        NeuerKnoten(Register, Text, Z.PatientenID, Z.PatientenID, TArt::Patient, PatientenBild(Z.Geschlecht));
+    FParentIdx->Add(Z.PatientenID, Patient);
+    return Patient;
+}
+
 QTreeWidgetItem *TBaum::Hinzufuegen(const TZeile &Z)
 {
-    QTreeWidgetItem *Patient = FParentIdx->GetTreeNode(Z.PatientenID);
-    if (!Patient) {
-        const QString Text = JoinNames(Z.Nachname, Z.Vorname);
-        const QString Zeichen = Text.left(1).toUpper();
-        QTreeWidgetItem *Register = FRegisterIdx->GetTreeNode(Zeichen);
-        if (!Register) {
-            Register = NeuerKnoten(nullptr, Zeichen, 0, 0, 0, 0);
-            FRegisterIdx->Add(Zeichen, Register);
-        }
-        Patient = NeuerKnoten(Register, Text, Z.PatientenID, Z.PatientenID, TArt::Patient, PatientenBild(Z.Geschlecht));
-        FParentIdx->Add(Z.PatientenID, Patient);
-    }
+    // A row of a patient still waiting joins the patient's built branch.
+    if (FWartendeZeilen.contains(Z.PatientenID))
+        PatientAufbauen(Z.PatientenID);
+    QTreeWidgetItem *Patient = PatientKnoten(Z.PatientenID);
+    if (!Patient)
+        Patient = PatientAnlegen(Z);
     if (Z.ID.isNull() || !Z.ID.isValid())
         return Patient;
     QTreeWidgetItem *Oben = nullptr;
@@ -541,20 +601,39 @@ void TBaum::Laden(const std::vector<TZeile> &Zeilen, bool Leeren)
         const QSignalBlocker Blocker(FTree);
         if (Leeren) {
             this->Leeren();
-            // A whole selection is built beside the view and handed over
-            // sorted: a node in the view costs a model notice per value set.
-            // It opens collapsed: thousands of open patients help nobody.
+            // A whole selection opens collapsed, so only its letters are
+            // built now: the rows wait by patient, the patients by letter,
+            // each in the order the rows came, until their node is opened
+            // or asked for (a practice of 100,000 patients would otherwise
+            // build and sort every node before the window shows).
             FAbgekoppelt = true;
-            FSichtbarMachen = false;
-            for (const TZeile &Z : Zeilen)
-                Hinzufuegen(Z);
-            for (QTreeWidgetItem *Wurzel : std::as_const(FLoseWurzeln))
-                SortiereKinder(Wurzel);
+            for (const TZeile &Z : Zeilen) {
+                std::vector<TZeile> &Eigene = FWartendeZeilen[Z.PatientenID];
+                if (Eigene.empty()) {
+                    const QString Zeichen = JoinNames(Z.Nachname, Z.Vorname).left(1).toUpper();
+                    if (!FRegisterIdx->GetTreeNode(Zeichen)) {
+                        QTreeWidgetItem *Register = NeuerKnoten(nullptr, Zeichen, 0, 0, 0, 0);
+                        Register->setData(0, WaitingRole, true);
+                        Register->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+                        FRegisterIdx->Add(Zeichen, Register);
+                    }
+                    FWartendeBuchstaben[Zeichen].Patienten.push_back(Z.PatientenID);
+                    FWartendePatienten.insert(Z.PatientenID, Zeichen);
+                }
+                Eigene.push_back(Z);
+                if (Z.ID.isNull() || !Z.ID.isValid())
+                    continue;
+                if (const int ID = Z.ID.toInt(); ID > 0)
+                    FWartendeRechnungen.insert(ID, Z.PatientenID);
+                else if (Z.EinzelterminID > 0)
+                    FWartendeTermine.insert(Z.EinzelterminID, Z.PatientenID);
+                if (Z.PositionsID > 0)
+                    FWartendePositionen.insert(Z.PositionsID, Z.PatientenID);
+            }
             std::stable_sort(FLoseWurzeln.begin(), FLoseWurzeln.end(), KnotenVor);
             FTree->addTopLevelItems(FLoseWurzeln);
             FLoseWurzeln.clear();
             FAbgekoppelt = false;
-            FSichtbarMachen = true;
         } else {
             // The items of one branch loaded again are shown.
             for (const TZeile &Z : Zeilen)
@@ -563,6 +642,157 @@ void TBaum::Laden(const std::vector<TZeile> &Zeilen, bool Leeren)
         }
     }
     FTree->setUpdatesEnabled(Updates);
+}
+
+void TBaum::Aufbauen(QTreeWidgetItem *Knoten)
+{
+    if (!Wartet(Knoten))
+        return;
+    if (Art(Knoten) == TArt::Patient)
+        PatientAufbauen(Schluessel(Knoten));
+    else if (Art(Knoten) == 0)
+        BuchstabeAufbauen(Knoten->text(0));
+}
+
+void TBaum::AllesAufbauen()
+{
+    const QList<QString> Buchstaben = FWartendeBuchstaben.keys();
+    for (const QString &Zeichen : Buchstaben)
+        BuchstabeAufbauen(Zeichen);
+    const QList<int> Patienten = FWartendeZeilen.keys();
+    for (int ID : Patienten)
+        PatientAufbauen(ID);
+}
+
+void TBaum::BuchstabeAufbauen(const QString &Zeichen)
+{
+    const auto Eintrag = FWartendeBuchstaben.find(Zeichen);
+    if (Eintrag == FWartendeBuchstaben.end())
+        return;
+    const std::vector<int> Patienten = std::move(Eintrag->Patienten);
+    FWartendeBuchstaben.erase(Eintrag);
+    QTreeWidgetItem *Register = FRegisterIdx->GetTreeNode(Zeichen);
+    if (!Register)
+        return;
+    // The patients are made beside the view and handed over sorted. Their
+    // order is the one KnotenVor gives (the German collation of the text),
+    // compared by sort keys: the collator reads each name once instead of
+    // at every comparison.
+    struct TEintrag
+    {
+        QCollatorSortKey Schluessel;
+        QTreeWidgetItem *Knoten;
+    };
+    std::vector<TEintrag> Neu;
+    Neu.reserve(Patienten.size());
+    for (int ID : Patienten) {
+        FWartendePatienten.remove(ID);
+        const auto Zeilen = FWartendeZeilen.find(ID);
+        if (Zeilen == FWartendeZeilen.end() || Zeilen->empty())
+            continue;
+        const TZeile &Erste = Zeilen->front();
+        const QString Text = JoinNames(Erste.Nachname, Erste.Vorname);
+        auto *Patient = new QTreeWidgetItem(QStringList(Text));
+        Patient->setData(0, KeyRole, ID);
+        Patient->setData(0, PatientRole, ID);
+        Patient->setData(0, KindRole, int(TArt::Patient));
+        SetzeBild(Patient, PatientenBild(Erste.Geschlecht));
+        FParentIdx->Add(ID, Patient);
+        bool Kinder = false, Positionen = false;
+        for (const TZeile &Z : *Zeilen) {
+            if (Z.ID.isNull() || !Z.ID.isValid())
+                continue;
+            Kinder = true;
+            if (Z.ID.toInt() <= 0 && Z.PositionsID > 0)
+                Positionen = true;
+        }
+        if (Kinder) {
+            Patient->setData(0, WaitingRole, true);
+            Patient->setData(0, WaitingItemsRole, Positionen);
+            Patient->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        } else {
+            FWartendeZeilen.erase(Zeilen);
+        }
+        Neu.push_back({Sortierung().sortKey(Text), Patient});
+    }
+    std::stable_sort(Neu.begin(), Neu.end(),
+                     [](const TEintrag &A, const TEintrag &B) { return A.Schluessel.compare(B.Schluessel) < 0; });
+    QList<QTreeWidgetItem *> Knoten;
+    Knoten.reserve(qsizetype(Neu.size()));
+    for (const TEintrag &E : Neu)
+        Knoten.append(E.Knoten);
+    Register->setData(0, WaitingRole, QVariant());
+    Register->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    if (Register->childCount() == 0) {
+        Register->addChildren(Knoten);
+    } else {
+        Register->addChildren(Knoten);
+        SortiereKinder(Register);
+    }
+}
+
+void TBaum::PatientAufbauen(int ID)
+{
+    if (const auto Buchstabe = FWartendePatienten.constFind(ID); Buchstabe != FWartendePatienten.constEnd())
+        BuchstabeAufbauen(*Buchstabe);
+    const auto Eintrag = FWartendeZeilen.find(ID);
+    if (Eintrag == FWartendeZeilen.end())
+        return;
+    const std::vector<TZeile> Zeilen = std::move(*Eintrag);
+    FWartendeZeilen.erase(Eintrag);
+    QTreeWidgetItem *Patient = FParentIdx->GetTreeNode(ID);
+    if (!Patient)
+        return;
+    Patient->setData(0, WaitingRole, QVariant());
+    Patient->setData(0, WaitingItemsRole, QVariant());
+    Patient->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    // The branch is built as the whole selection built it before: the
+    // patient's rows in their order, then its children sorted.
+    const bool Sichtbar = FSichtbarMachen;
+    FSichtbarMachen = false;
+    for (const TZeile &Z : Zeilen) {
+        if (Z.ID.isNull() || !Z.ID.isValid())
+            continue;
+        if (const int Key = Z.ID.toInt(); Key > 0)
+            FWartendeRechnungen.remove(Key);
+        else if (Z.EinzelterminID > 0)
+            FWartendeTermine.remove(Z.EinzelterminID);
+        if (Z.PositionsID > 0)
+            FWartendePositionen.remove(Z.PositionsID);
+        Hinzufuegen(Z);
+    }
+    FSichtbarMachen = Sichtbar;
+    SortiereKinder(Patient);
+}
+
+void TBaum::WartendeVergessen(int ID)
+{
+    FWartendePatienten.remove(ID);
+    const auto Eintrag = FWartendeZeilen.find(ID);
+    if (Eintrag == FWartendeZeilen.end())
+        return;
+    for (const TZeile &Z : *Eintrag) {
+        if (Z.ID.isNull() || !Z.ID.isValid())
+            continue;
+        if (const int Key = Z.ID.toInt(); Key > 0)
+            FWartendeRechnungen.remove(Key);
+        else if (Z.EinzelterminID > 0)
+            FWartendeTermine.remove(Z.EinzelterminID);
+        if (Z.PositionsID > 0)
+            FWartendePositionen.remove(Z.PositionsID);
+    }
+    FWartendeZeilen.erase(Eintrag);
+}
+
+void TBaum::WartendenBuchstabenVergessen(const QString &Zeichen)
+{
+    const auto Eintrag = FWartendeBuchstaben.find(Zeichen);
+    if (Eintrag == FWartendeBuchstaben.end())
+        return;
+    const std::vector<int> Patienten = std::move(Eintrag->Patienten);
+    FWartendeBuchstaben.erase(Eintrag);
+    for (int ID : Patienten)
+        WartendeVergessen(ID);
 }
 
 void TBaum::SortiereKinder(QTreeWidgetItem *Parent)
@@ -598,8 +828,14 @@ void TBaum::IndexAustragen(QTreeWidgetItem *Knoten)
         IndexAustragen(Knoten->child(I));
     const int Key = Schluessel(Knoten);
     switch (Art(Knoten)) {
-    case 0: FRegisterIdx->Delete(Knoten->text(0)); break;
-    case TArt::Patient: FParentIdx->Delete(Key); break;
+    case 0:
+        WartendenBuchstabenVergessen(Knoten->text(0));
+        FRegisterIdx->Delete(Knoten->text(0));
+        break;
+    case TArt::Patient:
+        WartendeVergessen(Key);
+        FParentIdx->Delete(Key);
+        break;
     case Rechnung: FMasterIdx[0]->Delete(Key); break;
     case Termingruppe: FMasterIdx[1]->Delete(Key); break;
     default: FDetailIdx->Delete(Key); break;
@@ -616,6 +852,16 @@ void TBaum::Entfernen(QTreeWidgetItem *Knoten)
 
 void TBaum::KinderEntfernen(QTreeWidgetItem *Knoten)
 {
+    // The children still waiting go as well.
+    if (Wartet(Knoten)) {
+        if (Art(Knoten) == TArt::Patient)
+            WartendeVergessen(Schluessel(Knoten));
+        else
+            WartendenBuchstabenVergessen(Knoten->text(0));
+        Knoten->setData(0, WaitingRole, QVariant());
+        Knoten->setData(0, WaitingItemsRole, QVariant());
+        Knoten->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    }
     while (Knoten && Knoten->childCount() > 0)
         Entfernen(Knoten->child(Knoten->childCount() - 1));
 }
@@ -641,11 +887,7 @@ void TBaum::PatientAendern(int ID, const QString &Nachname, const QString &Vorna
     QTreeWidgetItem *Alt = Knoten->parent();
     if (Alt && Alt->text(0) != Zeichen) {
         // Another first letter: the patient moves to that letter.
-        QTreeWidgetItem *Register = FRegisterIdx->GetTreeNode(Zeichen);
-        if (!Register) {
-            Register = NeuerKnoten(nullptr, Zeichen, 0, 0, 0, 0);
-            FRegisterIdx->Add(Zeichen, Register);
-        }
+        QTreeWidgetItem *Register = BuchstabeAnlegen(Zeichen);
         const bool Offen = Knoten->isExpanded();
         Alt->removeChild(Knoten);
         Register->addChild(Knoten);
@@ -684,6 +926,8 @@ void TBaum::PositionAendern(QTreeWidgetItem *Knoten, const QString &Verweis, dou
 
 void TBaum::TerminVerschieben(QTreeWidgetItem *Gruppe, QTreeWidgetItem *Patient, const QDate &BeginnDatum)
 {
+    // The group joins the patient's branch as built.
+    Aufbauen(Patient);
     if (Gruppe->parent() != Patient) {
         const bool Offen = Gruppe->isExpanded();
         Gruppe->parent()->removeChild(Gruppe);

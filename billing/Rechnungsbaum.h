@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QVariant>
 
@@ -112,7 +114,8 @@ inline bool HatDatensatz(const QTreeWidgetItem *Knoten) { return Art(Knoten) > 0
 inline bool IstPosition(const QTreeWidgetItem *Knoten) { return Art(Knoten) >= Befragungsposition; }
 // The patient image a node shows (the letter images 0/1, invoices 7/8 …).
 int Bild(const QTreeWidgetItem *Knoten);
-// Whether an unbilled item lies anywhere below the node.
+// Whether an unbilled item lies anywhere below the node (a patient whose
+// branch is not built yet answers from its rows).
 bool HatPosition(const QTreeWidgetItem *Knoten);
 // The items of the node's branch (the node itself when it is one), walked
 // from the last child backwards, depth first.
@@ -126,7 +129,12 @@ std::vector<int> Positionen(const QTreeWidgetItem *Knoten);
 // 2 before 10.1), then by text. Between classes: by text.
 bool KnotenVor(const QTreeWidgetItem *A, const QTreeWidgetItem *B);
 
-// The tree with its five indexes.
+// The tree with its five indexes. A whole selection is built as far as it
+// shows: the letters at first, a letter's patients when the letter is opened,
+// a patient's invoices and items when the patient is opened. Every lookup of
+// a node (by key, patient, invoice, appointment or item) builds what it needs
+// first, so that callers never see the difference; the rows waiting for their
+// branch are kept here.
 class TBaum
 {
 public:
@@ -148,6 +156,15 @@ public:
     // then sorts the tree. Rows of a known node reuse it. Without emptying,
     // the new item nodes are made visible (their ancestors opened).
     void Laden(const std::vector<TZeile> &Zeilen, bool Leeren);
+    // Builds the children of a letter or patient node that are still waiting
+    // (nothing for other nodes or built ones); the tree's opening of a node
+    // calls it.
+    void Aufbauen(QTreeWidgetItem *Knoten);
+    // Builds every waiting branch (before walking the whole tree).
+    void AllesAufbauen();
+    // Whether a node's children are still waiting.
+    bool Wartet(const QTreeWidgetItem *Knoten) const;
+    bool AllesGebaut() const { return FWartendeZeilen.isEmpty() && FWartendeBuchstaben.isEmpty(); }
     // One row; the node of the row (item, invoice or patient), not yet sorted.
     QTreeWidgetItem *Hinzufuegen(const TZeile &Zeile);
     void Sortieren();
@@ -181,6 +198,20 @@ public:
     void BetraegeErneuern();
 
 private:
+    // A letter's patients in the order their first rows came.
+    struct TWartenderBuchstabe
+    {
+        std::vector<int> Patienten;
+    };
+    QTreeWidgetItem *PatientAnlegen(const TZeile &Zeile);
+    QTreeWidgetItem *BuchstabeAnlegen(const QString &Zeichen);
+    void BuchstabeAufbauen(const QString &Zeichen);
+    void PatientAufbauen(int PatientenID);
+    // Forgets the waiting rows of a patient, or of a letter's patients.
+    void WartendeVergessen(int PatientenID);
+    void WartendenBuchstabenVergessen(const QString &Zeichen);
+    // The patient whose waiting rows hold the key (0: none).
+    QTreeWidgetItem *Suchen(const TTreeIndex &Index, const QHash<int, int> &Wartend, int Key) const;
     QTreeWidgetItem *NeuerKnoten(QTreeWidgetItem *Parent, const QString &Text, int Schluessel, int PatientenID,
                                  int Art, int Bild);
     void SetzeBild(QTreeWidgetItem *Knoten, int Bild);
@@ -195,6 +226,16 @@ private:
     std::unique_ptr<TTreeIndex> FParentIdx;
     std::unique_ptr<TTreeIndex> FMasterIdx[2];  // invoices, appointment groups
     std::unique_ptr<TTreeIndex> FDetailIdx;
+
+    // Waiting rows: by patient in row order; the patients of the letters not
+    // built yet; the patient of each waiting invoice, appointment and item.
+    QHash<int, std::vector<TZeile>> FWartendeZeilen;
+    QHash<QString, TWartenderBuchstabe> FWartendeBuchstaben;
+    QHash<int, QString> FWartendePatienten;  // PatientenID → its letter, while the letter waits
+    QHash<int, int> FWartendeRechnungen;
+    QHash<int, int> FWartendeTermine;
+    QHash<int, int> FWartendePositionen;
+    QMetaObject::Connection FAufklappen;
 };
 
 } // namespace Rechnungsbaum

@@ -26,6 +26,7 @@
 #include <algorithm>
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
@@ -70,6 +71,15 @@ void Hint(QAction *A, const QString &Text)
     A->setToolTip(Text);
     A->setStatusTip(QLatin1Char('|') + Text);
 }
+
+// The hourglass while every branch of a large selection is built.
+struct TSanduhr
+{
+    TSanduhr() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TSanduhr() { QGuiApplication::restoreOverrideCursor(); }
+    TSanduhr(const TSanduhr &) = delete;
+    TSanduhr &operator=(const TSanduhr &) = delete;
+};
 
 } // namespace
 
@@ -191,7 +201,9 @@ void TfmRechnungswesen::BuildAuswertungen()
     TADODatenModule *Daten = ADODatenModule();
     if (!Daten)
         return;
-    FForderungen = new TForderungsuebersicht(*Daten, tabsRechnungswesen);
+    // Read when chosen: every invoice of the practice is summed for it, and
+    // the window opens on the management page.
+    FForderungen = new TForderungsuebersicht(*Daten, tabsRechnungswesen, false);
     FForderungen->setObjectName(QStringLiteral("tabsForderungen"));
     tabsRechnungswesen->addTab(FForderungen, QStringLiteral("&Forderungen"));
     connect(tabsRechnungswesen, &QTabWidget::currentChanged, this, [this](int) {
@@ -242,6 +254,12 @@ void TfmRechnungswesen::BuildWidgets()
     tbtnAnsichtRechnungswesen->SetControl(trvRechnungswesen);
     tbtnAnsichtRechnungswesen->setText(QStringLiteral("±"));
     Hint(tbtnAnsichtRechnungswesen, QStringLiteral("Ansicht umschalten"));
+    // Pressed comes before the click that opens every node: the branches
+    // not built yet are there by then.
+    connect(tbtnAnsichtRechnungswesen, &QToolButton::pressed, this, [this] {
+        if (!tbtnAnsichtRechnungswesen->Expanded())
+            AllesAufbauen();
+    });
     dcbRechnungswesen->addWidget(tbtnAnsichtRechnungswesen);
 
     tbtnBMRechnungswesen = dcbRechnungswesen->addAction(QStringLiteral("Lesezeichen"));
@@ -311,6 +329,10 @@ void TfmRechnungswesen::BuildWidgets()
     SrchRechnungen->setObjectName(QStringLiteral("SrchRechnungen"));
     Hint(SrchRechnungen, QStringLiteral("Suchbegriff für eine Suche innerhalb der Rechnungen ausgewählter Patienten"));
     SrchRechnungen->SetSearchTreeView(trvRechnungswesen);
+    // The search walks every level of the tree: before it starts, the
+    // branches not built yet are built.
+    SrchRechnungen->installEventFilter(this);
+    connect(SrchRechnungen->Popup(), &QMenu::aboutToShow, this, [this] { AllesAufbauen(); });
 
     PanelLayout->addWidget(dcbRechnungswesen);
     PanelLayout->addWidget(dcbAuswertungen);
@@ -394,6 +416,7 @@ void TfmRechnungswesen::BuildSearch()
             if (auto *Knoten = Sender.As<QTreeWidgetItem>())
                 Ankuendigen(Knoten);
     });
+    FSearchEngine->SetOnBeforeSearch([this](const TSearchItem &) { AllesAufbauen(); });
     FSearchDialog = new TSearchDialog(this);
     FSearchDialog->setObjectName(QStringLiteral("SearchDialog"));
     FSearchDialog->OnCreateDlg = [](TfmSearchDlg *Form) {
@@ -688,8 +711,21 @@ void TfmRechnungswesen::popmnuRechnungswesenPopup()
     itmVollstaendigeAnzeige->setChecked(VollstaendigeAnzeige());
 }
 
+void TfmRechnungswesen::AllesAufbauen()
+{
+    if (!FBaum)
+        return;
+    if (FBaum->AllesGebaut())
+        return;
+    const TSanduhr Sanduhr;
+    const QSignalBlocker Blocker(trvRechnungswesen);
+    FBaum->AllesAufbauen();
+}
+
 bool TfmRechnungswesen::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Watched == SrchRechnungen && Event->type() == QEvent::KeyPress)
+        AllesAufbauen();
     if (Watched == trvRechnungswesen && Event->type() == QEvent::KeyPress) {
         const int Key = static_cast<QKeyEvent *>(Event)->key();
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Space) {
@@ -739,6 +775,8 @@ bool TfmRechnungswesen::Erstellen(bool Sammel)
     if (!Knoten || !Daten)
         return false;
     const int Patient = PatientenID(Knoten);
+    // A collective invoice takes every item of the branch, built or not yet.
+    FBaum->Aufbauen(Knoten);
     const std::vector<int> IDs = Sammel ? Positionen(Knoten) : std::vector<int>{Schluessel(Knoten)};
     QString Fehler;
     const int RechnungsID = Rechnungsbuchung::RechnungErstellen(*Daten, Patient, IDs, KeloDateTime::Today(), Fehler);

@@ -129,6 +129,8 @@ private:
     void BuildAuswertungen();
     void PanelBreiteAnpassen();
     void BuildSearch();
+    // Builds every branch still waiting (before the whole tree is walked).
+    void AllesAufbauen();
     Rechnungsbaum::TAbfrage Abfrage(int PatientenID = 0) const;
     // Loads the current selection (with clearing).
     void LadeAuswahl();

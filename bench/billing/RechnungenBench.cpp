@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include "bench/support/BenchMain.h"
@@ -118,8 +119,10 @@ void ReadingAndStoringTheSumsOfA90ItemInvoice(benchmark::State &State)
 BENCHMARK(ReadingAndStoringTheSumsOfA90ItemInvoice)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reading the rows of a selection and building the tree from them, as
-// choosing the selection does (the full display: every invoice).
-void FillingTheAccountingTree(benchmark::State &State, Rechnungsbaum::TAuswahl Auswahl)
+// choosing the selection does (the full display: every invoice). The tree
+// opens collapsed and builds a branch when it is opened; Ganz builds every
+// branch as well, as opening every node with the view button does.
+void FillingTheAccountingTree(benchmark::State &State, Rechnungsbaum::TAuswahl Auswahl, bool Ganz)
 {
     TPraxis &P = MachePraxis();
     QTreeWidget Tree;
@@ -127,27 +130,29 @@ void FillingTheAccountingTree(benchmark::State &State, Rechnungsbaum::TAuswahl A
     Rechnungsbaum::TAbfrage Abfrage;
     Abfrage.Auswahl = Auswahl;
     size_t Zeilen = 0;
+    QSet<int> Patienten;
     for (auto _ : State) {
         const std::vector<Rechnungsbaum::TZeile> Rows = Rechnungsbaum::Lesen(P.Daten->ADOCKeloDaten(), Abfrage);
         Baum.Laden(Rows, true);
+        if (Ganz)
+            Baum.AllesAufbauen();
         Zeilen = Rows.size();
         benchmark::DoNotOptimize(Tree.topLevelItemCount());
+        State.PauseTiming();
+        Patienten.clear();
+        for (const Rechnungsbaum::TZeile &Z : Rows)
+            Patienten.insert(Z.PatientenID);
+        State.ResumeTiming();
     }
-    State.SetLabel(QStringLiteral("%1 Zeilen, %2 Patienten, Budget 300 ms")
-                       .arg(Zeilen)
-                       .arg(Tree.topLevelItemCount() ? [&Tree] {
-                           int N = 0;
-                           for (int I = 0; I < Tree.topLevelItemCount(); ++I)
-                               N += Tree.topLevelItem(I)->childCount();
-                           return N;
-                       }()
-                                                     : 0)
-                       .toStdString());
+    State.SetLabel(QStringLiteral("%1 Zeilen, %2 Patienten, Budget 300 ms").arg(Zeilen).arg(Patienten.size()).toStdString());
 }
-BENCHMARK_CAPTURE(FillingTheAccountingTree, Offene, Rechnungsbaum::TAuswahl::Offene)
+BENCHMARK_CAPTURE(FillingTheAccountingTree, Offene, Rechnungsbaum::TAuswahl::Offene, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(FillingTheAccountingTree, Ausstehende, Rechnungsbaum::TAuswahl::Ausstehende)
+BENCHMARK_CAPTURE(FillingTheAccountingTree, Ausstehende, Rechnungsbaum::TAuswahl::Ausstehende, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(FillingTheAccountingTree, AusstehendeGanz, Rechnungsbaum::TAuswahl::Ausstehende, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -21,8 +21,11 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -290,6 +293,8 @@ TEST_P(ReihenfolgeTest, TheChildrenStandInTheOrderOfTheTree)
     Baum.Laden(GetParam().Zeilen, true);
     QTreeWidgetItem *Patient = Baum.PatientKnoten(1);
     ASSERT_NE(Patient, nullptr);
+    // A loaded selection builds a patient's branch when it is opened.
+    Patient->setExpanded(true);
     QStringList Ist = Texte(Patient);
     // Items of the first group follow after a "|".
     for (int I = 0; I < Patient->childCount(); ++I)
@@ -546,6 +551,51 @@ TEST_F(RechnungswesenFenster, ACollectiveInvoiceFromTheGroupIsCreatedShownAndBro
               0);
 }
 
+// The patient chosen before its branch was ever opened: the collective
+// invoice still takes every item of the patient.
+TEST_F(RechnungswesenFenster, ACollectiveInvoiceOfAPatientNotOpenedYetTakesAllItems)
+{
+    TfmRechnungswesen &F = Oeffnen();
+    QTreeWidgetItem *Patient = F.Knoten().PatientKnoten(P);
+    ASSERT_NE(Patient, nullptr);
+    F.SelectTreeNode(Patient);
+    ASSERT_TRUE(F.Knoten().Wartet(Patient));
+    EXPECT_TRUE(F.SammelrechnungAction()->isEnabled() || F.ErstellenAction()->isEnabled());
+    EXPECT_EQ(F.Erstellmodus(), TfmRechnungswesen::TErstellen::Sammelrechnung);
+    ASSERT_TRUE(F.Sammelrechnung());
+    const int Neu = RechnungDerPosition(I1).toInt();
+    ASSERT_GT(Neu, R);
+    EXPECT_EQ(RechnungDerPosition(I2).toInt(), Neu);
+}
+
+// Opening every node with the view button and typing into the search field
+// both need every branch: the ones not built yet are built first.
+TEST_F(RechnungswesenFenster, TheViewButtonAndTheSearchFieldBuildEveryBranch)
+{
+    for (const bool Suche : {false, true}) {
+        SCOPED_TRACE(Suche ? "Suchfeld" : "Ansicht");
+        TfmRechnungswesen &F = Oeffnen();
+        F.show();
+        ASSERT_FALSE(F.Knoten().AllesGebaut());
+        if (Suche) {
+            auto *Feld = F.findChild<QLineEdit *>(QStringLiteral("SrchRechnungen"));
+            ASSERT_NE(Feld, nullptr);
+            Feld->setFocus();
+            KeloTest::TypeText(Feld, QStringLiteral("R1"));
+        } else {
+            auto *Knopf = F.findChild<QToolButton *>(QStringLiteral("tbtnAnsichtRechnungswesen"));
+            ASSERT_NE(Knopf, nullptr);
+            QTest::mouseClick(Knopf, Qt::LeftButton);
+            EXPECT_TRUE(F.Knoten().TerminKnoten(T)->isExpanded());
+        }
+        EXPECT_TRUE(F.Knoten().AllesGebaut());
+        QTreeWidgetItem *Patient = F.Knoten().PatientKnoten(P);
+        ASSERT_NE(Patient, nullptr);
+        // The invoice and the appointment group.
+        EXPECT_EQ(Patient->childCount(), 2);
+    }
+}
+
 TEST_F(RechnungswesenFenster, ASingleInvoiceTakesOnlyTheSelectedItem)
 {
     TfmRechnungswesen &F = Oeffnen();
@@ -754,6 +804,20 @@ TEST_F(RechnungswesenFenster, TheAssistantIsAskedForAPatientWhenTheSelectionIsEm
 }
 
 } // namespace
+
+// Summing every invoice of the practice waits until the page is chosen:
+// the window opens on the management page.
+TEST_F(RechnungswesenFenster, TheReceivablesPageIsReadOnlyWhenChosen)
+{
+    TfmRechnungswesen &F = Oeffnen();
+    auto *Seite = F.Seiten()->findChild<TForderungsuebersicht *>(QStringLiteral("tabsForderungen"));
+    ASSERT_NE(Seite, nullptr);
+    EXPECT_NE(F.Seiten()->currentWidget(), Seite);
+    EXPECT_EQ(Seite->Werte().Gesamt.Anzahl, 0);
+    EXPECT_EQ(Seite->Alter()->rowCount(), 6);  // the empty table stands ready
+    F.Seiten()->setCurrentWidget(Seite);
+    EXPECT_EQ(Seite->Werte().Gesamt.Anzahl, 1);
+}
 
 TEST_F(RechnungswesenFenster, TheReceivablesPageShowsTheOpenAmountAsItIsWhenChosen)
 {
