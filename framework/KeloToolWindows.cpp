@@ -182,7 +182,13 @@ void FollowDisplaySize(QWidget *Window, const QSize &Design)
     if (!Window)
         return;
     const double Magnification = CurrentMagnification();
-    Window->resize(ScaledSize(Design, Magnification, LayoutMinimum(Window)));
+    // As wide as its controls would like (a row of tabs shows whole) where
+    // that is more than the design; the user may make it narrower down to
+    // what they need.
+    QSize Size = ScaledSize(Design, Magnification, LayoutMinimum(Window));
+    if (const QLayout *Layout = Window->layout())
+        Size.setWidth(std::max(Size.width(), Layout->totalSizeHint().width()));
+    Window->resize(Size);
     if (!Window->findChild<QObject *>(QStringLiteral("KeloDisplaySizeFollower"), Qt::FindDirectChildrenOnly))
         new TDisplaySizeFollower(Window, Magnification);
 }

@@ -326,9 +326,9 @@ void TfmTCMInformationen::Build()
     if (DockHost()) {
         resize(320, 400);
     } else {
-        // A window of its own shows every tab: it is never narrower than
-        // its tab row, in whatever display size.
-        tabsTCMInformationen->setUsesScrollButtons(false);
+        // A window of its own opens wide enough for every tab; made
+        // narrower by the user, the tabs scroll (six of them in the large
+        // display size would make the window wider than a small screen).
         tabsTCMInformationen->setElideMode(Qt::ElideNone);
         KeloToolWindows::FollowDisplaySize(this, QSize(320, 400));
     }

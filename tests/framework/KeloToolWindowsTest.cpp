@@ -152,10 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TScaledCase{"a taller minimum wins in height only", {320, 400}, 1.0, {100, 500}, {320, 500}}),
     KeloTest::PrintedName());
 
-// A floating window with a row of tabs that never scroll, as the TCM tool
-// windows have: in every display size it opens at its scaled design size,
-// all its tabs show, and a change of the display size while it is open
-// scales the size the user gave it.
+// A floating window with a row of tabs, as the TCM tool windows have: in
+// every display size it opens at its scaled design size or wider, so that
+// all its tabs show; the user may make it narrower (the tabs scroll then);
+// a change of the display size while it is open scales the size the user
+// gave it.
 struct TSizeCase
 {
     int Komponenten;
@@ -207,7 +208,7 @@ struct TTabWindow
         Tabs = new QTabBar(&Window);
         for (const char *Caption : {"Symptome", "Ursachen", "Therapiehinweise", "Wurzel und Zweig", "Punktkombination", "Notiz"})
             Tabs->addTab(QString::fromUtf8(Caption));
-        Tabs->setUsesScrollButtons(false);
+        Tabs->setUsesScrollButtons(true);
         Tabs->setElideMode(Qt::ElideNone);
         Layout->addWidget(Tabs);
     }
@@ -222,8 +223,11 @@ TEST_P(ToolWindowDisplaySize, OpensScaledShowsEveryTabAndFollowsAChange)
     W.Window.show();
     QApplication::processEvents();
     const double M = Bilder->Magnification();
-    EXPECT_EQ(W.Window.size(), KeloToolWindows::ScaledSize({320, 400}, M, W.Window.layout()->totalMinimumSize()));
+    const QSize Entwurf = KeloToolWindows::ScaledSize({320, 400}, M, W.Window.layout()->totalMinimumSize());
+    EXPECT_EQ(W.Window.width(), std::max(Entwurf.width(), W.Window.layout()->totalSizeHint().width()));
+    EXPECT_EQ(W.Window.height(), Entwurf.height());
     EXPECT_LE(W.Tabs->tabRect(W.Tabs->count() - 1).right(), W.Tabs->width() - 1) << "the last tab is cut";
+    EXPECT_LT(W.Window.minimumSize().width(), W.Window.width()) << "the user may make it narrower";
 
     // The user makes it larger; then the next display size up (or, from the
     // largest, the smallest) is chosen while it is open.
@@ -236,7 +240,6 @@ TEST_P(ToolWindowDisplaySize, OpensScaledShowsEveryTabAndFollowsAChange)
     const QSize Scaled(int(std::ceil(Given.width() * Ratio - 1e-9)), int(std::ceil(Given.height() * Ratio - 1e-9)));
     EXPECT_EQ(W.Window.size(), Scaled.expandedTo(W.Window.layout()->totalMinimumSize()));
     EXPECT_GE(W.Window.width(), W.Window.minimumSizeHint().width());
-    EXPECT_LE(W.Tabs->tabRect(W.Tabs->count() - 1).right(), W.Tabs->width() - 1) << "the last tab is cut";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ToolWindowDisplaySize, ::testing::Values(TSizeCase{1}, TSizeCase{2}, TSizeCase{3}),

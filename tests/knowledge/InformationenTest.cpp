@@ -217,9 +217,9 @@ TEST_F(Wissen, TheOutlineShowsTheRelatedEntriesAndSwitchesTrees)
 namespace {
 
 // The TCM information as a window of its own, in every display size: it opens
-// at its design size times the magnification, every one of its six tabs
-// shows whole (none behind scroll arrows), and what its controls need fits
-// the work area of a 1024 × 720 main window.
+// at least at its design size times the magnification and wide enough that
+// every one of its six tabs shows whole (none behind scroll arrows), and what
+// its controls need fits the work area of a 1024 × 720 main window.
 struct TFensterGroesse
 {
     int Komponenten;
@@ -263,8 +263,10 @@ TEST_P(InformationenGroesse, OpensScaledWithEveryTabWholeAndFitsTheWorkArea)
     Show(Window, TermID(QStringLiteral("Leber-Qi-Stagnation")), QStringLiteral("Leber-Qi-Stagnation"));
     Window.show();
     QApplication::processEvents();
-    EXPECT_EQ(Window.size(), KeloToolWindows::ScaledSize(QSize(320, 400), Bilder->Magnification(),
-                                                         Window.layout()->totalMinimumSize()));
+    const QSize Entwurf = KeloToolWindows::ScaledSize(QSize(320, 400), Bilder->Magnification(),
+                                                      Window.layout()->totalMinimumSize());
+    EXPECT_GE(Window.width(), Entwurf.width());
+    EXPECT_EQ(Window.height(), Entwurf.height());
     const QTabBar *Reiter = Window.tabsTCMInformationen;
     ASSERT_EQ(Reiter->count(), 6);
     for (int I = 0; I < Reiter->count(); ++I)
