@@ -3,6 +3,7 @@
 #include "framework/Bilder.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QPointer>
@@ -120,6 +121,12 @@ double CurrentMagnification()
     return Bilder ? Bilder->Magnification() : 1.0;
 }
 
+int HalfScreenWidth(const QWidget *Window)
+{
+    const QScreen *Screen = Window->screen() ? Window->screen() : QGuiApplication::primaryScreen();
+    return Screen ? Screen->availableGeometry().width() / 2 : QWIDGETSIZE_MAX;
+}
+
 QSize LayoutMinimum(const QWidget *Window)
 {
     return Window->layout() ? Window->layout()->totalMinimumSize() : Window->minimumSizeHint();
@@ -183,11 +190,12 @@ void FollowDisplaySize(QWidget *Window, const QSize &Design)
         return;
     const double Magnification = CurrentMagnification();
     // As wide as its controls would like (a row of tabs shows whole) where
-    // that is more than the design; the user may make it narrower down to
-    // what they need.
+    // that is more than the design, but a tool window beside its owner
+    // takes at most half the screen; the user may make it narrower down to
+    // what its controls need.
     QSize Size = ScaledSize(Design, Magnification, LayoutMinimum(Window));
     if (const QLayout *Layout = Window->layout())
-        Size.setWidth(std::max(Size.width(), Layout->totalSizeHint().width()));
+        Size.setWidth(std::max(Size.width(), std::min(Layout->totalSizeHint().width(), HalfScreenWidth(Window))));
     Window->resize(Size);
     if (!Window->findChild<QObject *>(QStringLiteral("KeloDisplaySizeFollower"), Qt::FindDirectChildrenOnly))
         new TDisplaySizeFollower(Window, Magnification);

@@ -45,7 +45,8 @@ QSize ScaledSize(const QSize &Design, double Magnification, const QSize &Minimum
 
 // Sizes a floating tool window for the display size and keeps it doing so:
 // now to ScaledSize of Design in the current display size, widened to the
-// width its layout would like (a row of tabs shown whole); whenever the
+// width its layout would like (a row of tabs shown whole) up to half the
+// screen; whenever the
 // display size changes while it is open, by the ratio of the new to the old
 // magnification, so a size the user gave it keeps its proportion. Never
 // smaller than its layout's minimum, which Qt keeps for every window, so a

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTest>
+#include <QScreen>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -154,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A floating window with a row of tabs, as the TCM tool windows have: in
 // every display size it opens at its scaled design size or wider, so that
-// all its tabs show; the user may make it narrower (the tabs scroll then);
+// all its tabs show, as far as half the screen allows; the user may make it
+// narrower (the tabs scroll then);
 // a change of the display size while it is open scales the size the user
 // gave it.
 struct TSizeCase
@@ -224,9 +226,13 @@ TEST_P(ToolWindowDisplaySize, OpensScaledShowsEveryTabAndFollowsAChange)
     QApplication::processEvents();
     const double M = Bilder->Magnification();
     const QSize Entwurf = KeloToolWindows::ScaledSize({320, 400}, M, W.Window.layout()->totalMinimumSize());
-    EXPECT_EQ(W.Window.width(), std::max(Entwurf.width(), W.Window.layout()->totalSizeHint().width()));
+    const int Wunsch = W.Window.layout()->totalSizeHint().width();
+    const int HalberSchirm = W.Window.screen()->availableGeometry().width() / 2;
+    EXPECT_EQ(W.Window.width(), std::max(Entwurf.width(), std::min(Wunsch, HalberSchirm)));
     EXPECT_EQ(W.Window.height(), Entwurf.height());
-    EXPECT_LE(W.Tabs->tabRect(W.Tabs->count() - 1).right(), W.Tabs->width() - 1) << "the last tab is cut";
+    if (Wunsch <= HalberSchirm) {
+        EXPECT_LE(W.Tabs->tabRect(W.Tabs->count() - 1).right(), W.Tabs->width() - 1) << "the last tab is cut";
+    }
     EXPECT_LT(W.Window.minimumSize().width(), W.Window.width()) << "the user may make it narrower";
 
     // The user makes it larger; then the next display size up (or, from the
