@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 int Altersband(int Tage)
 {
@@ -113,6 +114,65 @@ QRectF TUmsatzdiagramm::Zeichenflaeche() const
     return QRectF(Links, Oben, std::max(10.0, width() - Links - 8), std::max(10.0, height() - Unten - Oben));
 }
 
+namespace {
+
+// The room between two month names: a space of the font.
+int Luecke(const QFontMetrics &Metrik) { return std::max(2, Metrik.horizontalAdvance(QLatin1Char(' '))); }
+
+int BreitesteInitiale(const QFontMetrics &Metrik)
+{
+    int Breite = 0;
+    for (int Monat = 1; Monat <= 12; ++Monat)
+        Breite = std::max(Breite, Metrik.horizontalAdvance(Monatskuerzel(Monat).left(1)));
+    return Breite;
+}
+
+} // namespace
+
+std::array<TMonatsbeschriftung, 12> TUmsatzdiagramm::Monatsbeschriftungen() const
+{
+    const QRectF Flaeche = Zeichenflaeche();
+    const QFontMetrics Metrik(font());
+    const double Breite = Flaeche.width() / 12.0;
+    const int Abstand = Luecke(Metrik);
+    int Kuerzel = 0;
+    for (int Monat = 1; Monat <= 12; ++Monat)
+        Kuerzel = std::max(Kuerzel, Metrik.horizontalAdvance(Monatskuerzel(Monat)));
+    const bool Ganz = Kuerzel + Abstand <= Breite;
+    // Every how many months a name stands: every month while the initials
+    // fit, else as many bars as one initial with its gap needs.
+    int Schritt = 1;
+    if (!Ganz)
+        while (Schritt < 12 && Schritt * Breite < BreitesteInitiale(Metrik) + Abstand)
+            ++Schritt;
+    std::array<TMonatsbeschriftung, 12> Namen;
+    for (int Monat = 1; Monat <= 12; Monat += Schritt) {
+        TMonatsbeschriftung &Name = Namen[size_t(Monat - 1)];
+        Name.Text = Ganz ? Monatskuerzel(Monat) : Monatskuerzel(Monat).left(1);
+        const int TextBreite = Metrik.horizontalAdvance(Name.Text);
+        const double Mitte = Flaeche.left() + (Monat - 0.5) * Breite;
+        Name.Rechteck = QRectF(Mitte - TextBreite / 2.0, Flaeche.bottom() + 4, TextBreite, Metrik.height());
+    }
+    return Namen;
+}
+
+QSize TUmsatzdiagramm::sizeHint() const
+{
+    const QFontMetrics Metrik(font());
+    return {std::max(520, 40 * Metrik.averageCharWidth()), std::max(220, 14 * Metrik.height())};
+}
+
+QSize TUmsatzdiagramm::minimumSizeHint() const
+{
+    const QFontMetrics Metrik(font());
+    // The amounts' column on the left (as Zeichenflaeche measures it), the
+    // initials of every second month with their gaps and the right margin;
+    // room for a few bars' heights.
+    const double Links = Metrik.horizontalAdvance(KeloCurrency::FormatNumber(FGeldformat, Cent::ToAmount(Hoechstwert()))) + 12;
+    const int Breite = int(std::ceil(Links)) + 6 * (BreitesteInitiale(Metrik) + Luecke(Metrik)) + 8;
+    return {Breite, 8 * Metrik.height()};
+}
+
 QRectF TUmsatzdiagramm::Balken(int Monat) const
 {
     const qint64 Hoechst = Hoechstwert();
@@ -168,10 +228,11 @@ void TUmsatzdiagramm::paintEvent(QPaintEvent *)
                                     Breite * 0.7, 4),
                              Qt::red);
         }
-        Painter.setPen(Text);
-        Painter.drawText(QRectF(Flaeche.left() + (Monat - 1) * Breite, Flaeche.bottom() + 4, Breite, Metrik.height()),
-                         Qt::AlignHCenter | Qt::AlignTop, Monatskuerzel(Monat));
     }
+    Painter.setPen(Text);
+    for (const TMonatsbeschriftung &Name : Monatsbeschriftungen())
+        if (!Name.Text.isEmpty())
+            Painter.drawText(Name.Rechteck, Qt::AlignHCenter | Qt::AlignTop, Name.Text);
 }
 
 // --- the summary page ---------------------------------------------------------------------------
@@ -250,7 +311,7 @@ TForderungsuebersicht::TForderungsuebersicht(TADODatenModule &Daten, QWidget *Pa
     StufenLayout->addWidget(FStufen);
     StufenLayout->addStretch(1);
 
-    auto *UmsatzBox = new QGroupBox(QStringLiteral("Umsatz je Monat (Rechnungsbeträge brutto)"), this);
+    auto *UmsatzBox = new QGroupBox(QStringLiteral("Umsatz je Monat (brutto)"), this);
     auto *UmsatzLayout = new QVBoxLayout(UmsatzBox);
     auto *JahrZeile = new QHBoxLayout;
     auto *JahrLabel = new QLabel(QStringLiteral("&Jahr:"), UmsatzBox);

@@ -59,7 +59,19 @@ TForderungen Forderungen(const std::vector<TRechnungszeile> &Zeilen, const QDate
 // German month abbreviations, "Jan" … "Dez".
 QString Monatskuerzel(int Monat);
 
+// A month's name under its bar: the text (empty where the month is left
+// unnamed) and where it is drawn.
+struct TMonatsbeschriftung
+{
+    QString Text;
+    QRectF Rechteck;
+};
+
 // The bar chart of the turnover of the twelve months, drawn with QPainter.
+// Under the bars the month names as wide as there is room for them, as a
+// chart does: "Jan" … "Dez" while the widest fits its bar's width with a gap,
+// else the initials "J" … "D", else the initial of every second, third …
+// month, so that no two names run into each other.
 class TUmsatzdiagramm : public QWidget
 {
     Q_OBJECT
@@ -69,8 +81,12 @@ public:
     // Where the bar of a month (1 … 12) is drawn in the current size; empty
     // for a month without turnover.
     QRectF Balken(int Monat) const;
-    QSize sizeHint() const override { return {520, 220}; }
-    QSize minimumSizeHint() const override { return {300, 150}; }
+    // The month names in the current size and font.
+    std::array<TMonatsbeschriftung, 12> Monatsbeschriftungen() const;
+    QSize sizeHint() const override;
+    // Narrow enough to stand beside the tables in a large display size: the
+    // initials of every second month still fit.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *Event) override;

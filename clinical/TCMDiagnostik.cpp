@@ -4,6 +4,7 @@
 #include "framework/Bilder.h"
 #include "framework/KeloAblage.h"
 #include "framework/KeloItemData.h"
+#include "framework/KeloToolWindows.h"
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/Katalog.h"
 
@@ -34,7 +35,6 @@ TfmTCMDiagnostik::TfmTCMDiagnostik(QWidget *Owner) : TDockForm(Owner, QStringLit
     setAttribute(Qt::WA_DeleteOnClose);
     // Above its owner only: the catalog it opens and every dialog go in front of it.
     setWindowFlag(Qt::Tool);
-    resize(320, 420);
 
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(2, 2, 2, 2);
@@ -102,6 +102,11 @@ TfmTCMDiagnostik::TfmTCMDiagnostik(QWidget *Owner) : TDockForm(Owner, QStringLit
             [this](QObject *Quelle) { return TCMDiagnostikDragOver(Quelle); },
             [this](QObject *Quelle) { TCMDiagnostikDragDrop(Quelle); });
     }
+    // Both tabs always show; the size follows the display size, and the
+    // stored placement (loaded next) replaces the size it opens at.
+    FTabs->setUsesScrollButtons(false);
+    FTabs->setElideMode(Qt::ElideNone);
+    KeloToolWindows::FollowDisplaySize(this, QSize(320, 420));
     FinishCreation();
     ShowCaption();
 }

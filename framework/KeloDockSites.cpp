@@ -214,7 +214,27 @@ void TSideDockSite::Refresh()
     if (Wanted == FExpanded)
         return;
     FExpanded = Wanted;
-    SetExtent(Wanted ? std::max(DockedExtent(), FormsMinimum()) : EmptyExtent, Wanted);
+    SetExtent(Wanted ? std::min(std::max(DockedExtent(), FormsMinimum()), MaximumExtent()) : EmptyExtent, Wanted);
+}
+
+int TSideDockSite::MaximumExtent() const
+{
+    const TSideDockSites *Sites = nullptr;
+    for (const QWidget *Up = parentWidget(); Up && !Sites; Up = Up->parentWidget())
+        Sites = qobject_cast<const TSideDockSites *>(Up);
+    if (!Sites)
+        return QWIDGETSIZE_MAX;
+    const int Room = Horizontal() ? Sites->height() : Sites->width();
+    // Before the main window has its size the share is not known yet.
+    if (Room <= 2 * DockedExtent())
+        return QWIDGETSIZE_MAX;
+    return std::max(EmptyExtent, Room / 3);
+}
+
+int TSideDockSite::BoundedMinimum(const QWidget *Form, int Needed)
+{
+    const TSideDockSite *Site = SiteOf(Form);
+    return Site ? std::min(Needed, Site->MaximumExtent()) : Needed;
 }
 
 int TSideDockSite::FormsMinimum() const
@@ -230,7 +250,7 @@ void TSideDockSite::Fit()
 {
     if (!FExpanded)
         return;
-    const int Minimum = FormsMinimum();
+    const int Minimum = std::min(FormsMinimum(), MaximumExtent());
     if (Extent() < Minimum)
         SetExtent(Minimum, true);
 }
@@ -305,6 +325,14 @@ TSideDockSites::TSideDockSites(QWidget *Client, QWidget *Parent, const QString &
         if (auto *Handle = dynamic_cast<TDockSplitterHandle *>(Site->SplitterHandle()))
             Handle->SetAllowed(false);
     }
+}
+
+void TSideDockSites::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    for (TSideDockSite *Site : Sites())
+        if (Site->Expanded() && Site->Extent() > Site->MaximumExtent())
+            Site->SetExtent(Site->MaximumExtent(), true);
 }
 
 TSideDockSite *TSideDockSites::Site(TDockEdge Edge) const

@@ -84,9 +84,17 @@ public:
     QWidget *SplitterHandle() const;
 
     // Widens (or heightens) an opened site to the minimum size of its
-    // docked forms when that is more than it has; a form calls it after its
-    // minimum grew (a larger display size).
+    // docked forms when that is more than it has, up to MaximumExtent; a
+    // form calls it after its minimum grew (a larger display size).
     void Fit();
+
+    // The most the site opens to by itself: a third of the main window's
+    // client width (height for the bottom), so that the document area keeps
+    // the rest however much a docked window asks. No bound outside dock sites.
+    int MaximumExtent() const;
+    // A docked form's minimum extent within that bound: what it needs, but
+    // never more than the site may take.
+    static int BoundedMinimum(const QWidget *Form, int Needed);
 
 signals:
     void FormDocked(QWidget *Form);
@@ -101,6 +109,7 @@ private:
     void FormDestroyed(QObject *Form);
     void Refresh();
     void SetExtent(int Extent, bool Resizable);
+    friend class TSideDockSites;
     // The largest minimum width (height for the bottom) of the visible forms.
     int FormsMinimum() const;
     int VisibleFormCount() const;
@@ -143,6 +152,10 @@ public:
     // The dock sites of the window the widget belongs to or floats above,
     // else of the main window; nullptr when there are none.
     static TSideDockSites *Find(const QWidget *Near);
+
+protected:
+    // A narrower window narrows an opened side that is wider than its share.
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
     QWidget *FClient;

@@ -1,12 +1,20 @@
 #include "framework/KeloToolWindows.h"
 
+#include "framework/Bilder.h"
+
 #include <QApplication>
+#include <QGuiApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QPointer>
+#include <QTimer>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace KeloToolWindows {
 
@@ -103,6 +111,94 @@ void ShowInFront(QWidget *Window)
     Window->show();
     Window->raise();
     Window->activateWindow();
+}
+
+namespace {
+
+double CurrentMagnification()
+{
+    const TBilderModule *Bilder = BilderModule();
+    return Bilder ? Bilder->Magnification() : 1.0;
+}
+
+int HalfScreenWidth(const QWidget *Window)
+{
+    const QScreen *Screen = Window->screen() ? Window->screen() : QGuiApplication::primaryScreen();
+    return Screen ? Screen->availableGeometry().width() / 2 : QWIDGETSIZE_MAX;
+}
+
+QSize LayoutMinimum(const QWidget *Window)
+{
+    return Window->layout() ? Window->layout()->totalMinimumSize() : Window->minimumSizeHint();
+}
+
+// Watches the window's font: the display size changes the application font,
+// and every open window hears of it.
+class TDisplaySizeFollower : public QObject
+{
+public:
+    TDisplaySizeFollower(QWidget *Window, double Magnification) : QObject(Window), FMagnification(Magnification)
+    {
+        setObjectName(QStringLiteral("KeloDisplaySizeFollower"));
+        Window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::FontChange || Event->type() == QEvent::ApplicationFontChange) {
+            const double Now = CurrentMagnification();
+            auto *Window = qobject_cast<QWidget *>(Watched);
+            if (Window && Now > 0 && std::abs(Now - FMagnification) > 1e-9) {
+                const double Ratio = Now / FMagnification;
+                FMagnification = Now;
+                const QSize Size(int(std::ceil(Window->width() * Ratio - 1e-9)),
+                                 int(std::ceil(Window->height() * Ratio - 1e-9)));
+                // The controls take the new font one after another: the
+                // minimum they need is known once all of them have.
+                QPointer<QWidget> Guard(Window);
+                QTimer::singleShot(0, this, [Guard, Size] {
+                    if (!Guard)
+                        return;
+                    if (QLayout *Layout = Guard->layout()) {
+                        Layout->invalidate();
+                        Layout->activate();
+                    }
+                    Guard->resize(Size.expandedTo(LayoutMinimum(Guard)));
+                });
+            }
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    double FMagnification;
+};
+
+} // namespace
+
+QSize ScaledSize(const QSize &Design, double Magnification, const QSize &Minimum)
+{
+    const QSize Scaled(int(std::ceil(Design.width() * Magnification - 1e-9)),
+                       int(std::ceil(Design.height() * Magnification - 1e-9)));
+    return Minimum.isValid() ? Scaled.expandedTo(Minimum) : Scaled;
+}
+
+void FollowDisplaySize(QWidget *Window, const QSize &Design)
+{
+    if (!Window)
+        return;
+    const double Magnification = CurrentMagnification();
+    // As wide as its controls would like (a row of tabs shows whole) where
+    // that is more than the design, but a tool window beside its owner
+    // takes at most half the screen; the user may make it narrower down to
+    // what its controls need.
+    QSize Size = ScaledSize(Design, Magnification, LayoutMinimum(Window));
+    if (const QLayout *Layout = Window->layout())
+        Size.setWidth(std::max(Size.width(), std::min(Layout->totalSizeHint().width(), HalfScreenWidth(Window))));
+    Window->resize(Size);
+    if (!Window->findChild<QObject *>(QStringLiteral("KeloDisplaySizeFollower"), Qt::FindDirectChildrenOnly))
+        new TDisplaySizeFollower(Window, Magnification);
 }
 
 } // namespace KeloToolWindows

@@ -38,4 +38,19 @@ void PlaceBesideOwner(QWidget *Window, const QWidget *Owner);
 // Shows Window, brings it to the front and gives it the focus.
 void ShowInFront(QWidget *Window);
 
+// The size a tool window drawn at Design for the small display size takes in
+// a display size of the magnification: ⌈Design · Magnification⌉, never
+// smaller than Minimum (what its controls need).
+QSize ScaledSize(const QSize &Design, double Magnification, const QSize &Minimum = QSize());
+
+// Sizes a floating tool window for the display size and keeps it doing so:
+// now to ScaledSize of Design in the current display size, widened to the
+// width its layout would like (a row of tabs shown whole) up to half the
+// screen; whenever the
+// display size changes while it is open, by the ratio of the new to the old
+// magnification, so a size the user gave it keeps its proportion. Never
+// smaller than its layout's minimum, which Qt keeps for every window, so a
+// stored size from a smaller display size grows to show the controls.
+void FollowDisplaySize(QWidget *Window, const QSize &Design);
+
 } // namespace KeloToolWindows

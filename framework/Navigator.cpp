@@ -583,26 +583,49 @@ void TfmNavigator::ApplyLook()
     Relayout();
 }
 
+namespace {
+
+// A link's size on one line, whether or not it is broken now.
+QSize EinzeiligeGroesse(QLabel *Link)
+{
+    if (!Link->wordWrap())
+        return Link->sizeHint();
+    Link->setWordWrap(false);
+    const QSize Groesse = Link->sizeHint();
+    Link->setWordWrap(true);
+    return Groesse;
+}
+
+} // namespace
+
 int TfmNavigator::LayoutLinks(TGruppe &Group, int Width)
 {
     const double M = Vergroesserung();
     const int HGap = Aufgerundet(8 * M);
     const int VGap = Aufgerundet(2 * M);
     Group.Items->resize(Width, Group.Items->height());
-    int X = 0, Y = 0, LinkHoehe = 0;
+    int X = 0, Y = 0, ZeilenHoehe = 0;
     bool Erster = true;
     for (QLabel *L : Group.Links) {
-        const QSize S = L->sizeHint();
-        LinkHoehe = S.height();
+        QSize S = EinzeiligeGroesse(L);
+        // A link wider than its column (docked at a side bounded to its
+        // share of the main window) breaks between its words instead of
+        // being cut.
+        const bool Umbrechen = S.width() > Width;
+        L->setWordWrap(Umbrechen);
+        if (Umbrechen)
+            S = QSize(Width, L->heightForWidth(Width));
         if (!Erster && X + S.width() + HGap > Width) {
             X = 0;
-            Y += LinkHoehe + VGap;
+            Y += ZeilenHoehe + VGap;
+            ZeilenHoehe = 0;
         }
         L->setGeometry(X, Y, S.width(), S.height());
         X += S.width() + HGap;
+        ZeilenHoehe = std::max(ZeilenHoehe, S.height());
         Erster = false;
     }
-    const int Hoehe = Y + LinkHoehe + 2 * VGap;
+    const int Hoehe = Y + ZeilenHoehe + 2 * VGap;
     Group.Items->resize(Width, Hoehe);
     return Hoehe;
 }
@@ -649,8 +672,8 @@ int TfmNavigator::Spaltenbreite() const
                                 + G->Description->verticalScrollBar()->sizeHint().width();
             Inhalt = std::max(Inhalt, Wort + Raender);
         }
-        for (const QLabel *L : G->Links)
-            Inhalt = std::max(Inhalt, L->sizeHint().width());
+        for (QLabel *L : G->Links)
+            Inhalt = std::max(Inhalt, EinzeiligeGroesse(L).width());
         const int Einzug = G->Picture->width() + Aufgerundet(4 * Vergroesserung());
         Breite = std::max(Breite, Einzug + Inhalt);
     }
@@ -720,7 +743,9 @@ void TfmNavigator::Relayout()
         pnlPraxis->move(Rand + TheorieBreite, Y);
     } else {
         setMinimumHeight(0);
-        setMinimumWidth(Spaltenbreite() + 2 * Rand + Rollbalken);
+        // Docked, the side it asks for is bounded: the document area beside
+        // it comes first, a description wraps into more lines instead.
+        setMinimumWidth(TSideDockSite::BoundedMinimum(this, Spaltenbreite() + 2 * Rand + Rollbalken));
         int Theorie = Spalte(pnlTheorie, pnlTheorieTitle, W, TitelHoehe);
         int Praxis = Spalte(pnlPraxis, pnlPraxisTitle, W, TitelHoehe);
         if (2 * Rand + Theorie + Praxis > height()) {

@@ -11,6 +11,7 @@
 #include "framework/KeloItemData.h"
 #include "framework/KeloTCMControls.h"
 #include "framework/KeloVarAVLTree.h"
+#include "framework/KeloZeilenumbruch.h"
 #include "knowledge/Modulsuche.h"
 #include "knowledge/Seitenverweise.h"
 #include "knowledge/Wissensteile.h"
@@ -414,6 +415,8 @@ TfmSeitenmodul::TfmSeitenmodul(QWidget *Owner, const TSeitenArt &Art, const TSei
     trvVerzeichnis->setHeaderHidden(true);
     trvVerzeichnis->setStatusTip(Art.VerzeichnisHint);
     trvVerzeichnis->setAutoExpandDelay(50);
+    // A long chapter title shows whole, in as many lines as it needs.
+    KeloZeilenumbruch::Einrichten(trvVerzeichnis);
     SrchVerzeichnis = new TSrchAVLTrvEdit(Oben);
     SrchVerzeichnis->setObjectName(QStringLiteral("Srch%1Verzeichnis").arg(Art.Teil));
     SrchVerzeichnis->setStatusTip(Art.SuchHint);

@@ -10,6 +10,7 @@
 #include "framework/Bilder.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloTCMControls.h"
+#include "framework/KeloToolWindows.h"
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/Katalog.h"
 #include "knowledge/Wissensteile.h"
@@ -158,7 +159,6 @@ void TfmTCMInformationen::Build()
 {
     setObjectName(QStringLiteral("fmTCMInformationen"));
     setProperty("HelpContext", HelpContext);
-    resize(320, 400);
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(2, 2, 2, 2);
     Layout->setSpacing(2);
@@ -323,6 +323,16 @@ void TfmTCMInformationen::Build()
     });
     connect(FNoteTimer, &QTimer::timeout, this, [this] { StoreNote(); });
     trvSymptome->OnSetRelevance = [this](TSymptomTree *Sender) { trvSymptome->RefreshRelevance(Sender->ActiveID()); };
+    if (DockHost()) {
+        resize(320, 400);
+    } else {
+        // A window of its own opens wide enough for every tab; made
+        // narrower by the user, the tabs scroll (six of them in the large
+        // display size would make the window wider than a small screen).
+        tabsTCMInformationen->setElideMode(Qt::ElideNone);
+        KeloToolWindows::FollowDisplaySize(this, QSize(320, 400));
+    }
+    // Before the stored placement, which replaces the size the window opens at.
     FinishCreation();
     ShowCaption();
 }

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -262,5 +263,101 @@ TEST_P(ForderungsuebersichtGroesse, ColumnsHoldTheirTitlesAndTexts)
 
 INSTANTIATE_TEST_SUITE_P(Groessen, ForderungsuebersichtGroesse,
                          ::testing::Values(GroesseFall{1}, GroesseFall{2}, GroesseFall{3}), KeloTest::PrintedName());
+
+} // namespace
+
+namespace {
+
+// The month names under the chart in every display size and at widths from
+// the narrowest the page allows to a whole screen: no two run into each
+// other or out of the chart, January is always named, and where there is
+// room the names are the abbreviations.
+struct BeschriftungFall
+{
+    int Komponenten;
+    int Breite;  // of the chart, 0: its minimum
+};
+
+void PrintTo(const BeschriftungFall &Fall, std::ostream *Out)
+{
+    static const char *Namen[] = {"", "Klein", "Mittel", "Gross"};
+    *Out << Namen[Fall.Komponenten] << '_';
+    if (Fall.Breite)
+        *Out << Fall.Breite << "px";
+    else
+        *Out << "Minimum";
+}
+
+class Monatsbeschriftung : public ::testing::TestWithParam<BeschriftungFall>
+{
+protected:
+    void TearDown() override
+    {
+        if (Bilder) {
+            Bilder->SetDimension(dn16x16);
+            KeloAnzeige::Anwenden(*Bilder);
+            QApplication::setFont(Vorher);
+        }
+    }
+
+    QTemporaryDir BilderDir;
+    QFont Vorher = QApplication::font();
+    std::unique_ptr<TBilderModule> Bilder;
+};
+
+TEST_P(Monatsbeschriftung, NamesFitUnderTheirBarsWithoutTouching)
+{
+    {
+        TStdRegistry Settings(BilderDir.filePath(QStringLiteral("Kelo.ini")));
+        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
+    }
+    Bilder->SetDimension(static_cast<TDimension>(GetParam().Komponenten - 1));
+    KeloAnzeige::Anwenden(*Bilder);
+    TUmsatzdiagramm Diagramm;
+    std::array<qint64, 12> Umsatz{};
+    for (size_t M = 0; M < 12; ++M)
+        Umsatz[M] = 123456789 + qint64(M);  // the widest amounts of a practice on the left
+    Diagramm.SetUmsatz(Umsatz, QStringLiteral("#,##0.00"));
+    const int Breite = GetParam().Breite ? GetParam().Breite : Diagramm.minimumSizeHint().width();
+    Diagramm.resize(Breite, std::max(300, Diagramm.minimumSizeHint().height()));
+
+    const QFontMetrics Metrik(Diagramm.font());
+    const int Luecke = Metrik.horizontalAdvance(QLatin1Char(' '));
+    const auto Namen = Diagramm.Monatsbeschriftungen();
+    ASSERT_FALSE(Namen[0].Text.isEmpty()) << "January is always named";
+    const TMonatsbeschriftung *Vorige = nullptr;
+    int Ganze = 0;
+    for (const TMonatsbeschriftung &Name : Namen) {
+        if (Name.Text.isEmpty())
+            continue;
+        EXPECT_GE(Name.Rechteck.width(), Metrik.horizontalAdvance(Name.Text)) << Name.Text.toStdString();
+        EXPECT_GE(Name.Rechteck.left(), 0.0) << Name.Text.toStdString();
+        EXPECT_LE(Name.Rechteck.right(), Diagramm.width()) << Name.Text.toStdString();
+        EXPECT_LE(Name.Rechteck.bottom(), Diagramm.height()) << Name.Text.toStdString();
+        if (Vorige) {
+            EXPECT_GE(Name.Rechteck.left() - Vorige->Rechteck.right(), Luecke)
+                << Vorige->Text.toStdString() << " runs into " << Name.Text.toStdString() << " at " << Breite << " px";
+        }
+        Ganze += Name.Text.size() == 3;
+        Vorige = &Name;
+    }
+    // A chart as wide as a large screen names every month in full.
+    if (GetParam().Breite >= 1200) {
+        EXPECT_EQ(Ganze, 12);
+    }
+    // At its minimum at least every second month is named.
+    if (GetParam().Breite == 0) {
+        for (size_t M = 0; M < 12; M += 2)
+            EXPECT_FALSE(Namen[M].Text.isEmpty()) << "month " << M + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GroessenUndBreiten, Monatsbeschriftung,
+                         ::testing::Values(BeschriftungFall{1, 0}, BeschriftungFall{1, 200}, BeschriftungFall{1, 400},
+                                           BeschriftungFall{1, 1200}, BeschriftungFall{2, 0}, BeschriftungFall{2, 300},
+                                           BeschriftungFall{2, 500}, BeschriftungFall{2, 1200},
+                                           BeschriftungFall{3, 0}, BeschriftungFall{3, 300}, BeschriftungFall{3, 450},
+                                           BeschriftungFall{3, 700}, BeschriftungFall{3, 1200}),
+                         KeloTest::PrintedName());
 
 } // namespace

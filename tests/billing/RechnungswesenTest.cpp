@@ -23,6 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTabBar>
 #include <QTableWidget>
@@ -997,6 +1000,44 @@ TEST_P(RechnungsformularGroesse, EveryLabelOfTheInvoiceFormShowsItsWholeText)
         ++Geprueft;
     }
     EXPECT_GE(Geprueft, 10);
+}
+
+// Maximised in the document area a 1280-pixel main window leaves beside the
+// docked navigator (880 pixels), the window fits on each of its pages: it
+// asks no more room than that, the area shows no horizontal scroll bar,
+// nothing of the invoice form or the chart lies beyond its right edge.
+TEST_P(RechnungsformularGroesse, FitsTheDocumentAreaOfA1280PixelWindowOnEveryPage)
+{
+    Vorher = QApplication::font();
+    {
+        TStdRegistry Settings(BilderDir.filePath(QStringLiteral("Kelo.ini")));
+        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
+    }
+    TfmRechnungswesen &F = Oeffnen();
+    QMdiArea Bereich;
+    Bereich.resize(880, 650);
+    QMdiSubWindow *Rahmen = Bereich.addSubWindow(&F);
+    Bereich.show();
+    Rahmen->showMaximized();
+    // The size is chosen while the window is open, as from the menu.
+    Bilder->SetDimension(static_cast<TDimension>(GetParam().Komponenten - 1));
+    KeloAnzeige::Anwenden(*Bilder);
+    F.Rechnungen()->SetPatient(P);
+    F.Rechnungen()->SelectRechnung(R);
+    for (int Seite = 0; Seite < F.Seiten()->count(); ++Seite) {
+        F.Seiten()->setCurrentIndex(Seite);
+        QApplication::processEvents();
+        EXPECT_FALSE(Bereich.horizontalScrollBar()->isVisible())
+            << F.Seiten()->tabText(Seite).toStdString() << ": the window asks " << F.minimumSizeHint().width()
+            << " px of " << Bereich.viewport()->width();
+        EXPECT_LE(Rahmen->width(), Bereich.viewport()->width()) << F.Seiten()->tabText(Seite).toStdString();
+        // What the window asks is what the program gives it when it places
+        // the frame: asking more would push it past the area's edge.
+        EXPECT_LE(Rahmen->minimumSizeHint().width(), Bereich.viewport()->width())
+            << F.Seiten()->tabText(Seite).toStdString() << ": the window asks " << F.minimumSizeHint().width() << " px";
+    }
+    // The area gives the window back before it goes: the fixture owns it.
+    Bereich.removeSubWindow(&F);
 }
 
 INSTANTIATE_TEST_SUITE_P(Groessen, RechnungsformularGroesse, ::testing::Values(TGroesse{1}, TGroesse{2}, TGroesse{3}),

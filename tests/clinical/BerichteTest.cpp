@@ -957,6 +957,8 @@ TEST_F(SheetFixture, EverySentPatientDocumentIsNotedInTheAccessLog)
         EXPECT_TRUE(Eintraege[i].Angabe.contains(QString::fromLatin1(Titel[i]))) << Eintraege[i].Angabe.toStdString();
         EXPECT_EQ(Eintraege[i].Benutzer, QStringLiteral("Praxisinhaber"));
     }
+}
+
 // The delivered ear points, copied into the practice of the fixture: a NADA
 // treatment stored with its needling methods prints under the ear group with
 // its codes and signs, read back from the real PDF.

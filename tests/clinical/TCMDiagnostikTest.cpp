@@ -6,6 +6,9 @@
 #include "core/MessageDialog.h"
 #include "core/StdRegistry.h"
 #include "framework/Bilder.h"
+#include "framework/KeloAnzeige.h"
+#include "framework/KeloForms.h"
+#include "framework/KeloToolWindows.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/Katalog.h"
@@ -24,6 +27,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QLabel>
+#include <QLayout>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTreeWidgetItemIterator>
@@ -756,6 +760,97 @@ TEST_P(DiagnosisSearch, FindsInTheControlOfTheChosenField)
 INSTANTIATE_TEST_SUITE_P(Window, DiagnosisSearch,
                          ::testing::Values(SearchCase{"a diagnosis in the list", "Diagnostik", 0, true},
                                            SearchCase{"a symptom in the tree", "Symptome", 1, false}),
+                         KeloTest::PrintedName());
+
+} // namespace
+
+namespace {
+
+// The free diagnosis in every display size: it opens at its design size times
+// the magnification, both tabs show, its minimum fits the work area of a
+// 1024 × 720 main window, and the size the user gives it is there again
+// the next time, grown to its minimum when that was stored in a smaller size.
+struct TFensterGroesse
+{
+    int Komponenten;
+};
+
+void PrintTo(const TFensterGroesse &Fall, std::ostream *Out)
+{
+    static const char *Namen[] = {"", "Klein", "Mittel", "Gross"};
+    *Out << Namen[Fall.Komponenten];
+}
+
+class DiagnosisWindowSize : public DiagnosisControls, public ::testing::WithParamInterface<TFensterGroesse>
+{
+protected:
+    DiagnosisWindowSize()
+    {
+        SetPlacementSettingsFile(Ordner.filePath(QStringLiteral("Platzierung.ini")));
+        TStdRegistry Settings(Ordner.filePath(QStringLiteral("Kelo.ini")));
+        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
+        Bilder->SetDimension(static_cast<TDimension>(GetParam().Komponenten - 1));
+        KeloAnzeige::Anwenden(*Bilder);
+    }
+    ~DiagnosisWindowSize() override
+    {
+        Bilder->SetDimension(dn16x16);
+        KeloAnzeige::Anwenden(*Bilder);
+        QApplication::setFont(Vorher);
+        SetPlacementSettingsFile(QString());
+    }
+
+    static void AlleReiterSichtbar(const TfmTCMDiagnostik &Window)
+    {
+        const QTabBar *Reiter = Window.tabsTCMDiagnostik();
+        for (int I = 0; I < Reiter->count(); ++I)
+            EXPECT_LE(Reiter->tabRect(I).right(), Reiter->width() - 1) << Reiter->tabText(I).toStdString() << " is cut";
+    }
+
+    QTemporaryDir Ordner;
+    QFont Vorher = QApplication::font();
+    std::unique_ptr<TBilderModule> Bilder;
+};
+
+TEST_P(DiagnosisWindowSize, OpensScaledShowsBothTabsAndKeepsTheSizeGiven)
+{
+    auto *Window = TfmTCMDiagnostik::OpenEmpty(&Host);
+    QApplication::processEvents();
+    EXPECT_EQ(Window->size(), KeloToolWindows::ScaledSize(QSize(320, 420), Bilder->Magnification(),
+                                                          Window->layout()->totalMinimumSize()));
+    AlleReiterSichtbar(*Window);
+    const QSize Minimum = Window->minimumSize().expandedTo(Window->minimumSizeHint());
+    EXPECT_LE(Minimum.width(), 1024) << "wider than a 1024-pixel main window";
+    EXPECT_LE(Minimum.height(), 720 - 60) << "higher than the work area of a 720-pixel main window";
+
+    // Made larger and closed: the next one opens at that size.
+    const QSize Gegeben = Window->size() + QSize(80, 40);
+    Window->resize(Gegeben);
+    QApplication::processEvents();
+    Window->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Window = TfmTCMDiagnostik::OpenEmpty(&Host);
+    QApplication::processEvents();
+    EXPECT_EQ(Window->size(), Gegeben);
+    Window->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A size stored too small for its controls grows to show them.
+    {
+        TStdRegistry Registry(PlacementSettingsFile());
+        Registry.OpenKey(QStringLiteral("Eigenschaften\\TCM-Diagnostik"), true);
+        Registry.WriteInteger(QStringLiteral("Breite"), 60);
+        Registry.WriteInteger(QStringLiteral("Hoehe"), 40);
+    }
+    Window = TfmTCMDiagnostik::OpenEmpty(&Host);
+    QApplication::processEvents();
+    EXPECT_GE(Window->width(), Window->layout()->totalMinimumSize().width());
+    EXPECT_GE(Window->height(), Window->layout()->totalMinimumSize().height());
+    AlleReiterSichtbar(*Window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groessen, DiagnosisWindowSize,
+                         ::testing::Values(TFensterGroesse{1}, TFensterGroesse{2}, TFensterGroesse{3}),
                          KeloTest::PrintedName());
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "framework/KeloDockSites.h"
 #include "framework/KeloForms.h"
+#include "tests/support/CaseNames.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -10,8 +11,10 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -528,5 +531,54 @@ TEST_F(DockDragTest, FindLocatesTheSitesFromADockedOrFloatingWindow)
     Sites->Site(TDockEdge::Right)->DockDrop(Navigator);
     EXPECT_EQ(TSideDockSites::Find(Navigator), Sites);
 }
+
+} // namespace
+
+namespace {
+
+// A docked window that asks more than a side may take: the side opens to a
+// third of the main window and no more, the document area keeps the rest;
+// made narrower, the window narrows the side with it.
+struct TAnteilFall
+{
+    const char *Name;
+    int Fensterbreite;
+    int Mindestbreite;  // of the docked window
+    int Erwartet;       // width of the opened side
+};
+
+void PrintTo(const TAnteilFall &Fall, std::ostream *Out) { *Out << Fall.Name; }
+
+class SiteShareTest : public DockSitesFixture, public ::testing::TestWithParam<TAnteilFall>
+{
+};
+
+TEST_P(SiteShareTest, TheSideTakesWhatTheWindowNeedsUpToAThirdOfTheMainWindow)
+{
+    const TAnteilFall &Fall = GetParam();
+    Frame->resize(Fall.Fensterbreite, 720);
+    Settle();
+    TTestNavigator *Navigator = NewNavigator();
+    Navigator->setMinimumWidth(Fall.Mindestbreite);
+    TSideDockSite *Links = Sites->Site(TDockEdge::Left);
+    ASSERT_TRUE(Links->DockDrop(Navigator));
+    Settle();
+    EXPECT_EQ(Links->width(), Fall.Erwartet);
+    EXPECT_GE(Mdi->width(), Fall.Fensterbreite - Fall.Fensterbreite / 3 - 16) << "the document area keeps the rest";
+    EXPECT_EQ(TSideDockSite::BoundedMinimum(Navigator, Fall.Mindestbreite), std::min(Fall.Mindestbreite, Fall.Fensterbreite / 3));
+
+    // The main window made narrower: the side keeps within its share.
+    Frame->resize(Fall.Fensterbreite * 3 / 4, 720);
+    Settle();
+    EXPECT_LE(Links->width(), Sites->width() / 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shares, SiteShareTest,
+    ::testing::Values(TAnteilFall{"a small window in 1024 px opens to the design width", 1024, 120, 259},
+                      TAnteilFall{"a window asking 300 px in 1280 gets it", 1280, 300, 300},
+                      TAnteilFall{"a window asking 440 px in 1024 gets a third", 1024, 440, 341},
+                      TAnteilFall{"a window asking 700 px in 1920 gets a third", 1920, 700, 640}),
+    KeloTest::PrintedName());
 
 } // namespace

@@ -1,5 +1,9 @@
+#include "core/StdRegistry.h"
+#include "framework/Bilder.h"
+#include "framework/KeloAnzeige.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloToolWindows.h"
+#include "tests/support/CaseNames.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -7,10 +11,17 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTest>
+#include <QScreen>
+#include <QTabBar>
+#include <QTemporaryDir>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -105,5 +116,139 @@ TEST(ToolWindowPlaceInProgram, ATCMWindowOpensInsideTheWorkAreaBesideItsOwner)
     KeloToolWindows::PlaceBesideOwner(&First, Sub->widget());
     EXPECT_EQ(First.pos(), Moved);
 }
+
+} // namespace
+
+namespace {
+
+// A tool window drawn for the small display size opens larger by the
+// magnification, never smaller than its controls need.
+struct TScaledCase
+{
+    const char *Name;
+    QSize Design;
+    double Magnification;
+    QSize Minimum;
+    QSize Expected;
+};
+
+void PrintTo(const TScaledCase &Case, std::ostream *Out) { *Out << Case.Name; }
+
+class ToolWindowScaledSize : public ::testing::TestWithParam<TScaledCase>
+{
+};
+
+TEST_P(ToolWindowScaledSize, TheDesignTimesTheMagnificationRoundedUpAndNeverBelowTheMinimum)
+{
+    const TScaledCase &Case = GetParam();
+    EXPECT_EQ(KeloToolWindows::ScaledSize(Case.Design, Case.Magnification, Case.Minimum), Case.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ToolWindowScaledSize,
+    ::testing::Values(TScaledCase{"small is the design", {320, 400}, 1.0, {}, {320, 400}},
+                      TScaledCase{"medium rounds up", {320, 400}, 33.0 / 23.0, {}, {460, 574}},
+                      TScaledCase{"large rounds up", {320, 420}, 43.0 / 23.0, {}, {599, 786}},
+                      TScaledCase{"a wider minimum wins in width only", {320, 400}, 1.0, {480, 100}, {480, 400}},
+                      TScaledCase{"a taller minimum wins in height only", {320, 400}, 1.0, {100, 500}, {320, 500}}),
+    KeloTest::PrintedName());
+
+// A floating window with a row of tabs, as the TCM tool windows have: in
+// every display size it opens at its scaled design size or wider, so that
+// all its tabs show, as far as half the screen allows; the user may make it
+// narrower (the tabs scroll then);
+// a change of the display size while it is open scales the size the user
+// gave it.
+struct TSizeCase
+{
+    int Komponenten;
+};
+
+void PrintTo(const TSizeCase &Case, std::ostream *Out)
+{
+    static const char *Names[] = {"", "Klein", "Mittel", "Gross"};
+    *Out << Names[Case.Komponenten];
+}
+
+class ToolWindowDisplaySize : public ::testing::TestWithParam<TSizeCase>
+{
+protected:
+    void SetUp() override
+    {
+        TStdRegistry Settings(Dir.filePath(QStringLiteral("Kelo.ini")));
+        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
+    }
+    void TearDown() override
+    {
+        Bilder->SetDimension(dn16x16);
+        KeloAnzeige::Anwenden(*Bilder);
+        QApplication::setFont(Before);
+    }
+    void Choose(int Komponenten)
+    {
+        Bilder->SetDimension(static_cast<TDimension>(Komponenten - 1));
+        KeloAnzeige::Anwenden(*Bilder);
+        // The font changes first, the windows follow once it has reached every control.
+        for (int Round = 0; Round < 3; ++Round)
+            QApplication::processEvents();
+    }
+
+    QTemporaryDir Dir;
+    QFont Before = QApplication::font();
+    std::unique_ptr<TBilderModule> Bilder;
+};
+
+struct TTabWindow
+{
+    QWidget Window;
+    QTabBar *Tabs;
+    TTabWindow()
+    {
+        Window.setWindowFlag(Qt::Tool);
+        auto *Layout = new QVBoxLayout(&Window);
+        Layout->addWidget(new QTreeWidget(&Window), 1);
+        Tabs = new QTabBar(&Window);
+        for (const char *Caption : {"Symptome", "Ursachen", "Therapiehinweise", "Wurzel und Zweig", "Punktkombination", "Notiz"})
+            Tabs->addTab(QString::fromUtf8(Caption));
+        Tabs->setUsesScrollButtons(true);
+        Tabs->setElideMode(Qt::ElideNone);
+        Layout->addWidget(Tabs);
+    }
+};
+
+TEST_P(ToolWindowDisplaySize, OpensScaledShowsEveryTabAndFollowsAChange)
+{
+    const int Komponenten = GetParam().Komponenten;
+    Choose(Komponenten);
+    TTabWindow W;
+    KeloToolWindows::FollowDisplaySize(&W.Window, QSize(320, 400));
+    W.Window.show();
+    QApplication::processEvents();
+    const double M = Bilder->Magnification();
+    const QSize Entwurf = KeloToolWindows::ScaledSize({320, 400}, M, W.Window.layout()->totalMinimumSize());
+    const int Wunsch = W.Window.layout()->totalSizeHint().width();
+    const int HalberSchirm = W.Window.screen()->availableGeometry().width() / 2;
+    EXPECT_EQ(W.Window.width(), std::max(Entwurf.width(), std::min(Wunsch, HalberSchirm)));
+    EXPECT_EQ(W.Window.height(), Entwurf.height());
+    if (Wunsch <= HalberSchirm) {
+        EXPECT_LE(W.Tabs->tabRect(W.Tabs->count() - 1).right(), W.Tabs->width() - 1) << "the last tab is cut";
+    }
+    EXPECT_LT(W.Window.minimumSize().width(), W.Window.width()) << "the user may make it narrower";
+
+    // The user makes it larger; then the next display size up (or, from the
+    // largest, the smallest) is chosen while it is open.
+    W.Window.resize(W.Window.width() + 100, W.Window.height() + 50);
+    QApplication::processEvents();
+    const QSize Given = W.Window.size();
+    const int Next = Komponenten == 3 ? 1 : Komponenten + 1;
+    Choose(Next);
+    const double Ratio = Bilder->Magnification() / M;
+    const QSize Scaled(int(std::ceil(Given.width() * Ratio - 1e-9)), int(std::ceil(Given.height() * Ratio - 1e-9)));
+    EXPECT_EQ(W.Window.size(), Scaled.expandedTo(W.Window.layout()->totalMinimumSize()));
+    EXPECT_GE(W.Window.width(), W.Window.minimumSizeHint().width());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ToolWindowDisplaySize, ::testing::Values(TSizeCase{1}, TSizeCase{2}, TSizeCase{3}),
+                         KeloTest::PrintedName());
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 
@@ -554,7 +555,7 @@ INSTANTIATE_TEST_SUITE_P(, NavigatorDocking, ::testing::Values(TDockEdge::Left, 
 
 // Every display size, floating and docked at the left: the descriptions wrap
 // between words only (or after a hyphen), no line is wider than its text field, and a docked
-// navigator's side is as wide as the navigator needs.
+// navigator's side is as wide as the navigator needs, up to a third of the main window.
 struct TGroessenFall
 {
     int Komponenten;
@@ -581,7 +582,10 @@ TEST_P(NavigatorGroesse, DescriptionsBreakOnlyBetweenWordsAndFitTheirField)
         ASSERT_TRUE(Haupt->Sites->Site(TDockEdge::Left)->DockDrop(Navigator));
         Settle();
         EXPECT_GE(Haupt->Sites->Site(TDockEdge::Left)->width(), Navigator->minimumWidth());
-        EXPECT_GE(Navigator->width(), Navigator->Spaltenbreite());
+        // As wide as its columns need, unless that is more than a third of
+        // the main window: then its links and descriptions break into lines.
+        EXPECT_GE(Navigator->width(), std::min(Navigator->Spaltenbreite(), Haupt->Sites->width() / 3));
+        EXPECT_LE(Haupt->Sites->Site(TDockEdge::Left)->width(), std::max(TSideDockSite::SideWidth, Haupt->Sites->width() / 3));
     }
     int Beschreibungen = 0;
     for (QPlainTextEdit *Feld : Navigator->findChildren<QPlainTextEdit *>()) {

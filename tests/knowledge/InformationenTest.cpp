@@ -1,15 +1,25 @@
 #include "WissenFixture.h"
 
 #include "core/MessageDialog.h"
+#include "core/StdRegistry.h"
+#include "framework/Bilder.h"
+#include "framework/KeloAnzeige.h"
+#include "framework/KeloForms.h"
+#include "framework/KeloToolWindows.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/Gliederung.h"
 #include "tests/support/CaseNames.h"
 
 #include <QApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QTabBar>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QTreeWidgetItemIterator>
 
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -202,5 +212,81 @@ TEST_F(Wissen, TheOutlineShowsTheRelatedEntriesAndSwitchesTrees)
     SendMessage(&Window, WM_DATAMESSAGE, MakeWParam(MK_GLIEDERUNGDATA, MA_SHOW), RecordParam(&Data));
     EXPECT_EQ(Window.ActiveTree()->topLevelItemCount(), 0);
 }
+
+} // namespace
+
+namespace {
+
+// The TCM information as a window of its own, in every display size: it opens
+// at least at its design size times the magnification and wide enough that
+// every one of its six tabs shows whole (none behind scroll arrows) as far as
+// half the screen allows, and what
+// its controls need fits the work area of a 1024 × 720 main window.
+struct TFensterGroesse
+{
+    int Komponenten;
+};
+
+void PrintTo(const TFensterGroesse &Fall, std::ostream *Out)
+{
+    static const char *Namen[] = {"", "Klein", "Mittel", "Gross"};
+    *Out << Namen[Fall.Komponenten];
+}
+
+class InformationenGroesse : public Wissen, public ::testing::WithParamInterface<TFensterGroesse>
+{
+protected:
+    void SetUp() override
+    {
+        Wissen::SetUp();
+        SetPlacementSettingsFile(Ordner.filePath(QStringLiteral("Platzierung.ini")));
+        TStdRegistry Settings(Ordner.filePath(QStringLiteral("Kelo.ini")));
+        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
+        Bilder->SetDimension(static_cast<TDimension>(GetParam().Komponenten - 1));
+        KeloAnzeige::Anwenden(*Bilder);
+    }
+    void TearDown() override
+    {
+        Bilder->SetDimension(dn16x16);
+        KeloAnzeige::Anwenden(*Bilder);
+        QApplication::setFont(Vorher);
+        SetPlacementSettingsFile(QString());
+        Wissen::TearDown();
+    }
+
+    QTemporaryDir Ordner;
+    QFont Vorher = QApplication::font();
+    std::unique_ptr<TBilderModule> Bilder;
+};
+
+TEST_P(InformationenGroesse, OpensScaledWithEveryTabWholeAndFitsTheWorkArea)
+{
+    TfmTCMInformationen Window;
+    Show(Window, TermID(QStringLiteral("Leber-Qi-Stagnation")), QStringLiteral("Leber-Qi-Stagnation"));
+    Window.show();
+    QApplication::processEvents();
+    const QSize Entwurf = KeloToolWindows::ScaledSize(QSize(320, 400), Bilder->Magnification(),
+                                                      Window.layout()->totalMinimumSize());
+    EXPECT_GE(Window.width(), Entwurf.width());
+    EXPECT_EQ(Window.height(), Entwurf.height());
+    const QTabBar *Reiter = Window.tabsTCMInformationen;
+    ASSERT_EQ(Reiter->count(), 6);
+    // Whole as far as half the screen allows; beyond that the window takes
+    // that half and the tabs scroll.
+    const int HalberSchirm = Window.screen()->availableGeometry().width() / 2;
+    if (Window.layout()->totalSizeHint().width() <= HalberSchirm) {
+        for (int I = 0; I < Reiter->count(); ++I)
+            EXPECT_LE(Reiter->tabRect(I).right(), Reiter->width() - 1) << Reiter->tabText(I).toStdString() << " is cut";
+    } else {
+        EXPECT_EQ(Window.width(), std::max(Entwurf.width(), HalberSchirm));
+    }
+    const QSize Minimum = Window.minimumSize().expandedTo(Window.minimumSizeHint());
+    EXPECT_LE(Minimum.width(), 1024) << "wider than a 1024-pixel main window";
+    EXPECT_LE(Minimum.height(), 720 - 60) << "higher than the work area of a 720-pixel main window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Groessen, InformationenGroesse,
+                         ::testing::Values(TFensterGroesse{1}, TFensterGroesse{2}, TFensterGroesse{3}),
+                         KeloTest::PrintedName());
 
 } // namespace

@@ -69,7 +69,13 @@ bool SaveRundgang(const QDir &Target, const QString &DataFolder)
     {
         TProgramm P(Einstellungen, Daten);
         TfmAnwendung &Haupt = P.Hauptfenster();
-        Haupt.resize(1280, 800);
+        // The main window's size: 1280 × 800 unless KELO_RUNDGANG_FENSTER
+        // names another ("1024x720", "1920x1080").
+        QSize Fenster(1280, 800);
+        const QStringList Masse = qEnvironmentVariable("KELO_RUNDGANG_FENSTER").split(QLatin1Char('x'));
+        if (Masse.size() == 2 && Masse[0].toInt() > 0 && Masse[1].toInt() > 0)
+            Fenster = QSize(Masse[0].toInt(), Masse[1].toInt());
+        Haupt.resize(Fenster);
         Haupt.show();
         Warten(P);
         for (TModul M : {TModul::Patienten, TModul::Terminkalender, TModul::Rechnungswesen, TModul::Theorie})
