@@ -1,4 +1,5 @@
 #include "core/ADODaten.h"
+#include "core/Patientenordnung.h"
 
 #include "core/ADODatenAbfragen.h"
 #include "core/ComponentNames.h"
@@ -273,6 +274,15 @@ bool TADODatenModule::ConnectDBs()
     FConnected = OpenDatabase(FKeloBilder, picture, nullptr);
     const QString data = DatabaseFileName(registry, DataFileName, FDataFolder + DataFileName);
     FConnected = OpenDatabase(FKeloDaten, data, nullptr) && FConnected;
+    if (FKeloDaten.Connected()) {
+        // An older practice file gets the stored order of the patient list
+        // here, once; a file that cannot be written keeps working without
+        // it (the list then sorts itself).
+        try {
+            Patientenordnung::Einrichten(FKeloDaten);
+        } catch (const EDatabaseError &) {
+        }
+    }
 
     // A language database that is there but cannot be opened has said so
     // itself; none at all must be said too, or the program would start
