@@ -27,13 +27,6 @@ const char *const PatientenSql =
     "SELECT Patienten.PatientenID, Patienten.Vorname, Patienten.Nachname, Patienten.Geschlecht, "
     "Patienten.Postleitzahl, Patienten.Wohnort FROM Patienten ORDER BY Patienten.Nachname, Patienten.Vorname, "
     "Patienten.Postleitzahl";
-// The same rows read in the list's order from the stored keys: the engine
-// walks the key index, nothing is sorted. Written for SQLite: the key is a
-// byte string and must keep its byte order.
-const char *const GeordnetSql =
-    "SELECT Patientenordnung.PatientenID, Patientenordnung.Vorname, Patientenordnung.Nachname, "
-    "Patientenordnung.Geschlecht, Patientenordnung.Schluessel FROM Patientenordnung "
-    "ORDER BY Patientenordnung.Schluessel, Patientenordnung.PatientenID";
 // The navigator's steps, each one look into the key index.
 const char *const OrdnungVonSql =
     "(SELECT O.Schluessel, O.PatientenID FROM Patientenordnung O WHERE O.PatientenID=:PatientenID)";
@@ -121,8 +114,7 @@ int PatientenBild(const QVariant &Geschlecht)
 }
 
 TPatientenAbfragen::TPatientenAbfragen(TADOConnection *Connection)
-    : FGeordnet(std::make_unique<TADOQuery>(Connection)),
-      FAnzahl(NeueAbfrage(Connection, AnzahlSql)),
+    : FAnzahl(NeueAbfrage(Connection, AnzahlSql)),
       FNamen(NeueAbfrage(Connection, NamenSql)),
       FPatienten(NeueAbfrage(Connection, PatientenSql)),
       FDiagnosen(NeueAbfrage(Connection, DiagnosenSql)),
@@ -134,7 +126,6 @@ TPatientenAbfragen::TPatientenAbfragen(TADOConnection *Connection)
       FBefragung(NeueAbfrage(Connection, BefragungSql)),
       FBehandlung(NeueAbfrage(Connection, BehandlungSql))
 {
-    FGeordnet->SetSQL(QString::fromLatin1(GeordnetSql), TSqlDialect::SQLite);
 }
 
 TPatientenAbfragen::~TPatientenAbfragen() = default;
@@ -146,7 +137,7 @@ bool TPatientenAbfragen::Verbunden() const
 
 bool TPatientenAbfragen::Geordnet()
 {
-    TADOConnection *Connection = FGeordnet->Connection();
+    TADOConnection *Connection = FPatienten->Connection();
     if (!Patientenordnung::Vorhanden(*Connection))
         return false;
     // Patients stored or renamed since (by this or another program) get
@@ -162,35 +153,51 @@ bool TPatientenAbfragen::Geordnet()
 std::vector<TPatientenZeile> TPatientenAbfragen::Patienten()
 {
     std::vector<TPatientenZeile> Result;
+    Patienten([&Result](TPatientenZeile &Zeile) { Result.push_back(std::move(Zeile)); });
+    return Result;
+}
+
+void TPatientenAbfragen::Patienten(const std::function<void(TPatientenZeile &)> &Zeile)
+{
     if (!Verbunden())
-        return Result;
-    const bool Gespeichert = Geordnet();
-    TADOQuery &Q = Gespeichert ? *FGeordnet : *FPatienten;
+        return;
+    if (Geordnet()) {
+        TPatientenZeile Z;
+        Patientenordnung::Lesen(*FPatienten->Connection(), [&Z, &Zeile](Patientenordnung::TListenPatient &P) {
+            Z.PatientenID = P.PatientenID;
+            Z.Nachname = std::move(P.Nachname);
+            Z.Vorname = std::move(P.Vorname);
+            Z.Geschlecht = P.Geschlecht < 0 ? QVariant() : QVariant(P.Geschlecht);
+            Z.Schluessel = std::move(P.Schluessel);
+            Zeile(Z);
+        });
+        return;
+    }
+    // A file without stored keys: every patient read, keyed and sorted here.
+    std::vector<TPatientenZeile> Result;
+    TADOQuery &Q = *FPatienten;
     Q.Open();
     Result.reserve(static_cast<size_t>(Q.RecordCount()));
     TField *ID = Q.FieldByName(QStringLiteral("PatientenID"));
     TField *Vorname = Q.FieldByName(QStringLiteral("Vorname"));
     TField *Nachname = Q.FieldByName(QStringLiteral("Nachname"));
-    TField *Postleitzahl = Gespeichert ? nullptr : Q.FieldByName(QStringLiteral("Postleitzahl"));
+    TField *Postleitzahl = Q.FieldByName(QStringLiteral("Postleitzahl"));
     TField *G = Q.FieldByName(QStringLiteral("Geschlecht"));
-    TField *Schluessel = Gespeichert ? Q.FieldByName(QStringLiteral("Schluessel")) : nullptr;
     for (Q.First(); !Q.Eof(); Q.Next()) {
-        TPatientenZeile Zeile;
-        Zeile.PatientenID = ID->AsInteger();
-        Zeile.Vorname = Vorname->AsString();
-        Zeile.Nachname = Nachname->AsString();
-        if (Postleitzahl)
-            Zeile.Postleitzahl = Postleitzahl->AsString();
+        TPatientenZeile Z;
+        Z.PatientenID = ID->AsInteger();
+        Z.Vorname = Vorname->AsString();
+        Z.Nachname = Nachname->AsString();
+        Z.Postleitzahl = Postleitzahl->AsString();
         if (!G->IsNull())
-            Zeile.Geschlecht = G->AsInteger();
-        Zeile.Schluessel = Schluessel ? Schluessel->AsBytes()
-                                      : Patientenordnung::Schluessel(Zeile.Nachname, Zeile.Vorname, Zeile.Postleitzahl);
-        Result.push_back(std::move(Zeile));
+            Z.Geschlecht = G->AsInteger();
+        Z.Schluessel = Patientenordnung::Schluessel(Z.Nachname, Z.Vorname, Z.Postleitzahl);
+        Result.push_back(std::move(Z));
     }
     Q.Close();
-    if (!Gespeichert)
-        std::sort(Result.begin(), Result.end(), SchluesselVor);
-    return Result;
+    std::sort(Result.begin(), Result.end(), SchluesselVor);
+    for (TPatientenZeile &Z : Result)
+        Zeile(Z);
 }
 
 int TPatientenAbfragen::Nachbar(int PatientenID, TPatientenSchritt Schritt)
@@ -229,7 +236,7 @@ int TPatientenAbfragen::Nachbar(int PatientenID, TPatientenSchritt Schritt)
             break;
         }
         Sql += QStringLiteral(" LIMIT 1");
-        FNachbar[Art] = std::make_unique<TADOQuery>(FGeordnet->Connection());
+        FNachbar[Art] = std::make_unique<TADOQuery>(FPatienten->Connection());
         FNachbar[Art]->SetSQL(Sql, TSqlDialect::SQLite);
     }
     TADOQuery &Q = *FNachbar[Art];

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,8 @@ public:
     // keys (a file without them, e.g. one that cannot be written, is sorted
     // here by keys made for it).
     std::vector<TPatientenZeile> Patienten();
+    // The same, each row handed over as it is read (nothing held).
+    void Patienten(const std::function<void(TPatientenZeile &)> &Zeile);
     // The patient a step away from the one given (the first or last for
     // those steps); 0 when there is none.
     int Nachbar(int PatientenID, TPatientenSchritt Schritt);
@@ -98,7 +101,7 @@ public:
 
 private:
     bool Geordnet();
-    std::unique_ptr<TADOQuery> FGeordnet, FNachbar[4], FAnzahl, FNamen;
+    std::unique_ptr<TADOQuery> FNachbar[4], FAnzahl, FNamen;
     std::unique_ptr<TADOQuery> FPatienten, FDiagnosen, FTherapien, FBefragungen, FBehandlungen, FEinzeltermin, FTermin, FBefragung,
         FBehandlung;
 };

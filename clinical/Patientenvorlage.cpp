@@ -26,16 +26,6 @@ namespace {
 
 constexpr int IDRole = Qt::UserRole + 1;
 constexpr int ImageRole = Qt::UserRole + 2;
-// The node's key in the list's order (core/Patientenordnung.h).
-constexpr int SchluesselRole = Qt::UserRole + 3;
-
-bool KnotenVor(const QTreeWidgetItem *A, const QByteArray &Schluessel, int ID)
-{
-    const QByteArray Key = A->data(0, SchluesselRole).toByteArray();
-    if (const int R = Key.compare(Schluessel))
-        return R < 0;
-    return A->data(0, IDRole).toInt() < ID;
-}
 
 } // namespace
 
@@ -308,29 +298,27 @@ void TfmPatientenvorlage::LoadPatients()
     // its group, nothing is sorted here. The nodes are made before they join
     // the tree and join it a group at a time, so that the tree's model hears
     // of one insertion per group instead of several changes per patient.
-    const std::vector<TPatientenZeile> Zeilen = FAbfragen->Patienten();
-    FIdx.reserve(static_cast<qsizetype>(Zeilen.size()));
     QIcon Icons[5];
     for (int I = 2; I < 5; ++I)
         Icons[I] = PatientIcon(I);
     QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> Kinder;
     QString Letzte;
     QList<QTreeWidgetItem *> *Liste = nullptr;
-    for (const TPatientenZeile &Zeile : Zeilen) {
+    FAbfragen->Patienten([&](TPatientenZeile &Zeile) {
         const QString Letter = PatientenGruppe(Zeile.Nachname);
         if (!Liste || Letter != Letzte) {
             Liste = &Kinder[Group(Letter)];
             Letzte = Letter;
         }
-        auto *Node = new QTreeWidgetItem(QStringList(JoinNames(Zeile.Nachname, Zeile.Vorname)));
+        auto *Node = new QTreeWidgetItem;
+        Node->setText(0, JoinNames(Zeile.Nachname, Zeile.Vorname));
         const int Bild = PatientenBild(Zeile.Geschlecht);
         SetNodeID(Node, Zeile.PatientenID);
         Node->setIcon(0, Icons[Bild]);
         Node->setData(0, ImageRole, Bild);
-        Node->setData(0, SchluesselRole, Zeile.Schluessel);
         FIdx.insert(Zeile.PatientenID, Node);
         Liste->append(Node);
-    }
+    });
     for (auto It = Kinder.begin(); It != Kinder.end(); ++It)
         It.key()->addChildren(It.value());
     // The first patient of the list, as the user sees it.
@@ -383,15 +371,18 @@ void TfmPatientenvorlage::SendHost(WPARAM WParam, LPARAM LParam)
     THostForm::WindowMessage(WM_HOSTMESSAGE, WParam, LParam);
 }
 
-void TfmPatientenvorlage::InsertSorted(QTreeWidgetItem *Parent, QTreeWidgetItem *Node)
+void TfmPatientenvorlage::InsertSorted(QTreeWidgetItem *Parent, QTreeWidgetItem *Node, const QByteArray &Schluessel)
 {
-    const QByteArray Schluessel = Node->data(0, SchluesselRole).toByteArray();
+    // The nodes hold no keys (a practice has many patients): the few the
+    // search compares with are made from the stored names.
     const int ID = NodeID(Node);
     int Low = 0;
     int High = Parent->childCount();
     while (Low < High) {
         const int Mid = (Low + High) / 2;
-        if (KnotenVor(Parent->child(Mid), Schluessel, ID))
+        const int MidID = NodeID(Parent->child(Mid));
+        const int R = FAbfragen->Schluessel(MidID).compare(Schluessel);
+        if (R < 0 || (R == 0 && MidID < ID))
             Low = Mid + 1;
         else
             High = Mid;
@@ -409,11 +400,9 @@ void TfmPatientenvorlage::PlacePatient(int ID, const QString &Vorname, const QSt
     QTreeWidgetItem *Node = FIdx.value(ID);
     const QString Letter = PatientenGruppe(Nachname);
     QTreeWidgetItem *NewParent = Group(Letter);
-    const QByteArray Key = !Schluessel.isEmpty()
-                               ? Schluessel
-                               : Patientenordnung::MitNamen(Node ? Node->data(0, SchluesselRole).toByteArray()
-                                                                 : QByteArray(),
-                                                            Nachname, Vorname);
+    // Names being typed: their place with the postcode stored.
+    const QByteArray Key =
+        !Schluessel.isEmpty() ? Schluessel : Patientenordnung::MitNamen(FAbfragen->Schluessel(ID), Nachname, Vorname);
     if (!Node) {
         Node = new QTreeWidgetItem(QStringList());
         SetNodeID(Node, ID);
@@ -429,8 +418,7 @@ void TfmPatientenvorlage::PlacePatient(int ID, const QString &Vorname, const QSt
     Node->setText(0, JoinNames(Nachname, Vorname));
     Node->setIcon(0, PatientIcon(Image));
     Node->setData(0, ImageRole, Image);
-    Node->setData(0, SchluesselRole, Key);
-    InsertSorted(NewParent, Node);
+    InsertSorted(NewParent, Node, Key);
     if (Current)
         trvPatienten->setCurrentItem(Current);
 }

@@ -120,8 +120,9 @@ private:
     void ChooseSearchNode(QTreeWidget *Tree, QTreeWidgetItem *Node);
 
     QTreeWidgetItem *Group(const QString &Letter);
-    // Puts the node among the group's children at its place in the order.
-    static void InsertSorted(QTreeWidgetItem *Group, QTreeWidgetItem *Node);
+    // Puts the node with its key among the group's children at its place in
+    // the order.
+    void InsertSorted(QTreeWidgetItem *Group, QTreeWidgetItem *Node, const QByteArray &Schluessel);
     void trvPatientenClick();
 
     QHash<int, QTreeWidgetItem *> FIdx;

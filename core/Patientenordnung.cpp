@@ -4,6 +4,7 @@
 #include "core/DatabaseError.h"
 #include "core/SqliteStatement.h"
 
+#include <sqlite3.h>
 #include <unicode/ucol.h>
 
 #include <memory>
@@ -187,6 +188,27 @@ int Nachtragen(TADOConnection &Connection)
     }
     Zusammen.Release();
     return static_cast<int>(Zeilen.size());
+}
+
+void Lesen(TADOConnection &Connection, const std::function<void(TListenPatient &)> &Zeile)
+{
+    TSqliteStatement Q(Connection.Handle(),
+                       QStringLiteral("SELECT PatientenID, Nachname, Vorname, Geschlecht, Schluessel FROM "
+                                      "Patientenordnung ORDER BY Schluessel, PatientenID"));
+    sqlite3_stmt *S = Q.handle();
+    const auto Text = [S](int Spalte) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(S, Spalte)),
+                                 sqlite3_column_bytes(S, Spalte));
+    };
+    TListenPatient Patient;
+    while (Q.step()) {
+        Patient.PatientenID = sqlite3_column_int(S, 0);
+        Patient.Nachname = Text(1);
+        Patient.Vorname = Text(2);
+        Patient.Geschlecht = sqlite3_column_type(S, 3) == SQLITE_NULL ? -1 : sqlite3_column_int(S, 3);
+        Patient.Schluessel = QByteArray(static_cast<const char *>(sqlite3_column_blob(S, 4)), sqlite3_column_bytes(S, 4));
+        Zeile(Patient);
+    }
 }
 
 } // namespace Patientenordnung

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class TADOConnection;
 
 // The order of the patient list as stored keys, so that the list is read in
@@ -56,6 +58,21 @@ bool Vorhanden(TADOConnection &Connection);
 // Fills the keys that are missing (new or renamed patients); the number
 // filled. Cheap when none are missing: one look into the index.
 int Nachtragen(TADOConnection &Connection);
+
+// One patient as the list shows it; Geschlecht -1 when unknown.
+struct TListenPatient
+{
+    int PatientenID = 0;
+    QString Nachname;
+    QString Vorname;
+    int Geschlecht = -1;
+    QByteArray Schluessel;
+};
+
+// Hands every patient to Zeile in the list's order, straight from the key
+// index (nothing is held but the row handed over). Fill the missing keys
+// first (Nachtragen).
+void Lesen(TADOConnection &Connection, const std::function<void(TListenPatient &)> &Zeile);
 
 // The version of the collator the keys come from (with the key format).
 QString Version();
