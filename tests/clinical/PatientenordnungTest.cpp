@@ -13,6 +13,7 @@
 #include "tools/demodata/DemoPracticeGenerator.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QCollator>
 #include <QFile>
 #include <QTreeWidget>
@@ -303,6 +304,38 @@ TEST_F(PatientenordnungPraxisTest, ARenameInTheWindowMovesThePatientToItsPlace)
     // And a window opened afterwards reads the same order.
     TfmPatienten Neu(nullptr, dir.filePath(QStringLiteral("Lesezeichen2.ini")));
     EXPECT_EQ(Baum(Neu), InGruppen(Erwartet()));
+}
+
+} // namespace
+
+namespace {
+
+// The record window holds one patient, yet counts and steps through all.
+TEST_F(PatientenordnungPraxisTest, TheRecordWindowCountsAllAndStepsInTheListsOrder)
+{
+    TfmPatienten Fenster(nullptr, dir.filePath(QStringLiteral("Lesezeichen.ini")));
+    TfmPatientendaten *Daten = Fenster.GetPatientendaten();
+    const std::vector<int> Ordnung = IDs(Erwartet());
+    EXPECT_EQ(Daten->PatientenID(), Ordnung.front());
+    EXPECT_EQ(Daten->Patienten()->RecordCount(), 1) << "only the patient shown is held";
+    EXPECT_EQ(Daten->RecordCountLabel()->text(), QString::number(Ordnung.size()));
+    QAction *Naechster = Daten->findChild<QAction *>(QStringLiteral("btnNaechster"));
+    QAction *Letzter = Daten->findChild<QAction *>(QStringLiteral("btnLetzter"));
+    QAction *Vorheriger = Daten->findChild<QAction *>(QStringLiteral("btnVorheriger"));
+    ASSERT_TRUE(Naechster && Letzter && Vorheriger);
+    Naechster->trigger();
+    EXPECT_EQ(Daten->PatientenID(), Ordnung[1]);
+    EXPECT_EQ(Fenster.PatientenID(), Ordnung[1]) << "the tree follows";
+    Letzter->trigger();
+    EXPECT_EQ(Daten->PatientenID(), Ordnung.back());
+    Naechster->trigger();
+    EXPECT_EQ(Daten->PatientenID(), Ordnung.back()) << "no step past the last";
+    Vorheriger->trigger();
+    EXPECT_EQ(Daten->PatientenID(), Ordnung[Ordnung.size() - 2]);
+    // Deleting the shown patient counts one less and shows the first.
+    ASSERT_TRUE(Daten->Loeschen());
+    EXPECT_EQ(Daten->RecordCountLabel()->text(), QString::number(Ordnung.size() - 1));
+    EXPECT_EQ(Daten->PatientenID(), Ordnung.front());
 }
 
 } // namespace
