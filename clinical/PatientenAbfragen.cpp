@@ -2,7 +2,9 @@
 
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
+#include "core/DatabaseError.h"
 #include "core/DatenHelfer.h"
+#include "core/Patientenordnung.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -25,6 +27,12 @@ const char *const PatientenSql =
     "SELECT Patienten.PatientenID, Patienten.Vorname, Patienten.Nachname, Patienten.Geschlecht, "
     "Patienten.Postleitzahl, Patienten.Wohnort FROM Patienten ORDER BY Patienten.Nachname, Patienten.Vorname, "
     "Patienten.Postleitzahl";
+// The navigator's steps, each one look into the key index.
+const char *const OrdnungVonSql =
+    "(SELECT O.Schluessel, O.PatientenID FROM Patientenordnung O WHERE O.PatientenID=:PatientenID)";
+const char *const NamenSql = "SELECT Patienten.Nachname, Patienten.Vorname, Patienten.Postleitzahl FROM Patienten "
+                             "WHERE Patienten.PatientenID=:PatientenID";
+const char *const AnzahlSql = "SELECT Count(*) AS Anzahl FROM Patienten";
 const char *const DiagnosenSql =
     "SELECT Einzeltermine.EinzelterminID, Einzeltermine.PatientenID, Einzeltermine.BeginnUhrzeit, "
     "Einzeltermine.BeginnDatum, Einzeltermine.EndUhrzeit, Einzeltermine.EndDatum, "
@@ -78,6 +86,13 @@ bool GruppeVor(const QString &A, const QString &B)
     return Result != 0 ? Result < 0 : A < B;
 }
 
+bool SchluesselVor(const TPatientenZeile &A, const TPatientenZeile &B)
+{
+    if (const int R = A.Schluessel.compare(B.Schluessel))
+        return R < 0;
+    return A.PatientenID < B.PatientenID;
+}
+
 bool PatientVor(const TPatientenZeile &A, const TPatientenZeile &B)
 {
     const QCollator &C = DeutscheOrdnung();
@@ -99,7 +114,9 @@ int PatientenBild(const QVariant &Geschlecht)
 }
 
 TPatientenAbfragen::TPatientenAbfragen(TADOConnection *Connection)
-    : FPatienten(NeueAbfrage(Connection, PatientenSql)),
+    : FAnzahl(NeueAbfrage(Connection, AnzahlSql)),
+      FNamen(NeueAbfrage(Connection, NamenSql)),
+      FPatienten(NeueAbfrage(Connection, PatientenSql)),
       FDiagnosen(NeueAbfrage(Connection, DiagnosenSql)),
       FTherapien(NeueAbfrage(Connection, TherapienSql)),
       FBefragungen(NeueAbfrage(Connection, BefragungenSql)),
@@ -118,25 +135,139 @@ bool TPatientenAbfragen::Verbunden() const
     return FPatienten->Connection() && FPatienten->Connection()->Connected();
 }
 
+bool TPatientenAbfragen::Geordnet()
+{
+    TADOConnection *Connection = FPatienten->Connection();
+    if (!Patientenordnung::Vorhanden(*Connection))
+        return false;
+    // Patients stored or renamed since (by this or another program) get
+    // their keys first; without a writable file the list sorts itself.
+    try {
+        Patientenordnung::Nachtragen(*Connection);
+    } catch (const EDatabaseError &) {
+        return false;
+    }
+    return true;
+}
+
 std::vector<TPatientenZeile> TPatientenAbfragen::Patienten()
 {
     std::vector<TPatientenZeile> Result;
+    Patienten([&Result](TPatientenZeile &Zeile) { Result.push_back(std::move(Zeile)); });
+    return Result;
+}
+
+void TPatientenAbfragen::Patienten(const std::function<void(TPatientenZeile &)> &Zeile)
+{
     if (!Verbunden())
-        return Result;
-    FPatienten->Open();
-    for (FPatienten->First(); !FPatienten->Eof(); FPatienten->Next()) {
-        TPatientenZeile Zeile;
-        Zeile.PatientenID = FPatienten->FieldByName(QStringLiteral("PatientenID"))->AsInteger();
-        Zeile.Vorname = FPatienten->FieldByName(QStringLiteral("Vorname"))->AsString();
-        Zeile.Nachname = FPatienten->FieldByName(QStringLiteral("Nachname"))->AsString();
-        Zeile.Postleitzahl = FPatienten->FieldByName(QStringLiteral("Postleitzahl"))->AsString();
-        TField *G = FPatienten->FieldByName(QStringLiteral("Geschlecht"));
-        if (!G->IsNull())
-            Zeile.Geschlecht = G->AsInteger();
-        Result.push_back(Zeile);
+        return;
+    if (Geordnet()) {
+        TPatientenZeile Z;
+        Patientenordnung::Lesen(*FPatienten->Connection(), [&Z, &Zeile](Patientenordnung::TListenPatient &P) {
+            Z.PatientenID = P.PatientenID;
+            Z.Nachname = std::move(P.Nachname);
+            Z.Vorname = std::move(P.Vorname);
+            Z.Geschlecht = P.Geschlecht < 0 ? QVariant() : QVariant(P.Geschlecht);
+            Z.Schluessel = std::move(P.Schluessel);
+            Zeile(Z);
+        });
+        return;
     }
-    FPatienten->Close();
-    std::stable_sort(Result.begin(), Result.end(), PatientVor);
+    // A file without stored keys: every patient read, keyed and sorted here.
+    std::vector<TPatientenZeile> Result;
+    TADOQuery &Q = *FPatienten;
+    Q.Open();
+    Result.reserve(static_cast<size_t>(Q.RecordCount()));
+    TField *ID = Q.FieldByName(QStringLiteral("PatientenID"));
+    TField *Vorname = Q.FieldByName(QStringLiteral("Vorname"));
+    TField *Nachname = Q.FieldByName(QStringLiteral("Nachname"));
+    TField *Postleitzahl = Q.FieldByName(QStringLiteral("Postleitzahl"));
+    TField *G = Q.FieldByName(QStringLiteral("Geschlecht"));
+    for (Q.First(); !Q.Eof(); Q.Next()) {
+        TPatientenZeile Z;
+        Z.PatientenID = ID->AsInteger();
+        Z.Vorname = Vorname->AsString();
+        Z.Nachname = Nachname->AsString();
+        Z.Postleitzahl = Postleitzahl->AsString();
+        if (!G->IsNull())
+            Z.Geschlecht = G->AsInteger();
+        Z.Schluessel = Patientenordnung::Schluessel(Z.Nachname, Z.Vorname, Z.Postleitzahl);
+        Result.push_back(std::move(Z));
+    }
+    Q.Close();
+    std::sort(Result.begin(), Result.end(), SchluesselVor);
+    for (TPatientenZeile &Z : Result)
+        Zeile(Z);
+}
+
+int TPatientenAbfragen::Nachbar(int PatientenID, TPatientenSchritt Schritt)
+{
+    if (!Verbunden())
+        return 0;
+    if (!Geordnet()) {
+        const std::vector<TPatientenZeile> Alle = Patienten();
+        if (Alle.empty())
+            return 0;
+        const auto Hier = std::find_if(Alle.begin(), Alle.end(),
+                                       [PatientenID](const TPatientenZeile &Z) { return Z.PatientenID == PatientenID; });
+        switch (Schritt) {
+        case TPatientenSchritt::Erster: return Alle.front().PatientenID;
+        case TPatientenSchritt::Letzter: return Alle.back().PatientenID;
+        case TPatientenSchritt::Vorheriger:
+            return Hier != Alle.end() && Hier != Alle.begin() ? std::prev(Hier)->PatientenID : 0;
+        case TPatientenSchritt::Naechster:
+            return Hier != Alle.end() && std::next(Hier) != Alle.end() ? std::next(Hier)->PatientenID : 0;
+        }
+        return 0;
+    }
+    const int Art = static_cast<int>(Schritt);
+    if (!FNachbar[Art]) {
+        const QString Von = QString::fromLatin1(OrdnungVonSql);
+        QString Sql = QStringLiteral("SELECT P.PatientenID FROM Patientenordnung P ");
+        switch (Schritt) {
+        case TPatientenSchritt::Erster: Sql += QStringLiteral("ORDER BY P.Schluessel, P.PatientenID"); break;
+        case TPatientenSchritt::Letzter: Sql += QStringLiteral("ORDER BY P.Schluessel DESC, P.PatientenID DESC"); break;
+        case TPatientenSchritt::Vorheriger:
+            Sql += QStringLiteral("WHERE (P.Schluessel, P.PatientenID) < %1 ORDER BY P.Schluessel DESC, P.PatientenID DESC")
+                       .arg(Von);
+            break;
+        case TPatientenSchritt::Naechster:
+            Sql += QStringLiteral("WHERE (P.Schluessel, P.PatientenID) > %1 ORDER BY P.Schluessel, P.PatientenID").arg(Von);
+            break;
+        }
+        Sql += QStringLiteral(" LIMIT 1");
+        FNachbar[Art] = std::make_unique<TADOQuery>(FPatienten->Connection());
+        FNachbar[Art]->SetSQL(Sql, TSqlDialect::SQLite);
+    }
+    TADOQuery &Q = *FNachbar[Art];
+    Q.Parameters().SetValues(QStringLiteral("PatientenID"), PatientenID);
+    Q.Open();
+    const int Result = Q.Eof() ? 0 : Q.Fields(0)->AsInteger();
+    Q.Close();
+    return Result;
+}
+
+int TPatientenAbfragen::Anzahl()
+{
+    if (!Verbunden())
+        return 0;
+    FAnzahl->Open();
+    const int Result = FAnzahl->Eof() ? 0 : FAnzahl->FieldByName(QStringLiteral("Anzahl"))->AsInteger();
+    FAnzahl->Close();
+    return Result;
+}
+
+QByteArray TPatientenAbfragen::Schluessel(int PatientenID)
+{
+    if (!Verbunden())
+        return QByteArray();
+    FNamen->ParamByName("PatientenID").SetValue(PatientenID);
+    FNamen->Open();
+    const QByteArray Result = FNamen->Eof() ? QByteArray()
+                                            : Patientenordnung::Schluessel(FNamen->Fields(0)->AsString(),
+                                                                           FNamen->Fields(1)->AsString(),
+                                                                           FNamen->Fields(2)->AsString());
+    FNamen->Close();
     return Result;
 }
 
@@ -227,6 +358,5 @@ bool TPatientenAbfragen::Eintrag(int ID, int Seite, int &EinzelterminID, QString
 
 QString PatientendatenSql()
 {
-    return QStringLiteral(
-        "SELECT Patienten.* FROM Patienten ORDER BY Patienten.Nachname, Patienten.Vorname, Patienten.Postleitzahl");
+    return QStringLiteral("SELECT Patienten.* FROM Patienten WHERE Patienten.PatientenID=:PatientenID");
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,9 @@ struct TPatientenZeile
     QString Nachname;
     QVariant Geschlecht;  // 0 male, 1 female, Null unknown
     QString Postleitzahl;
+    // The place in the list (Patientenordnung::Schluessel of the names);
+    // with the id it orders the list as PatientVor does.
+    QByteArray Schluessel;
 };
 
 // One appointment of a page tree with the interviews or treatments held at it.
@@ -43,8 +48,15 @@ QString PatientenGruppe(const QString &Nachname);
 
 // The order of the patient tree: German collation, so that "Ä" stands beside
 // "A" and not behind "Z" as the database's byte order would put it; last name,
-// then first name, then postcode.
+// then first name, then postcode, then the older patient. The list reads this
+// order from stored keys (core/Patientenordnung.h) and compares the keys it
+// holds; this comparison of the names is the rule they keep.
 bool PatientVor(const TPatientenZeile &A, const TPatientenZeile &B);
+// The same order by the rows' keys.
+bool SchluesselVor(const TPatientenZeile &A, const TPatientenZeile &B);
+
+// A step of the record window's navigator through the list's order.
+enum class TPatientenSchritt { Erster, Vorheriger, Naechster, Letzter };
 // The order of the letter groups ("Ä" right after "A").
 bool GruppeVor(const QString &A, const QString &B);
 
@@ -62,7 +74,20 @@ public:
     ~TPatientenAbfragen();
 
     bool Verbunden() const;
+    // Every patient in the list's order, read in that order from the stored
+    // keys (a file without them, e.g. one that cannot be written, is sorted
+    // here by keys made for it).
     std::vector<TPatientenZeile> Patienten();
+    // The same, each row handed over as it is read (nothing held).
+    void Patienten(const std::function<void(TPatientenZeile &)> &Zeile);
+    // The patient a step away from the one given (the first or last for
+    // those steps); 0 when there is none.
+    int Nachbar(int PatientenID, TPatientenSchritt Schritt);
+    // How many patients there are.
+    int Anzahl();
+    // The key of the patient's place in the list as stored now; empty when
+    // the patient does not exist.
+    QByteArray Schluessel(int PatientenID);
     std::vector<TTerminZeile> Termine(int PatientenID, int Seite);
     std::vector<TEintragZeile> Eintraege(int EinzelterminID, int Seite);
     // 0 when the appointment does not exist.
@@ -75,9 +100,12 @@ public:
     bool Eintrag(int ID, int Seite, int &EinzelterminID, QString &Beschreibung);
 
 private:
+    bool Geordnet();
+    std::unique_ptr<TADOQuery> FNachbar[4], FAnzahl, FNamen;
     std::unique_ptr<TADOQuery> FPatienten, FDiagnosen, FTherapien, FBefragungen, FBehandlungen, FEinzeltermin, FTermin, FBefragung,
         FBehandlung;
 };
 
-// All patients with every column, for the record window.
+// One patient with every column (parameter PatientenID), for the record
+// window: it holds the patient it shows, never the whole list.
 QString PatientendatenSql();

@@ -55,6 +55,7 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
     FPatienten = std::make_unique<TADOQuery>(Daten ? &Daten->ADOCKeloDaten() : nullptr);
     FPatienten->setObjectName(QStringLiteral("Patienten"));
     FPatienten->SetSQL(PatientendatenSql());
+    FAbfragen = std::make_unique<TPatientenAbfragen>(Daten ? &Daten->ADOCKeloDaten() : nullptr);
 
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
@@ -85,23 +86,15 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
                                 QStringLiteral("Datenauskunft nach Art. 15 DSGVO als PDF und JSON speichern"),
                                 &TfmPatientendaten::tbtnDatenauskunftClick);
     dcbPatientendaten->addSeparator();
-    auto Move = [this](void (TDataSet::*Step)()) {
-        return [this, Step] {
-            if (!FPatienten->Active())
-                return;
-            try {
-                (FPatienten.get()->*Step)();
-            } catch (const EAbort &) {
-                return;
-            }
-            HostShowPatient();
-        };
-    };
-    AddTool(QStringLiteral("btnErster"), QStringLiteral("|<"), QStringLiteral("Erster Patient"), Move(&TDataSet::First));
+    auto Move = [this](TPatientenSchritt Schritt) { return [this, Schritt] { Gehe(Schritt); }; };
+    AddTool(QStringLiteral("btnErster"), QStringLiteral("|<"), QStringLiteral("Erster Patient"),
+            Move(TPatientenSchritt::Erster));
     AddTool(QStringLiteral("btnVorheriger"), QStringLiteral("<"), QStringLiteral("Vorheriger Patient"),
-            Move(&TDataSet::Prior));
-    AddTool(QStringLiteral("btnNaechster"), QStringLiteral(">"), QStringLiteral("Nächster Patient"), Move(&TDataSet::Next));
-    AddTool(QStringLiteral("btnLetzter"), QStringLiteral(">|"), QStringLiteral("Letzter Patient"), Move(&TDataSet::Last));
+            Move(TPatientenSchritt::Vorheriger));
+    AddTool(QStringLiteral("btnNaechster"), QStringLiteral(">"), QStringLiteral("Nächster Patient"),
+            Move(TPatientenSchritt::Naechster));
+    AddTool(QStringLiteral("btnLetzter"), QStringLiteral(">|"), QStringLiteral("Letzter Patient"),
+            Move(TPatientenSchritt::Letzter));
     AddTool(QStringLiteral("btnEinfuegen"), QStringLiteral("+"), QStringLiteral("Patient einfügen"),
             [this] { Einfuegen(); });
     AddTool(QStringLiteral("btnSpeichern"), QStringLiteral("✓"), QStringLiteral("Bearbeiteten Patienten speichern"),
@@ -134,6 +127,8 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
                                                                   : MakeWParam(MK_PATIENTENDATA, MA_CHANGED));
     };
     FPatienten->AfterPost = [this](TDataSet &Data) {
+        if (FParam == MakeWParam(MK_PATIENTENDATA, MA_INSERTED))
+            FAnzahl = -1;
         if (FPatientenData.PatientenID == 0)
             FPatientenData.PatientenID = Data.FieldByName(QStringLiteral("PatientenID"))->AsInteger();
         FPatientenID = FPatientenData.PatientenID;
@@ -418,14 +413,41 @@ void TfmPatientendaten::ZeigePatient(int ID)
         RowShown();
         return;
     }
-    FPatienten->Open();
-    if (ID <= 0 || !FPatienten->Locate(QStringLiteral("PatientenID"), ID))
-        FPatienten->Close();
+    if (ID > 0) {
+        // The one row by its key: a click costs the same in any practice.
+        FPatienten->ParamByName("PatientenID").SetValue(ID);
+        FPatienten->Open();
+        if (FPatienten->IsEmpty())
+            FPatienten->Close();
+    }
     RowShown();
+}
+
+void TfmPatientendaten::Gehe(TPatientenSchritt Schritt)
+{
+    if (!FPatienten->Active())
+        return;
+    // A new row not stored yet has no place in the list: the step goes from
+    // where it was inserted; storing it first is ZeigePatient's.
+    const int Ziel = FAbfragen->Nachbar(FPatientenID, Schritt);
+    if (Ziel <= 0)
+        return;
+    ZeigePatient(Ziel);
+    if (FPatientenID == Ziel)
+        HostShowPatient();
+}
+
+void TfmPatientendaten::ZeigeErsten()
+{
+    FPatientenID = -1;
+    const int Erster = FAbfragen->Nachbar(0, TPatientenSchritt::Erster);
+    ZeigePatient(Erster);
+    FPatientenID = FPatienten->Active() ? Erster : 0;
 }
 
 void TfmPatientendaten::RefreshData()
 {
+    FAnzahl = -1;
     const int ID = FPatientenID;
     FPatientenID = -1;
     ZeigePatient(ID);
@@ -457,8 +479,10 @@ bool TfmPatientendaten::Einfuegen()
 {
     if (!FPatienten->Connection() || !FPatienten->Connection()->Connected())
         return false;
-    if (!FPatienten->Active())
+    if (!FPatienten->Active()) {
+        FPatienten->ParamByName("PatientenID").SetValue(FPatientenID);
         FPatienten->Open();
+    }
     try {
         FPatienten->Insert();
     } catch (const EAbort &) {
@@ -505,13 +529,9 @@ bool TfmPatientendaten::Loeschen()
         if (Zusammen)
             Zusammen->Release();
     }
+    FAnzahl = -1;
     Broadcast();
-    FPatienten->Close();
-    FPatienten->Open();
-    FPatientenID = FPatienten->IsEmpty() ? 0 : FPatienten->FieldByName(QStringLiteral("PatientenID"))->AsInteger();
-    if (FPatientenID == 0)
-        FPatienten->Close();
-    RowShown();
+    ZeigeErsten();
     HostShowPatient();
     return true;
 }
@@ -576,7 +596,9 @@ void TfmPatientendaten::UpdateStatus()
     tbtnemail->setEnabled(Row && !FPatienten->FieldByName(QStringLiteral("emailAdresse"))->AsString().isEmpty());
     tbtnWord->setEnabled(Row);
     tbtnDatenauskunft->setEnabled(Row);
-    laRecordCount->setText(FPatienten->Active() ? QString::number(FPatienten->RecordCount()) : QString());
+    if (FPatienten->Active() && FAnzahl < 0)
+        FAnzahl = FAbfragen->Anzahl();
+    laRecordCount->setText(FPatienten->Active() ? QString::number(FAnzahl) : QString());
     laHint->setText(GermanState(*FPatienten));
     for (TKeloDBEdit *Edit : FEdits)
         Edit->setEnabled(FPatienten->Active());
@@ -616,13 +638,20 @@ void TfmPatientendaten::DoDeleted(TMessage &Message)
     auto *Data = ParamRecord<TPatientenData>(Message.LParam);
     if (Data && Data->PatientenID == FPatientenID)
         Abbrechen();
+    FAnzahl = -1;
     if (!FPatienten->Connection() || !FPatienten->Connection()->Connected())
         return;
-    FPatienten->Close();
-    FPatienten->Open();
-    FPatientenID = FPatienten->IsEmpty() ? 0 : FPatienten->FieldByName(QStringLiteral("PatientenID"))->AsInteger();
-    RowShown();
+    ZeigeErsten();
     HostShowPatient();
+}
+
+void TfmPatientendaten::DoInserted(TMessage &Message)
+{
+    // Stored in another window (the chooser beside the patient window).
+    if (Message.Msg != WM_DATAMESSAGE || MessageKey(Message.WParam) != MK_PATIENTENDATA)
+        return;
+    FAnzahl = -1;
+    UpdateStatus();
 }
 
 void TfmPatientendaten::DoChanged(TMessage &Message)

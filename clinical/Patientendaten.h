@@ -13,6 +13,8 @@ class QRadioButton;
 class QTabWidget;
 class QToolBar;
 class TADOQuery;
+class TPatientenAbfragen;
+enum class TPatientenSchritt;
 class TKeloDBEdit;
 class TKeloDBMemo;
 
@@ -58,6 +60,7 @@ protected:
     void DoNewObject(TMessage &Message) override;
     void DoDeleted(TMessage &Message) override;
     void DoChanged(TMessage &Message) override;
+    void DoInserted(TMessage &Message) override;
     void DoNotify(TMessage &Message) override;
     void DoFloated() override;
     bool event(QEvent *Event) override;
@@ -75,6 +78,10 @@ private:
     void FieldChanged();
     void UpdateStatus();
     void HostShowPatient();
+    // The navigator: the patient a step away in the list's order.
+    void Gehe(TPatientenSchritt Schritt);
+    // After a patient went: the first of the list, or none.
+    void ZeigeErsten();
     // Sizes and pictures of the current display size.
     void ApplyImages();
     // Floating, the caption names the patient shown.
@@ -83,7 +90,11 @@ private:
     void tbtnemailClick();
     void tbtnDatenauskunftClick();
 
+    // The one patient shown (the window never holds the whole list); its
+    // neighbours and the count come from the list's queries.
     std::unique_ptr<TADOQuery> FPatienten;
+    std::unique_ptr<TPatientenAbfragen> FAbfragen;
+    int FAnzahl = -1;  // patients in the list; -1 until counted again
     int FPatientenID = 0;
     TPatientenData FPatientenData;
     WPARAM FParam = 0;

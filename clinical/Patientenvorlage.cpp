@@ -3,6 +3,7 @@
 #include "clinical/Patientendaten.h"
 #include "core/ADODaten.h"
 #include "core/DatenHelfer.h"
+#include "core/Patientenordnung.h"
 #include "framework/Bilder.h"
 #include "search/DockedControlLists.h"
 #include "search/SearchDialog.h"
@@ -293,17 +294,33 @@ void TfmPatientenvorlage::LoadPatients()
     trvPatienten->clear();
     FIdx.clear();
     FParentIdx.clear();
-    FRows.clear();
-    const std::vector<TPatientenZeile> Zeilen = FAbfragen->Patienten();
-    for (const TPatientenZeile &Zeile : Zeilen) {
-        QTreeWidgetItem *Parent = Group(PatientenGruppe(Zeile.Nachname));
-        auto *Node = new QTreeWidgetItem(Parent, QStringList(JoinNames(Zeile.Nachname, Zeile.Vorname)));
+    // The rows come in the list's order: each node goes behind the last of
+    // its group, nothing is sorted here. The nodes are made before they join
+    // the tree and join it a group at a time, so that the tree's model hears
+    // of one insertion per group instead of several changes per patient.
+    QIcon Icons[5];
+    for (int I = 2; I < 5; ++I)
+        Icons[I] = PatientIcon(I);
+    QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> Kinder;
+    QString Letzte;
+    QList<QTreeWidgetItem *> *Liste = nullptr;
+    FAbfragen->Patienten([&](TPatientenZeile &Zeile) {
+        const QString Letter = PatientenGruppe(Zeile.Nachname);
+        if (!Liste || Letter != Letzte) {
+            Liste = &Kinder[Group(Letter)];
+            Letzte = Letter;
+        }
+        auto *Node = new QTreeWidgetItem;
+        Node->setText(0, JoinNames(Zeile.Nachname, Zeile.Vorname));
+        const int Bild = PatientenBild(Zeile.Geschlecht);
         SetNodeID(Node, Zeile.PatientenID);
-        Node->setIcon(0, PatientIcon(PatientenBild(Zeile.Geschlecht)));
-        Node->setData(0, ImageRole, PatientenBild(Zeile.Geschlecht));
+        Node->setIcon(0, Icons[Bild]);
+        Node->setData(0, ImageRole, Bild);
         FIdx.insert(Zeile.PatientenID, Node);
-        FRows.insert(Node, Zeile);
-    }
+        Liste->append(Node);
+    });
+    for (auto It = Kinder.begin(); It != Kinder.end(); ++It)
+        It.key()->addChildren(It.value());
     // The first patient of the list, as the user sees it.
     QTreeWidgetItem *First = trvPatienten->topLevelItemCount() ? trvPatienten->topLevelItem(0)->child(0) : nullptr;
     if (First) {
@@ -354,16 +371,27 @@ void TfmPatientenvorlage::SendHost(WPARAM WParam, LPARAM LParam)
     THostForm::WindowMessage(WM_HOSTMESSAGE, WParam, LParam);
 }
 
-void TfmPatientenvorlage::SortGroup(QTreeWidgetItem *Parent)
+void TfmPatientenvorlage::InsertSorted(QTreeWidgetItem *Parent, QTreeWidgetItem *Node, const QByteArray &Schluessel)
 {
-    QList<QTreeWidgetItem *> Children = Parent->takeChildren();
-    std::stable_sort(Children.begin(), Children.end(), [this](QTreeWidgetItem *A, QTreeWidgetItem *B) {
-        return PatientVor(FRows.value(A), FRows.value(B));
-    });
-    Parent->addChildren(Children);
+    // The nodes hold no keys (a practice has many patients): the few the
+    // search compares with are made from the stored names.
+    const int ID = NodeID(Node);
+    int Low = 0;
+    int High = Parent->childCount();
+    while (Low < High) {
+        const int Mid = (Low + High) / 2;
+        const int MidID = NodeID(Parent->child(Mid));
+        const int R = FAbfragen->Schluessel(MidID).compare(Schluessel);
+        if (R < 0 || (R == 0 && MidID < ID))
+            Low = Mid + 1;
+        else
+            High = Mid;
+    }
+    Parent->insertChild(Low, Node);
 }
 
-void TfmPatientenvorlage::PlacePatient(int ID, const QString &Vorname, const QString &Nachname, int Image)
+void TfmPatientenvorlage::PlacePatient(int ID, const QString &Vorname, const QString &Nachname, int Image,
+                                       const QByteArray &Schluessel)
 {
     if (ID <= 0)
         return;
@@ -372,29 +400,25 @@ void TfmPatientenvorlage::PlacePatient(int ID, const QString &Vorname, const QSt
     QTreeWidgetItem *Node = FIdx.value(ID);
     const QString Letter = PatientenGruppe(Nachname);
     QTreeWidgetItem *NewParent = Group(Letter);
+    // Names being typed: their place with the postcode stored.
+    const QByteArray Key =
+        !Schluessel.isEmpty() ? Schluessel : Patientenordnung::MitNamen(FAbfragen->Schluessel(ID), Nachname, Vorname);
     if (!Node) {
         Node = new QTreeWidgetItem(QStringList());
         SetNodeID(Node, ID);
         FIdx.insert(ID, Node);
-        NewParent->addChild(Node);
-    } else if (Node->parent() != NewParent) {
+    } else {
         QTreeWidgetItem *OldParent = Node->parent();
         OldParent->removeChild(Node);
-        NewParent->addChild(Node);
-        if (OldParent->childCount() == 0) {
+        if (OldParent != NewParent && OldParent->childCount() == 0) {
             FParentIdx.remove(OldParent->text(0));
             delete OldParent;
         }
     }
-    TPatientenZeile Zeile = FRows.value(Node);
-    Zeile.PatientenID = ID;
-    Zeile.Vorname = Vorname;
-    Zeile.Nachname = Nachname;
-    FRows.insert(Node, Zeile);
     Node->setText(0, JoinNames(Nachname, Vorname));
     Node->setIcon(0, PatientIcon(Image));
     Node->setData(0, ImageRole, Image);
-    SortGroup(NewParent);
+    InsertSorted(NewParent, Node, Key);
     if (Current)
         trvPatienten->setCurrentItem(Current);
 }
@@ -404,7 +428,6 @@ void TfmPatientenvorlage::RemovePatient(int ID)
     QTreeWidgetItem *Node = FIdx.take(ID);
     if (!Node)
         return;
-    FRows.remove(Node);
     QTreeWidgetItem *Parent = Node->parent();
     {
         const QSignalBlocker Blocker(trvPatienten);
@@ -458,7 +481,8 @@ void TfmPatientenvorlage::DoInserted(TMessage &Message)
         return;
     if (auto *Data = ParamRecord<TPatientenData>(Message.LParam)) {
         const bool First = FIdx.isEmpty();
-        PlacePatient(Data->PatientenID, Data->Vorname, Data->Nachname, Data->ImageIndex);
+        PlacePatient(Data->PatientenID, Data->Vorname, Data->Nachname, Data->ImageIndex,
+                     FAbfragen->Schluessel(Data->PatientenID));
         SelectPatient(Data->PatientenID);
         if (First)
             PatientCountChanged();
@@ -471,7 +495,8 @@ void TfmPatientenvorlage::DoChanged(TMessage &Message)
         return;
     if (auto *Data = ParamRecord<TPatientenData>(Message.LParam))
         if (FIdx.contains(Data->PatientenID))
-            PlacePatient(Data->PatientenID, Data->Vorname, Data->Nachname, Data->ImageIndex);
+            PlacePatient(Data->PatientenID, Data->Vorname, Data->Nachname, Data->ImageIndex,
+                         FAbfragen->Schluessel(Data->PatientenID));
 }
 
 void TfmPatientenvorlage::DoDeleted(TMessage &Message)

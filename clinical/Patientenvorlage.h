@@ -83,8 +83,11 @@ protected:
     void DoChanged(TMessage &Message) override;
     void DoDeleted(TMessage &Message) override;
 
-    // Adds, moves or renames one patient's node.
-    void PlacePatient(int ID, const QString &Vorname, const QString &Nachname, int Image);
+    // Adds, moves or renames one patient's node. Without a key the node's
+    // place comes from the names given and the postcode it had (the record
+    // window announces names while they are typed).
+    void PlacePatient(int ID, const QString &Vorname, const QString &Nachname, int Image,
+                      const QByteArray &Schluessel = QByteArray());
     void RemovePatient(int ID);
     virtual void PatientCountChanged() {}
 
@@ -117,12 +120,13 @@ private:
     void ChooseSearchNode(QTreeWidget *Tree, QTreeWidgetItem *Node);
 
     QTreeWidgetItem *Group(const QString &Letter);
-    void SortGroup(QTreeWidgetItem *Group);
+    // Puts the node with its key among the group's children at its place in
+    // the order.
+    void InsertSorted(QTreeWidgetItem *Group, QTreeWidgetItem *Node, const QByteArray &Schluessel);
     void trvPatientenClick();
 
     QHash<int, QTreeWidgetItem *> FIdx;
     QHash<QString, QTreeWidgetItem *> FParentIdx;
-    QHash<QTreeWidgetItem *, TPatientenZeile> FRows;
     QHash<TDockForm *, int> FDockSeiten;
     TDockedControlLists *FDockedLists = nullptr;
     bool FSearchFound = false;

@@ -7,6 +7,7 @@
 #include "core/KeloCurrency.h"
 #include "core/KeloDateTime.h"
 #include "core/KeloPaths.h"
+#include "core/Patientenordnung.h"
 #include "core/SqliteStatement.h"
 #include "core/StdRegistry.h"
 #include "core/MessageDialog.h"
@@ -284,6 +285,15 @@ bool TADODatenModule::ConnectDBs()
             MessageDialog(QStringLiteral("Der \u00C4nderungsverlauf kann in \u201E%1\u201C nicht eingerichtet werden: %2")
                               .arg(QDir::toNativeSeparators(data), error.message()),
                           mtError, mbOK, 0);
+        }
+    }
+    if (FKeloDaten.Connected()) {
+        // An older practice file gets the stored order of the patient list
+        // here, once; a file that cannot be written keeps working without
+        // it (the list then sorts itself).
+        try {
+            Patientenordnung::Einrichten(FKeloDaten);
+        } catch (const EDatabaseError &) {
         }
     }
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
-          libsqlite3-dev libsodium-dev libssl-dev libical-dev googletest libgtest-dev libbenchmark-dev
+          libsqlite3-dev libicu-dev libsodium-dev libssl-dev libical-dev googletest libgtest-dev libbenchmark-dev
           xvfb xauth poppler-utils fonts-dejavu-core ccache
           breeze-icon-theme libqrencode-dev zbar-tools libzip-dev zlib1g-dev dpkg-dev)
 missing=()

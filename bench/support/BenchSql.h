@@ -5,9 +5,11 @@
 #include "tools/demodata/DemoCatalog.h"
 #include "tools/demodata/DemoPracticeGenerator.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <QString>
 #include <QVariantList>
@@ -46,4 +48,29 @@ inline void ErzeugeDemoPraxis(const QString &Daten, int Patienten, TADOConnectio
     TADOConnection Lng;
     Lng.Open(Daten + QStringLiteral("/DEU/KeloLng.db"));
     TDemoPracticeGenerator(Data, TDemoCatalog::read(Data, Lng), {7, Patienten, QDate(2026, 1, 1)}).run();
+}
+
+// A large demo practice (seed 7) copied into the folder Daten. Generating
+// 100,000 patients takes minutes, so the practice is made once and kept:
+// the folder named by the environment variable KELO_BENCH_PRAXIS_<N> (a data
+// folder such as tools/demodata/demo.sh makes), else bench-praxen/<N> beside
+// the benchmark programs, made on first use.
+inline void KopiereGrossePraxis(const QString &Daten, int Patienten)
+{
+    QString Quelle = qEnvironmentVariable(QStringLiteral("KELO_BENCH_PRAXIS_%1").arg(Patienten).toLatin1().constData());
+    if (Quelle.isEmpty()) {
+        Quelle = QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-praxen/%1").arg(Patienten);
+        if (!QFileInfo::exists(Quelle + QStringLiteral("/KeloData.db"))) {
+            const QString Neu = Quelle + QStringLiteral(".neu");
+            QDir(Neu).removeRecursively();
+            {
+                TADOConnection Data;
+                ErzeugeDemoPraxis(Neu, Patienten, Data);
+            }
+            QDir().rename(Neu, Quelle);
+        }
+    }
+    QDir().mkpath(Daten + QStringLiteral("/DEU"));
+    for (const char *Name : {"KeloData.db", "KeloPicture.db", "DEU/KeloLng.db"})
+        QFile::copy(Quelle + u'/' + QLatin1String(Name), Daten + u'/' + QLatin1String(Name));
 }

@@ -1,0 +1,214 @@
+#include "core/Patientenordnung.h"
+
+#include "core/ADOConnection.h"
+#include "core/DatabaseError.h"
+#include "core/SqliteStatement.h"
+
+#include <sqlite3.h>
+#include <unicode/ucol.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Bumped when the way a key is put together changes.
+constexpr int SchluesselFormat = 1;
+
+struct TCollatorClose
+{
+    void operator()(UCollator *C) const { ucol_close(C); }
+};
+
+// The settings QCollator makes for QLocale(German, Germany) without case:
+// normalisation on, secondary strength (accents count, case does not),
+// digits as characters, punctuation not ignored. One per thread: a
+// collator is not shared between threads.
+UCollator *Kollator()
+{
+    thread_local std::unique_ptr<UCollator, TCollatorClose> Collator = [] {
+        UErrorCode Status = U_ZERO_ERROR;
+        std::unique_ptr<UCollator, TCollatorClose> C(ucol_open("de_DE", &Status));
+        if (U_FAILURE(Status) || !C)
+            throw EDatabaseError(QStringLiteral("Die deutsche Sortierung der Namen steht nicht zur Verf\u00FCgung."));
+        ucol_setAttribute(C.get(), UCOL_NORMALIZATION_MODE, UCOL_ON, &Status);
+        ucol_setAttribute(C.get(), UCOL_STRENGTH, UCOL_SECONDARY, &Status);
+        ucol_setAttribute(C.get(), UCOL_NUMERIC_COLLATION, UCOL_OFF, &Status);
+        ucol_setAttribute(C.get(), UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &Status);
+        return C;
+    }();
+    return Collator.get();
+}
+
+void Anhaengen(QByteArray &Key, const QString &Text)
+{
+    UCollator *C = Kollator();
+    const auto *Chars = reinterpret_cast<const UChar *>(Text.utf16());
+    uint8_t Buffer[256];
+    const int32_t Length = ucol_getSortKey(C, Chars, static_cast<int32_t>(Text.size()), Buffer, sizeof Buffer);
+    if (Length <= static_cast<int32_t>(sizeof Buffer)) {
+        Key.append(reinterpret_cast<const char *>(Buffer), Length);
+        return;
+    }
+    std::vector<uint8_t> Large(static_cast<size_t>(Length));
+    ucol_getSortKey(C, Chars, static_cast<int32_t>(Text.size()), Large.data(), Length);
+    Key.append(reinterpret_cast<const char *>(Large.data()), Length);
+}
+
+// The table carries the names and gender the list shows, so that the list
+// is read from one index alone (the patient rows themselves are wide: read
+// in name order they would cost one page each).
+const char *const TabellenSql =
+    "CREATE TABLE IF NOT EXISTS Patientenordnung (PatientenID INTEGER PRIMARY KEY, Schluessel BLOB, "
+    "Nachname TEXT, Vorname TEXT, Geschlecht INTEGER);"
+    "CREATE INDEX IF NOT EXISTS Patientenordnung_Schluessel ON Patientenordnung "
+    "(Schluessel, PatientenID, Nachname, Vorname, Geschlecht);"
+    "CREATE TABLE IF NOT EXISTS Patientenordnungsstand (Version TEXT NOT NULL);"
+    "CREATE TRIGGER IF NOT EXISTS Patientenordnung_Neu AFTER INSERT ON Patienten BEGIN "
+    "INSERT OR REPLACE INTO Patientenordnung (PatientenID, Schluessel, Nachname, Vorname, Geschlecht) "
+    "VALUES (NEW.PatientenID, NULL, NEW.Nachname, NEW.Vorname, NEW.Geschlecht); END;"
+    // Compared as stored (BINARY), so that a change of case alone also
+    // counts: cheap, and never a stale name or key.
+    "CREATE TRIGGER IF NOT EXISTS Patientenordnung_Name AFTER UPDATE OF Nachname, Vorname, Postleitzahl, Geschlecht, "
+    "PatientenID ON Patienten WHEN NEW.Nachname IS NOT OLD.Nachname COLLATE BINARY "
+    "OR NEW.Vorname IS NOT OLD.Vorname COLLATE BINARY OR NEW.Postleitzahl IS NOT OLD.Postleitzahl COLLATE BINARY "
+    "OR NEW.Geschlecht IS NOT OLD.Geschlecht OR NEW.PatientenID IS NOT OLD.PatientenID BEGIN "
+    "DELETE FROM Patientenordnung WHERE PatientenID = OLD.PatientenID; "
+    "INSERT OR REPLACE INTO Patientenordnung (PatientenID, Schluessel, Nachname, Vorname, Geschlecht) "
+    "VALUES (NEW.PatientenID, NULL, NEW.Nachname, NEW.Vorname, NEW.Geschlecht); END;"
+    "CREATE TRIGGER IF NOT EXISTS Patientenordnung_Weg AFTER DELETE ON Patienten BEGIN "
+    "DELETE FROM Patientenordnung WHERE PatientenID = OLD.PatientenID; END;";
+
+QString StoredVersion(sqlite3 *Db)
+{
+    TSqliteStatement Q(Db, QStringLiteral("SELECT Version FROM Patientenordnungsstand LIMIT 1"));
+    return Q.step() ? Q.column(0).toString() : QString();
+}
+
+} // namespace
+
+namespace Patientenordnung {
+
+QByteArray Schluessel(const QString &Nachname, const QString &Vorname, const QString &Postleitzahl)
+{
+    QByteArray Key;
+    Key.reserve(3 * (Nachname.size() + Vorname.size() + Postleitzahl.size()) + 16);
+    Anhaengen(Key, Nachname);
+    Anhaengen(Key, Vorname);
+    Anhaengen(Key, Postleitzahl);
+    return Key;
+}
+
+QByteArray MitNamen(const QByteArray &Alt, const QString &Nachname, const QString &Vorname)
+{
+    // Each of the three parts ends with the only zero byte it has.
+    const qsizetype ErstesEnde = Alt.indexOf('\0');
+    const qsizetype ZweitesEnde = ErstesEnde < 0 ? -1 : Alt.indexOf('\0', ErstesEnde + 1);
+    QByteArray Key;
+    Anhaengen(Key, Nachname);
+    Anhaengen(Key, Vorname);
+    if (ZweitesEnde < 0)
+        Anhaengen(Key, QString());
+    else
+        Key.append(Alt.mid(ZweitesEnde + 1));
+    return Key;
+}
+
+QString Version()
+{
+    UVersionInfo Info;
+    ucol_getVersion(Kollator(), Info);
+    char Text[U_MAX_VERSION_STRING_LENGTH];
+    u_versionToString(Info, Text);
+    return QStringLiteral("de_DE/%1/%2").arg(QString::fromLatin1(Text)).arg(SchluesselFormat);
+}
+
+bool Vorhanden(TADOConnection &Connection)
+{
+    TSqliteStatement Q(Connection.Handle(),
+                       QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type='table' AND name='Patientenordnung'"));
+    return Q.step();
+}
+
+void Einrichten(TADOConnection &Connection)
+{
+    sqlite3 *Db = Connection.Handle();
+    const bool Neu = !Vorhanden(Connection);
+    const QString Aktuell = Version();
+    // Nothing is written into a file that is set up and whose keys all come
+    // from this collator: the start of the program stays a reading one.
+    if (!Neu && StoredVersion(Db) == Aktuell) {
+        Nachtragen(Connection);
+        return;
+    }
+    TSavepoint Zusammen(Connection);
+    Connection.ExecuteScript(QString::fromLatin1(TabellenSql));
+    if (Neu) {
+        TSqliteStatement(Db, QStringLiteral("INSERT OR IGNORE INTO Patientenordnung (PatientenID, Schluessel, "
+                                            "Nachname, Vorname, Geschlecht) SELECT PatientenID, NULL, Nachname, "
+                                            "Vorname, Geschlecht FROM Patienten"))
+            .execute();
+    } else {
+        TSqliteStatement(Db, QStringLiteral("UPDATE Patientenordnung SET Schluessel = NULL")).execute();
+    }
+    TSqliteStatement(Db, QStringLiteral("DELETE FROM Patientenordnungsstand")).execute();
+    TSqliteStatement Stand(Db, QStringLiteral("INSERT INTO Patientenordnungsstand (Version) VALUES (?1)"));
+    Stand.bind(1, Aktuell);
+    Stand.execute();
+    Nachtragen(Connection);
+    Zusammen.Release();
+}
+
+int Nachtragen(TADOConnection &Connection)
+{
+    sqlite3 *Db = Connection.Handle();
+    TSqliteStatement Fehlende(Db, QStringLiteral(
+        "SELECT Patientenordnung.PatientenID, Patienten.Nachname, Patienten.Vorname, Patienten.Postleitzahl "
+        "FROM Patientenordnung INNER JOIN Patienten ON Patienten.PatientenID = Patientenordnung.PatientenID "
+        "WHERE Patientenordnung.Schluessel IS NULL"));
+    struct TZeile
+    {
+        qint64 ID;
+        QByteArray Key;
+    };
+    std::vector<TZeile> Zeilen;
+    while (Fehlende.step())
+        Zeilen.push_back({Fehlende.column(0).toLongLong(),
+                          Schluessel(Fehlende.column(1).toString(), Fehlende.column(2).toString(),
+                                     Fehlende.column(3).toString())});
+    Fehlende.finalize();
+    if (Zeilen.empty())
+        return 0;
+    TSavepoint Zusammen(Connection);
+    TSqliteStatement Setzen(Db, QStringLiteral("UPDATE Patientenordnung SET Schluessel = ?1 WHERE PatientenID = ?2"));
+    for (const TZeile &Zeile : Zeilen) {
+        Setzen.bind(1, Zeile.Key);
+        Setzen.bind(2, Zeile.ID);
+        Setzen.execute();
+    }
+    Zusammen.Release();
+    return static_cast<int>(Zeilen.size());
+}
+
+void Lesen(TADOConnection &Connection, const std::function<void(TListenPatient &)> &Zeile)
+{
+    TSqliteStatement Q(Connection.Handle(),
+                       QStringLiteral("SELECT PatientenID, Nachname, Vorname, Geschlecht, Schluessel FROM "
+                                      "Patientenordnung ORDER BY Schluessel, PatientenID"));
+    sqlite3_stmt *S = Q.handle();
+    const auto Text = [S](int Spalte) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(S, Spalte)),
+                                 sqlite3_column_bytes(S, Spalte));
+    };
+    TListenPatient Patient;
+    while (Q.step()) {
+        Patient.PatientenID = sqlite3_column_int(S, 0);
+        Patient.Nachname = Text(1);
+        Patient.Vorname = Text(2);
+        Patient.Geschlecht = sqlite3_column_type(S, 3) == SQLITE_NULL ? -1 : sqlite3_column_int(S, 3);
+        Patient.Schluessel = QByteArray(static_cast<const char *>(sqlite3_column_blob(S, 4)), sqlite3_column_bytes(S, 4));
+        Zeile(Patient);
+    }
+}
+
+} // namespace Patientenordnung
