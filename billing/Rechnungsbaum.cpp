@@ -753,12 +753,7 @@ void TBaum::PatientAufbauen(int ID)
     for (const TZeile &Z : Zeilen) {
         if (Z.ID.isNull() || !Z.ID.isValid())
             continue;
-        if (const int Key = Z.ID.toInt(); Key > 0)
-            FWartendeRechnungen.remove(Key);
-        else if (Z.EinzelterminID > 0)
-            FWartendeTermine.remove(Z.EinzelterminID);
-        if (Z.PositionsID > 0)
-            FWartendePositionen.remove(Z.PositionsID);
+        NichtMehrWartend(Z);
         Hinzufuegen(Z);
     }
     FSichtbarMachen = Sichtbar;
@@ -771,17 +766,20 @@ void TBaum::WartendeVergessen(int ID)
     const auto Eintrag = FWartendeZeilen.find(ID);
     if (Eintrag == FWartendeZeilen.end())
         return;
-    for (const TZeile &Z : *Eintrag) {
-        if (Z.ID.isNull() || !Z.ID.isValid())
-            continue;
-        if (const int Key = Z.ID.toInt(); Key > 0)
-            FWartendeRechnungen.remove(Key);
-        else if (Z.EinzelterminID > 0)
-            FWartendeTermine.remove(Z.EinzelterminID);
-        if (Z.PositionsID > 0)
-            FWartendePositionen.remove(Z.PositionsID);
-    }
+    for (const TZeile &Z : *Eintrag)
+        if (!Z.ID.isNull() && Z.ID.isValid())
+            NichtMehrWartend(Z);
     FWartendeZeilen.erase(Eintrag);
+}
+
+void TBaum::NichtMehrWartend(const TZeile &Z)
+{
+    if (const int Key = Z.ID.toInt(); Key > 0)
+        FWartendeRechnungen.remove(Key);
+    else if (Z.EinzelterminID > 0)
+        FWartendeTermine.remove(Z.EinzelterminID);
+    if (Z.PositionsID > 0)
+        FWartendePositionen.remove(Z.PositionsID);
 }
 
 void TBaum::WartendenBuchstabenVergessen(const QString &Zeichen)

@@ -209,6 +209,8 @@ private:
     void PatientAufbauen(int PatientenID);
     // Forgets the waiting rows of a patient, or of a letter's patients.
     void WartendeVergessen(int PatientenID);
+    // The row's invoice, appointment and item are built, no longer waiting.
+    void NichtMehrWartend(const TZeile &Zeile);
     void WartendenBuchstabenVergessen(const QString &Zeichen);
     // The patient whose waiting rows hold the key (0: none).
     QTreeWidgetItem *Suchen(const TTreeIndex &Index, const QHash<int, int> &Wartend, int Key) const;

@@ -23,6 +23,7 @@
 #include "knowledge/Katalog.h"
 #include "shell/Anwendung.h"
 #include "bench/support/BenchMain.h"
+#include "bench/support/ResidentMemory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,18 +57,6 @@ void Ereignisse()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// The resident memory of the process in megabytes.
-double SpeicherMB()
-{
-    QFile Status(QStringLiteral("/proc/self/status"));
-    if (!Status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &Zeile : Status.readAll().split('\n'))
-        if (Zeile.startsWith("VmRSS:"))
-            return Zeile.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
 }
 
 // One program on the practice with its main window shown and its catalogs
@@ -290,8 +279,8 @@ void SpeicherMitDreiFenstern(benchmark::State &State)
     for (TModul Modul : {TModul::Patienten, TModul::Terminkalender, TModul::Rechnungswesen})
         L.Oeffne(Modul);
     for (auto _ : State)
-        benchmark::DoNotOptimize(SpeicherMB());
-    State.counters["MB"] = SpeicherMB();
+        benchmark::DoNotOptimize(KeloBench::ResidentMB());
+    State.counters["MB"] = KeloBench::ResidentMB();
 }
 BENCHMARK(SpeicherMitDreiFenstern)->Iterations(1);
 

@@ -4,6 +4,7 @@
 // the practice. The resident memory after opening is reported beside it.
 
 #include "bench/support/BenchSql.h"
+#include "bench/support/ResidentMemory.h"
 #include "clinical/Patienten.h"
 #include "core/ADODaten.h"
 #include "core/PatientImageFacts.h"
@@ -57,22 +58,11 @@ TPraxis &MachePraxis()
     return *Praxis;
 }
 
-double ResidentMB()
-{
-    QFile Status(QStringLiteral("/proc/self/status"));
-    if (!Status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &Zeile : Status.readAll().split('\n'))
-        if (Zeile.startsWith("VmRSS:"))
-            return Zeile.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 void PatientWindowOpened(benchmark::State &State)
 {
     TPraxis &P = MachePraxis();
     const QString Lesezeichen = P.Ordner.filePath(QStringLiteral("Lesezeichen.ini"));
-    const double Vorher = ResidentMB();
+    const double Vorher = KeloBench::ResidentMB();
     double Danach = Vorher;
     int Runde = 0;
     for (auto _ : State) {
@@ -81,7 +71,7 @@ void PatientWindowOpened(benchmark::State &State)
         State.PauseTiming();
         // What the first window holds; later ones reuse what it freed.
         if (Runde++ == 0)
-            Danach = ResidentMB();
+            Danach = KeloBench::ResidentMB();
         Fenster.reset();
         State.ResumeTiming();
     }

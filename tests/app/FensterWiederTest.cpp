@@ -79,13 +79,25 @@ TForm *Modul(TProgramm &P, TModul Modul)
     return qobject_cast<TForm *>(P.Hauptfenster().moduleInstance(Modul));
 }
 
+// The accounting tree builds a letter's patients and a patient's invoices
+// when they are opened: the search opens them from the end.
+QTreeWidgetItem *LastInvoiceBelow(QTreeWidgetItem *Item)
+{
+    if (Rechnungsbaum::Art(Item) == Rechnungsbaum::Rechnung)
+        return Item;
+    Item->setExpanded(true);
+    for (int i = Item->childCount() - 1; i >= 0; --i)
+        if (QTreeWidgetItem *Found = LastInvoiceBelow(Item->child(i)))
+            return Found;
+    return nullptr;
+}
+
 QTreeWidgetItem *LastInvoice(QTreeWidget *Tree)
 {
-    QTreeWidgetItem *Last = nullptr;
-    for (QTreeWidgetItemIterator It(Tree); *It; ++It)
-        if (Rechnungsbaum::Art(*It) == Rechnungsbaum::Rechnung)
-            Last = *It;
-    return Last;
+    for (int i = Tree->topLevelItemCount() - 1; i >= 0; --i)
+        if (QTreeWidgetItem *Found = LastInvoiceBelow(Tree->topLevelItem(i)))
+            return Found;
+    return nullptr;
 }
 
 // The key of a contents node that is not the first one.
