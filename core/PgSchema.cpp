@@ -94,7 +94,10 @@ void createSupport(TADOConnection &server)
     const QString fold = QLatin1Char('"') + foldingCollation(server) + QLatin1Char('"');
     // Nonspacing marks of the Latin, Greek and Cyrillic scripts a name may carry after NFD.
     const QString marks = QStringLiteral("[\\u0300-\\u036F\\u0483-\\u0489\\u1AB0-\\u1AFF\\u1DC0-\\u1DFF\\u20D0-\\u20FF\\uFE20-\\uFE2F]");
+    // The script runs as one transaction; the lock lets two workstations
+    // (or test programs) set up the same server at once.
     server.ExecuteScript(QStringLiteral(
+        "SELECT pg_advisory_xact_lock(74600001);"
         "CREATE SCHEMA IF NOT EXISTS kelo;"
         "CREATE EXTENSION IF NOT EXISTS citext SCHEMA kelo;"
         "CREATE OR REPLACE FUNCTION kelo.kelo_textkey(t text) RETURNS text LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $f$"

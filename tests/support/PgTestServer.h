@@ -1,7 +1,9 @@
 #pragma once
 
-// A throwaway PostgreSQL server for the tests of one test program: started on
-// first use (initdb into a temporary folder, listening only on a Unix socket
+// A throwaway PostgreSQL server for the tests. Under CTest every program
+// uses the one server of the run (fixture "kelo_pg", tools/pg-test-server.sh,
+// named in the note file KELO_TEST_PG_NOTE). A program run by hand starts its
+// own on first use (initdb into a temporary folder, listening only on a Unix socket
 // in that folder, no TCP port), reused by every test of the program, stopped
 // and removed when the program ends. initdb and postgres refuse to run as
 // root, so as root (CI) both run as "postgres" or "nobody", which then owns
@@ -20,6 +22,7 @@
 #include "core/PgSession.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QString>
@@ -66,6 +69,8 @@ public:
 
     ~PgTestServer()
     {
+        if (FShared)
+            return;  // the run's server, stopped by the run
         if (FRunning)
             run({FBin + "/pg_ctl", "-D", (FFolder + "/data").toStdString(), "-m", "immediate", "-w", "stop"});
         if (!FFolder.isEmpty())
@@ -75,6 +80,8 @@ public:
 private:
     PgTestServer()
     {
+        if (useSharedServer())
+            return;
         FBin = findPrograms();
         if (FBin.empty()) {
             FReason = QStringLiteral("PostgreSQL ist nicht installiert (initdb, pg_ctl und postgres fehlen; tools/install-deps.sh "
@@ -109,6 +116,32 @@ private:
         TPgSession session;
         session.open(admin);
         session.execScript(QStringLiteral("CREATE DATABASE kelo_test"));
+    }
+
+    // The server of the whole CTest run (tools/pg-test-server.sh), when it runs.
+    bool useSharedServer()
+    {
+#ifdef KELO_TEST_PG_NOTE
+        QFile note(QStringLiteral(KELO_TEST_PG_NOTE));
+        if (!note.open(QIODevice::ReadOnly))
+            return false;
+        const QString folder = QString::fromLocal8Bit(note.readAll()).trimmed();
+        if (!folder.startsWith(QLatin1String("/tmp/kelo-pg-")))
+            return false;
+        FFolder = folder;
+        try {
+            TPgSession probe;
+            probe.open(Settings());
+        } catch (const EDatabaseError &) {
+            FFolder.clear();
+            return false;
+        }
+        FRunning = true;
+        FShared = true;
+        return true;
+#else
+        return false;
+#endif
     }
 
     // The folder of the server programs: the PATH, else the newest
@@ -161,5 +194,6 @@ private:
     QString FFolder;
     QString FReason;
     bool FRunning = false;
+    bool FShared = false;  // the run's server: not ours to stop
     int FSchemas = 0;
 };
