@@ -130,7 +130,8 @@ void TADOConnection::OpenReadOnly(const QString &fileName)
 
 void TADOConnection::OpenServer(const TServerSettings &settings, const QString &schema)
 {
-    Close();
+    // The new connection is complete before the old one is given up: a
+    // server that refuses leaves the workstation connected as it was.
     auto server = std::make_unique<TPgSession>();
     server->open(settings);
     if (!schema.isEmpty()) {
@@ -142,6 +143,7 @@ void TADOConnection::OpenServer(const TServerSettings &settings, const QString &
     } else {
         server->execScript(QStringLiteral("SET search_path = kelo, public"));
     }
+    Close();
     FServer = std::move(server);
     FSchema = schema.toLower();
     FFileName = settings.description() + QLatin1Char('/') + FSchema;

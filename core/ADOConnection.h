@@ -76,6 +76,8 @@ public:
     // Opens the schema `schema` (see PgSchema) of the practice server; an
     // empty schema opens only the database (for creating schemas). Throws
     // EDatabaseError with a German reason; a missing schema is an error.
+    // The connection open so far stays open until the new one stands, so a
+    // failure leaves it as it was.
     void OpenServer(const TServerSettings &settings, const QString &schema);
     void Close();
     bool Connected() const { return FDb != nullptr || (FServer && FServer->isOpen()); }
