@@ -534,27 +534,37 @@ struct ServerColumn
     bool primaryKey = false;
 };
 
+// The columns of a table, read from the catalogue once per connection and
+// table: a window opening "SELECT * FROM Patienten" over the network should
+// not ask the server about each of its columns again.
 ServerColumn serverColumn(TPgSession &server, unsigned tableOid, int column)
 {
-    const TPgResult result = server.exec(
-        QStringLiteral("SELECT n.nspname, c.relname, a.attname, col_description(a.attrelid, a.attnum), t.typname, a.atttypmod,"
-                       " EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary AND i.indnkeyatts = 1"
-                       "         AND i.indkey[0] = a.attnum)"
-                       " FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace"
-                       " JOIN pg_type t ON t.oid = a.atttypid WHERE a.attrelid = $1 AND a.attnum = $2"),
-        {QVariant(qlonglong(tableOid)), QVariant(qlonglong(column))});
-    ServerColumn found;
-    if (result.rows.empty())
-        return found;
-    const auto &row = result.rows[0];
-    found.schema = row[0].toString();
-    found.table = row[1].toString();
-    found.name = row[2].toString();
-    found.declaration = row[3].toString();
-    found.typeName = row[4].toString();
-    found.typeModifier = row[5].toInt();
-    found.primaryKey = row[6].toLongLong() != 0;
-    return found;
+    auto &cache = server.tableCache();
+    auto found = cache.find(tableOid);
+    if (found == cache.end()) {
+        const TPgResult result = server.exec(
+            QStringLiteral("SELECT a.attnum, n.nspname, c.relname, a.attname, col_description(a.attrelid, a.attnum), t.typname,"
+                           " a.atttypmod, EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary"
+                           "         AND i.indnkeyatts = 1 AND i.indkey[0] = a.attnum)"
+                           " FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace"
+                           " JOIN pg_type t ON t.oid = a.atttypid WHERE a.attrelid = $1 AND a.attnum > 0 AND NOT a.attisdropped"),
+            {QVariant(qlonglong(tableOid))});
+        found = cache.insert(tableOid, result.rows);
+    }
+    for (const auto &row : *found) {
+        if (row[0].toInt() != column)
+            continue;
+        ServerColumn origin;
+        origin.schema = row[1].toString();
+        origin.table = row[2].toString();
+        origin.name = row[3].toString();
+        origin.declaration = row[4].toString();
+        origin.typeName = row[5].toString();
+        origin.typeModifier = row[6].toInt();
+        origin.primaryKey = row[7].toLongLong() != 0;
+        return origin;
+    }
+    return ServerColumn();
 }
 
 // The declaration a column of a table made elsewhere would have in the files.

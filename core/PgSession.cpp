@@ -129,6 +129,7 @@ void TPgSession::close()
     if (FConn)
         PQfinish(FConn);
     FConn = nullptr;
+    FTableCache.clear();
 }
 
 void TPgSession::execScript(const QString &sql)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -71,7 +72,11 @@ public:
     // SQLSTATE of the last failure ("23505" …), empty when none.
     QString lastState() const { return FLastState; }
 
+    // Catalogue rows of tables, by table number, kept for the session (see TADOQuery).
+    QHash<unsigned, std::vector<std::vector<QVariant>>> &tableCache() { return FTableCache; }
+
 private:
+    QHash<unsigned, std::vector<std::vector<QVariant>>> FTableCache;
     pg_conn *FConn = nullptr;
     QString FLastState;
 };
