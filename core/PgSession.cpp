@@ -206,6 +206,11 @@ TPgResult TPgSession::exec(const QString &sql, const std::vector<QVariant> &para
     return result;
 }
 
+int TPgSession::backendPid() const
+{
+    return FConn ? PQbackendPID(FConn) : 0;
+}
+
 bool TPgSession::inTransaction() const
 {
     return FConn && PQtransactionStatus(FConn) != PQTRANS_IDLE;

@@ -45,7 +45,8 @@ struct TPgResult
 // One libpq connection: parameters are always sent apart from the text
 // (PQexecParams), so no value is ever pasted into SQL. Values travel as
 // layer values (see SqliteValue::normalized: Booleans -1/0, dates as Jet day
-// numbers): numbers typed, texts untyped so that the column's type (citext)
+// numbers): numbers typed (bigint, double precision; a server function that
+// takes an integer needs CAST(:x AS integer)), texts untyped so that the column's type (citext)
 // decides the comparison, byte arrays as bytea. Booleans the server computes
 // come back as -1/0, numeric as double. Failures become EDatabaseError with
 // a German sentence for what a user can act on and the server's words.
@@ -66,6 +67,8 @@ public:
     // Several statements without parameters (schema scripts).
     void execScript(const QString &sql);
     TPgResult exec(const QString &sql, const std::vector<QVariant> &params = {});
+    // The server process serving this session (the sender of its announcements).
+    int backendPid() const;
     // Whether the server has the session inside a transaction block.
     bool inTransaction() const;
 
