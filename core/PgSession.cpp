@@ -3,6 +3,7 @@
 #include "core/DatabaseError.h"
 #include "core/SqliteValue.h"
 
+#include <QRegularExpression>
 #include <libpq-fe.h>
 
 namespace {
@@ -17,6 +18,7 @@ constexpr unsigned OidOid = 26;
 constexpr unsigned Float4Oid = 700;
 constexpr unsigned Float8Oid = 701;
 constexpr unsigned NumericOid = 1700;
+constexpr unsigned TextOid = 25;
 
 QString german(const QString &state)
 {
@@ -130,6 +132,7 @@ void TPgSession::close()
         PQfinish(FConn);
     FConn = nullptr;
     FTableCache.clear();
+    FTextType = 0;
 }
 
 void TPgSession::execScript(const QString &sql)
@@ -145,6 +148,58 @@ void TPgSession::execScript(const QString &sql)
 
 TPgResult TPgSession::exec(const QString &sql, const std::vector<QVariant> &params)
 {
+    bool anyUntyped = false;
+    for (const QVariant &value : params) {
+        const QVariant v = SqliteValue::normalized(value);
+        anyUntyped = anyUntyped || v.isNull() || v.typeId() == QMetaType::QString;
+    }
+    if (!anyUntyped)
+        return run(sql, params, {});
+    // A Null has no type, and where the text gives none either (":x Is Null")
+    // the server refuses; SQLite never asks. The server names the parameter:
+    // it is sent as bigint, and where bigint does not fit as text. Inside a
+    // transaction each try runs in a savepoint, so that a refused one leaves
+    // the transaction usable.
+    static const QRegularExpression parameter(QStringLiteral("parameter \\$(\\d+)"));
+    const bool inBlock = inTransaction();
+    std::vector<unsigned> nullTypes(params.size(), 0);
+    int lastTyped = -1;
+    for (size_t attempt = 0; attempt <= 2 * params.size(); ++attempt) {
+        if (inBlock)
+            execScript(QStringLiteral("SAVEPOINT kelo_null_type"));
+        try {
+            TPgResult result = run(sql, params, nullTypes);
+            if (inBlock)
+                execScript(QStringLiteral("RELEASE kelo_null_type"));
+            return result;
+        } catch (const EDatabaseError &error) {
+            const QString state = FLastState;
+            if (inBlock)
+                execScript(QStringLiteral("ROLLBACK TO kelo_null_type; RELEASE kelo_null_type"));
+            FLastState = state;
+            // 42P08/42P18: a parameter without a type; 42883, 42804, 42725:
+            // the type tried does not fit where the parameter stands.
+            const QRegularExpressionMatch named = parameter.match(error.message());
+            const int index = named.hasMatch() ? named.captured(1).toInt() - 1 : -1;
+            if ((state == QLatin1String("42P08") || state == QLatin1String("42P18")) && index >= 0
+                && index < static_cast<int>(params.size()) && nullTypes[static_cast<size_t>(index)] == 0) {
+                // A text is a text (case-insensitive, as the columns); a Null first a number.
+                const bool isNull = SqliteValue::normalized(params[static_cast<size_t>(index)]).isNull();
+                nullTypes[static_cast<size_t>(index)] = isNull ? Int8Oid : textType();
+                lastTyped = index;
+            } else if ((state == QLatin1String("42883") || state == QLatin1String("42804") || state == QLatin1String("42725"))
+                       && lastTyped >= 0 && nullTypes[static_cast<size_t>(lastTyped)] == Int8Oid) {
+                nullTypes[static_cast<size_t>(lastTyped)] = textType();
+            } else {
+                throw;
+            }
+        }
+    }
+    return run(sql, params, nullTypes);
+}
+
+TPgResult TPgSession::run(const QString &sql, const std::vector<QVariant> &params, const std::vector<unsigned> &nullTypes)
+{
     if (!FConn)
         throw EDatabaseError(QStringLiteral("Die Datenbankverbindung ist nicht ge\u00F6ffnet."));
     const int count = static_cast<int>(params.size());
@@ -155,8 +210,11 @@ TPgResult TPgSession::exec(const QString &sql, const std::vector<QVariant> &para
     std::vector<int> formats(params.size(), 0);
     for (int i = 0; i < count; ++i) {
         const QVariant v = SqliteValue::normalized(params[static_cast<size_t>(i)]);
-        if (v.isNull())
+        const unsigned given = static_cast<size_t>(i) < nullTypes.size() ? nullTypes[static_cast<size_t>(i)] : 0;
+        if (v.isNull()) {
+            types[i] = given;
             continue;
+        }
         switch (v.typeId()) {
         case QMetaType::LongLong:
             storage[i] = QByteArray::number(v.toLongLong());
@@ -174,6 +232,7 @@ TPgResult TPgSession::exec(const QString &sql, const std::vector<QVariant> &para
             break;
         default:
             storage[i] = v.toString().toUtf8();
+            types[i] = given;
             break;
         }
         values[i] = storage[i].constData();
@@ -204,6 +263,16 @@ TPgResult TPgSession::exec(const QString &sql, const std::vector<QVariant> &para
     const char *tuples = PQcmdTuples(r);
     result.affected = tuples && *tuples ? QByteArray(tuples).toLongLong() : 0;
     return result;
+}
+
+unsigned TPgSession::textType()
+{
+    // The schema's case-insensitive text where it is installed, else text.
+    if (FTextType == 0) {
+        const TPgResult found = run(QStringLiteral("SELECT coalesce(to_regtype('kelo.citext')::oid, 25)"), {}, {});
+        FTextType = found.rows.empty() ? TextOid : static_cast<unsigned>(found.rows[0][0].toLongLong());
+    }
+    return FTextType;
 }
 
 int TPgSession::backendPid() const

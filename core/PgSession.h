@@ -79,7 +79,13 @@ public:
     QHash<unsigned, std::vector<std::vector<QVariant>>> &tableCache() { return FTableCache; }
 
 private:
+    // `nullTypes`: the type to send each Null parameter with (0: none).
+    TPgResult run(const QString &sql, const std::vector<QVariant> &params, const std::vector<unsigned> &nullTypes);
+
+    unsigned textType();
+
     QHash<unsigned, std::vector<std::vector<QVariant>>> FTableCache;
+    unsigned FTextType = 0;
     pg_conn *FConn = nullptr;
     QString FLastState;
 };

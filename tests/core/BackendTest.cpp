@@ -178,6 +178,26 @@ TEST_P(BothBackends, SortsCodesInNaturalOrder)
     EXPECT_EQ(db.Column("SELECT Verweis FROM Rechnungspositionen ORDER BY Rechnungspositionen.Verweis"), codes);
 }
 
+// ":x Is Null OR column = :x" with a Null: SQLite never asks for its type,
+// the server must be given one that fits a number or a text column.
+TEST_P(BothBackends, ANullParameterWithoutTypeFitsNumberAndTextColumns)
+{
+    db.AddNames({"Abel", "Becker"});
+    TADOQuery byName(&db.connection);
+    byName.SetSQL("SELECT Count(*) FROM Patienten WHERE (:Name Is Null OR Nachname = :Name) AND (:ID Is Null OR PatientenID = :ID)");
+    db.connection.BeginTrans();  // a refused try must not spoil the transaction
+    byName.Open();
+    EXPECT_EQ(byName.Fields(0)->AsInteger(), 2);
+    byName.Close();
+    byName.ParamByName("Name").SetValue("becker");
+    byName.Open();
+    EXPECT_EQ(byName.Fields(0)->AsInteger(), 1);
+    byName.Close();
+    db.AddNames({"Dahl"});
+    db.connection.CommitTrans();
+    EXPECT_EQ(db.Scalar("SELECT Count(*) FROM Patienten").toLongLong(), 3);
+}
+
 struct MoneyAndDate
 {
     const char *name;
