@@ -1,4 +1,6 @@
-# kelo_add_test(<name> [MESSAGE_BOX] SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>])
+# kelo_add_test(<name> [MESSAGE_BOX] [PRACTICE_SERVER] SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>])
+# PRACTICE_SERVER: the tests use the run's shared PostgreSQL server (fixture
+# "kelo_pg", tests/support/PgTestServer.h).
 # MESSAGE_BOX: the program's message box answers MessageDialog, as in the
 # running program (for tests of windows; below them messages only go to the
 # error output unless a test records them).
@@ -16,7 +18,7 @@
 include(GoogleTest)
 
 function(kelo_add_test name)
-  cmake_parse_arguments(ARG "MESSAGE_BOX" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "MESSAGE_BOX;PRACTICE_SERVER" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -35,10 +37,15 @@ function(kelo_add_test name)
   # they are not given; the platform is also set here for every test.
   set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp PROPERTIES COMPILE_DEFINITIONS
     "KELO_TEST_RUNTIME_DIR=\"${CMAKE_BINARY_DIR}/runtime\";KELO_TEST_TMP_DIR=\"${CMAKE_BINARY_DIR}/testtmp\"")
+  set(fixture)
+  if(ARG_PRACTICE_SERVER)
+    target_compile_definitions(${name} PRIVATE KELO_TEST_PG_NOTE="${KELO_PG_NOTE}")
+    set(fixture FIXTURES_REQUIRED kelo_pg)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ARG_TIMEOUT}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ARG_TIMEOUT} ${fixture}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -131,8 +131,43 @@ void TADOConnection::OpenReadOnly(const QString &fileName)
     }
 }
 
+void TADOConnection::OpenServer(const TServerSettings &settings, const QString &schema)
+{
+    // The new connection is complete before the old one is given up: a
+    // server that refuses leaves the workstation connected as it was.
+    auto server = std::make_unique<TPgSession>();
+    server->open(settings);
+    if (!schema.isEmpty()) {
+        const TPgResult found = server->exec(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname=$1"), {schema.toLower()});
+        if (found.rows.empty() || found.rows[0][0].toLongLong() == 0)
+            throw EDatabaseError(QStringLiteral("Auf dem Praxisserver „%1“ gibt es die Datenbank „%2“ nicht.")
+                                     .arg(settings.description(), schema));
+        server->execScript(QStringLiteral("SET search_path = %1, kelo").arg(PgValue::quoteName(schema)));
+    } else {
+        server->execScript(QStringLiteral("SET search_path = kelo, public"));
+    }
+    Close();
+    FServer = std::move(server);
+    FSchema = schema.toLower();
+    FFileName = settings.description() + QLatin1Char('/') + FSchema;
+}
+
+TPgSession &TADOConnection::Server() const
+{
+    if (!FServer || !FServer->isOpen())
+        throw EDatabaseError(QStringLiteral("Die Verbindung zum Praxisserver ist nicht ge\u00F6ffnet."));
+    return *FServer;
+}
+
 void TADOConnection::Close()
 {
+    if (FServer) {
+        FServer.reset();
+        FSchema.clear();
+        FFileName.clear();
+        FTransactionLevel = 0;
+        FAttached.clear();
+    }
     if (!FDb)
         return;
     // Statements still prepared by queries keep the handle alive until they
@@ -146,19 +181,25 @@ void TADOConnection::Close()
 
 sqlite3 *TADOConnection::Handle() const
 {
+    if (FServer)
+        throw EDatabaseError(QStringLiteral("Diese Funktion gibt es nur f\u00FCr lokale Datenbankdateien, nicht f\u00FCr den Praxisserver."));
     checkOpen();
     return FDb;
 }
 
 void TADOConnection::checkOpen() const
 {
-    if (!FDb)
+    if (!Connected())
         throw EDatabaseError(QStringLiteral("Die Datenbankverbindung ist nicht ge\u00F6ffnet."));
 }
 
 void TADOConnection::ExecuteScript(const QString &sql)
 {
     checkOpen();
+    if (FServer) {
+        FServer->execScript(sql);
+        return;
+    }
     char *message = nullptr;
     const int rc = sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
@@ -172,7 +213,7 @@ int TADOConnection::BeginTrans()
 {
     checkOpen();
     if (FTransactionLevel == 0)
-        ExecuteScript(QStringLiteral("BEGIN IMMEDIATE"));
+        ExecuteScript(FServer ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     else
         ExecuteScript(QStringLiteral("SAVEPOINT kelo_trans_%1").arg(FTransactionLevel + 1));
     return ++FTransactionLevel;
@@ -197,7 +238,7 @@ void TADOConnection::RollbackTrans()
         throw EDatabaseError(QStringLiteral("Es ist keine Transaktion ge\u00F6ffnet."));
     if (FTransactionLevel == 1) {
         // A failed COMMIT or an I/O error may already have ended the transaction.
-        if (!sqlite3_get_autocommit(FDb))
+        if (FServer ? FServer->inTransaction() : !sqlite3_get_autocommit(FDb))
             ExecuteScript(QStringLiteral("ROLLBACK"));
     } else {
         ExecuteScript(QStringLiteral("ROLLBACK TO kelo_trans_%1; RELEASE kelo_trans_%1").arg(FTransactionLevel));
@@ -208,6 +249,13 @@ void TADOConnection::RollbackTrans()
 QString TADOConnection::AttachDatabase(const QString &fileName)
 {
     checkOpen();
+    if (FServer) {
+        // Another connection's "host:port/database/schema": its schema is on the same server.
+        const QString schema = fileName.section(QLatin1Char('/'), -1).toLower();
+        if (schema.isEmpty() || schema.contains(QLatin1Char(']')) || fileName.section(QLatin1Char('/'), 0, -2) != FFileName.section(QLatin1Char('/'), 0, -2))
+            throw EDatabaseError(QStringLiteral("\u201E%1\u201C liegt nicht auf demselben Praxisserver.").arg(fileName));
+        return QLatin1Char('[') + schema + QLatin1Char(']');
+    }
     const QFileInfo info(fileName);
     if (!info.isFile())
         throw EDatabaseError(QStringLiteral("Die Datenbankdatei \u201E%1\u201C wurde nicht gefunden.").arg(fileName));
@@ -246,7 +294,10 @@ QString TADOConnection::AttachedTable(const QString &fileName, const QString &ta
 TSavepoint::TSavepoint(TADOConnection &connection)
     : FConnection(connection)
 {
-    FConnection.ExecuteScript(QStringLiteral("SAVEPOINT kelo_post"));
+    // SQLite's SAVEPOINT outside a transaction opens one; PostgreSQL's needs
+    // a transaction block around it, which is then the savepoint's own.
+    FOwnTransaction = connection.Backend() == TDatabaseBackend::PostgreSQL && !connection.Server().inTransaction();
+    FConnection.ExecuteScript(FOwnTransaction ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT kelo_post"));
 }
 
 TSavepoint::~TSavepoint()
@@ -254,7 +305,7 @@ TSavepoint::~TSavepoint()
     if (!FOpen)
         return;
     try {
-        FConnection.ExecuteScript(QStringLiteral("ROLLBACK TO kelo_post; RELEASE kelo_post"));
+        FConnection.ExecuteScript(FOwnTransaction ? QStringLiteral("ROLLBACK") : QStringLiteral("ROLLBACK TO kelo_post; RELEASE kelo_post"));
     } catch (const EDatabaseError &) {
         // The statement that failed may have ended the transaction already.
     }
@@ -262,6 +313,6 @@ TSavepoint::~TSavepoint()
 
 void TSavepoint::Release()
 {
-    FConnection.ExecuteScript(QStringLiteral("RELEASE kelo_post"));
+    FConnection.ExecuteScript(FOwnTransaction ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE kelo_post"));
     FOpen = false;
 }

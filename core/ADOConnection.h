@@ -1,10 +1,18 @@
 #pragma once
 
+#include "core/PgSession.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 struct sqlite3;
+
+// Where a connection's data lives: a local SQLite file (the embedded
+// default) or a schema on the practice server (PostgreSQL, several
+// workstations at once). Queries and windows work the same on both.
+enum class TDatabaseBackend { SQLite, PostgreSQL };
 
 // One open database file. The program keeps its three connections open for
 // the whole run; queries (TADOQuery) borrow the connection.
@@ -20,6 +28,10 @@ struct sqlite3;
 //   daten.BeginTrans();
 //   ... queries ...
 //   daten.CommitTrans();                      // or RollbackTrans()
+//
+// On the practice server the same calls work: transactions are BEGIN …
+// COMMIT with savepoints inside, and AttachedTable names the table in the
+// other connection's schema (no attaching needed).
 //
 // Reading a table of another file (Jet's "... FROM T IN "path""): attach the
 // file once under a generated alias and use the qualified name it returns.
@@ -61,10 +73,20 @@ public:
     // ours. A rollback journal left by a crash is rolled back first, as any
     // reader of the file would. For looking at a file before it is trusted.
     void OpenReadOnly(const QString &fileName);
+    // Opens the schema `schema` (see PgSchema) of the practice server; an
+    // empty schema opens only the database (for creating schemas). Throws
+    // EDatabaseError with a German reason; a missing schema is an error.
+    // The connection open so far stays open until the new one stands, so a
+    // failure leaves it as it was.
+    void OpenServer(const TServerSettings &settings, const QString &schema);
     void Close();
-    bool Connected() const { return FDb != nullptr; }
-    // The path the connection was opened on (ADO's "DATA SOURCE").
+    bool Connected() const { return FDb != nullptr || (FServer && FServer->isOpen()); }
+    TDatabaseBackend Backend() const { return FServer ? TDatabaseBackend::PostgreSQL : TDatabaseBackend::SQLite; }
+    // The path the connection was opened on (ADO's "DATA SOURCE"); on the
+    // server "host:port/database/schema".
     QString FileName() const { return FFileName; }
+    // The schema on the server, empty for a file.
+    QString Schema() const { return FSchema; }
 
     // Transactions nest: the outermost level is BEGIN IMMEDIATE … COMMIT,
     // inner levels are savepoints. Returns the new nesting level.
@@ -83,13 +105,17 @@ public:
     // "alias.table" for a table of another file, attaching it on first use.
     QString AttachedTable(const QString &fileName, const QString &table);
 
-    // For the layer's own classes and raw benchmarks.
+    // For the layer's own classes and raw benchmarks; local files only.
     sqlite3 *Handle() const;
+    // The server session, for the layer's own classes; server only.
+    TPgSession &Server() const;
 
 private:
     void checkOpen() const;
 
     sqlite3 *FDb = nullptr;
+    std::unique_ptr<TPgSession> FServer;
+    QString FSchema;
     QString FFileName;
     int FTransactionLevel = 0;
     QHash<QString, QString> FAttached;  // canonical path → alias
@@ -110,4 +136,5 @@ public:
 private:
     TADOConnection &FConnection;
     bool FOpen = true;
+    bool FOwnTransaction = false;
 };

@@ -4,6 +4,9 @@
 #include "core/DatabaseError.h"
 #include "core/JetSql.h"
 #include "core/KeloSchema.h"
+#include "core/PgSession.h"
+
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -150,6 +153,7 @@ void TADOQuery::SetSQL(const QString &sql, TSqlDialect dialect)
     FSQL = sql;
     FDialect = dialect;
     FEngineSQL = statement.sql;
+    FServerSQL.clear();
     FParameters = std::move(parameters);
 }
 
@@ -160,8 +164,44 @@ TADOConnection &TADOQuery::connection() const
     return *FConnection;
 }
 
+QString TADOQuery::EngineSQL() const
+{
+    if (!onServer())
+        return FEngineSQL;
+    return FDialect == TSqlDialect::Jet ? JetSql::translateForPostgres(FSQL, KeloSchema::isTextColumn, KeloSchema::isCodeColumn).sql
+                                        : JetSql::numberParametersForPostgres(FSQL).sql;
+}
+
+bool TADOQuery::onServer() const
+{
+    return FConnection && FConnection->Backend() == TDatabaseBackend::PostgreSQL;
+}
+
+const QString &TADOQuery::serverSQL()
+{
+    if (FServerSQL.isEmpty()) {
+        if (FSQL.trimmed().isEmpty())
+            throw EDatabaseError(QStringLiteral("Die Abfrage \u201E%1\u201C hat keinen SQL-Text.").arg(objectName()));
+        FServerSQL = EngineSQL();
+    }
+    return FServerSQL;
+}
+
+std::vector<QVariant> TADOQuery::parameterValues() const
+{
+    std::vector<QVariant> values;
+    values.reserve(static_cast<size_t>(FParameters.Count()));
+    for (int i = 0; i < FParameters.Count(); ++i)
+        values.push_back(FParameters[i].Value());
+    return values;
+}
+
 void TADOQuery::ensurePrepared()
 {
+    if (onServer()) {
+        serverSQL();
+        return;
+    }
     sqlite3 *db = connection().Handle();
     if (FStatement.isPrepared() && FStatement.db() == db)
         return;
@@ -180,12 +220,13 @@ void TADOQuery::Unprepare()
 {
     Close();
     FStatement.finalize();
+    FServerSQL.clear();
     FDescribed = false;
 }
 
 bool TADOQuery::Prepared() const
 {
-    return FStatement.isPrepared();
+    return onServer() ? !FServerSQL.isEmpty() : FStatement.isPrepared();
 }
 
 void TADOQuery::bindParameters()
@@ -196,6 +237,8 @@ void TADOQuery::bindParameters()
 
 qint64 TADOQuery::ExecSQL()
 {
+    if (onServer())
+        return connection().Server().exec(serverSQL(), parameterValues()).affected;
     ensurePrepared();
     // Every parameter is bound on every run, and execute() resets on every way out.
     bindParameters();
@@ -204,6 +247,21 @@ qint64 TADOQuery::ExecSQL()
 
 qint64 TADOQuery::LastInsertId() const
 {
+    if (onServer()) {
+        // lastval() fails before the session's first new key; inside a
+        // transaction that failure must not spoil it.
+        TADOConnection &server = connection();
+        TSavepoint savepoint(server);
+        qint64 key = 0;
+        try {
+            const TPgResult result = server.Server().exec(QStringLiteral("SELECT lastval()"));
+            key = result.rows.empty() ? 0 : result.rows[0][0].toLongLong();
+        } catch (const EDatabaseError &) {
+            return 0;
+        }
+        savepoint.Release();
+        return key;
+    }
     return sqlite3_last_insert_rowid(connection().Handle());
 }
 
@@ -268,7 +326,7 @@ void TADOQuery::findWriteTarget()
     FTarget = std::move(target);
 }
 
-void TADOQuery::InternalOpen(std::vector<TFieldDef> &fieldDefs, std::vector<TRecord> &records)
+void TADOQuery::openLocally(std::vector<TFieldDef> &fieldDefs, std::vector<TRecord> &records)
 {
     ensurePrepared();
     ResetOnExit resetter(FStatement);
@@ -289,6 +347,14 @@ void TADOQuery::InternalOpen(std::vector<TFieldDef> &fieldDefs, std::vector<TRec
         records.push_back(std::move(record));
     }
     fieldDefs = FColumnDefs;
+}
+
+void TADOQuery::InternalOpen(std::vector<TFieldDef> &fieldDefs, std::vector<TRecord> &records)
+{
+    if (onServer())
+        openOnServer(fieldDefs, records);
+    else
+        openLocally(fieldDefs, records);
     // A computed column has no declared type: it takes the type of its first value.
     for (size_t i = 0; i < fieldDefs.size(); ++i) {
         if (fieldDefs[i].type != TFieldType::ftUnknown)
@@ -375,6 +441,10 @@ void TADOQuery::readBack(TRecord &record, qint64 rowid)
 void TADOQuery::InternalPost(TRecord &record, const TRecord *original)
 {
     checkModifiable();
+    if (onServer()) {
+        postOnServer(record, original);
+        return;
+    }
     sqlite3 *db = connection().Handle();
     TSavepoint savepoint(connection());
     qint64 rowid = 0;
@@ -437,11 +507,253 @@ void TADOQuery::InternalPost(TRecord &record, const TRecord *original)
 void TADOQuery::InternalDelete(const TRecord &record)
 {
     checkModifiable();
+    if (onServer()) {
+        deleteOnServer(record);
+        return;
+    }
     TSavepoint savepoint(connection());
     const qint64 rowid = locateRowid(record);
     TSqliteStatement remove(connection().Handle(), QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(qualifiedTable()));
     remove.bind(1, rowid);
     if (remove.execute() == 0)
+        throw rowChangedElsewhere();
+    savepoint.Release();
+}
+
+namespace {
+
+// One column of a table on the server, as the catalogue describes it.
+struct ServerColumn
+{
+    QString schema;
+    QString table;
+    QString name;
+    QString declaration;  // the column comment PgSchema writes: the files' declared type
+    QString typeName;
+    int typeModifier = -1;
+    bool primaryKey = false;
+};
+
+// The columns of a table, read from the catalogue once per connection and
+// table: a window opening "SELECT * FROM Patienten" over the network should
+// not ask the server about each of its columns again.
+ServerColumn serverColumn(TPgSession &server, unsigned tableOid, int column)
+{
+    auto &cache = server.tableCache();
+    auto found = cache.find(tableOid);
+    if (found == cache.end()) {
+        const TPgResult result = server.exec(
+            QStringLiteral("SELECT a.attnum, n.nspname, c.relname, a.attname, col_description(a.attrelid, a.attnum), t.typname,"
+                           " a.atttypmod, EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary"
+                           "         AND i.indnkeyatts = 1 AND i.indkey[0] = a.attnum)"
+                           " FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace"
+                           " JOIN pg_type t ON t.oid = a.atttypid WHERE a.attrelid = $1 AND a.attnum > 0 AND NOT a.attisdropped"),
+            {QVariant(qlonglong(tableOid))});
+        found = cache.insert(tableOid, result.rows);
+    }
+    for (const auto &row : *found) {
+        if (row[0].toInt() != column)
+            continue;
+        ServerColumn origin;
+        origin.schema = row[1].toString();
+        origin.table = row[2].toString();
+        origin.name = row[3].toString();
+        origin.declaration = row[4].toString();
+        origin.typeName = row[5].toString();
+        origin.typeModifier = row[6].toInt();
+        origin.primaryKey = row[7].toLongLong() != 0;
+        return origin;
+    }
+    return ServerColumn();
+}
+
+// The declaration a column of a table made elsewhere would have in the files.
+QString declarationOf(const ServerColumn &column)
+{
+    if (!column.declaration.isEmpty())
+        return column.declaration;
+    const QString &type = column.typeName;
+    if (type == QLatin1String("int2"))
+        return QStringLiteral("SMALLINT");
+    if (type == QLatin1String("int4") || type == QLatin1String("int8"))
+        return QStringLiteral("INTEGER");
+    if (type == QLatin1String("float4") || type == QLatin1String("float8") || type == QLatin1String("numeric"))
+        return QStringLiteral("DOUBLE");
+    if (type == QLatin1String("bytea"))
+        return QStringLiteral("BLOB");
+    if (type == QLatin1String("varchar") && column.typeModifier > 4)
+        return QStringLiteral("VARCHAR(%1)").arg(column.typeModifier - 4);
+    return QStringLiteral("TEXT");
+}
+
+// The server keeps names in lower case: a result column shows the spelling
+// of the schema's definition, else the spelling the statement used.
+QString spelledName(const QString &name, const ServerColumn *origin, const QString &sql)
+{
+    if (origin) {
+        for (KeloSchema::TDatabaseKind kind :
+             {KeloSchema::TDatabaseKind::Data, KeloSchema::TDatabaseKind::Picture, KeloSchema::TDatabaseKind::Language})
+            if (const KeloSchema::TTableDef *table = KeloSchema::findTable(kind, origin->table))
+                for (const KeloSchema::TColumnDef &column : table->columns)
+                    if (column.name.compare(name, Qt::CaseInsensitive) == 0)
+                        return column.name;
+    }
+    const QRegularExpression word(QStringLiteral("(?<![\\w])") + QRegularExpression::escape(name) + QStringLiteral("(?![\\w])"),
+                                  QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    QString spelling = name;
+    for (auto it = word.globalMatch(sql); it.hasNext();)
+        spelling = it.next().captured(0);
+    return spelling;
+}
+
+} // namespace
+
+void TADOQuery::describeServerColumns(const TPgResult &result)
+{
+    TPgSession &server = connection().Server();
+    FColumnDefs.clear();
+    FTarget = WriteTarget();
+    WriteTarget target;
+    target.sourceColumn.assign(result.columns.size(), -1);
+    bool oneTable = true;
+    unsigned targetOid = 0;
+    for (size_t i = 0; i < result.columns.size(); ++i) {
+        const TPgResult::Column &column = result.columns[i];
+        TFieldDef def;
+        if (column.tableOid == 0 || column.tableColumn <= 0) {
+            def.name = spelledName(column.name, nullptr, FSQL);
+            def.type = TFieldType::ftUnknown;  // an expression: typed by its first value, as on SQLite
+            FColumnDefs.push_back(def);
+            continue;
+        }
+        const ServerColumn origin = serverColumn(server, column.tableOid, column.tableColumn);
+        def.name = spelledName(column.name, &origin, FSQL);
+        def.type = fieldTypeFromDeclaration(declarationOf(origin), &def.size);
+        FColumnDefs.push_back(def);
+        if (!oneTable)
+            continue;
+        if (targetOid == 0) {
+            targetOid = column.tableOid;
+            target.database = origin.schema;
+            target.table = origin.table;
+        } else if (targetOid != column.tableOid) {
+            oneTable = false;  // columns of several tables: not written back
+            continue;
+        }
+        int entry = -1;
+        for (size_t k = 0; k < target.names.size(); ++k)
+            if (target.names[k] == origin.name)
+                entry = static_cast<int>(k);
+        if (entry < 0) {
+            target.names.push_back(origin.name);
+            target.columns.push_back(static_cast<int>(i));
+            entry = static_cast<int>(target.names.size()) - 1;
+        }
+        target.sourceColumn[i] = entry;
+        if (origin.primaryKey && target.keyColumn < 0)
+            target.keyColumn = static_cast<int>(i);
+    }
+    if (oneTable && !target.table.isEmpty())
+        FTarget = std::move(target);
+}
+
+void TADOQuery::openOnServer(std::vector<TFieldDef> &fieldDefs, std::vector<TRecord> &records)
+{
+    TPgResult result = connection().Server().exec(serverSQL(), parameterValues());
+    if (result.columns.empty())
+        throw EDatabaseError(QStringLiteral("Die Anweisung liefert keine Datens\u00E4tze; sie wird mit ExecSQL ausgef\u00FChrt: %1").arg(FSQL));
+    if (!FDescribed) {
+        describeServerColumns(result);
+        FDescribed = true;
+    }
+    records.reserve(result.rows.size());
+    for (auto &row : result.rows)
+        records.push_back(std::move(row));
+    fieldDefs = FColumnDefs;
+}
+
+QString TADOQuery::serverRowCondition(const TRecord &original, std::vector<QVariant> &values) const
+{
+    if (FTarget.keyColumn >= 0) {
+        const QVariant key = original[static_cast<size_t>(FTarget.keyColumn)];
+        if (key.isNull())
+            throw rowChangedElsewhere();
+        values.push_back(key);
+        const int entry = FTarget.sourceColumn[static_cast<size_t>(FTarget.keyColumn)];
+        return PgValue::quoteName(FTarget.names[static_cast<size_t>(entry)]) + QStringLiteral(" = $") + QString::number(values.size());
+    }
+    // No key among the columns: the first row with all the values as read.
+    QStringList conditions;
+    for (size_t k = 0; k < FTarget.names.size(); ++k) {
+        values.push_back(original[static_cast<size_t>(FTarget.columns[k])]);
+        conditions << PgValue::quoteName(FTarget.names[k]) + QStringLiteral(" IS NOT DISTINCT FROM $") + QString::number(values.size());
+    }
+    return QStringLiteral("ctid = (SELECT ctid FROM ") + PgValue::quoteName(FTarget.database) + QLatin1Char('.')
+        + PgValue::quoteName(FTarget.table) + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))
+        + QStringLiteral(" LIMIT 1)");
+}
+
+void TADOQuery::postOnServer(TRecord &record, const TRecord *original)
+{
+    TADOConnection &server = connection();
+    const QString table = PgValue::quoteName(FTarget.database) + QLatin1Char('.') + PgValue::quoteName(FTarget.table);
+    QStringList returning;
+    for (const QString &name : FTarget.names)
+        returning << PgValue::quoteName(name);
+    TSavepoint savepoint(server);
+    std::vector<QVariant> values;
+    QString sql;
+    if (!original) {
+        QStringList names;
+        QStringList placeholders;
+        for (size_t k = 0; k < FTarget.names.size(); ++k) {
+            const QVariant &value = record[static_cast<size_t>(FTarget.columns[k])];
+            if (value.isNull())
+                continue;  // the table's default (Null, or the next AutoNumber)
+            names << PgValue::quoteName(FTarget.names[k]);
+            values.push_back(value);
+            placeholders << QLatin1Char('$') + QString::number(values.size());
+        }
+        sql = names.isEmpty() ? QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES")
+                              : QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+                + QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
+    } else {
+        QStringList assignments;
+        for (size_t k = 0; k < FTarget.names.size(); ++k) {
+            const size_t column = static_cast<size_t>(FTarget.columns[k]);
+            if (sameValue(record[column], (*original)[column]))
+                continue;
+            values.push_back(record[column]);
+            assignments << PgValue::quoteName(FTarget.names[k]) + QStringLiteral(" = $") + QString::number(values.size());
+        }
+        if (assignments.isEmpty()) {
+            savepoint.Release();
+            return;
+        }
+        sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignments.join(QStringLiteral(", "))
+            + QStringLiteral(" WHERE ") + serverRowCondition(*original, values);
+    }
+    sql += QStringLiteral(" RETURNING ") + returning.join(QStringLiteral(", "));
+    const TPgResult result = server.Server().exec(sql, values);
+    if (result.rows.empty())
+        throw rowChangedElsewhere();
+    // What the server stored (a new key, a converted value) is in the dataset at once.
+    for (size_t i = 0; i < FTarget.sourceColumn.size(); ++i) {
+        const int entry = FTarget.sourceColumn[i];
+        if (entry >= 0)
+            record[i] = result.rows[0][static_cast<size_t>(entry)];
+    }
+    savepoint.Release();
+}
+
+void TADOQuery::deleteOnServer(const TRecord &record)
+{
+    TADOConnection &server = connection();
+    TSavepoint savepoint(server);
+    std::vector<QVariant> values;
+    const QString sql = QStringLiteral("DELETE FROM ") + PgValue::quoteName(FTarget.database) + QLatin1Char('.')
+        + PgValue::quoteName(FTarget.table) + QStringLiteral(" WHERE ") + serverRowCondition(record, values);
+    if (server.Server().exec(sql, values).affected == 0)
         throw rowChangedElsewhere();
     savepoint.Release();
 }

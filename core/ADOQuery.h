@@ -8,6 +8,7 @@
 #include <vector>
 
 class TADOConnection;
+struct TPgResult;
 
 // One named parameter of a query. A name may occur several times in the
 // SQL text; it is one parameter, and its value goes to every occurrence.
@@ -84,6 +85,13 @@ enum class TSqlDialect {
 // from parsing the text. A SELECT copies all its rows at Open (a static
 // snapshot): changes made elsewhere show after Close/Open or Requery.
 //
+// On the practice server (TDatabaseBackend::PostgreSQL) the same text is
+// translated by JetSql::translateForPostgres and sent with its parameters
+// apart; the column origins come from the server's result (table and column
+// numbers), field types from the columns' declarations (see PgSchema), the
+// row is found by the table's primary key (else by its original values, as
+// on SQLite) and written back with RETURNING.
+//
 // Writing back: Post and Delete write to the table the columns come from,
 // when all columns that come from a table come from the same one (computed
 // columns are read-only and are not written). The row is found by the
@@ -108,8 +116,9 @@ public:
     // parameter values of names that remain are kept.
     void SetSQL(const QString &sql, TSqlDialect dialect = TSqlDialect::Jet);
     QString SQL() const { return FSQL; }
-    // The text as given to SQLite.
-    QString EngineSQL() const { return FEngineSQL; }
+    // The text as given to the engine of the connection (SQLite, or the
+    // practice server's PostgreSQL).
+    QString EngineSQL() const;
 
     TParameters &Parameters() { return FParameters; }
     const TParameters &Parameters() const { return FParameters; }
@@ -158,9 +167,21 @@ private:
     qint64 locateRowid(const TRecord &original);
     void readBack(TRecord &record, qint64 rowid);
 
+    void openLocally(std::vector<TFieldDef> &fieldDefs, std::vector<TRecord> &records);
+    // The practice server's side of the same operations.
+    bool onServer() const;
+    const QString &serverSQL();
+    std::vector<QVariant> parameterValues() const;
+    void openOnServer(std::vector<TFieldDef> &fieldDefs, std::vector<TRecord> &records);
+    void describeServerColumns(const TPgResult &result);
+    QString serverRowCondition(const TRecord &original, std::vector<QVariant> &values) const;
+    void postOnServer(TRecord &record, const TRecord *original);
+    void deleteOnServer(const TRecord &record);
+
     QPointer<TADOConnection> FConnection;
     QString FSQL;
     QString FEngineSQL;
+    QString FServerSQL;  // translated for the server on first use
     TSqlDialect FDialect = TSqlDialect::Jet;
     TParameters FParameters;
     TSqliteStatement FStatement;

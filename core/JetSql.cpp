@@ -15,6 +15,9 @@ namespace JetSql {
 
 namespace {
 
+// Which engine a text is translated for.
+enum class Target { SQLite, PostgreSQL };
+
 enum class Kind { Space, Word, Bracketed, Quoted, DoubleQuoted, Number, Parameter, Comment, Symbol };
 
 struct Token
@@ -159,8 +162,9 @@ int matchingParenthesis(const std::vector<Token> &tokens, int open)
     return -1;
 }
 
-void numberParameterTokens(std::vector<Token> &tokens, QStringList &names)
+void numberParameterTokens(std::vector<Token> &tokens, QStringList &names, Target target = Target::SQLite)
 {
+    const QLatin1Char mark(target == Target::PostgreSQL ? '$' : '?');
     QHash<QString, int> numbers;
     for (Token &t : tokens) {
         if (t.kind != Kind::Parameter)
@@ -172,7 +176,7 @@ void numberParameterTokens(std::vector<Token> &tokens, QStringList &names)
             names.append(name);
             it = numbers.insert(key, names.size());
         }
-        t.text = QLatin1Char('?') + QString::number(*it);
+        t.text = mark + QString::number(*it);
     }
 }
 
@@ -302,8 +306,14 @@ TopLevel scanTopLevel(const std::vector<Token> &tokens, int from, int to)
     return result;
 }
 
-void wrapInNegation(std::vector<Token> &tokens, int first, int last)
+void wrapInNegation(std::vector<Token> &tokens, int first, int last, Target target)
 {
+    // PostgreSQL's comparisons are Booleans, which take no minus sign.
+    if (target == Target::PostgreSQL) {
+        tokens[first].before.prepend(QStringLiteral("-(("));
+        tokens[last].after.append(QStringLiteral(")::integer)"));
+        return;
+    }
     tokens[first].before.prepend(QStringLiteral("-("));
     tokens[last].after.append(QLatin1Char(')'));
 }
@@ -311,7 +321,7 @@ void wrapInNegation(std::vector<Token> &tokens, int first, int last)
 // Inside one select-list item: every parenthesised group that is not a
 // subquery and not an argument list, and whose own level holds a truth
 // operator, yields Jet's -1 for true.
-void negateGroups(std::vector<Token> &tokens, int from, int to)
+void negateGroups(std::vector<Token> &tokens, int from, int to, Target target)
 {
     for (int i = from; i < to; ++i) {
         if (!isSymbol(tokens, i, '('))
@@ -327,13 +337,13 @@ void negateGroups(std::vector<Token> &tokens, int from, int to)
         const int first = nextSignificant(tokens, i + 1);
         const int last = previousSignificant(tokens, close - 1);
         if (inside.truthOperator && !inside.comma && first > i && last < close && first <= last)
-            wrapInNegation(tokens, first, last);
+            wrapInNegation(tokens, first, last, target);
     }
 }
 
 // The select list of the SELECT at `select`: items whose value is a truth
 // value become -1/0 as in Jet.
-void negateTruthValues(std::vector<Token> &tokens, int select)
+void negateTruthValues(std::vector<Token> &tokens, int select, Target target)
 {
     int start = nextSignificant(tokens, select + 1);
     while (isWord(tokens, start, "DISTINCT") || isWord(tokens, start, "ALL") || isWord(tokens, start, "DISTINCTROW"))
@@ -374,11 +384,11 @@ void negateTruthValues(std::vector<Token> &tokens, int select)
                 break;
             }
         }
-        negateGroups(tokens, from, expressionEnd);
+        negateGroups(tokens, from, expressionEnd, target);
         const int first = nextSignificant(tokens, from);
         const int last = previousSignificant(tokens, expressionEnd - 1);
         if (first >= 0 && first < expressionEnd && last >= first && scanTopLevel(tokens, from, expressionEnd).truthOperator)
-            wrapInNegation(tokens, first, last);
+            wrapInNegation(tokens, first, last, target);
     }
 }
 
@@ -426,7 +436,8 @@ bool wantsTextOrder(const std::vector<Token> &tokens, int first, int last, const
     return isTextColumn(column);
 }
 
-void collateOrderTerms(std::vector<Token> &tokens, const TextColumnTest &isTextColumn, const TextColumnTest &isCodeColumn)
+void collateOrderTerms(std::vector<Token> &tokens, const TextColumnTest &isTextColumn, const TextColumnTest &isCodeColumn,
+                       Target target)
 {
     const int count = static_cast<int>(tokens.size());
     for (int order = 0; order < count; ++order) {
@@ -439,6 +450,25 @@ void collateOrderTerms(std::vector<Token> &tokens, const TextColumnTest &isTextC
         auto finishTerm = [&]() {
             if (termLast < 0 || hasCollate)
                 return;
+            const bool descending = isWord(tokens, termLast, "DESC");
+            const bool direction = descending || isWord(tokens, termLast, "ASC");
+            if (target == Target::PostgreSQL) {
+                // Null comes first as in SQLite and Jet; PostgreSQL puts it last.
+                tokens[termLast].after += descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+                QString function;
+                if (isCodeColumn && isCodeColumn(plainColumn(tokens, termFirst, termLast)))
+                    function = QStringLiteral("kelo_naturalkey");
+                else if (wantsTextOrder(tokens, termFirst, termLast, isTextColumn))
+                    function = QStringLiteral("kelo_textkey");
+                else
+                    return;
+                // The key functions turn the order of the collation into the
+                // byte order of their result (see PgSchema).
+                const int expressionLast = direction ? previousSignificant(tokens, termLast - 1) : termLast;
+                tokens[termFirst].before += function + QLatin1Char('(');
+                tokens[expressionLast].after.prepend(QStringLiteral(") COLLATE \"C\""));
+                return;
+            }
             QString collation;
             if (isCodeColumn && isCodeColumn(plainColumn(tokens, termFirst, termLast)))
                 collation = QStringLiteral("NaturalText");
@@ -484,12 +514,30 @@ void collateOrderTerms(std::vector<Token> &tokens, const TextColumnTest &isTextC
     }
 }
 
-void negateTruthValuesInSelectLists(std::vector<Token> &tokens)
+void negateTruthValuesInSelectLists(std::vector<Token> &tokens, Target target)
 {
     for (int i = 0; i < static_cast<int>(tokens.size()); ++i)
         if (isWord(tokens, i, "SELECT"))
-            negateTruthValues(tokens, i);
+            negateTruthValues(tokens, i, target);
 }
+
+// Bracketed names (and, in SQLite's own dialect, double-quoted ones) become
+// PostgreSQL's quoted names in lower case: the server keeps the schema's
+// names as it folds unquoted ones, so [Nachname] and Nachname meet.
+void quoteNamesForPostgres(std::vector<Token> &tokens)
+{
+    for (Token &t : tokens) {
+        if (t.kind != Kind::Bracketed || t.text.isEmpty())  // empty: removed by an earlier rewrite
+            continue;
+        QString name = t.text.mid(1, t.text.size() - 2).toLower();
+        if (t.text.startsWith(QLatin1Char('"')))
+            name.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        t.text = QLatin1Char('"') + name + QLatin1Char('"');
+    }
+}
+
+Statement translateFor(Target target, const QString &jetSql, const TextColumnTest &isTextColumn, const TextColumnTest &isCodeColumn);
 
 } // namespace
 
@@ -504,12 +552,35 @@ Statement numberParameters(const QString &sqliteSql)
 
 Statement translate(const QString &jetSql, const TextColumnTest &isTextColumn, const TextColumnTest &isCodeColumn)
 {
+    return translateFor(Target::SQLite, jetSql, isTextColumn, isCodeColumn);
+}
+
+Statement translateForPostgres(const QString &jetSql, const TextColumnTest &isTextColumn, const TextColumnTest &isCodeColumn)
+{
+    return translateFor(Target::PostgreSQL, jetSql, isTextColumn, isCodeColumn);
+}
+
+Statement numberParametersForPostgres(const QString &sqliteSql)
+{
+    std::vector<Token> tokens = tokenize(sqliteSql, false);
+    quoteNamesForPostgres(tokens);
+    Statement result;
+    numberParameterTokens(tokens, result.parameterNames, Target::PostgreSQL);
+    result.sql = join(tokens);
+    return result;
+}
+
+namespace {
+
+Statement translateFor(Target target, const QString &jetSql, const TextColumnTest &isTextColumn, const TextColumnTest &isCodeColumn)
+{
     std::vector<Token> tokens = tokenize(jetSql, true);
-    collateOrderTerms(tokens, isTextColumn, isCodeColumn);  // before the LIMIT of TOP goes behind the last term
+    collateOrderTerms(tokens, isTextColumn, isCodeColumn, target);  // before the LIMIT of TOP goes behind the last term
     rewriteTop(tokens);
     unqualifyUpdateTargets(tokens);
 
-    negateTruthValuesInSelectLists(tokens);
+    negateTruthValuesInSelectLists(tokens, target);
+    const bool postgres = target == Target::PostgreSQL;
     for (int i = 0; i < static_cast<int>(tokens.size()); ++i) {
         Token &t = tokens[i];
         switch (t.kind) {
@@ -532,7 +603,12 @@ Statement translate(const QString &jetSql, const TextColumnTest &isTextColumn, c
             } else if (t.text.compare(QLatin1String("IsNull"), Qt::CaseInsensitive) == 0
                        && isSymbol(tokens, nextSignificant(tokens, i + 1), '(')) {
                 // ISNULL is a postfix operator keyword in SQLite; the function needs another name.
-                t.text = QStringLiteral("JetIsNull");
+                t.text = postgres ? QStringLiteral("kelo_isnull") : QStringLiteral("JetIsNull");
+            } else if (postgres && isSymbol(tokens, nextSignificant(tokens, i + 1), '(')
+                       && (t.text.compare(QLatin1String("Int"), Qt::CaseInsensitive) == 0
+                           || t.text.compare(QLatin1String("IIf"), Qt::CaseInsensitive) == 0)) {
+                // INT is a type name in PostgreSQL, and it has no IIf.
+                t.text = QStringLiteral("kelo_") + t.text.toLower();
             } else if (t.text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
                 t.text = QStringLiteral("-1");
             } else if (t.text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
@@ -545,11 +621,18 @@ Statement translate(const QString &jetSql, const TextColumnTest &isTextColumn, c
                 if (close < 0)
                     break;
                 const int first = nextSignificant(tokens, open + 1);
-                QString order = QStringLiteral("rowid");
+                // PostgreSQL's row address (ctid) takes the place of SQLite's rowid.
+                const QString rowid = postgres ? QStringLiteral("ctid") : QStringLiteral("rowid");
+                QString order = rowid;
                 if (first >= 0 && first < close && (tokens[first].kind == Kind::Word || tokens[first].kind == Kind::Bracketed)
                     && isSymbol(tokens, nextSignificant(tokens, first + 1), '.'))
-                    order = tokens[first].text + QStringLiteral(".rowid");
-                tokens[close].before += QStringLiteral(", ") + order;
+                    order = tokens[first].text + QLatin1Char('.') + rowid;
+                if (postgres) {
+                    t.text = QStringLiteral("kelo_last");
+                    tokens[close].before += QStringLiteral(" ORDER BY ") + order;
+                } else {
+                    tokens[close].before += QStringLiteral(", ") + order;
+                }
             }
             break;
         case Kind::Symbol:
@@ -558,18 +641,22 @@ Statement translate(const QString &jetSql, const TextColumnTest &isTextColumn, c
                     "Die Jet-Verkettung mit & wird nicht \u00FCbersetzt (in SQLite ist & ein Bit-Und); "
                     "|| verwenden und Null-Werte mit IIf abfangen: %1").arg(jetSql));
             if (t.text == QLatin1String("/"))
-                t.text = QStringLiteral("* 1.0 /");
+                t.text = postgres ? QStringLiteral("* 1.0::float8 /") : QStringLiteral("* 1.0 /");
             break;
         default:
             break;
         }
     }
+    if (postgres)
+        quoteNamesForPostgres(tokens);
 
     Statement result;
-    numberParameterTokens(tokens, result.parameterNames);
+    numberParameterTokens(tokens, result.parameterNames, target);
     result.sql = join(tokens);
     return result;
 }
+
+} // namespace
 
 namespace {
 

@@ -95,6 +95,30 @@ Statement translate(const QString &jetSql, const TextColumnTest &isTextColumn = 
 // SQLite text whose only Jet feature is ":Name" parameters (may repeat, any case).
 Statement numberParameters(const QString &sqliteSql);
 
+// The same translations for the practice server (PostgreSQL), with these
+// differences (the functions named here are created with the schema, see
+// PgSchema):
+//   :Name                            $N
+//   [Name]                           "name"  (the server folds unquoted names to lower
+//                                    case and the schema is created unquoted, so a
+//                                    bracketed name must be quoted in lower case)
+//   IsNull(x), Int(x), IIf(c, a, b)  kelo_isnull(x), kelo_int(x), kelo_iif(c, a, b)
+//   Last(T.x)                        kelo_last(T.x ORDER BY T.ctid)
+//   SELECT a = b AS X                SELECT -((a = b)::integer) AS X
+//   a / b                            a * 1.0::float8 / b  (floating point as in Jet)
+//   ORDER BY a, b DESC               ORDER BY kelo_textkey(a) COLLATE "C" NULLS FIRST,
+//                                    kelo_textkey(b) COLLATE "C" DESC NULLS LAST
+//                                    (the key's byte order is exactly the JetText order;
+//                                    Null sorts first as in SQLite and Jet; a code column
+//                                    takes kelo_naturalkey, the NaturalText order)
+// Known gap: a SELECT DISTINCT or UNION whose text column is sorted needs the
+// sorted expression in its select list on the server.
+Statement translateForPostgres(const QString &jetSql, const TextColumnTest &isTextColumn = TextColumnTest(),
+                               const TextColumnTest &isCodeColumn = TextColumnTest());
+// SQLite text with ":Name" parameters for the server: parameters numbered
+// $N, double-quoted names in lower case.
+Statement numberParametersForPostgres(const QString &sqliteSql);
+
 // Adds JetIsNull, Int, Last and the JetText and NaturalText collations to a connection.
 void registerFunctions(sqlite3 *db);
 

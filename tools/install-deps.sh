@@ -6,7 +6,8 @@ packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
           libsqlite3-dev libicu-dev libsodium-dev libssl-dev libical-dev googletest libgtest-dev libbenchmark-dev
           xvfb xauth poppler-utils fonts-dejavu-core ccache
-          breeze-icon-theme libqrencode-dev zbar-tools libzip-dev zlib1g-dev dpkg-dev)
+          breeze-icon-theme libqrencode-dev zbar-tools libzip-dev zlib1g-dev dpkg-dev
+          libpq-dev postgresql util-linux)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+// Where the practice server is. The password is never part of it: libpq
+// reads it from a password file only its owner may read (passFile, in
+// ~/.pgpass form), or the server trusts the local user (peer authentication
+// on its Unix socket) or a client certificate.
+struct TServerSettings
+{
+    QString host;       // name or address; a folder means the Unix socket in it
+    int port = 5432;
+    QString database;
+    QString user;
+    QString passFile;   // empty: libpq's default (~/.pgpass, PGPASSFILE)
+
+    bool isEmpty() const { return host.isEmpty() && database.isEmpty(); }
+    // "host:port/database" for messages; never holds a secret.
+    QString description() const;
+};
+
+// The rows and column facts of one statement on the server.
+struct TPgResult
+{
+    struct Column
+    {
+        QString name;
+        unsigned typeOid = 0;
+        unsigned tableOid = 0;  // 0 for an expression
+        int tableColumn = 0;    // the column's number in that table
+    };
+    std::vector<Column> columns;
+    std::vector<std::vector<QVariant>> rows;
+    qint64 affected = 0;
+};
+
+// One libpq connection: parameters are always sent apart from the text
+// (PQexecParams), so no value is ever pasted into SQL. Values travel as
+// layer values (see SqliteValue::normalized: Booleans -1/0, dates as Jet day
+// numbers): numbers typed (bigint, double precision; a server function that
+// takes an integer needs CAST(:x AS integer)), texts untyped so that the column's type (citext)
+// decides the comparison, byte arrays as bytea. Booleans the server computes
+// come back as -1/0, numeric as double. Failures become EDatabaseError with
+// a German sentence for what a user can act on and the server's words.
+class TPgSession
+{
+public:
+    TPgSession() = default;
+    ~TPgSession();
+    TPgSession(const TPgSession &) = delete;
+    TPgSession &operator=(const TPgSession &) = delete;
+
+    // Throws EDatabaseError saying in German why the server refused or was not found.
+    void open(const TServerSettings &settings);
+    void close();
+    bool isOpen() const { return FConn != nullptr; }
+    pg_conn *handle() const { return FConn; }
+
+    // Several statements without parameters (schema scripts).
+    void execScript(const QString &sql);
+    TPgResult exec(const QString &sql, const std::vector<QVariant> &params = {});
+    // The server process serving this session (the sender of its announcements).
+    int backendPid() const;
+    // Whether the server has the session inside a transaction block.
+    bool inTransaction() const;
+
+    // SQLSTATE of the last failure ("23505" …), empty when none.
+    QString lastState() const { return FLastState; }
+
+    // Catalogue rows of tables, by table number, kept for the session (see TADOQuery).
+    QHash<unsigned, std::vector<std::vector<QVariant>>> &tableCache() { return FTableCache; }
+
+private:
+    // `nullTypes`: the type to send each Null parameter with (0: none).
+    TPgResult run(const QString &sql, const std::vector<QVariant> &params, const std::vector<unsigned> &nullTypes);
+
+    unsigned textType();
+
+    QHash<unsigned, std::vector<std::vector<QVariant>>> FTableCache;
+    unsigned FTextType = 0;
+    pg_conn *FConn = nullptr;
+    QString FLastState;
+};
+
+namespace PgValue {
+// The layer's value of one field in the server's text form.
+QVariant fromText(const char *text, int length, unsigned typeOid);
+// "name" quoted for PostgreSQL in the lower case the schema uses.
+QString quoteName(const QString &name);
+} // namespace PgValue

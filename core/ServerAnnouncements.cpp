@@ -1,0 +1,67 @@
+#include "core/ServerAnnouncements.h"
+
+#include "core/ADOConnection.h"
+#include "core/DatabaseError.h"
+
+#include <QRegularExpression>
+#include <QSocketNotifier>
+#include <libpq-fe.h>
+#include <unistd.h>
+
+TServerAnnouncements::TServerAnnouncements(QObject *parent)
+    : QObject(parent)
+{
+}
+
+TServerAnnouncements::~TServerAnnouncements()
+{
+    Close();
+}
+
+void TServerAnnouncements::Open(const TServerSettings &settings)
+{
+    Close();
+    FSession.open(settings);
+    FNotifier = std::make_unique<QSocketNotifier>(PQsocket(FSession.handle()), QSocketNotifier::Read);
+    connect(FNotifier.get(), &QSocketNotifier::activated, this, &TServerAnnouncements::ReadArrived);
+}
+
+void TServerAnnouncements::Close()
+{
+    FNotifier.reset();
+    FSession.close();
+}
+
+void TServerAnnouncements::Listen(const QString &channel)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+    if (!identifier.match(channel).hasMatch())
+        throw EDatabaseError(QStringLiteral("Ung\u00FCltiger Kanalname \u201E%1\u201C.").arg(channel));
+    FSession.execScript(QStringLiteral("LISTEN ") + channel);
+}
+
+void TServerAnnouncements::Announce(TADOConnection &connection, const QString &channel, const QString &payload)
+{
+    connection.Server().exec(QStringLiteral("SELECT pg_notify($1, $2)"), {channel, payload});
+}
+
+void TServerAnnouncements::ReadArrived()
+{
+    PGconn *conn = FSession.handle();
+    if (!conn)
+        return;
+    if (!PQconsumeInput(conn) || PQstatus(conn) != CONNECTION_OK) {
+        const QString message = QStringLiteral("Die Verbindung zum Praxisserver ist unterbrochen (%1).")
+                                    .arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+        Close();
+        emit ConnectionLost(message);
+        return;
+    }
+    while (PGnotify *notice = PQnotifies(conn)) {
+        const QString channel = QString::fromUtf8(notice->relname);
+        const QString payload = QString::fromUtf8(notice->extra);
+        const int sender = notice->be_pid;
+        PQfreemem(notice);
+        emit Announced(channel, payload, sender);
+    }
+}
