@@ -119,7 +119,7 @@ TfmBenutzerverwaltung::TfmBenutzerverwaltung(TADOConnection &Daten, const QStrin
     edtInhaberWiederholung = Passwortfeld("edtInhaberWiederholung", Aus);
     AusForm->addRow(QStringLiteral("&Praxisinhaber:"), edtInhaber);
     AusForm->addRow(QStringLiteral("Pass&wort:"), edtInhaberPasswort);
-    AusForm->addRow(QStringLiteral("Passwort &wiederholen:"), edtInhaberWiederholung);
+    AusForm->addRow(QStringLiteral("Passwort wiede&rholen:"), edtInhaberWiederholung);
     AusLayout->addLayout(AusForm);
     auto *Ein = Knopf("btnEinschalten", QStringLiteral("Anmeldung &einschalten"), Aus);
     connect(Ein, &QPushButton::clicked, this, &TfmBenutzerverwaltung::Einschalten);
