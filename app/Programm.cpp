@@ -203,8 +203,12 @@ void RegisterModules(TfmAnwendung &mainWindow, TfmKatalog &katalog)
         auto *Assistent = new TfmPraxiseinrichtung(*Optionen, ErsterStart, Parent);
         Assistent->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(Assistent, &QDialog::accepted, &mainWindow, [&mainWindow, Assistent] {
-            if (Assistent->DemoGewaehlt())
-                QTimer::singleShot(0, &mainWindow, [&mainWindow] { mainWindow.WriteDemoPractice(); });
+            const bool Demo = Assistent->DemoGewaehlt();
+            const std::optional<QString> Passwort = Assistent->ZugangsPasswort();
+            const QString Inhaber = Assistent->Angaben().Praxisinhaber;
+            QTimer::singleShot(0, &mainWindow, [&mainWindow, Demo, Passwort, Inhaber] {
+                mainWindow.NachPraxiseinrichtung(Demo, Inhaber, Passwort);
+            });
         });
         Assistent->open();
     });

@@ -8,6 +8,7 @@
 #include "clinical/Patienten.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
+#include "core/Benutzer.h"
 #include "core/KeloDateTime.h"
 #include "core/KeloMessages.h"
 #include "core/KeloOptions.h"
@@ -344,8 +345,16 @@ void TfmTermine::OpenAction(TMouseActionStates Action, const TTerminData &Entry)
         if (OpenAssistant)
             OpenAssistant(this, Entry.EinzelterminID);
         break;
-    case maDiagnosis: OpenPatientPage(MK_DIAGNOSETERMIN, Entry.EinzelterminID); break;
-    case maTreatment: OpenPatientPage(MK_THERAPIETERMIN, Entry.EinzelterminID); break;
+    // The glyphs of an appointment lead to its clinical pages, which a role
+    // without clinical data does not reach.
+    case maDiagnosis:
+        if (Benutzer::Darf(Benutzer::TRecht::KlinischeDaten))
+            OpenPatientPage(MK_DIAGNOSETERMIN, Entry.EinzelterminID);
+        break;
+    case maTreatment:
+        if (Benutzer::Darf(Benutzer::TRecht::KlinischeDaten))
+            OpenPatientPage(MK_THERAPIETERMIN, Entry.EinzelterminID);
+        break;
     case maBilling:
         // The accounting window shows the appointment's patient.
         if (RechnungswesenKlasse() && Entry.PatientenID > 0 && OpenModule(RechnungswesenKlasse()))
@@ -471,8 +480,9 @@ void TfmTermine::popmnuTerminuebersichtPopup()
     itmEinfuegen->setEnabled(DayView && FDVObjects->ClippedID() > 0 && G.Col() >= 1 &&
                              G.Col() <= FDVObjects->DayColumns() && G.Row() >= G.FixedRows());
     itmTerminassistent->setVisible(Sel != nullptr);
-    itmDiagnose->setVisible(Sel && (Sel->Flag & 1));
-    itmTherapie->setVisible(Sel && (Sel->Flag & 2));
+    const bool Klinisch = Benutzer::Darf(Benutzer::TRecht::KlinischeDaten);
+    itmDiagnose->setVisible(Klinisch && Sel && (Sel->Flag & 1));
+    itmTherapie->setVisible(Klinisch && Sel && (Sel->Flag & 2));
     itmRechnungswesen->setVisible(Sel && (Sel->Flag & 4) && Sel->PatientenID > 0);
     itmRechnungswesen->setEnabled(RechnungswesenKlasse() != nullptr);
 }

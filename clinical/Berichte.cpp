@@ -5,6 +5,7 @@
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
+#include "core/Benutzer.h"
 #include "core/DatenHelfer.h"
 #include "core/Field.h"
 #include "core/KeloDateTime.h"
@@ -233,6 +234,20 @@ void TdmBerichte::SetParams()
 }
 
 // --- running -------------------------------------------------------------------------------
+
+namespace {
+
+// The interview and therapy sheets are clinical print-outs: a role without
+// clinical data is told so instead of getting a sheet the data layer left empty.
+bool KlinischErlaubt()
+{
+    if (Benutzer::Darf(Benutzer::TRecht::KlinischeDaten))
+        return true;
+    MessageDialog(Benutzer::Verweigert(), mtError, mbOK, 0);
+    return false;
+}
+
+} // namespace
 
 bool TdmBerichte::Select(TReport Report)
 {
@@ -472,6 +487,8 @@ bool TdmBerichte::LoadTermin(const QString &Sql, const QString &Param, int ID, b
 
 void TdmBerichte::ExecuteDiagnose(int BefragungsID)
 {
+    if (!KlinischErlaubt())
+        return;
     if (!Select(TReport::rDiagnose))
         return;
     FParams.BefragungsID = BefragungsID;
@@ -496,6 +513,8 @@ void TdmBerichte::ExecuteDiagnose(int BefragungsID)
 
 void TdmBerichte::ExecuteTherapie(int BehandlungsID)
 {
+    if (!KlinischErlaubt())
+        return;
     if (!Select(TReport::rTherapie))
         return;
     FParams.BehandlungsID = BehandlungsID;

@@ -4,6 +4,7 @@
 #include "clinical/Briefdatenquelle.h"
 #include "clinical/Symptomverlauf.h"
 #include "clinical/Therapieinformationen.h"
+#include "core/Benutzer.h"
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
@@ -84,6 +85,7 @@ TfmPatienten::TfmPatienten(QWidget *Owner, const QString &SettingsFile)
     : TfmPatientenvorlage(Owner, QStringLiteral("Patienten"))
 {
     setObjectName(QStringLiteral("fmPatienten"));
+    const bool Klinisch = Benutzer::Darf(Benutzer::TRecht::KlinischeDaten);
     const struct
     {
         const char *Tab, *Caption, *Host, *Tree;
@@ -107,9 +109,14 @@ TfmPatienten::TfmPatienten(QWidget *Owner, const QString &SettingsFile)
         connect(Data.Tree, &QTreeWidget::itemClicked, this, [this, K] { PageClicked(K + 1); });
         connect(Data.Tree, &QTreeWidget::itemActivated, this, [this, K] { PageClicked(K + 1); });
         Data.Tree->viewport()->installEventFilter(this);
-        // The page's windows missed the first patient announcement, which
-        // came before the page existed.
-        if (K == 0) {
+        // A role without clinical data keeps the pages out of sight: their
+        // trees list the interviews and treatments, their windows the findings.
+        if (!Klinisch) {
+            pgcForm->setTabEnabled(pgcForm->indexOf(Seite.Tab), false);
+            pgcForm->setTabVisible(pgcForm->indexOf(Seite.Tab), false);
+        } else if (K == 0) {
+            // The page's windows missed the first patient announcement, which
+            // came before the page existed.
             auto *Befund = new TfmBefundinformationen(this, Data.Host, Seite.Panel);
             Befund->SetPatient(FPatientenID);
             auto *Verlauf = new TfmSymptomverlauf(this, Data.Host, Seite.Panel);
@@ -345,7 +352,8 @@ void TfmPatienten::PatientCountChanged()
         if (FTreeData[K].Tab) {
             if (!Patients)
                 RedockPage(K + 1);
-            pgcForm->setTabVisible(pgcForm->indexOf(FTreeData[K].Tab), Patients);
+            pgcForm->setTabVisible(pgcForm->indexOf(FTreeData[K].Tab),
+                                   Patients && Benutzer::Darf(Benutzer::TRecht::KlinischeDaten));
         }
 }
 
@@ -433,7 +441,7 @@ void TfmPatienten::RebuildPage(int Seite)
         const QSignalBlocker Blocker(Data.Tree);
         Data.Tree->clear();
     }
-    if (!PatientNode)
+    if (!PatientNode || !Benutzer::Darf(Benutzer::TRecht::KlinischeDaten))
         return;
     const QSignalBlocker Blocker(Data.Tree);
     auto *Root = new QTreeWidgetItem(Data.Tree, QStringList(PatientNode->text(0)));

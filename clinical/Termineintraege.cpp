@@ -4,11 +4,13 @@
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
+#include "core/Benutzer.h"
 #include "core/DatabaseError.h"
 #include "core/KeloMessages.h"
 #include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
 #include "core/StdRegistry.h"
+#include "core/Zugriffsprotokoll.h"
 #include "framework/Aenderungsverlaufsdialog.h"
 #include "framework/Bilder.h"
 #include "framework/KeloAblage.h"
@@ -480,8 +482,21 @@ void TTermineintragsfenster::SetPatient(int ID)
     if (ID == FPatientenID && FOffen == (ID > 0 || FEinzelterminID > 0))
         return;
     Speichern();
+    const bool AndererPatient = ID != FPatientenID;
     FPatientenID = ID;
     LadeEintraege(FEintragID);
+    // Once per change of patient, not per record or appointment clicked:
+    // the log says whose clinical pages were looked at, not how often.
+    if (AndererPatient && ID > 0 && Benutzer::Darf(Benutzer::TRecht::KlinischeDaten))
+        if (TADOConnection *Daten = Praxis()) {
+            try {
+                Zugriffsprotokoll::Eintragen(*Daten, ID, Zugriffsprotokoll::Geoeffnet, windowTitle());
+            } catch (const EDatabaseError &Fehler) {
+                MessageDialog(QStringLiteral("Das \u00D6ffnen der Akte wurde nicht im Zugriffsprotokoll vermerkt:\n%1")
+                                  .arg(Fehler.message()),
+                              mtWarning, mbOK, 0);
+            }
+        }
 }
 
 void TTermineintragsfenster::SetEinzeltermin(int ID)

@@ -241,6 +241,45 @@ std::vector<TBenutzer> Liste(TADOConnection &Daten)
     return Ergebnis;
 }
 
+void Deaktivieren(TADOConnection &Daten, int BenutzerID)
+{
+    if (!Darf(TRecht::Benutzerverwaltung))
+        throw EBenutzerFehler(Verweigert());
+    TSqliteStatement Rolle(Daten.Handle(), QStringLiteral("SELECT Rolle FROM Benutzer WHERE BenutzerID=? AND Aktiv<>0"));
+    Rolle.bind(1, BenutzerID);
+    if (!Rolle.step())
+        throw EBenutzerFehler(QStringLiteral("Diesen Benutzer gibt es nicht oder er ist schon deaktiviert."));
+    if (Rolle.column(0).toString() == Rollenname(TRolle::Praxisinhaber)) {
+        TSqliteStatement Inhaber(Daten.Handle(),
+                                 QStringLiteral("SELECT COUNT(*) FROM Benutzer WHERE Rolle=? AND Aktiv<>0"));
+        Inhaber.bind(1, Rollenname(TRolle::Praxisinhaber));
+        if (Inhaber.step() && Inhaber.column(0).toInt() <= 1)
+            throw EBenutzerFehler(QStringLiteral("Der letzte Praxisinhaber kann nicht deaktiviert werden: sonst k\u00F6nnte "
+                                                 "niemand mehr Benutzer verwalten."));
+    }
+    TSqliteStatement Aus(Daten.Handle(), QStringLiteral("UPDATE Benutzer SET Aktiv=0 WHERE BenutzerID=?"));
+    Aus.bind(1, BenutzerID);
+    Aus.execute();
+}
+
+void PasswortAendern(TADOConnection &Daten, const QString &Alt, const QString &Neu)
+{
+    const TBenutzer Ich = Angemeldet();
+    if (Ich.ID <= 0)
+        throw EBenutzerFehler(QStringLiteral("Ohne Anmeldung gibt es kein Passwort zu \u00E4ndern."));
+    PruefeEingaben(Ich.Name, Neu);
+    TSqliteStatement Abfrage(Daten.Handle(),
+                             QStringLiteral("SELECT Passwort FROM Benutzer WHERE BenutzerID=? AND Aktiv<>0"));
+    Abfrage.bind(1, Ich.ID);
+    if (!Abfrage.step() || !Passt(Abfrage.column(0).toString(), Alt))
+        throw EBenutzerFehler(QStringLiteral("Das bisherige Passwort stimmt nicht."));
+    Abfrage.reset();
+    TSqliteStatement Setzen(Daten.Handle(), QStringLiteral("UPDATE Benutzer SET Passwort=? WHERE BenutzerID=?"));
+    Setzen.bind(1, Hash(Neu));
+    Setzen.bind(2, Ich.ID);
+    Setzen.execute();
+}
+
 std::optional<TBenutzer> Anmelden(TADOConnection &Daten, const QString &Name, const QString &Passwort)
 {
     TSqliteStatement Abfrage(Daten.Handle(), QStringLiteral("SELECT BenutzerID, Name, Rolle, Passwort FROM Benutzer "

@@ -75,6 +75,15 @@ void Anlegen(TADOConnection &Daten, const QString &Name, TRolle Rolle, const QSt
 
 std::vector<TBenutzer> Liste(TADOConnection &Daten);
 
+// Takes a user out of the sign-in; the row stays, so that the history and
+// the access log keep naming who it was. Only the owner may, and never the
+// last active owner (nobody could manage users any more). Throws EBenutzerFehler.
+void Deaktivieren(TADOConnection &Daten, int BenutzerID);
+
+// The signed-in user's own password; the old one must be right. Throws
+// EBenutzerFehler.
+void PasswortAendern(TADOConnection &Daten, const QString &Alt, const QString &Neu);
+
 // Checks name and password and writes the sign-in or the refused attempt
 // into the access log. Nothing tells a wrong name from a wrong password.
 std::optional<TBenutzer> Anmelden(TADOConnection &Daten, const QString &Name, const QString &Passwort);

@@ -1,5 +1,7 @@
 #include "framework/Navigator.h"
 
+#include "core/Benutzer.h"
+
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
@@ -502,7 +504,11 @@ void TfmNavigator::UpdateLinkStates()
     for (QLabel *Label : FLinks) {
         const TLinkDef *Def = DefOf(Label);
         bool An = Def && Ziel(Def->Ziel);
-        if (An && Def->Aktion == TAktion::NaechsteDiagnose)
+        // The next diagnosis or therapy opens a patient's clinical pages.
+        if (An && (Def->Aktion == TAktion::NaechsteDiagnose || Def->Aktion == TAktion::NaechsteTherapie)
+            && !Benutzer::Darf(Benutzer::TRecht::KlinischeDaten))
+            An = false;
+        else if (An && Def->Aktion == TAktion::NaechsteDiagnose)
             An = NaechsterTermin(false) >= 1;
         else if (An && Def->Aktion == TAktion::NaechsteTherapie)
             An = NaechsterTermin(true) >= 1;

@@ -1,6 +1,7 @@
 #include "shell/Anwendung.h"
 #include "shell/Praxiseinrichtung.h"
 
+#include "core/Benutzer.h"
 #include "core/ADODaten.h"
 #include "core/Absturzbericht.h"
 #include "core/DatabaseError.h"
@@ -18,10 +19,12 @@
 #include "framework/KeloMenues.h"
 #include "framework/KeloToolWindows.h"
 #include "framework/Navigator.h"
+#include "shell/Benutzerverwaltung.h"
 #include "shell/Datensicherungsdialog.h"
 #include "shell/Info.h"
 #include "shell/ProgrammHinweise.h"
 #include "shell/Sprachwechsel.h"
+#include "shell/Zugriffsprotokollfenster.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -362,6 +365,12 @@ void TfmAnwendung::CreateActions()
     connect(AddAction(QStringLiteral("actPraxisEinrichten"), QStringLiteral("&Praxis einrichten \u2026"),
                       QStringLiteral("Name, Anschrift, Steuer und Bankverbindung der Praxis f\u00FCr den Briefkopf angeben")),
             &QAction::triggered, this, [this] { ShowPraxiseinrichtung(false); });
+    connect(AddAction(QStringLiteral("actBenutzer"), QStringLiteral("&Benutzer und Anmeldung \u2026"),
+                      QStringLiteral("Die Anmeldung mit Passwort einschalten und die Benutzer verwalten")),
+            &QAction::triggered, this, &TfmAnwendung::ShowBenutzer);
+    connect(AddAction(QStringLiteral("actZugriffsprotokoll"), QStringLiteral("Zugriffspro&tokoll \u2026"),
+                      QStringLiteral("Wer wann welche Patientendaten ge\u00F6ffnet, gedruckt oder exportiert hat")),
+            &QAction::triggered, this, &TfmAnwendung::ShowZugriffsprotokoll);
     // Window
     connect(AddAction(QStringLiteral("actUeberlappend"), QStringLiteral("Ü&berlappend"),
                       QStringLiteral("Fenster überlappend anordnen")),
@@ -440,7 +449,9 @@ void TfmAnwendung::CreateMenus()
     });
     QMenu *Extras = Bar->addMenu(QStringLiteral("E&xtras"));
     Extras->setObjectName(QStringLiteral("mnuExtras"));
-    AddAll(Extras, {"actKostenarten", "", "actPraxisEinrichten", "actOptionen"});
+    AddAll(Extras, {"actKostenarten", "", "actPraxisEinrichten", "actOptionen", "", "actBenutzer",
+                    "actZugriffsprotokoll"});
+    connect(Extras, &QMenu::aboutToShow, this, &TfmAnwendung::UpdateRoleActions);
     QMenu *Sprachen = Extras->addMenu(QStringLiteral("&Sprache bestimmen"));
     Sprachen->setObjectName(QStringLiteral("mnuSprache"));
     FSprachwechsel = new TSprachwechsel(*this, *Sprachen);
@@ -753,6 +764,8 @@ void TfmAnwendung::ApplyConnectionState()
     action(QStringLiteral("actPraxisEinrichten"))->setEnabled(On && FPraxiseinrichtung);
     // A restore stays reachable: it is the way back from a broken data folder.
     action(QStringLiteral("actDatensicherung"))->setEnabled(On);
+    action(QStringLiteral("actBenutzer"))->setEnabled(On);
+    action(QStringLiteral("actZugriffsprotokoll"))->setEnabled(On);
     for (int Index = 0; Index < ModulAnzahl; ++Index)
         EnableModule(Index);
     UpdateSearchAction();
@@ -917,6 +930,59 @@ void TfmAnwendung::ShowOptions()
         Reconnect(FConnectDBs);
     if (Ergebnis.AnzeigeGeaendert)
         SetDisplaySize(displaySize(), false);
+}
+
+void TfmAnwendung::UpdateRoleActions()
+{
+    action(QStringLiteral("actBenutzer"))->setVisible(Benutzer::Darf(Benutzer::TRecht::Benutzerverwaltung));
+    action(QStringLiteral("actZugriffsprotokoll"))->setVisible(Benutzer::Darf(Benutzer::TRecht::Zugriffsprotokoll));
+}
+
+void TfmAnwendung::ShowBenutzer()
+{
+    TADODatenModule *Daten = ADODatenModule();
+    if (!FConnected || !Daten || !Benutzer::Darf(Benutzer::TRecht::Benutzerverwaltung))
+        return;
+    QString Inhaber;
+    if (TdmKeloOptions *Optionen = dmKeloOptions())
+        Inhaber = Praxiseinrichtung::Lesen(*Optionen).Praxisinhaber;
+    TfmBenutzerverwaltung Dialog(Daten->ADOCKeloDaten(), Inhaber, this);
+    Dialog.exec();
+    UpdateRoleActions();
+}
+
+bool TfmAnwendung::SchalteAnmeldungEin(const QString &Inhaber, const QString &Passwort)
+{
+    TADODatenModule *Daten = ADODatenModule();
+    if (!FConnected || !Daten)
+        return false;
+    const QString Fehler = Benutzerverwaltung::Einschalten(Daten->ADOCKeloDaten(), Inhaber, Passwort, Passwort, this);
+    if (!Fehler.isEmpty()) {
+        MessageDialog(QStringLiteral("Die Anmeldung wurde nicht eingeschaltet:\n%1\n\nSie k\u00F6nnen sie unter "
+                                     "Extras \u203A Benutzer und Anmeldung einschalten.")
+                          .arg(Fehler),
+                      mtWarning, mbOK, 0);
+        return false;
+    }
+    UpdateRoleActions();
+    return true;
+}
+
+void TfmAnwendung::NachPraxiseinrichtung(bool Demo, const QString &Inhaber, const std::optional<QString> &Passwort)
+{
+    if (Demo && !WriteDemoPractice())
+        return;
+    if (Passwort)
+        SchalteAnmeldungEin(Inhaber, *Passwort);
+}
+
+void TfmAnwendung::ShowZugriffsprotokoll()
+{
+    TADODatenModule *Daten = ADODatenModule();
+    if (!FConnected || !Daten || !Benutzer::Darf(Benutzer::TRecht::Zugriffsprotokoll))
+        return;
+    TfmZugriffsprotokoll Dialog(Daten->ADOCKeloDaten(), this);
+    Dialog.exec();
 }
 
 void TfmAnwendung::ShowBackup()
@@ -1105,6 +1171,7 @@ void TfmAnwendung::showEvent(QShowEvent *Event)
         TActor::Instance().SetBalloonFontSize(BalloonFontSize(Magnification()));
     }
     StartConnection();
+    UpdateRoleActions();
     OpenActiveModules();
     // A new practice is asked for its letterhead once the window stands.
     if (FConnected && FPraxiseinrichtung && dmKeloOptions() && ADODatenModule()) {

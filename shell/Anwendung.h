@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAction;
 class TADODatenModule;
@@ -120,6 +121,22 @@ public:
     bool WriteDemoPractice();
     // The tool's file; beside the program unless set (tests).
     void SetDemoTool(const QString &Programm) { FDemoTool = Programm; }
+    // "Extras › Benutzer und Anmeldung …" (the owner; everyone while the
+    // practice does not sign in) and "Extras › Zugriffsprotokoll …" (the owner).
+    void ShowBenutzer();
+    void ShowZugriffsprotokoll();
+    // Switches sign-in on for the practice in use with Inhaber as its owner
+    // (the first-start assistant) and shows the recovery key; a refusal is
+    // shown in German. False when it stays off.
+    bool SchalteAnmeldungEin(const QString &Inhaber, const QString &Passwort);
+    // What the first-start assistant leaves to do: the demo practice when
+    // chosen, then sign-in when a password was given. The demo practice
+    // replaces the practice file, so sign-in comes after it, into the file
+    // that is then in use.
+    void NachPraxiseinrichtung(bool Demo, const QString &Inhaber, const std::optional<QString> &Passwort);
+    // Shows the items of the extras menu the signed-in role may use; run at
+    // the first show and after every change of user.
+    void UpdateRoleActions();
     // "Datei › Datensicherung …" and "Datei › Wiederherstellen …".
     void ShowBackup();
     void ShowRestore();

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -394,6 +395,26 @@ TfmPraxiseinrichtung::TfmPraxiseinrichtung(TdmKeloOptions &Optionen, bool Erster
         StartSpalte->addWidget(rbLeer);
         StartSpalte->addWidget(rbDemo);
         StartSpalte->addWidget(Hinweis);
+        gbZugang = new QGroupBox(QStringLiteral("Zugang mit Passwort sch\u00FCtzen"), Start);
+        gbZugang->setObjectName(QStringLiteral("gbZugang"));
+        gbZugang->setCheckable(true);
+        gbZugang->setChecked(false);
+        auto *ZugangForm = new QFormLayout(gbZugang);
+        auto *ZugangText = new QLabel(QStringLiteral("Der Praxisinhaber meldet sich dann mit diesem Passwort an und kann "
+                                                     "weitere Benutzer mit eigenen Rollen anlegen (Extras \u203A "
+                                                     "Benutzer und Anmeldung)."),
+                                      gbZugang);
+        ZugangText->setWordWrap(true);
+        ZugangForm->addRow(ZugangText);
+        edtZugangPasswort = new QLineEdit(gbZugang);
+        edtZugangPasswort->setObjectName(QStringLiteral("edtZugangPasswort"));
+        edtZugangPasswort->setEchoMode(QLineEdit::Password);
+        edtZugangWiederholung = new QLineEdit(gbZugang);
+        edtZugangWiederholung->setObjectName(QStringLiteral("edtZugangWiederholung"));
+        edtZugangWiederholung->setEchoMode(QLineEdit::Password);
+        ZugangForm->addRow(QStringLiteral("Pass&wort:"), edtZugangPasswort);
+        ZugangForm->addRow(QStringLiteral("Passwort wiederholen:"), edtZugangWiederholung);
+        StartSpalte->addWidget(gbZugang);
         StartSpalte->addStretch();
         setPage(SeiteStart, Start);
     }
@@ -425,8 +446,32 @@ bool TfmPraxiseinrichtung::DemoGewaehlt() const
     return rbDemo && rbDemo->isChecked();
 }
 
+std::optional<QString> TfmPraxiseinrichtung::ZugangsPasswort() const
+{
+    if (!gbZugang || !gbZugang->isChecked())
+        return std::nullopt;
+    return edtZugangPasswort->text();
+}
+
 bool TfmPraxiseinrichtung::validateCurrentPage()
 {
+    // The password is checked before anything is stored, so that a slip
+    // does not leave a practice whose protection was silently dropped.
+    if (currentId() == SeiteStart && gbZugang && gbZugang->isChecked()) {
+        QLineEdit *Falsch = nullptr;
+        if (edtZugangPasswort->text().size() < 8) {
+            MessageDialog(QStringLiteral("Das Passwort muss mindestens 8 Zeichen lang sein."), mtWarning, mbOK, 0);
+            Falsch = edtZugangPasswort;
+        } else if (edtZugangPasswort->text() != edtZugangWiederholung->text()) {
+            MessageDialog(QStringLiteral("Die beiden Passw\u00F6rter stimmen nicht \u00FCberein."), mtWarning, mbOK, 0);
+            Falsch = edtZugangWiederholung;
+        }
+        if (Falsch) {
+            Falsch->setFocus(Qt::OtherFocusReason);
+            Falsch->selectAll();
+            return false;
+        }
+    }
     // Each page answers for its own fields; the last one checks them all.
     TPraxisangaben A = Angaben();
     const int Seite = currentId();
@@ -455,6 +500,10 @@ bool TfmPraxiseinrichtung::validateCurrentPage()
 
 void TfmPraxiseinrichtung::accept()
 {
+    // "Fertigstellen" checks the page only after accept(); the page's own
+    // refusals must come before anything is stored.
+    if (!validateCurrentPage())
+        return;
     QString F;
     if (!Praxiseinrichtung::Speichern(FOptionen, Angaben(), F)) {
         MessageDialog(F, mtError, mbOK, 0);

@@ -5,8 +5,10 @@
 #include <QWizard>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
+class QGroupBox;
 class QLineEdit;
 class QRadioButton;
 class TADODatenModule;
@@ -97,6 +99,10 @@ public:
     // After "Fertigstellen": whether the demo practice was chosen (the
     // caller writes it, WriteDemoPractice of the main window).
     bool DemoGewaehlt() const;
+    // After "Fertigstellen" of the first start: the owner's password when
+    // the practice is to sign in (the caller switches it on, after the demo
+    // practice when that was chosen, so that it lands in the practice in use).
+    std::optional<QString> ZugangsPasswort() const;
 
     // How the letterhead picture is chosen: parent, current file; the chosen
     // file or empty. QFileDialog unless replaced (tests).
@@ -114,4 +120,6 @@ private:
     QLineEdit *edtSteuernummer, *edtKontoinhaber, *edtBankname, *edtIBAN, *edtBIC;
     QLineEdit *edtBriefkopf;
     QRadioButton *rbLeer = nullptr, *rbDemo = nullptr;
+    QGroupBox *gbZugang = nullptr;
+    QLineEdit *edtZugangPasswort = nullptr, *edtZugangWiederholung = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "appointments/Termine.h"
+#include "core/Benutzer.h"
 #include "appointments/Terminplanung.h"
 #include "core/StdRegistry.h"
 #include "framework/BMTabSet.h"
@@ -327,6 +328,16 @@ TEST_F(ClipboardTest, TheMenuOffersWhatTheSelectionAllows)
     EXPECT_FALSE(W->itmKopieren->isEnabled());
     EXPECT_FALSE(W->itmTerminassistent->isVisible());
     EXPECT_FALSE(W->itmDiagnose->isVisible());
+}
+
+TEST_F(ClipboardTest, TheReceptionIsOfferedNoWayIntoTheClinicalPages)
+{
+    Benutzer::SetzeAngemeldet({3, QStringLiteral("Eva"), Benutzer::TRolle::Empfang});
+    W->popmnuTerminuebersichtPopup();
+    EXPECT_TRUE(W->itmTerminassistent->isVisible());
+    EXPECT_FALSE(W->itmDiagnose->isVisible());
+    EXPECT_FALSE(W->itmTherapie->isVisible());
+    Benutzer::SetzeAngemeldet({0, QStringLiteral("Praxisinhaber"), Benutzer::TRolle::Praxisinhaber});
 }
 
 // --- crowded and damaged data -------------------------------------------------------------------

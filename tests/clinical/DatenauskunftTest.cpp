@@ -387,7 +387,9 @@ TEST_F(DatenauskunftTest, TheRecordWindowWritesThePdfAndTheJsonIntoTheChosenFold
     const QJsonObject Inhalt = QJsonDocument::fromJson(Json.readAll()).object();
     EXPECT_EQ(Inhalt.value(QStringLiteral("Datenauskunft")).toObject().value(QStringLiteral("PatientenID")).toInt(), Anna);
     EXPECT_EQ(Inhalt.value(QStringLiteral("Tabellen")).toObject().keys().size(), int(TDatenauskunft::Tabellen().size()));
-    // The export itself is an access to the patient's data; the next export shows it.
+    // The export itself is an access to the patient's data; the next export
+    // shows it. Selecting her opened her findings and therapy pages (two
+    // more accesses, beside the therapy sheet printed before).
     const auto Protokoll = Zugriffsprotokoll::Eintraege(module->ADOCKeloDaten(), Anna);
     ASSERT_FALSE(Protokoll.empty());
     EXPECT_EQ(Protokoll.back().Aktion, Zugriffsprotokoll::Exportiert);
@@ -404,7 +406,8 @@ TEST_F(DatenauskunftTest, TheRecordWindowWritesThePdfAndTheJsonIntoTheChosenFold
           QStringLiteral("Kopfschmerz seitlich; unbekannter Eintrag (ID 34)"), QStringLiteral("Akupunkturpunkte der Therapien (2)"),
           QStringLiteral("Ma 36 Zusanli"), QStringLiteral("Sedieren"), QStringLiteral("Abrechnungspositionen (3)"),
           QStringLiteral("Kräuter Anna"), QStringLiteral("12.03.2026, 09:00 - 09:30"), QStringLiteral("Rubrik Nr. 3"),
-          QStringLiteral("Seite 1 von"), QStringLiteral("Zugriffe auf die Daten (1)"), QStringLiteral("Therapiebogen Anna")})
+          QStringLiteral("Seite 1 von"), QStringLiteral("Zugriffe auf die Daten (3)"), QStringLiteral("Therapiebogen Anna"),
+          QStringLiteral("Akte ge\u00F6ffnet")})
         EXPECT_TRUE(Text.contains(Erwartet)) << Erwartet.toStdString() << "\n" << Text.toStdString();
     // Nothing of the program's bookkeeping.
     for (const QString &Intern : {QStringLiteral("Bernd"), QStringLiteral("Farbe"), QStringLiteral("Flag"),

@@ -37,6 +37,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include "core/Zugriffsprotokoll.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -484,6 +486,37 @@ TEST_P(ArtTest, FollowsTheHostAndAnotherWindowsChange)
     host(*G, G->Art().EintragKey, Zweite);
     EXPECT_EQ(G->EintragID(), Zweite);
     EXPECT_EQ(G->Beschreibung(), QString());
+}
+
+TEST_P(ArtTest, OpeningAPatientsPagesIsLoggedOncePerChangeOfPatient)
+{
+    const int Termin = termin(GetParam() == TArt::Befragung ? 1 : 2);
+    execData(QStringLiteral("INSERT INTO Patienten (Nachname, Vorname) VALUES ('Schulz', 'Ben')"));
+    const int Ben = zahl(QStringLiteral("SELECT Max(PatientenID) FROM Patienten"));
+    auto Geoeffnet = [&](int Patient) {
+        return zahl(QStringLiteral("SELECT Count(*) FROM Zugriffsprotokoll WHERE PatientenID=:P AND Aktion=:A"),
+                    {Patient, Zugriffsprotokoll::Geoeffnet});
+    };
+    auto F = fenster(GetParam());
+    host(*F, MK_PATIENT, Anna);
+    EXPECT_EQ(Geoeffnet(Anna), 1);
+    // Clicks within the same patient's pages are no new opening.
+    host(*F, F->Art().TerminKey, Termin);
+    ASSERT_TRUE(F->NeuerEintrag());
+    ASSERT_TRUE(F->NeuerEintrag());
+    host(*F, F->Art().EintragKey, F->EintragIDs().front());
+    host(*F, MK_PATIENT, Anna);
+    EXPECT_EQ(Geoeffnet(Anna), 1);
+    host(*F, MK_PATIENT, Ben);
+    host(*F, MK_PATIENT, Anna);
+    EXPECT_EQ(Geoeffnet(Ben), 1);
+    EXPECT_EQ(Geoeffnet(Anna), 2);
+    const auto Eintraege = Zugriffsprotokoll::Eintraege(module->ADOCKeloDaten(), Ben);
+    ASSERT_EQ(Eintraege.size(), 1u);
+    EXPECT_EQ(Eintraege[0].Angabe, F->windowTitle());
+    // Closing the pages (no patient) is no opening either.
+    host(*F, MK_PATIENT, 0);
+    EXPECT_EQ(zahl(QStringLiteral("SELECT Count(*) FROM Zugriffsprotokoll WHERE PatientenID IS NULL")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arten, ArtTest, ::testing::Values(TArt::Befragung, TArt::Behandlung),

@@ -233,6 +233,48 @@ TEST_F(Anmeldung, TheRecoveryKeyResetsAForgottenOwnerPassword)
     EXPECT_TRUE(Benutzer::Anmelden(Daten, QStringLiteral("Dr. Weiß"), QStringLiteral("neues-passwort")));
 }
 
+TEST_F(Anmeldung, TheLastOwnerCannotBeDeactivatedButAFurtherOneCan)
+{
+    Benutzer::Einschalten(Daten, QStringLiteral("Dr. Weiß"), QStringLiteral("geheim-123"));
+    Benutzer::Anlegen(Daten, QStringLiteral("Empfang Eva"), TRolle::Empfang, QStringLiteral("geheim-456"));
+    auto IdVon = [&](const QString &Name) {
+        for (const auto &B : Benutzer::Liste(Daten))
+            if (B.Name == Name)
+                return B.ID;
+        return 0;
+    };
+    const int Weiss = IdVon(QStringLiteral("Dr. Weiß"));
+    EXPECT_THROW(Benutzer::Deaktivieren(Daten, Weiss), Benutzer::EBenutzerFehler);
+    EXPECT_TRUE(Benutzer::AnmeldungEingeschaltet(Daten));
+
+    Benutzer::Deaktivieren(Daten, IdVon(QStringLiteral("Empfang Eva")));
+    EXPECT_FALSE(Benutzer::Anmelden(Daten, QStringLiteral("Empfang Eva"), QStringLiteral("geheim-456")));
+
+    Benutzer::Anlegen(Daten, QStringLiteral("Dr. Klee"), TRolle::Praxisinhaber, QStringLiteral("geheim-789"));
+    Benutzer::Deaktivieren(Daten, Weiss);
+    EXPECT_FALSE(Benutzer::Anmelden(Daten, QStringLiteral("Dr. Weiß"), QStringLiteral("geheim-123")));
+    EXPECT_THROW(Benutzer::Deaktivieren(Daten, IdVon(QStringLiteral("Dr. Klee"))), Benutzer::EBenutzerFehler);
+
+    Als(TRolle::Therapeut);
+    EXPECT_THROW(Benutzer::Deaktivieren(Daten, IdVon(QStringLiteral("Dr. Klee"))), Benutzer::EBenutzerFehler);
+}
+
+TEST_F(Anmeldung, TheOwnPasswordChangesOnlyWithTheRightOldOne)
+{
+    Benutzer::Einschalten(Daten, QStringLiteral("Dr. Weiß"), QStringLiteral("geheim-123"));
+    const auto Ich = Benutzer::Anmelden(Daten, QStringLiteral("Dr. Weiß"), QStringLiteral("geheim-123"));
+    ASSERT_TRUE(Ich);
+    Benutzer::SetzeAngemeldet(*Ich);
+    EXPECT_THROW(Benutzer::PasswortAendern(Daten, QStringLiteral("falsch-123"), QStringLiteral("neu-geheim-1")),
+                 Benutzer::EBenutzerFehler);
+    EXPECT_THROW(Benutzer::PasswortAendern(Daten, QStringLiteral("geheim-123"), QStringLiteral("kurz")),
+                 Benutzer::EBenutzerFehler);
+    EXPECT_TRUE(Benutzer::Anmelden(Daten, QStringLiteral("Dr. Weiß"), QStringLiteral("geheim-123")));
+    Benutzer::PasswortAendern(Daten, QStringLiteral("geheim-123"), QStringLiteral("neu-geheim-1"));
+    EXPECT_FALSE(Benutzer::Anmelden(Daten, QStringLiteral("Dr. Weiß"), QStringLiteral("geheim-123")));
+    EXPECT_TRUE(Benutzer::Anmelden(Daten, QStringLiteral("Dr. Weiß"), QStringLiteral("neu-geheim-1")));
+}
+
 TEST(Anmeldeverzoegerung, GrowsAfterTheFirstSlipsAndStopsAtHalfAMinute)
 {
     const std::vector<std::pair<int, int>> Faelle = {{0, 0}, {1, 0}, {2, 0}, {3, 1000}, {4, 2000},

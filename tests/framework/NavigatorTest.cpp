@@ -1,6 +1,7 @@
 // The navigator: what each link sends, which links are on, the floating and
 // docked looks and where it docks again after a restart.
 #include "framework/Navigator.h"
+#include "core/Benutzer.h"
 
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
@@ -360,6 +361,26 @@ TEST_F(NavigatorZustand, TheAppointmentLinksFollowStoredAppointments)
     Auswahl(4);
     SendMessage(Navigator, WM_DATAMESSAGE, MakeWParam(MK_PATIENTENAUSWAHL, MA_INSERTED), 0);
     EXPECT_TRUE(Ausgewaehlt->isEnabled());
+    delete Navigator;
+}
+
+TEST_F(NavigatorZustand, TheReceptionGetsNoLinkToTheNextDiagnosisOrTherapy)
+{
+    Termin(KeloTest::FixedDay().addDays(1), QTime(7, 30), 3);
+    Benutzer::SetzeAngemeldet({3, QStringLiteral("Eva"), Benutzer::TRolle::Empfang});
+    TfmNavigator *Navigator = NeuerNavigator();
+    QLabel *Diagnose = Navigator->Link(QStringLiteral("laNaechsteDiagnose"));
+    QLabel *Therapie = Navigator->Link(QStringLiteral("laNaechsteTherapie"));
+    EXPECT_FALSE(Diagnose->isEnabled());
+    EXPECT_FALSE(Therapie->isEnabled());
+    EXPECT_TRUE(Navigator->Link(QStringLiteral("laHeute"))->isEnabled()) << "the calendar stays";
+    Navigator->ClickLink(Diagnose);
+    EXPECT_EQ(Protokoll(), QStringList{});
+    Benutzer::SetzeAngemeldet({2, QStringLiteral("Tom"), Benutzer::TRolle::Therapeut});
+    SendMessage(Navigator, WM_DATAMESSAGE, MakeWParam(MK_EINZELTERMINDATA, MA_CHANGED), 0);
+    EXPECT_TRUE(Diagnose->isEnabled());
+    EXPECT_TRUE(Therapie->isEnabled());
+    Benutzer::SetzeAngemeldet({0, QStringLiteral("Praxisinhaber"), Benutzer::TRolle::Praxisinhaber});
     delete Navigator;
 }
 

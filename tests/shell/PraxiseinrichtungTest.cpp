@@ -7,14 +7,17 @@
 #include "clinical/Berichte.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
+#include "core/Benutzer.h"
 #include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
 #include "core/StdRegistry.h"
 #include "report/ReportOutput.h"
 #include "shell/Anwendung.h"
+#include "shell/Benutzerverwaltung.h"
 #include "shell/Praxiseinrichtung.h"
 
 #include <QAbstractButton>
+#include <QGroupBox>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -33,6 +36,7 @@
 #include "tests/support/UserInput.h"
 
 #include <memory>
+#include <sqlite3.h>
 #include <ostream>
 
 namespace {
@@ -494,6 +498,93 @@ TEST_F(HauptfensterStart, WithoutTheToolTheDemoIsRefusedAndThePracticeStaysAsItW
     EXPECT_TRUE(Frame.connected());
     EXPECT_FALSE(Frame.windowTitle().contains(QStringLiteral("Demo")));
 }
+
+TEST_F(Praxiseinrichtung_, ThePasswordForSignInIsCheckedOnTheLastPageBeforeAnythingIsStored)
+{
+    const QStringList Vorher = Snapshot();
+    TfmPraxiseinrichtung W(*Options, true);
+    W.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&W));
+    ASSERT_NO_FATAL_FAILURE(PraxisUndAnschrift(W));
+    Knopf(W, QWizard::NextButton);
+    Knopf(W, QWizard::NextButton);
+    ASSERT_EQ(W.currentId(), TfmPraxiseinrichtung::SeiteStart);
+    EXPECT_FALSE(W.ZugangsPasswort()) << "off unless asked for";
+    W.findChild<QGroupBox *>(QStringLiteral("gbZugang"))->setChecked(true);
+    Eintippen(W, "edtZugangPasswort", QStringLiteral("geheim-123"));
+    Eintippen(W, "edtZugangWiederholung", QStringLiteral("geheim-124"));
+    Knopf(W, QWizard::FinishButton);
+    EXPECT_TRUE(W.isVisible());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("stimmen nicht"))) << Messages[0].toStdString();
+    EXPECT_EQ(Snapshot(), Vorher);
+    Eintippen(W, "edtZugangWiederholung", QStringLiteral("geheim-123"));
+    Knopf(W, QWizard::FinishButton);
+    EXPECT_EQ(W.result(), QDialog::Accepted);
+    EXPECT_EQ(W.ZugangsPasswort(), std::optional<QString>(QStringLiteral("geheim-123")));
+}
+
+TEST_F(HauptfensterStart, SignInChosenWithTheDemoLandsInTheDemoPractice)
+{
+    std::vector<QString> Schluessel;
+    Benutzerverwaltung::SetSchluesselAnzeige([&](QWidget *, const QString &, const QString &S) { Schluessel.push_back(S); });
+    TfmAnwendung Frame(true);
+    Frame.SetDemoTool(QStringLiteral(KELO_DEMODATA));
+    Frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
+    Frame.NachPraxiseinrichtung(true, QStringLiteral("Jana Weiß"), QStringLiteral("geheim-123"));
+    Benutzerverwaltung::SetSchluesselAnzeige({});
+    EXPECT_EQ(Schluessel.size(), 1u);
+    TADOQuery Anzahl(&Daten->ADOCKeloDaten());
+    Anzahl.SetSQL(QStringLiteral("SELECT Count(*) AS N FROM Patienten"));
+    Anzahl.Open();
+    EXPECT_EQ(Anzahl.FieldByName(QStringLiteral("N"))->AsInteger(), 300);
+    Anzahl.Close();
+    EXPECT_TRUE(Benutzer::AnmeldungEingeschaltet(Daten->ADOCKeloDaten()));
+    EXPECT_TRUE(Benutzer::Anmelden(Daten->ADOCKeloDaten(), QStringLiteral("Jana Weiß"), QStringLiteral("geheim-123")));
+    Benutzer::SetzeAngemeldet({0, QStringLiteral("Praxisinhaber"), Benutzer::TRolle::Praxisinhaber});
+    sqlite3_set_authorizer(Daten->ADOCKeloDaten().Handle(), nullptr, nullptr);
+}
+
+struct TRollenMenue
+{
+    const char *Name;
+    Benutzer::TRolle Rolle;
+    bool Benutzer;
+    bool Protokoll;
+    friend void PrintTo(const TRollenMenue &F, std::ostream *Aus) { *Aus << F.Name; }
+};
+
+class RollenMenue : public HauptfensterStart, public ::testing::WithParamInterface<TRollenMenue>
+{
+protected:
+    void TearDown() override
+    {
+        Benutzer::SetzeAngemeldet({0, QStringLiteral("Praxisinhaber"), Benutzer::TRolle::Praxisinhaber});
+        HauptfensterStart::TearDown();
+    }
+};
+
+TEST_P(RollenMenue, ShowsTheUsersAndTheLogOnlyToWhoMayUseThem)
+{
+    const TRollenMenue &F = GetParam();
+    Benutzer::SetzeAngemeldet({F.Rolle == Benutzer::TRolle::Praxisinhaber && !F.Benutzer ? 0 : 3, QStringLiteral("Test"), F.Rolle});
+    TfmAnwendung Frame(true);
+    Frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
+    QMenu *Extras = Frame.menuBar()->findChild<QMenu *>(QStringLiteral("mnuExtras"));
+    Extras->popup(Frame.mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame.action(QStringLiteral("actBenutzer"))->isVisible(), F.Benutzer);
+    EXPECT_EQ(Frame.action(QStringLiteral("actZugriffsprotokoll"))->isVisible(), F.Protokoll);
+    Extras->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faelle, RollenMenue,
+                         ::testing::Values(TRollenMenue{"Praxisinhaber", Benutzer::TRolle::Praxisinhaber, true, true},
+                                           TRollenMenue{"Therapeut", Benutzer::TRolle::Therapeut, false, false},
+                                           TRollenMenue{"Empfang", Benutzer::TRolle::Empfang, false, false}),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST_F(Praxiseinrichtung_, ThePrintedInvoiceCarriesTheAnswers)
 {
