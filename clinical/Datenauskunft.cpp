@@ -5,6 +5,7 @@
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
 #include "core/AnzeigeEinstellungen.h"
+#include "core/Benutzer.h"
 #include "core/DatenHelfer.h"
 #include "core/KeloCurrency.h"
 #include "core/KeloDateTime.h"
@@ -260,6 +261,9 @@ QHash<int, QString> TDatenauskunft::Namen(const QString &Sql) const
 
 bool TDatenauskunft::Lesen(int PatientenID)
 {
+    // The patient's own entries of the access log belong to the answer,
+    // whoever writes it.
+    const Benutzer::TAuskunftLiestProtokoll Protokoll;
     FAbschnitte.clear();
     FTermine.clear();
     FBefragungen.clear();

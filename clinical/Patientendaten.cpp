@@ -6,6 +6,7 @@
 #include "clinical/PatientenAbfragen.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
+#include "core/Benutzer.h"
 #include "core/DatabaseError.h"
 #include "core/DatenHelfer.h"
 #include "core/KeloOptions.h"
@@ -595,7 +596,9 @@ void TfmPatientendaten::UpdateStatus()
     const bool Row = FPatienten->Active() && !FPatienten->IsEmpty();
     tbtnemail->setEnabled(Row && !FPatienten->FieldByName(QStringLiteral("emailAdresse"))->AsString().isEmpty());
     tbtnWord->setEnabled(Row);
-    tbtnDatenauskunft->setEnabled(Row);
+    // The export holds the findings and treatments, which a role without
+    // clinical rights may not read.
+    tbtnDatenauskunft->setEnabled(Row && Benutzer::Darf(Benutzer::TRecht::KlinischeDaten));
     if (FPatienten->Active() && FAnzahl < 0)
         FAnzahl = FAbfragen->Anzahl();
     laRecordCount->setText(FPatienten->Active() ? QString::number(FAnzahl) : QString());
@@ -711,6 +714,10 @@ bool TfmPatientendaten::Datenauskunft(const QString &Ordner)
 {
     if (!FPatienten->Active() || FPatienten->IsEmpty())
         return false;
+    if (!Benutzer::Darf(Benutzer::TRecht::KlinischeDaten)) {
+        MessageDialog(Benutzer::Verweigert(), mtError, mbOK, 0);
+        return false;
+    }
     // What is typed belongs to the answer; a refused save ends here.
     if (FPatienten->State() != TDataSetState::dsBrowse && !Speichern())
         return false;

@@ -133,6 +133,9 @@ QString SchluesselNormal(const QString &Schluessel)
     return Ergebnis;
 }
 
+// Statements are prepared (and authorized) on the thread that runs them.
+thread_local int AuskunftLiestProtokoll = 0;
+
 const QSet<QString> &KlinischeTabellen()
 {
     static const QSet<QString> Tabellen = {QStringLiteral("befragungen"), QStringLiteral("befragungsbefunde"),
@@ -152,7 +155,8 @@ int Pruefung(void *, int Aktion, const char *Eins, const char *, const char *, c
     const QString Tabelle = QString::fromUtf8(Eins).toLower();
     if (KlinischeTabellen().contains(Tabelle) && !Darf(Rolle, TRecht::KlinischeDaten))
         return SQLITE_DENY;
-    if (Tabelle == QLatin1String("zugriffsprotokoll") && Aktion == SQLITE_READ && !Darf(Rolle, TRecht::Zugriffsprotokoll))
+    if (Tabelle == QLatin1String("zugriffsprotokoll") && Aktion == SQLITE_READ && !Darf(Rolle, TRecht::Zugriffsprotokoll)
+        && AuskunftLiestProtokoll == 0)
         return SQLITE_DENY;
     if (Tabelle == QLatin1String("benutzer") && Aktion != SQLITE_READ && !Darf(Rolle, TRecht::Benutzerverwaltung))
         return SQLITE_DENY;
@@ -362,6 +366,16 @@ void Schuetzen(TADOConnection &Daten)
     const int rc = sqlite3_set_authorizer(Daten.Handle(), Pruefung, nullptr);
     if (rc != SQLITE_OK)
         throw EDatabaseError::fromEngine(Daten.Handle(), rc);
+}
+
+TAuskunftLiestProtokoll::TAuskunftLiestProtokoll()
+{
+    ++AuskunftLiestProtokoll;
+}
+
+TAuskunftLiestProtokoll::~TAuskunftLiestProtokoll()
+{
+    --AuskunftLiestProtokoll;
 }
 
 QString Verweigert()

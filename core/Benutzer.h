@@ -108,6 +108,19 @@ bool Darf(TRecht Recht);
 // the previous user are prepared anew). Throws EDatabaseError.
 void Schuetzen(TADOConnection &Daten);
 
+// While one lives, the access log may be read by a role that may not read
+// it otherwise: the data-access export gathers the patient's own entries,
+// which the patient's right of access covers; the log itself stays the
+// owner's. For the export's reading only.
+class TAuskunftLiestProtokoll
+{
+public:
+    TAuskunftLiestProtokoll();
+    ~TAuskunftLiestProtokoll();
+    TAuskunftLiestProtokoll(const TAuskunftLiestProtokoll &) = delete;
+    TAuskunftLiestProtokoll &operator=(const TAuskunftLiestProtokoll &) = delete;
+};
+
 // The German text a refused statement gets (SQLite says "not authorized").
 QString Verweigert();
 

@@ -1,6 +1,7 @@
 #include "clinical/Befundinformationen.h"
 #include "clinical/Berichte.h"
 #include "clinical/Patienten.h"
+#include "clinical/Patientendaten.h"
 #include "clinical/Symptomverlauf.h"
 #include "clinical/Therapieinformationen.h"
 #include "core/ADODaten.h"
@@ -9,6 +10,8 @@
 #include "core/Zugriffsprotokoll.h"
 #include "tests/core/DatenModulFixture.h"
 
+#include <QAction>
+#include <QDir>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -102,6 +105,29 @@ TEST_P(Rollen, ThePatientWindowShowsTheClinicalPagesOnlyToWhoMayReadThem)
     for (const QString &M : messages)
         EXPECT_FALSE(M.contains(QStringLiteral("nicht erlaubt"))) << M.toStdString();
     EXPECT_EQ(Geoeffnet() > 0, F.Klinisch);
+}
+
+// The data-access export holds the findings and treatments: only a role that
+// may read them writes it, from the button or otherwise.
+TEST_P(Rollen, TheDataAccessExportIsWrittenOnlyByWhoMayReadTheClinicalData)
+{
+    const TRollenfall &F = GetParam();
+    TfmPatienten Fenster(nullptr, dir.filePath(QStringLiteral("Lesezeichen.ini")));
+    ASSERT_TRUE(Fenster.SelectPatient(Anna));
+    TfmPatientendaten *Daten = Fenster.GetPatientendaten();
+    ASSERT_NE(Daten, nullptr);
+    auto *Knopf = Daten->findChild<QAction *>(QStringLiteral("tbtnDatenauskunft"));
+    ASSERT_NE(Knopf, nullptr);
+    EXPECT_EQ(Knopf->isEnabled(), F.Klinisch);
+    const QString Ordner = dir.filePath(QStringLiteral("Auskunft"));
+    ASSERT_TRUE(QDir().mkpath(Ordner));
+    messages.clear();
+    EXPECT_EQ(Daten->Datenauskunft(Ordner), F.Klinisch) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QDir(Ordner).entryList(QDir::Files).isEmpty(), !F.Klinisch);
+    if (!F.Klinisch) {
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("nicht erlaubt"))) << messages[0].toStdString();
+    }
 }
 
 TEST_P(Rollen, TheClinicalSheetsArePrintedOnlyForWhoMayReadThem)

@@ -137,6 +137,19 @@ TEST_F(Anmeldung, AStatementPreparedBeforeAChangeOfUserIsCheckedAgain)
     EXPECT_THROW(Befund.step(), EDatabaseError);
 }
 
+// The data-access export reads the patient's entries of the access log for
+// whoever writes it; outside of it the log stays the owner's.
+TEST_F(Anmeldung, TheExportReadsTheAccessLogForATherapistAndNothingElseDoes)
+{
+    Als(TRolle::Therapeut);
+    EXPECT_THROW(Ausfuehren(QStringLiteral("SELECT Aktion FROM Zugriffsprotokoll WHERE PatientenID=7")), EDatabaseError);
+    {
+        const Benutzer::TAuskunftLiestProtokoll Auskunft;
+        EXPECT_NO_THROW(Ausfuehren(QStringLiteral("SELECT Aktion FROM Zugriffsprotokoll WHERE PatientenID=7")));
+    }
+    EXPECT_THROW(Ausfuehren(QStringLiteral("SELECT Aktion FROM Zugriffsprotokoll WHERE PatientenID=7")), EDatabaseError);
+}
+
 TEST_F(Anmeldung, OnlyTheRightPasswordSignsInAndEveryAttemptIsLogged)
 {
     EXPECT_FALSE(Benutzer::AnmeldungEingeschaltet(Daten));
