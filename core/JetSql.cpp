@@ -452,31 +452,26 @@ void collateOrderTerms(std::vector<Token> &tokens, const TextColumnTest &isTextC
                 return;
             const bool descending = isWord(tokens, termLast, "DESC");
             const bool direction = descending || isWord(tokens, termLast, "ASC");
+            // Codes sort in natural order, texts in Jet's text order, the rest as they are.
+            const bool code = isCodeColumn && isCodeColumn(plainColumn(tokens, termFirst, termLast));
+            const bool text = !code && wantsTextOrder(tokens, termFirst, termLast, isTextColumn);
             if (target == Target::PostgreSQL) {
                 // Null comes first as in SQLite and Jet; PostgreSQL puts it last.
                 tokens[termLast].after += descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
-                QString function;
-                if (isCodeColumn && isCodeColumn(plainColumn(tokens, termFirst, termLast)))
-                    function = QStringLiteral("kelo_naturalkey");
-                else if (wantsTextOrder(tokens, termFirst, termLast, isTextColumn))
-                    function = QStringLiteral("kelo_textkey");
-                else
+                if (!code && !text)
                     return;
                 // The key functions turn the order of the collation into the
                 // byte order of their result (see PgSchema).
+                const QString function = code ? QStringLiteral("kelo_naturalkey") : QStringLiteral("kelo_textkey");
                 const int expressionLast = direction ? previousSignificant(tokens, termLast - 1) : termLast;
                 tokens[termFirst].before += function + QLatin1Char('(');
                 tokens[expressionLast].after.prepend(QStringLiteral(") COLLATE \"C\""));
                 return;
             }
-            QString collation;
-            if (isCodeColumn && isCodeColumn(plainColumn(tokens, termFirst, termLast)))
-                collation = QStringLiteral("NaturalText");
-            else if (wantsTextOrder(tokens, termFirst, termLast, isTextColumn))
-                collation = QStringLiteral("JetText");
-            else
+            if (!code && !text)
                 return;
-            if (isWord(tokens, termLast, "ASC") || isWord(tokens, termLast, "DESC"))
+            const QString collation = code ? QStringLiteral("NaturalText") : QStringLiteral("JetText");
+            if (direction)
                 tokens[termLast].before += QStringLiteral("COLLATE %1 ").arg(collation);
             else
                 tokens[termLast].after += QStringLiteral(" COLLATE %1").arg(collation);
