@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/KeloSchema.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TADOConnection;
+
+// Moving a practice between its local files (SQLite) and the practice
+// server (PostgreSQL, see PgSchema), one database at a time, in both
+// directions:
+//
+//   TADOConnection server;
+//   server.OpenServer(settings, QString());
+//   auto bericht = Praxisumzug::DateiZuServer(ordner + "/KeloData.db", server,
+//                                            KeloSchema::TDatabaseKind::Data, "kelodata", fortschritt);
+//   ... bericht.Text() lists every table with its rows and checksum ...
+//   Praxisumzug::ServerZuDatei(server, "kelodata", KeloSchema::TDatabaseKind::Data, neu + "/KeloData.db");
+//
+// Every table of the schema (KeloSchema::tables) is copied with its keys, so
+// the references between tables stay as they were, and the counters of the
+// AutoNumber keys are carried over, so no key is ever given out twice.
+//
+// A copy only goes into an empty target: a server schema that holds rows or
+// a file that exists is refused with a German message and left untouched.
+// The whole copy is one transaction on the target (a new file is built under
+// a temporary name), so a failure or a cancel leaves nothing half copied.
+//
+// Before the copy counts as done, every table is read back from the target
+// and compared with what was read from the source: the number of rows and a
+// checksum over every row. Both checksums are computed by this code from the
+// values as the access layer reads them (numbers, exact doubles, texts,
+// bytes, Null), row after row in the order of the key, so a money amount, a
+// date, a picture or a memo that changed on the way shows up; a difference
+// is an error and the copy is undone.
+namespace Praxisumzug {
+
+// Where a copy stands, for a progress dialog. Rows count over all tables.
+struct TFortschrittStand
+{
+    QString Tabelle;
+    int TabelleNr = 0;  // 1-based
+    int Tabellen = 0;
+    std::int64_t Zeilen = 0;        // copied so far, all tables
+    std::int64_t ZeilenGesamt = 0;  // all tables of the source
+};
+
+// Return false to cancel (the copy is undone and EAbort thrown).
+using TFortschritt = std::function<bool(const TFortschrittStand &)>;
+
+struct TTabellenbericht
+{
+    QString Tabelle;
+    std::int64_t ZeilenQuelle = 0;
+    std::int64_t ZeilenZiel = 0;
+    QByteArray PruefsummeQuelle;  // SHA-256 over the rows' checksums
+    QByteArray PruefsummeZiel;
+    bool Gleich() const { return ZeilenQuelle == ZeilenZiel && PruefsummeQuelle == PruefsummeZiel; }
+};
+
+struct TBericht
+{
+    QString Quelle;  // the file or "host:port/database/schema"
+    QString Ziel;
+    std::vector<TTabellenbericht> Tabellen;
+    // Tables of the source outside the schema that were not copied; the
+    // patient list's order keys are left out silently (made anew at connect).
+    QStringList NichtUebertragen;
+
+    std::int64_t Zeilen() const;
+    bool Gleich() const;
+    // German, one line per table, for the tool and the dialog.
+    QString Text() const;
+};
+
+// Copies the file into the schema `schema` of the open server connection
+// (created with PgSchema::createDatabase, or an existing one without rows).
+// Throws EDatabaseError (German) and EAbort on a cancel; nothing stays then.
+TBericht DateiZuServer(const QString &Datei, TADOConnection &Server, KeloSchema::TDatabaseKind Art, const QString &Schema,
+                       const TFortschritt &Fortschritt = {});
+
+// Writes the schema into a new file (built like KeloSchema's files). A file
+// that exists is refused. Throws EDatabaseError and EAbort; no file stays then.
+TBericht ServerZuDatei(TADOConnection &Server, const QString &Schema, KeloSchema::TDatabaseKind Art, const QString &Datei,
+                       const TFortschritt &Fortschritt = {});
+
+// The row count and checksum of every table of the schema in a file or on
+// the server, computed as the copies compute them: for comparing two
+// practices (the round trip there and back) without copying. Each entry
+// holds its figures as both source and target.
+std::vector<TTabellenbericht> Pruefsummen(TADOConnection &Verbindung, const QString &Schema, KeloSchema::TDatabaseKind Art);
+
+// The name of the checksum for a report, shortened ("3fa2c81e09b4…").
+QString Kurzform(const QByteArray &Pruefsumme);
+
+} // namespace Praxisumzug
