@@ -7,6 +7,8 @@
 #include "core/SqliteStatement.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QtEndian>
@@ -425,6 +427,8 @@ public:
         FStand.ZeilenGesamt = gesamt;
     }
 
+    void Datenbank(const QString &name) { FStand.Datenbank = name; }
+
     void Tabelle(int nr, const QString &name)
     {
         FStand.TabelleNr = nr;
@@ -786,6 +790,108 @@ std::vector<TTabellenbericht> Pruefsummen(TADOConnection &Verbindung, const QStr
         ergebnis.push_back(eintrag);
     }
     return ergebnis;
+}
+
+std::vector<TPraxisdatei> Praxisdateien(const QString &Sprachordner)
+{
+    return {{KeloSchema::TDatabaseKind::Data, QStringLiteral("KeloData.db"), PgSchema::schemaName(KeloSchema::TDatabaseKind::Data)},
+            {KeloSchema::TDatabaseKind::Picture, QStringLiteral("KeloPicture.db"), PgSchema::schemaName(KeloSchema::TDatabaseKind::Picture)},
+            {KeloSchema::TDatabaseKind::Language, Sprachordner + QStringLiteral("/KeloLng.db"),
+             PgSchema::schemaName(KeloSchema::TDatabaseKind::Language, Sprachordner)}};
+}
+
+std::int64_t TPraxisbericht::Zeilen() const
+{
+    std::int64_t summe = 0;
+    for (const TBericht &b : Datenbanken)
+        summe += b.Zeilen();
+    return summe;
+}
+
+int TPraxisbericht::Tabellen() const
+{
+    int summe = 0;
+    for (const TBericht &b : Datenbanken)
+        summe += static_cast<int>(b.Tabellen.size());
+    return summe;
+}
+
+bool TPraxisbericht::Gleich() const
+{
+    return std::all_of(Datenbanken.begin(), Datenbanken.end(), [](const TBericht &b) { return b.Gleich(); });
+}
+
+QString TPraxisbericht::Text() const
+{
+    const QLocale deutsch(QLocale::German, QLocale::Germany);
+    QStringList teile;
+    for (const TBericht &b : Datenbanken)
+        teile << b.Text();
+    teile << QStringLiteral("Insgesamt %1 Zeilen in %2 Tabellen, %3.")
+                 .arg(deutsch.toString(static_cast<qlonglong>(Zeilen())))
+                 .arg(Tabellen())
+                 .arg(Gleich() ? QStringLiteral("alle nach Zeilenzahl und Pr\u00FCfsumme gleich") : QStringLiteral("mit Abweichungen"));
+    return teile.join(QStringLiteral("\n\n"));
+}
+
+namespace {
+
+// The caller's progress with the database named.
+TFortschritt mitDatenbank(const TFortschritt &fortschritt, const QString &datei)
+{
+    if (!fortschritt)
+        return {};
+    return [fortschritt, datei](const TFortschrittStand &stand) {
+        TFortschrittStand mit = stand;
+        mit.Datenbank = datei;
+        return fortschritt(mit);
+    };
+}
+
+} // namespace
+
+TPraxisbericht PraxisZuServer(const QString &Ordner, TADOConnection &Server, const TFortschritt &Fortschritt, const QString &Sprachordner)
+{
+    pruefeServer(Server);
+    const QDir ordner(Ordner);
+    for (const TPraxisdatei &d : Praxisdateien(Sprachordner))
+        if (!QFileInfo(ordner.filePath(d.Datei)).isFile())
+            throw EDatabaseError(QStringLiteral("Im Praxisordner \u201E%1\u201C fehlt \u201E%2\u201C; die Praxis wurde nicht \u00FCbertragen.")
+                                     .arg(QDir::toNativeSeparators(ordner.absolutePath()), d.Datei));
+    TPraxisbericht bericht;
+    TServerTransaktion transaktion(Server, false);
+    for (const TPraxisdatei &d : Praxisdateien(Sprachordner))
+        bericht.Datenbanken.push_back(DateiZuServer(ordner.filePath(d.Datei), Server, d.Art, d.Schema, mitDatenbank(Fortschritt, d.Datei)));
+    transaktion.Commit();
+    return bericht;
+}
+
+TPraxisbericht PraxisInDateien(TADOConnection &Server, const QString &Ordner, const TFortschritt &Fortschritt, const QString &Sprachordner)
+{
+    pruefeServer(Server);
+    const QDir ordner(Ordner);
+    for (const TPraxisdatei &d : Praxisdateien(Sprachordner))
+        if (QFileInfo::exists(ordner.filePath(d.Datei)))
+            throw EDatabaseError(QStringLiteral("Im Ordner \u201E%1\u201C gibt es \u201E%2\u201C bereits; eine Praxis wird nur in einen "
+                                                "Ordner ohne Praxisdateien \u00FCbertragen. Es wurde nichts ge\u00E4ndert.")
+                                     .arg(QDir::toNativeSeparators(ordner.absolutePath()), d.Datei));
+    TPraxisbericht bericht;
+    QStringList gemacht;
+    try {
+        // One moment of the server for all three files.
+        TServerTransaktion transaktion(Server, true);
+        for (const TPraxisdatei &d : Praxisdateien(Sprachordner)) {
+            const QString datei = ordner.filePath(d.Datei);
+            bericht.Datenbanken.push_back(ServerZuDatei(Server, d.Schema, d.Art, datei, mitDatenbank(Fortschritt, d.Datei)));
+            gemacht << datei;
+        }
+        transaktion.Commit();
+    } catch (...) {
+        for (const QString &datei : gemacht)
+            QFile::remove(datei);
+        throw;
+    }
+    return bericht;
 }
 
 } // namespace Praxisumzug

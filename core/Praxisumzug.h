@@ -44,6 +44,7 @@ namespace Praxisumzug {
 // Where a copy stands, for a progress dialog. Rows count over all tables.
 struct TFortschrittStand
 {
+    QString Datenbank;  // "KeloData.db" … while a whole practice moves
     QString Tabelle;
     int TabelleNr = 0;  // 1-based
     int Tabellen = 0;
@@ -95,6 +96,39 @@ TBericht ServerZuDatei(TADOConnection &Server, const QString &Schema, KeloSchema
 // practices (the round trip there and back) without copying. Each entry
 // holds its figures as both source and target.
 std::vector<TTabellenbericht> Pruefsummen(TADOConnection &Verbindung, const QString &Schema, KeloSchema::TDatabaseKind Art);
+
+// A whole practice: the practice data, the pictures and the language
+// database of the language folder.
+struct TPraxisbericht
+{
+    std::vector<TBericht> Datenbanken;  // KeloData.db, KeloPicture.db, <Sprache>/KeloLng.db
+
+    std::int64_t Zeilen() const;
+    int Tabellen() const;
+    bool Gleich() const;
+    QString Text() const;
+};
+
+// The files of a practice folder and their schemas, in the order they move.
+struct TPraxisdatei
+{
+    KeloSchema::TDatabaseKind Art;
+    QString Datei;   // relative to the practice folder: "KeloData.db", "DEU/KeloLng.db"
+    QString Schema;  // "kelodata", "kelolng_deu"
+};
+std::vector<TPraxisdatei> Praxisdateien(const QString &Sprachordner = QStringLiteral("DEU"));
+
+// Copies the three files of the practice folder onto the server, all in one
+// transaction: either all three schemas stand, checked, or none. Refuses when
+// one of the schemas holds data or a file is missing.
+TPraxisbericht PraxisZuServer(const QString &Ordner, TADOConnection &Server, const TFortschritt &Fortschritt = {},
+                              const QString &Sprachordner = QStringLiteral("DEU"));
+
+// Writes the three schemas into new files in Ordner (made where missing).
+// Refuses when one of the files exists; on a failure or cancel the files
+// made so far are removed again.
+TPraxisbericht PraxisInDateien(TADOConnection &Server, const QString &Ordner, const TFortschritt &Fortschritt = {},
+                               const QString &Sprachordner = QStringLiteral("DEU"));
 
 // The name of the checksum for a report, shortened ("3fa2c81e09b4…").
 QString Kurzform(const QByteArray &Pruefsumme);

@@ -22,6 +22,8 @@
 
 #include "tests/support/PgTestServer.h"
 
+#include <unistd.h>
+
 namespace {
 
 using Kind = KeloSchema::TDatabaseKind;
@@ -464,6 +466,128 @@ TEST(Praxisumzug, RefusesAFileWhoseColumnsTheServerDoesNotKnow)
     } catch (const EDatabaseError &error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("Lieblingsfarbe"))) << error.message().toStdString();
     }
+}
+
+// A whole practice moves into a database of its own on the server (the
+// schemas have the practice's fixed names).
+class PracticeServer
+{
+public:
+    bool Open(QString &skip)
+    {
+        PgTestServer &server = PgTestServer::Instance();
+        if (!server.Available()) {
+            skip = server.SkipReason();
+            return false;
+        }
+        FDatabase = QStringLiteral("umzug_%1_%2").arg(::getpid()).arg(++Count);
+        TPgSession admin;
+        admin.open(server.Settings());
+        admin.execScript(QStringLiteral("CREATE DATABASE ") + FDatabase);
+        connection.OpenServer(server.Settings(FDatabase), QString());
+        return true;
+    }
+    ~PracticeServer()
+    {
+        connection.Close();
+        if (FDatabase.isEmpty())
+            return;
+        try {
+            TPgSession admin;
+            admin.open(PgTestServer::Instance().Settings());
+            admin.execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(FDatabase));
+        } catch (...) {
+        }
+    }
+    TADOConnection connection;
+
+private:
+    static inline int Count = 0;
+    QString FDatabase;
+};
+
+QString practiceFolder(const QTemporaryDir &dir, const QString &name)
+{
+    const QString folder = dir.filePath(name);
+    smallPractice(dir, name);
+    KeloSchema::createPictureDatabase(folder + "/KeloPicture.db");
+    KeloSchema::createLanguageDatabase(folder + "/DEU/KeloLng.db", 1031, QStringLiteral("Deutsch"));
+    TADOConnection pictures;
+    pictures.Open(folder + "/KeloPicture.db");
+    insertRows(pictures, "Bilder", {"BildID", "ParentID", "Bild"}, {{4, 0, pictureBytes(5000)}});
+    return folder;
+}
+
+TEST(PraxisumzugPraxis, MovesAllThreeDatabasesToTheServerAndBackUnchanged)
+{
+    PracticeServer server;
+    QString skip;
+    if (!server.Open(skip))
+        GTEST_SKIP() << skip.toStdString();
+    QTemporaryDir dir;
+    const QString folder = practiceFolder(dir, "praxis");
+    QStringList seen;
+    const auto progress = [&](const Praxisumzug::TFortschrittStand &stand) {
+        if (!seen.contains(stand.Datenbank))
+            seen << stand.Datenbank;
+        return true;
+    };
+    const Praxisumzug::TPraxisbericht there = Praxisumzug::PraxisZuServer(folder, server.connection, progress);
+    EXPECT_TRUE(there.Gleich()) << there.Text().toStdString();
+    EXPECT_EQ(seen, QStringList({"KeloData.db", "KeloPicture.db", "DEU/KeloLng.db"}));
+    ASSERT_EQ(there.Datenbanken.size(), 3u);
+
+    const QString back = dir.filePath("zurueck");
+    const Praxisumzug::TPraxisbericht home = Praxisumzug::PraxisInDateien(server.connection, back);
+    EXPECT_TRUE(home.Gleich()) << home.Text().toStdString();
+    for (const Praxisumzug::TPraxisdatei &d : Praxisumzug::Praxisdateien()) {
+        TADOConnection a, b;
+        a.OpenReadOnly(QDir(folder).filePath(d.Datei));
+        b.OpenReadOnly(QDir(back).filePath(d.Datei));
+        const auto left = Praxisumzug::Pruefsummen(a, QString(), d.Art);
+        const auto right = Praxisumzug::Pruefsummen(b, QString(), d.Art);
+        for (size_t i = 0; i < left.size(); ++i)
+            EXPECT_EQ(left[i].PruefsummeQuelle, right[i].PruefsummeQuelle) << d.Datei.toStdString() << " " << left[i].Tabelle.toStdString();
+    }
+}
+
+// Either the whole practice stands on the server or nothing of it: a refused
+// picture schema leaves no practice data behind.
+TEST(PraxisumzugPraxis, LeavesNoSchemaWhenOneDatabaseIsRefused)
+{
+    PracticeServer server;
+    QString skip;
+    if (!server.Open(skip))
+        GTEST_SKIP() << skip.toStdString();
+    QTemporaryDir dir;
+    const QString folder = practiceFolder(dir, "praxis");
+    PgSchema::createDatabase(server.connection, Kind::Picture, "kelopicture", "KELOPICTURE.DB");
+    server.connection.Server().exec(QStringLiteral("INSERT INTO kelopicture.bilder (bildid, parentid) VALUES (1, 0)"));
+    EXPECT_THROW(Praxisumzug::PraxisZuServer(folder, server.connection), EDatabaseError);
+    const TPgResult left = server.connection.Server().exec(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname IN ('kelodata', 'kelolng_deu')"));
+    EXPECT_EQ(left.rows[0][0].toLongLong(), 0);
+}
+
+TEST(PraxisumzugPraxis, RefusesAFolderThatHoldsPracticeFilesAndRemovesWhatItMadeOnFailure)
+{
+    PracticeServer server;
+    QString skip;
+    if (!server.Open(skip))
+        GTEST_SKIP() << skip.toStdString();
+    QTemporaryDir dir;
+    Praxisumzug::PraxisZuServer(practiceFolder(dir, "praxis"), server.connection);
+
+    const QString occupied = dir.filePath("belegt");
+    KeloSchema::createLanguageDatabase(occupied + "/DEU/KeloLng.db", 1031, QStringLiteral("Deutsch"));
+    EXPECT_THROW(Praxisumzug::PraxisInDateien(server.connection, occupied), EDatabaseError);
+    EXPECT_FALSE(QFileInfo::exists(occupied + "/KeloData.db"));
+
+    // The language schema gone: the first two files were made, then taken back.
+    server.connection.ExecuteScript("DROP SCHEMA kelolng_deu CASCADE");
+    const QString target = dir.filePath("neu");
+    EXPECT_THROW(Praxisumzug::PraxisInDateien(server.connection, target), EDatabaseError);
+    EXPECT_FALSE(QFileInfo::exists(target + "/KeloData.db"));
+    EXPECT_FALSE(QFileInfo::exists(target + "/KeloPicture.db"));
 }
 
 } // namespace
