@@ -273,6 +273,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "Patientenauswahlen",
                   {"Auswahl", "PatientenID"},
                   {{2, 17}, {1, 3}, {1, 3}, {2, 3}}},
+        // The symptoms of an interview as the catalog trees store them:
+        // UTF-16 bytes ending in U+0000, in a memo column.
+        ValueCase{"CatalogSelectionBytesInAMemo",
+                  Kind::Data,
+                  "Befragungen",
+                  {"BefragungsID", "EinzelterminID", "Beschreibung", "SymptomIDList"},
+                  {{1, 4, QString("Kopfschmerz"), QByteArray("7\0\r\0" "30\0\0\0", 10)}, {2, 4, QString(""), QVariant()}}},
         // The language database: texts, memos and its identification.
         ValueCase{"LanguageTexts",
                   Kind::Language,
