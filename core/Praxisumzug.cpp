@@ -590,6 +590,15 @@ private:
     bool FOffen = true;
 };
 
+// "host:port/database/schema" for the report.
+QString serverName(TADOConnection &server, const QString &schema)
+{
+    QString name = server.FileName();
+    while (name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    return name + QLatin1Char('/') + schema.toLower();
+}
+
 void pruefeServer(TADOConnection &server)
 {
     if (!server.Connected() || server.Backend() != TDatabaseBackend::PostgreSQL)
@@ -648,7 +657,7 @@ TBericht DateiZuServer(const QString &Datei, TADOConnection &Server, KeloSchema:
 
     TBericht bericht;
     bericht.Quelle = QFileInfo(Datei).absoluteFilePath();
-    bericht.Ziel = Server.FileName() + QLatin1Char('/') + Schema.toLower();
+    bericht.Ziel = serverName(Server, Schema);
     const std::vector<KeloSchema::TTableDef> &tabellen = KeloSchema::tables(Art);
     for (const KeloSchema::TTableDef &tabelle : tabellen) {
         if (!dateiHatTabelle(quelle, tabelle.name))
@@ -724,7 +733,7 @@ TBericht ServerZuDatei(TADOConnection &Server, const QString &Schema, KeloSchema
         throw EDatabaseError(QStringLiteral("Auf dem Praxisserver gibt es \u201E%1\u201C nicht.").arg(Schema.toLower()));
 
     TBericht bericht;
-    bericht.Quelle = Server.FileName() + QLatin1Char('/') + Schema.toLower();
+    bericht.Quelle = serverName(Server, Schema);
     bericht.Ziel = QFileInfo(Datei).absoluteFilePath();
     const std::vector<KeloSchema::TTableDef> &tabellen = KeloSchema::tables(Art);
     std::int64_t gesamt = 0;
@@ -891,6 +900,28 @@ TPraxisbericht PraxisInDateien(TADOConnection &Server, const QString &Ordner, co
             QFile::remove(datei);
         throw;
     }
+    return bericht;
+}
+
+TPraxisbericht PraxisErsetzen(const QString &Ordner, TADOConnection &Server, const TFortschritt &Fortschritt, const QString &Sprachordner)
+{
+    pruefeServer(Server);
+    TPgSession &server = Server.Server();
+    TServerTransaktion transaktion(Server, false);
+    QStringList beiseite;
+    for (const TPraxisdatei &d : Praxisdateien(Sprachordner)) {
+        if (!serverHatSchema(server, d.Schema))
+            continue;
+        // Our own fixed names only: nothing from outside goes into this text.
+        const QString alt = d.Schema + QStringLiteral("_vor_wiederherstellung");
+        server.execScript(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(PgValue::quoteName(alt)));
+        server.execScript(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(PgValue::quoteName(d.Schema), PgValue::quoteName(alt)));
+        beiseite << alt;
+    }
+    TPraxisbericht bericht = PraxisZuServer(Ordner, Server, Fortschritt, Sprachordner);
+    for (const QString &alt : beiseite)
+        server.execScript(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(PgValue::quoteName(alt)));
+    transaktion.Commit();
     return bericht;
 }
 

@@ -130,6 +130,13 @@ TPraxisbericht PraxisZuServer(const QString &Ordner, TADOConnection &Server, con
 TPraxisbericht PraxisInDateien(TADOConnection &Server, const QString &Ordner, const TFortschritt &Fortschritt = {},
                                const QString &Sprachordner = QStringLiteral("DEU"));
 
+// Replaces the practice on the server with the three files of Ordner (a
+// restored backup): in one transaction the schemas there are renamed aside,
+// the files copied and checked into new ones, and only then the old ones
+// dropped; any failure or cancel leaves the server's practice as it was.
+TPraxisbericht PraxisErsetzen(const QString &Ordner, TADOConnection &Server, const TFortschritt &Fortschritt = {},
+                              const QString &Sprachordner = QStringLiteral("DEU"));
+
 // The name of the checksum for a report, shortened ("3fa2c81e09b4…").
 QString Kurzform(const QByteArray &Pruefsumme);
 
