@@ -3,6 +3,7 @@
 #include "core/ADOConnection.h"
 #include "core/DatabaseError.h"
 #include "core/DatensicherungDateien.h"
+#include "core/Praxisserver.h"
 #include "core/Praxisumzug.h"
 #include "core/KeloPaths.h"
 #include "core/MessageDialog.h"
@@ -873,6 +874,19 @@ QList<TBestandteil> Bestandteile(const QString &DataFolder)
 QString DateiName(const QDateTime &Zeitpunkt)
 {
     return QStringLiteral("KeloBackup-%1.kelobak").arg(Zeitpunkt.toString(QStringLiteral("yyyy-MM-dd-HHmm")));
+}
+
+TServerSettings ServerDerPraxis(const QString &SettingsFile)
+{
+    if (SettingsFile.isEmpty())
+        return {};
+    const Praxisserver::TEinstellungen e = Praxisserver::Lesen(SettingsFile);
+    if (e.Quelle != Praxisserver::TDatenquelle::Praxisserver)
+        return {};
+    TServerSettings server = e.Server;
+    if (server.passFile.isEmpty() && QFileInfo::exists(Praxisserver::StandardKennwortdatei()))
+        server.passFile = Praxisserver::StandardKennwortdatei();
+    return server;
 }
 
 QString HerkunftLokal()

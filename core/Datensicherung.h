@@ -152,6 +152,11 @@ struct TManifest
     bool VomPraxisserver() const { return Herkunft.startsWith(QLatin1String("Praxisserver")); }
 };
 
+// The practice server of the settings file when the practice lives there
+// (Praxisserver::Lesen; the program's password file when there is one),
+// else empty settings: what TSicherungsOptionen::Server takes.
+TServerSettings ServerDerPraxis(const QString &SettingsFile);
+
 // The backup's description of where its databases came from.
 QString HerkunftLokal();                                   // "Lokale Dateien"
 QString HerkunftServer(const TServerSettings &Server);     // "Praxisserver host/db"

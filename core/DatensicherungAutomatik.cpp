@@ -54,6 +54,8 @@ QString AutomatischSichern(const QString &SettingsFile, const QString &DataFolde
     TSicherungsOptionen o;
     o.Kennwort = Kennwort;
     o.Fortschritt = Fortschritt;
+    // A practice on the server is backed up from there, not from the files it left behind.
+    o.Server = ServerDerPraxis(SettingsFile);
     QString datei;
     try {
         datei = Sichern(DataFolder, e.Ordner, o);

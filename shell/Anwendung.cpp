@@ -1019,15 +1019,18 @@ void TfmAnwendung::RestoreFrom(const QString &Datei)
     TADODatenModule *Daten = ADODatenModule();
     if (!Daten)
         return;
-    WiederherstellungAusfuehren(this, Datei, Daten->DataFolder(), [this, Daten](const std::function<void()> &Schritt) {
-        Reconnect([&] {
-            Daten->ADOCKeloDaten().Close();
-            Daten->ADOCKeloBilder().Close();
-            Daten->ADOCKeloLng().Close();
-            Schritt();
-            return FConnectDBs && FConnectDBs();
-        });
-    });
+    WiederherstellungAusfuehren(
+        this, Datei, Daten->DataFolder(),
+        [this, Daten](const std::function<void()> &Schritt) {
+            Reconnect([&] {
+                Daten->ADOCKeloDaten().Close();
+                Daten->ADOCKeloBilder().Close();
+                Daten->ADOCKeloLng().Close();
+                Schritt();
+                return FConnectDBs && FConnectDBs();
+            });
+        },
+        QString(), Daten->SettingsFile());
 }
 
 namespace {

@@ -212,6 +212,7 @@ bool TfmDatensicherung::Ausfuehren()
         return false;
     Datensicherung::TSicherungsOptionen Optionen;
     Optionen.Kennwort = FKennwort->text();
+    Optionen.Server = Datensicherung::ServerDerPraxis(FSettingsFile);
     TKennwortWaechter Waechter{Optionen.Kennwort};
     FAbgebrochen = false;
     Optionen.Fortschritt = [this](std::int64_t Done, std::int64_t Total) {
@@ -248,7 +249,8 @@ bool TfmDatensicherung::Ausfuehren()
 }
 
 bool WiederherstellungAusfuehren(QWidget *Parent, const QString &Datei, const QString &DataFolder,
-                                 const TUmschalten &MitGeschlossenenDatenbanken, const QString &DeliveredFolder)
+                                 const TUmschalten &MitGeschlossenenDatenbanken, const QString &DeliveredFolder,
+                                 const QString &SettingsFile)
 {
     QString Kennwort;
     TKennwortWaechter Waechter{Kennwort};
@@ -285,14 +287,28 @@ bool WiederherstellungAusfuehren(QWidget *Parent, const QString &Datei, const QS
             Frage += QStringLiteral(" Das Rechnungsarchiv „%1“ erhält die gesicherten Dokumente zurück; später "
                                     "archivierte bleiben darin.")
                          .arg(QDir::toNativeSeparators(KeloPaths::archiveFolder(DataFolder)));
+        // Where the databases came from, and where they go now: a backup of
+        // the other kind of practice is allowed, but said plainly.
+        const TServerSettings Server = Datensicherung::ServerDerPraxis(SettingsFile);
+        Frage += QStringLiteral("\nDie Datenbanken der Sicherung stammen aus: %1.").arg(Manifest.Herkunft);
+        if (!Server.isEmpty())
+            Frage += QStringLiteral(" Sie ersetzen die Praxis auf dem Praxisserver \u201E%1\u201C.").arg(Datensicherung::HerkunftServer(Server));
+        if (!Server.isEmpty() && !Manifest.VomPraxisserver())
+            Frage += QStringLiteral(" Achtung: Die Sicherung wurde von lokalen Dateien gemacht; alle Arbeitspl\u00E4tze sehen danach "
+                                    "die Daten dieser Sicherung.");
+        if (Server.isEmpty() && Manifest.VomPraxisserver())
+            Frage += QStringLiteral(" Achtung: Die Sicherung stammt vom Praxisserver; ihre Datenbanken werden als lokale Dateien "
+                                    "dieses Arbeitsplatzes wiederhergestellt, der Praxisserver bleibt unver\u00E4ndert.");
         if (MessageDialog(Frage + QStringLiteral("\nJetzt wiederherstellen?"), mtConfirmation, mbYes | mbNo, 0) != mrYes)
             return false;
         std::exception_ptr Fehler;
         MitGeschlossenenDatenbanken([&] {
             try {
-                Datensicherung::Wiederherstellen(Datei, Kennwort, DataFolder, {},
-                                                 DeliveredFolder.isEmpty() ? KeloPaths::deliveredFolder()
-                                                                           : DeliveredFolder);
+                const QString Geliefert = DeliveredFolder.isEmpty() ? KeloPaths::deliveredFolder() : DeliveredFolder;
+                if (!Server.isEmpty())
+                    Datensicherung::WiederherstellenAufServer(Datei, Kennwort, DataFolder, Server, {}, Geliefert);
+                else
+                    Datensicherung::Wiederherstellen(Datei, Kennwort, DataFolder, {}, Geliefert);
             } catch (...) {
                 Fehler = std::current_exception();
             }

@@ -69,11 +69,15 @@ private:
 // `MitGeschlossenenDatenbanken`, which must run it while the databases are
 // closed and connect them again afterwards. The delivered pages and templates
 // the backup lacks come from DeliveredFolder (empty: "Standarddaten/" beside
-// the program). Returns true when restored.
+// the program). When the settings file names a practice server, the
+// server's practice is replaced (Datensicherung::WiederherstellenAufServer);
+// the question says where the backup's databases came from and where they
+// go, plainly so when a backup of local files goes onto the server or the
+// other way round. Returns true when restored.
 using TUmschalten = std::function<void(const std::function<void()> &Schritt)>;
 bool WiederherstellungAusfuehren(QWidget *Parent, const QString &Datei, const QString &DataFolder,
                                  const TUmschalten &MitGeschlossenenDatenbanken,
-                                 const QString &DeliveredFolder = QString());
+                                 const QString &DeliveredFolder = QString(), const QString &SettingsFile = QString());
 
 // At program end: when an automatic backup is due, asks for its password
 // (empty after a warning: unencrypted; Abbrechen skips it this time), shows
