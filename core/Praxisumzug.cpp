@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
@@ -188,7 +189,17 @@ public:
     TDateiLeser(TADOConnection &datei, const KeloSchema::TTableDef &tabelle)
     {
         const int schluessel = schluesselSpalte(tabelle);
-        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(spaltenListe(tabelle, false).join(QStringLiteral(", ")), sqliteName(tabelle.name));
+        // A file of an earlier version may lack a column the schema has
+        // since gained: it had no value there, so Null is read.
+        QSet<QString> vorhanden;
+        TSqliteStatement spalten(datei.Handle(), QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        spalten.bind(1, tabelle.name);
+        while (spalten.step())
+            vorhanden.insert(spalten.column(0).toString().toLower());
+        QStringList liste;
+        for (const KeloSchema::TColumnDef &spalte : tabelle.columns)
+            liste << (vorhanden.contains(spalte.name.toLower()) ? sqliteName(spalte.name) : QStringLiteral("NULL"));
+        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(liste.join(QStringLiteral(", ")), sqliteName(tabelle.name));
         if (schluessel >= 0)
             sql += QStringLiteral(" ORDER BY ") + sqliteName(tabelle.columns[static_cast<size_t>(schluessel)].name);
         FAbfrage.prepare(datei.Handle(), sql);

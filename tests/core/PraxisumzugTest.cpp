@@ -453,6 +453,30 @@ TEST(Praxisumzug, TheCheckFindsARowTheTargetChanged)
     EXPECT_EQ(left.rows[0][0].toLongLong(), 0) << "rows of a failed copy stayed";
 }
 
+// A file of an earlier program version lacks a column the schema has
+// gained since: it is copied with Null there instead of being refused.
+TEST(Praxisumzug, CopiesAFileOfAnEarlierVersionThatLacksAColumn)
+{
+    PraxisumzugServer server;
+    QString skip;
+    if (!server.Open(skip))
+        GTEST_SKIP() << skip.toStdString();
+    QTemporaryDir dir;
+    const QString source = smallPractice(dir, "eins");
+    {
+        TADOConnection file;
+        file.Open(source);
+        file.ExecuteScript("ALTER TABLE Rechnungen DROP COLUMN Notiz");
+    }
+    const QString schema = server.NewSchema();
+    const Praxisumzug::TBericht bericht = Praxisumzug::DateiZuServer(source, server.connection, Kind::Data, schema);
+    EXPECT_TRUE(bericht.Gleich()) << bericht.Text().toStdString();
+    const TPgResult row = server.connection.Server().exec(QStringLiteral("SELECT betrag, notiz FROM %1.rechnungen").arg(schema));
+    ASSERT_EQ(row.rows.size(), 1u);
+    EXPECT_EQ(row.rows[0][0].toDouble(), 80.5);
+    EXPECT_TRUE(row.rows[0][1].isNull());
+}
+
 TEST(Praxisumzug, RefusesAFileWhoseColumnsTheServerDoesNotKnow)
 {
     PraxisumzugServer server;
