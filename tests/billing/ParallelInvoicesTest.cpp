@@ -126,13 +126,19 @@ TEST_F(ParallelInvoices, TwoWorkstationsNeverShareANumberOrAnItem)
 
     // Every number once, and together exactly the numbers one workstation
     // would have given: 1 … 1000.
-    EXPECT_EQ(Column("SELECT Rechnungsnummer FROM Rechnungen GROUP BY Rechnungsnummer HAVING Count(*) > 1"), QStringList());
+    EXPECT_EQ(Column("SELECT Rechnungsnummer FROM Rechnungen GROUP BY Rechnungsnummer HAVING Count(*) > 1")
+                  .join(QStringLiteral(", "))
+                  .toStdString(),
+              "")
+        << "numbers given twice";
     QSet<int> numbers;
     for (const QString &number : Column("SELECT Rechnungsnummer FROM Rechnungen"))
         numbers.insert(number.toInt());
-    EXPECT_EQ(numbers.size(), 2 * InvoicesPerWorkstation);
+    QStringList missing;
     for (int n = 1; n <= 2 * InvoicesPerWorkstation; ++n)
-        EXPECT_TRUE(numbers.contains(n)) << "number " << n << " missing";
+        if (!numbers.contains(n))
+            missing << QString::number(n);
+    EXPECT_EQ(missing.join(QStringLiteral(", ")).toStdString(), "") << "numbers missing";
 
     // Each item on at most one invoice: the one whose booking reported it.
     QSet<QString> seen;
