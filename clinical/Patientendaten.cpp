@@ -406,6 +406,9 @@ void TfmPatientendaten::ZeigePatient(int ID)
             FPatienten->Post();
         } catch (const EAbort &) {
             return;
+        } catch (const ERowDeleted &) {
+            // The way to the chosen patient stays open.
+            AnderswoGeloescht();
         }
     }
     FPatienten->Close();
@@ -465,9 +468,29 @@ bool TfmPatientendaten::Speichern()
         if (FVerwerfen)
             FPatienten->Cancel();
         return false;
+    } catch (const ERowDeleted &) {
+        AnderswoGeloescht();
+        ZeigeErsten();
+        HostShowPatient();
+        return false;
     }
     UpdateStatus();
     return true;
+}
+
+void TfmPatientendaten::AnderswoGeloescht()
+{
+    // There is no row left to keep the change in; the user is told, and the
+    // other windows of this workstation hear of the deletion as of one made
+    // here (the tree drops the patient). Where this window goes next is the
+    // caller's: the patient chosen, or the first as after a deletion.
+    MessageDialog(QStringLiteral("Dieser Patient wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht; "
+                                 "Ihre \u00C4nderung kann nicht gespeichert werden."),
+                  mtWarning, mbOK, 0);
+    FPatienten->Cancel();
+    FillPatientenData(MakeWParam(MK_PATIENTENDATA, MA_DELETED));
+    FAnzahl = -1;
+    Broadcast();
 }
 
 void TfmPatientendaten::Abbrechen()

@@ -74,6 +74,9 @@ private:
     void ShowGeburtsdatum();
     void FillPatientenData(WPARAM Param);
     void Broadcast();
+    // The shown patient was deleted at another workstation before a change
+    // of it could be stored.
+    void AnderswoGeloescht();
     void RowShown();
     void FieldChanged();
     void UpdateStatus();

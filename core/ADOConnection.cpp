@@ -219,6 +219,15 @@ int TADOConnection::BeginTrans()
     return ++FTransactionLevel;
 }
 
+void TADOConnection::LockForTransaction(const QString &name)
+{
+    checkOpen();
+    if (FTransactionLevel == 0)
+        throw EDatabaseError(QStringLiteral("Es ist keine Transaktion ge\u00F6ffnet."));
+    if (FServer)
+        FServer->exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext($1))"), {QVariant(name)});
+}
+
 void TADOConnection::CommitTrans()
 {
     checkOpen();

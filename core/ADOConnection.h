@@ -94,6 +94,13 @@ public:
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const { return FTransactionLevel > 0; }
+    // Holds `name` for the rest of the open transaction: another
+    // workstation's transaction asking for the same name waits until this
+    // one ends, so what one reads and then writes under it (the next invoice
+    // number) is never read by both at once. On the practice server an
+    // advisory lock of the transaction; local files need none, since their
+    // transaction (BEGIN IMMEDIATE) holds the file's write lock from its start.
+    void LockForTransaction(const QString &name);
     int TransactionLevel() const { return FTransactionLevel; }
 
     // Runs a parameterless statement (or several separated by ";") — for

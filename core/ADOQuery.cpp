@@ -4,6 +4,7 @@
 #include "core/DatabaseError.h"
 #include "core/JetSql.h"
 #include "core/KeloSchema.h"
+#include "core/MessageDialog.h"
 #include "core/PgSession.h"
 
 #include <QRegularExpression>
@@ -26,9 +27,11 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a.typeId() == b.typeId() && a == b;
 }
 
-EDatabaseError rowChangedElsewhere()
+// A row without a key, found by all its values as read: whether it was
+// changed or deleted cannot be told apart.
+ERowChanged rowChangedElsewhere()
 {
-    return EDatabaseError(QStringLiteral("Der Datensatz wurde inzwischen an anderer Stelle ge\u00E4ndert oder gel\u00F6scht. "
+    return ERowChanged(QStringLiteral("Der Datensatz wurde inzwischen an anderer Stelle ge\u00E4ndert oder gel\u00F6scht. "
                                          "Bitte laden Sie die Daten neu."));
 }
 
@@ -495,8 +498,10 @@ void TADOQuery::InternalPost(TRecord &record, const TRecord *original)
         for (size_t k = 0; k < values.size(); ++k)
             update.bind(static_cast<int>(k) + 1, values[k]);
         update.bind(static_cast<int>(values.size()) + 1, rowid);
-        if (update.execute() == 0)
-            throw rowChangedElsewhere();
+        if (update.execute() == 0) {
+            // Found by its key, so the row is gone (another program on the file deleted it).
+            throw ERowDeleted();
+        }
         if (keyChanged)
             rowid = record[static_cast<size_t>(FTarget.keyColumn)].toLongLong();
     }
@@ -515,8 +520,11 @@ void TADOQuery::InternalDelete(const TRecord &record)
     const qint64 rowid = locateRowid(record);
     TSqliteStatement remove(connection().Handle(), QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(qualifiedTable()));
     remove.bind(1, rowid);
-    if (remove.execute() == 0)
-        throw rowChangedElsewhere();
+    if (remove.execute() == 0) {
+        // Found by its key, so the row is gone already: what the user wanted
+        // is done, and the row leaves this dataset as well.
+        MessageDialog(RowDeletedElsewhereText(), mtInformation, mbOK, 0);
+    }
     savepoint.Release();
 }
 
@@ -693,7 +701,113 @@ QString TADOQuery::serverRowCondition(const TRecord &original, std::vector<QVari
         + QStringLiteral(" LIMIT 1)");
 }
 
+QString TADOQuery::serverVersionCondition(const TRecord &original, std::vector<QVariant> &values) const
+{
+    // Every column this dataset read must still hold what it read. Texts are
+    // compared as plain text: the schema's case-blind type would let a
+    // change of "meier" to "Meier" pass unseen.
+    QStringList conditions;
+    for (size_t k = 0; k < FTarget.names.size(); ++k) {
+        const auto column = static_cast<size_t>(FTarget.columns[k]);
+        if (static_cast<int>(column) == FTarget.keyColumn)
+            continue;
+        values.push_back(original[column]);
+        const QString name = PgValue::quoteName(FTarget.names[k]);
+        const QString parameter = QStringLiteral("$") + QString::number(values.size());
+        const TFieldType type = column < FColumnDefs.size() ? FColumnDefs[column].type : TFieldType::ftUnknown;
+        if (type == TFieldType::ftString || type == TFieldType::ftMemo)
+            conditions << QStringLiteral("CAST(") + name + QStringLiteral(" AS text) IS NOT DISTINCT FROM CAST(") + parameter
+                    + QStringLiteral(" AS text)");
+        else
+            conditions << name + QStringLiteral(" IS NOT DISTINCT FROM ") + parameter;
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+bool TADOQuery::readStoredRow(const TRecord &original, TRecord &stored)
+{
+    std::vector<QVariant> values;
+    QStringList names;
+    for (const QString &name : FTarget.names)
+        names << PgValue::quoteName(name);
+    const QString sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+        + PgValue::quoteName(FTarget.database) + QLatin1Char('.') + PgValue::quoteName(FTarget.table) + QStringLiteral(" WHERE ")
+        + serverRowCondition(original, values);
+    const TPgResult result = connection().Server().exec(sql, values);
+    if (result.rows.empty())
+        return false;
+    stored = original;
+    for (size_t i = 0; i < FTarget.sourceColumn.size(); ++i) {
+        const int entry = FTarget.sourceColumn[i];
+        if (entry >= 0)
+            stored[i] = result.rows[0][static_cast<size_t>(entry)];
+    }
+    return true;
+}
+
+QString RowChangedQuestion()
+{
+    return QStringLiteral("Dieser Datensatz wurde inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert.\n\n"
+                          "Ja: Neu laden (Ihre \u00C4nderung verwerfen)\n"
+                          "Nein: \u00DCberschreiben (die \u00C4nderung des anderen Arbeitsplatzes geht verloren)\n"
+                          "Abbrechen: weiter bearbeiten, nichts wird gespeichert");
+}
+
+QString RowChangedDeleteQuestion()
+{
+    return QStringLiteral("Dieser Datensatz wurde inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert.\n\n"
+                          "Ja: Neu laden (nicht l\u00F6schen)\n"
+                          "Nein: Trotzdem l\u00F6schen\n"
+                          "Abbrechen: nichts tun");
+}
+
+QString RowDeletedElsewhereText()
+{
+    return QStringLiteral("Dieser Datensatz wurde bereits an einem anderen Arbeitsplatz gel\u00F6scht.");
+}
+
+TRowChangedAnswer TADOQuery::askAboutChangedRow(const QString &question)
+{
+    switch (MessageDialog(question, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
+    case mrYes: return TRowChangedAnswer::Reload;
+    case mrNo: return TRowChangedAnswer::Overwrite;
+    default: return TRowChangedAnswer::Cancel;
+    }
+}
+
 void TADOQuery::postOnServer(TRecord &record, const TRecord *original)
+{
+    if (!original) {
+        writeOnServer(record, nullptr, false);
+        return;
+    }
+    // A table without a key has no row to compare versions on: its row is
+    // found by all the values as read, which is a version check of its own.
+    const bool checked = FTarget.keyColumn >= 0;
+    if (writeOnServer(record, original, checked))
+        return;
+    if (!checked)
+        throw rowChangedElsewhere();
+    TRecord stored;
+    if (!readStoredRow(*original, stored))
+        throw ERowDeleted();
+    switch (askAboutChangedRow(RowChangedQuestion())) {
+    case TRowChangedAnswer::Reload:
+        ShowStoredRecord(stored);
+        throw EAbort();
+    case TRowChangedAnswer::Overwrite:
+        // Only the columns this user changed are written, over the row as
+        // it is now; a row deleted while the question was open is said so.
+        if (!writeOnServer(record, original, false))
+            throw ERowDeleted();
+        return;
+    case TRowChangedAnswer::Cancel:
+        break;
+    }
+    throw EAbort();
+}
+
+bool TADOQuery::writeOnServer(TRecord &record, const TRecord *original, bool checkVersion)
 {
     TADOConnection &server = connection();
     const QString table = PgValue::quoteName(FTarget.database) + QLatin1Char('.') + PgValue::quoteName(FTarget.table);
@@ -728,15 +842,20 @@ void TADOQuery::postOnServer(TRecord &record, const TRecord *original)
         }
         if (assignments.isEmpty()) {
             savepoint.Release();
-            return;
+            return true;
         }
         sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignments.join(QStringLiteral(", "))
             + QStringLiteral(" WHERE ") + serverRowCondition(*original, values);
+        if (checkVersion) {
+            const QString version = serverVersionCondition(*original, values);
+            if (!version.isEmpty())
+                sql += QStringLiteral(" AND ") + version;
+        }
     }
     sql += QStringLiteral(" RETURNING ") + returning.join(QStringLiteral(", "));
     const TPgResult result = server.Server().exec(sql, values);
     if (result.rows.empty())
-        throw rowChangedElsewhere();
+        return false;  // the savepoint is rolled back: nothing was written
     // What the server stored (a new key, a converted value) is in the dataset at once.
     for (size_t i = 0; i < FTarget.sourceColumn.size(); ++i) {
         const int entry = FTarget.sourceColumn[i];
@@ -744,16 +863,50 @@ void TADOQuery::postOnServer(TRecord &record, const TRecord *original)
             record[i] = result.rows[0][static_cast<size_t>(entry)];
     }
     savepoint.Release();
+    return true;
 }
 
-void TADOQuery::deleteOnServer(const TRecord &record)
+bool TADOQuery::deleteRowOnServer(const TRecord &record, bool checkVersion)
 {
     TADOConnection &server = connection();
     TSavepoint savepoint(server);
     std::vector<QVariant> values;
-    const QString sql = QStringLiteral("DELETE FROM ") + PgValue::quoteName(FTarget.database) + QLatin1Char('.')
+    QString sql = QStringLiteral("DELETE FROM ") + PgValue::quoteName(FTarget.database) + QLatin1Char('.')
         + PgValue::quoteName(FTarget.table) + QStringLiteral(" WHERE ") + serverRowCondition(record, values);
+    if (checkVersion) {
+        const QString version = serverVersionCondition(record, values);
+        if (!version.isEmpty())
+            sql += QStringLiteral(" AND ") + version;
+    }
     if (server.Server().exec(sql, values).affected == 0)
-        throw rowChangedElsewhere();
+        return false;
     savepoint.Release();
+    return true;
+}
+
+void TADOQuery::deleteOnServer(const TRecord &record)
+{
+    const bool checked = FTarget.keyColumn >= 0;
+    if (deleteRowOnServer(record, checked))
+        return;
+    if (!checked)
+        throw rowChangedElsewhere();
+    TRecord stored;
+    if (!readStoredRow(record, stored)) {
+        // What the user wanted is done already; the row leaves this dataset too.
+        MessageDialog(RowDeletedElsewhereText(), mtInformation, mbOK, 0);
+        return;
+    }
+    switch (askAboutChangedRow(RowChangedDeleteQuestion())) {
+    case TRowChangedAnswer::Reload:
+        ShowStoredRecord(stored);
+        throw EAbort();
+    case TRowChangedAnswer::Overwrite:
+        if (!deleteRowOnServer(record, false))
+            MessageDialog(RowDeletedElsewhereText(), mtInformation, mbOK, 0);
+        return;
+    case TRowChangedAnswer::Cancel:
+        break;
+    }
+    throw EAbort();
 }

@@ -52,6 +52,15 @@ private:
     std::vector<TParameter> FItems;
 };
 
+// The answer to a row changed by another workstation.
+enum class TRowChangedAnswer { Reload, Overwrite, Cancel };
+
+// The questions and the notice the user sees about a row another
+// workstation changed or deleted (Yes: reload, No: overwrite / delete anyway).
+QString RowChangedQuestion();
+QString RowChangedDeleteQuestion();
+QString RowDeletedElsewhereText();
+
 enum class TSqlDialect {
     Jet,     // the program's SQL texts: translated by JetSql::translate
     SQLite,  // written for SQLite already: only ":Name" parameters are numbered
@@ -91,6 +100,18 @@ enum class TSqlDialect {
 // numbers), field types from the columns' declarations (see PgSchema), the
 // row is found by the table's primary key (else by its original values, as
 // on SQLite) and written back with RETURNING.
+//
+// Rows changed by another workstation: on the practice server an UPDATE or
+// DELETE of a row with a key goes through only while every column this
+// dataset read still holds the value it read (compared in the same
+// statement, so nothing can slip in between). When another workstation
+// changed one of them, the user is asked (RowChangedQuestion, through
+// MessageDialog): reload shows the row as stored now and drops the edit,
+// overwrite writes the user's changed columns over the row as it is, cancel
+// keeps the edit pending; Post then ends silently (EAbort) unless the row
+// was written. A row deleted meanwhile raises ERowDeleted for Post (the edit
+// stays, nothing lost) and is only reported for Delete. Local files are one
+// workstation's: there the row is written as before, without the check.
 //
 // Writing back: Post and Delete write to the table the columns come from,
 // when all columns that come from a table come from the same one (computed
@@ -175,7 +196,13 @@ private:
     void openOnServer(std::vector<TFieldDef> &fieldDefs, std::vector<TRecord> &records);
     void describeServerColumns(const TPgResult &result);
     QString serverRowCondition(const TRecord &original, std::vector<QVariant> &values) const;
+    QString serverVersionCondition(const TRecord &original, std::vector<QVariant> &values) const;
+    bool readStoredRow(const TRecord &original, TRecord &stored);
+    TRowChangedAnswer askAboutChangedRow(const QString &question);
     void postOnServer(TRecord &record, const TRecord *original);
+    // False when no row matched (the savepoint rolled back).
+    bool writeOnServer(TRecord &record, const TRecord *original, bool checkVersion);
+    bool deleteRowOnServer(const TRecord &record, bool checkVersion);
     void deleteOnServer(const TRecord &record);
 
     QPointer<TADOConnection> FConnection;

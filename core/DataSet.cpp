@@ -606,6 +606,19 @@ void TDataSet::Cancel()
     notifyData();
 }
 
+void TDataSet::ShowStoredRecord(const TRecord &record)
+{
+    if (FRecNo < 0 || FRecNo >= static_cast<int>(FRecords.size()))
+        return;
+    FRecords[FRecNo] = record;
+    FBuffer.clear();
+    FState = TDataSetState::dsBrowse;
+    FModified = false;
+    calculateFields();
+    notifyData();
+    notifyRecord();
+}
+
 void TDataSet::Delete()
 {
     checkActive();

@@ -165,6 +165,11 @@ protected:
 
     int DataFieldCount() const { return static_cast<int>(FDataFields.size()); }
     const std::vector<TRecord> &Records() const { return FRecords; }
+    // Drops the pending edit of the current row and shows `record` in its
+    // place: the row as the store holds it now. Callable from InternalPost
+    // and InternalDelete only when they throw right after it (their
+    // arguments then refer to the replaced row).
+    void ShowStoredRecord(const TRecord &record);
 
 private:
     friend class TField;

@@ -71,3 +71,15 @@ EDatabaseError EDatabaseError::fromEngine(sqlite3 *db, int resultCode, const QSt
     const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(resultCode));
     return fromEngineMessage(code, text, context);
 }
+
+ERowChanged::ERowChanged()
+    : EDatabaseError(QStringLiteral("Dieser Datensatz wurde inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert; "
+                                    "Ihre \u00C4nderung wurde nicht gespeichert. Bitte laden Sie die Daten neu."))
+{
+}
+
+ERowDeleted::ERowDeleted()
+    : EDatabaseError(QStringLiteral("Dieser Datensatz wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht; "
+                                    "Ihre \u00C4nderung kann nicht gespeichert werden."))
+{
+}

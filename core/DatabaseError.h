@@ -38,3 +38,21 @@ class EAbort : public std::exception
 public:
     const char *what() const noexcept override { return "Vorgang abgebrochen"; }
 };
+
+// A row that another workstation changed since this one read it: nothing
+// was written. TADOQuery asks the user what to do with such a row (see
+// there) and raises it itself only where it cannot offer a choice.
+class ERowChanged : public EDatabaseError
+{
+public:
+    ERowChanged();
+    explicit ERowChanged(const QString &message) : EDatabaseError(message) {}
+};
+
+// A row that another workstation deleted since this one read it: nothing
+// was written. The text says so in German.
+class ERowDeleted : public EDatabaseError
+{
+public:
+    ERowDeleted();
+};

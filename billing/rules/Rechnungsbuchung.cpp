@@ -24,9 +24,12 @@ std::unique_ptr<TADOQuery> Statement(TADODatenModule &Daten, const QString &Sql)
 
 // Inserts an invoice under the next free number inside the caller's
 // transaction; the key of this insert, not the largest key: another program
-// on the same practice file may have inserted one in between.
+// on the same practice file may have inserted one in between. The number is
+// read and taken under one lock, held to the commit: two workstations
+// booking at the same moment take turns and never get the same number.
 int NeueRechnung(TADODatenModule &Daten, const QVariant &PatientenID, const QDate &Datum, const QVariant &Notiz)
 {
+    Daten.ADOCKeloDaten().LockForTransaction(QStringLiteral("Rechnungsnummer"));
     auto Neu = Statement(Daten, QStringLiteral("INSERT INTO Rechnungen (PatientenID, Rechnungsnummer, "
                                                "Rechnungsdatum, Notiz) SELECT :PatientenID, :Rechnungsnummer, "
                                                ":Rechnungsdatum, :Notiz"));

@@ -13,6 +13,7 @@
 #include "search/SearchDialogForm.h"
 #include "search/SearchEngine.h"
 #include "tests/core/DatenModulFixture.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -883,5 +885,73 @@ TEST_F(PatientenFensterTest, HelpOpensTheChoosersContextOrExplainsIt)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().contains(QStringLiteral("Patienten"))) << messages.first().toStdString();
 }
+
+// --- a patient deleted at another workstation ----------------------------------------------------
+
+// The record shows Anna; the user types a new first name while another
+// workstation deletes her, then saves or clicks Bernd in the tree.
+struct TWegFall
+{
+    const char *Name;
+    bool UeberBaum;  // leaving through a click on another patient, else the save button
+};
+
+void PrintTo(const TWegFall &Fall, std::ostream *Os)
+{
+    *Os << Fall.Name;
+}
+
+class PatientAnderswoGeloeschtTest : public PatientenFensterTest, public ::testing::WithParamInterface<TWegFall>
+{
+};
+
+TEST_P(PatientAnderswoGeloeschtTest, SaysSoAndMovesOnWithoutTheRow)
+{
+    TfmPatienten &W = shown();
+    TfmPatientendaten *Daten = W.GetPatientendaten();
+    ASSERT_EQ(Daten->PatientenID(), Anna);
+    auto *Vorname = Daten->findChild<QLineEdit *>(QStringLiteral("Vorname"));
+    ASSERT_NE(Vorname, nullptr);
+    Daten->FocusFirstField();
+    Vorname->setFocus();
+    Vorname->selectAll();
+    KeloTest::TypeText(Vorname, QStringLiteral("Anne"));
+    ASSERT_EQ(Daten->Patienten()->State(), TDataSetState::dsEdit);
+    // Another workstation: a connection of its own on the practice file.
+    ASSERT_EQ(execOn(dataPath(QStringLiteral("KeloData.db")), QStringLiteral("DELETE FROM Patienten WHERE PatientenID=:P"),
+                     {Anna}),
+              1);
+    messages.clear();
+
+    if (GetParam().UeberBaum) {
+        QTreeWidget *Baum = W.PatientenTree();
+        QTreeWidgetItem *Ziel = nullptr;
+        for (QTreeWidgetItemIterator It(Baum); *It && !Ziel; ++It)
+            if ((*It)->text(0).contains(QStringLiteral("Schulz")))
+                Ziel = *It;
+        ASSERT_NE(Ziel, nullptr);
+        Baum->scrollToItem(Ziel);
+        QTest::mouseClick(Baum->viewport(), Qt::LeftButton, {}, Baum->visualItemRect(Ziel).center());
+    } else {
+        auto *Speichern = Daten->findChild<QAction *>(QStringLiteral("btnSpeichern"));
+        ASSERT_NE(Speichern, nullptr);
+        Speichern->trigger();
+    }
+    QApplication::processEvents();
+
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("an einem anderen Arbeitsplatz gel\u00F6scht"))) << messages[0].toStdString();
+    EXPECT_EQ(Daten->Patienten()->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Daten->PatientenID(), Bernd);
+    EXPECT_EQ(Daten->Patienten()->FieldByName(QStringLiteral("Vorname"))->AsString(), QStringLiteral("Bernd"));
+    // The tree no longer offers the deleted patient.
+    for (QTreeWidgetItemIterator It(W.PatientenTree()); *It; ++It)
+        EXPECT_FALSE((*It)->text(0).contains(QStringLiteral("Meier"))) << (*It)->text(0).toStdString();
+    EXPECT_EQ(scalarData(QStringLiteral("SELECT Count(*) FROM Patienten WHERE Vorname=\"Anne\"")).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patienten, PatientAnderswoGeloeschtTest,
+                         ::testing::Values(TWegFall{"Speichern", false}, TWegFall{"KlickAufAnderenPatienten", true}),
+                         [](const ::testing::TestParamInfo<TWegFall> &Info) { return std::string(Info.param.Name); });
 
 } // namespace
