@@ -78,7 +78,11 @@ std::vector<TTableDef> dataTables()
           dateTime("Druckdatum"), dateTime("DatumErsteMahnung"), dateTime("DatumZweiteMahnung"),
           dateTime("DatumDritteMahnung"), memo("Notiz")},
          // "Offene" finds the unpaid invoices without reading every invoice.
-         {{"PatientenID"}, {"Zahlungsdatum"}}},
+         {{"PatientenID"}, {"Zahlungsdatum"}},
+         // The cancellations are found by the start of their note (a LIKE
+         // on the note's NOCASE order walks this index); the practice server
+         // plans that query itself.
+         {{"Rechnungen_Notiz", "\"Notiz\""}}},
         {"Rechnungspositionen",
          {autoNumber("PositionsID"), longInt("RechnungsID"), longInt("KostenartengliederungsID"), longInt("BefragungsID"),
           longInt("BehandlungsID"), longInt("EinzelterminID"), longInt("PatientenID"), text("Verweis", 10),
@@ -397,6 +401,10 @@ int createMissingIndexes(TADOConnection &connection, TDatabaseKind kind)
             statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                               .arg(quoted(name), quoted(table.name), names.join(QStringLiteral(", ")));
         }
+        for (const TExpressionIndex &index : table.expressionIndexes)
+            if (!present.contains(index.name.toLower()))
+                statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                  .arg(quoted(index.name), quoted(table.name), index.expression);
     }
     if (statements.isEmpty())
         return 0;

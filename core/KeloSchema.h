@@ -94,9 +94,9 @@ QString identificationName(const QString &path);
 // is missing (a file of an earlier program version); true when it was made.
 bool createMissingTable(TADOConnection &connection, TDatabaseKind kind, const QString &name);
 
-// Creates the column indexes of the schema an open file lacks (a file of an
-// earlier program version), all or none; returns how many were made. A file
-// that has them all is only read.
+// Creates the indexes of the schema (column and expression indexes) an open
+// file lacks (a file of an earlier program version), all or none; returns
+// how many were made. A file that has them all is only read.
 int createMissingIndexes(TADOConnection &connection, TDatabaseKind kind);
 
 void createDataDatabase(const QString &path);

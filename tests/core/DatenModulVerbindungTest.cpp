@@ -329,14 +329,15 @@ TEST_F(Verbindung, AFileOfAnEarlierVersionGainsTheIndexesAddedSince)
     openModule();
     module.reset();
     execOn(data, QStringLiteral("DROP INDEX Rechnungen_Zahlungsdatum"));
+    execOn(data, QStringLiteral("DROP INDEX Rechnungen_Notiz"));
     execOn(data, QStringLiteral("INSERT INTO Rechnungen (PatientenID, Rechnungsnummer) VALUES (1, 'R1')"));
     const auto indexCount = [this] {
         return scalarData(QStringLiteral("SELECT Count(*) FROM sqlite_master WHERE type='index' AND "
-                                         "name='Rechnungen_Zahlungsdatum'"))
+                                         "name IN ('Rechnungen_Zahlungsdatum', 'Rechnungen_Notiz')"))
             .toInt();
     };
     openModule();
-    EXPECT_EQ(indexCount(), 1);
+    EXPECT_EQ(indexCount(), 2);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(scalarData(QStringLiteral("SELECT Rechnungsnummer FROM Rechnungen WHERE Zahlungsdatum IS NULL")).toString(),
               QStringLiteral("R1"));
@@ -344,7 +345,7 @@ TEST_F(Verbindung, AFileOfAnEarlierVersionGainsTheIndexesAddedSince)
     module.reset();
     const QByteArray header = Bytes(data).left(100);
     openModule();
-    EXPECT_EQ(indexCount(), 1);
+    EXPECT_EQ(indexCount(), 2);
     module.reset();
     EXPECT_EQ(Bytes(data).left(100), header);
 }
