@@ -137,7 +137,12 @@ QString Sql(const TAbfrage &A)
     QString Text = Rechnungen;
     if (!Positionen.isEmpty())
         Text += QStringLiteral(" UNION ALL ") + Positionen;
-    return Text + QStringLiteral(" ORDER BY 3, 2");
+    // By date and invoice, then fully: the rows of equal date (every item
+    // has ID -1) come in the order the parts are listed and by key within a
+    // part, as the parts' own walks gave them before, so that the tree's
+    // stable sorts (patients of equal name, items of equal code) see the
+    // same order whichever index the engine walks.
+    return Text + QStringLiteral(" ORDER BY 3, 2, 11, 8, 1");
 }
 
 QDate AlsDatum(const TField *F)
@@ -218,7 +223,14 @@ std::vector<TZeile> Lesen(TADOConnection &Verbindung, const TAbfrage &Abfrage)
         Zeilen.push_back(LiesZeile(Q));
     Q.Close();
     // A cancelled invoice and its cancellation are settled: they show so,
-    // and "Offene" leaves them out.
+    // and "Offene" leaves them out. Finding the cancellations reads every
+    // invoice of the practice, so rows without an invoice (the unbilled
+    // items of "Ausstehende", most often) do without.
+    const bool Rechnungen = std::any_of(Zeilen.begin(), Zeilen.end(), [](const TZeile &Z) {
+        return Z.Typ == Rechnung && Z.ID.isValid() && !Z.ID.isNull();
+    });
+    if (!Rechnungen)
+        return Zeilen;
     const QHash<int, Rechnungsbuchung::TStornostand> Stornos = Rechnungsbuchung::Stornostaende(Verbindung);
     if (!Stornos.isEmpty()) {
         for (TZeile &Z : Zeilen)
