@@ -137,7 +137,12 @@ QString Sql(const TAbfrage &A)
     QString Text = Rechnungen;
     if (!Positionen.isEmpty())
         Text += QStringLiteral(" UNION ALL ") + Positionen;
-    return Text + QStringLiteral(" ORDER BY 3, 2");
+    // By date and invoice, then fully: the rows of equal date (every item
+    // has ID -1) come in the order the parts are listed and by key within a
+    // part, as the parts' own walks gave them before, so that the tree's
+    // stable sorts (patients of equal name, items of equal code) see the
+    // same order whichever index the engine walks.
+    return Text + QStringLiteral(" ORDER BY 3, 2, 11, 8, 1");
 }
 
 QDate AlsDatum(const TField *F)
@@ -194,7 +199,19 @@ int Klasse(const QTreeWidgetItem *K)
 
 QString DatumText(const QDate &D)
 {
-    return D.isValid() ? D.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    if (!D.isValid())
+        return QString();
+    int Jahr = 0, Monat = 0, Tag = 0;
+    D.getDate(&Jahr, &Monat, &Tag);
+    // Written by hand: every invoice and appointment of a selection shows
+    // its date, and QDate::toString reads its format anew each time.
+    if (Jahr < 1 || Jahr > 9999)
+        return D.toString(QStringLiteral("dd.MM.yyyy"));
+    const auto Ziffer = [](int Wert) { return QChar(u'0' + Wert); };
+    const QChar Zeichen[10] = {Ziffer(Tag / 10),           Ziffer(Tag % 10),          u'.', Ziffer(Monat / 10),
+                               Ziffer(Monat % 10),         u'.',                      Ziffer(Jahr / 1000),
+                               Ziffer(Jahr / 100 % 10),    Ziffer(Jahr / 10 % 10),    Ziffer(Jahr % 10)};
+    return QString(Zeichen, 10);
 }
 
 QString LeerAlsTermin(const QString &Text)
@@ -218,7 +235,14 @@ std::vector<TZeile> Lesen(TADOConnection &Verbindung, const TAbfrage &Abfrage)
         Zeilen.push_back(LiesZeile(Q));
     Q.Close();
     // A cancelled invoice and its cancellation are settled: they show so,
-    // and "Offene" leaves them out.
+    // and "Offene" leaves them out. Finding the cancellations reads every
+    // invoice of the practice, so rows without an invoice (the unbilled
+    // items of "Ausstehende", most often) do without.
+    const bool Rechnungen = std::any_of(Zeilen.begin(), Zeilen.end(), [](const TZeile &Z) {
+        return Z.Typ == Rechnung && Z.ID.isValid() && !Z.ID.isNull();
+    });
+    if (!Rechnungen)
+        return Zeilen;
     const QHash<int, Rechnungsbuchung::TStornostand> Stornos = Rechnungsbuchung::Stornostaende(Verbindung);
     if (!Stornos.isEmpty()) {
         for (TZeile &Z : Zeilen)
@@ -272,11 +296,13 @@ QString Betragstext(double Betrag, const QString &Format, const QString &Waehrun
 {
     // A selection of every patient writes some 17,000 amounts, most of them
     // the few prices of the practice's cost types: each distinct amount is
-    // formatted once (reading the format is most of the work).
+    // formatted once (reading the format is most of the work). Invoice sums
+    // vary more (some 5,000 distinct ones among 15,000 invoices of 10,000
+    // patients), so the cache holds that many before it starts afresh.
     static QString CacheFormat, CacheWaehrung;
     static QHash<quint64, QString> Cache;
     const QString Wirksam = Format.isEmpty() ? KeloCurrency::DefaultCurrencyFormat() : Format;
-    if (Wirksam != CacheFormat || Waehrung != CacheWaehrung || Cache.size() > 4096) {
+    if (Wirksam != CacheFormat || Waehrung != CacheWaehrung || Cache.size() > 16384) {
         Cache.clear();
         CacheFormat = Wirksam;
         CacheWaehrung = Waehrung;

@@ -7,6 +7,7 @@
 #include "core/KeloCurrency.h"
 #include "core/KeloDateTime.h"
 #include "core/KeloPaths.h"
+#include "core/KeloSchema.h"
 #include "core/Patientenordnung.h"
 #include "core/SqliteStatement.h"
 #include "core/StdRegistry.h"
@@ -285,6 +286,16 @@ bool TADODatenModule::ConnectDBs()
             MessageDialog(QStringLiteral("Der \u00C4nderungsverlauf kann in \u201E%1\u201C nicht eingerichtet werden: %2")
                               .arg(QDir::toNativeSeparators(data), error.message()),
                           mtError, mbOK, 0);
+        }
+    }
+    if (FKeloDaten.Connected() && FKeloDaten.Backend() == TDatabaseBackend::SQLite &&
+        sqlite3_db_readonly(FKeloDaten.Handle(), "main") == 0) {
+        // A file of an earlier version gains the indexes added since, once;
+        // without them its queries give the same rows, only more slowly, so
+        // a file that cannot take them now keeps working.
+        try {
+            KeloSchema::createMissingIndexes(FKeloDaten, KeloSchema::TDatabaseKind::Data);
+        } catch (const EDatabaseError &) {
         }
     }
     if (FKeloDaten.Connected()) {

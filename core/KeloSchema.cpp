@@ -4,6 +4,7 @@
 #include "core/Aenderungsverlauf.h"
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
+#include "core/Field.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,7 +77,12 @@ std::vector<TTableDef> dataTables()
           dateTime("Zahlungsdatum"), text("Zahlungsart", 50), dbl("Betrag"), dbl("MwSt"), dbl("Anzahlung"),
           dateTime("Druckdatum"), dateTime("DatumErsteMahnung"), dateTime("DatumZweiteMahnung"),
           dateTime("DatumDritteMahnung"), memo("Notiz")},
-         {{"PatientenID"}}},
+         // "Offene" finds the unpaid invoices without reading every invoice.
+         {{"PatientenID"}, {"Zahlungsdatum"}},
+         // The cancellations are found by the start of their note (a LIKE
+         // on the note's NOCASE order walks this index); the practice server
+         // plans that query itself.
+         {{"Rechnungen_Notiz", "\"Notiz\""}}},
         {"Rechnungspositionen",
          {autoNumber("PositionsID"), longInt("RechnungsID"), longInt("KostenartengliederungsID"), longInt("BefragungsID"),
           longInt("BehandlungsID"), longInt("EinzelterminID"), longInt("PatientenID"), text("Verweis", 10),
@@ -367,6 +373,46 @@ bool createMissingTable(TADOConnection &connection, TDatabaseKind kind, const QS
     for (const QString &index : createIndexStatements(*table))
         connection.ExecuteScript(index);
     return true;
+}
+
+int createMissingIndexes(TADOConnection &connection, TDatabaseKind kind)
+{
+    QSet<QString> present;
+    {
+        TADOQuery schema(&connection);
+        schema.SetSQL(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'index')"),
+                      TSqlDialect::SQLite);
+        schema.Open();
+        for (schema.First(); !schema.Eof(); schema.Next())
+            present.insert(schema.Fields(0)->AsString().toLower());
+    }
+    QStringList statements;
+    for (const TTableDef &table : tables(kind)) {
+        // A table the file lacks gets its indexes with the table, where it is made.
+        if (!present.contains(table.name.toLower()))
+            continue;
+        for (const QStringList &columns : table.indexes) {
+            const QString name = table.name + QLatin1Char('_') + columns.join(QLatin1Char('_'));
+            if (present.contains(name.toLower()))
+                continue;
+            QStringList names;
+            for (const QString &column : columns)
+                names << quoted(column);
+            statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                              .arg(quoted(name), quoted(table.name), names.join(QStringLiteral(", ")));
+        }
+        for (const TExpressionIndex &index : table.expressionIndexes)
+            if (!present.contains(index.name.toLower()))
+                statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                  .arg(quoted(index.name), quoted(table.name), index.expression);
+    }
+    if (statements.isEmpty())
+        return 0;
+    TSavepoint together(connection);
+    for (const QString &statement : statements)
+        connection.ExecuteScript(statement);
+    together.Release();
+    return int(statements.size());
 }
 
 void createDataDatabase(const QString &path)

@@ -95,6 +95,11 @@ QString identificationName(const QString &path);
 // is missing (a file of an earlier program version); true when it was made.
 bool createMissingTable(TADOConnection &connection, TDatabaseKind kind, const QString &name);
 
+// Creates the indexes of the schema (column and expression indexes) an open
+// file lacks (a file of an earlier program version), all or none; returns
+// how many were made. A file that has them all is only read.
+int createMissingIndexes(TADOConnection &connection, TDatabaseKind kind);
+
 void createDataDatabase(const QString &path);
 // A file of `kind` built the same way (temporary name, one transaction,
 // renamed when complete) whose content `fill` writes on the open connection

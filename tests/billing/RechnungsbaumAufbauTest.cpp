@@ -306,4 +306,139 @@ TEST_F(Generiertepraxis, AWaitingBranchLoadedAgainHoldsEachRowOnce)
     EXPECT_FALSE(Baum.Wartet(Patient));
 }
 
+// The rows of a selection come in one order whichever index the engine
+// walks: an older file without the accounting's indexes and a file with an
+// index that walks the unbilled items by patient give the rows (and so the
+// tree) of the file as delivered. The practice holds the ties that order
+// decides: patients of equal name, items of equal code and amount in one
+// appointment and without a date, invoices of one day, a cancelled invoice
+// and its cancellation.
+struct TIndexFall
+{
+    const char *Name;
+    TAuswahl Auswahl;
+    const char *Indizes;  // what is done to the file's indexes before reading again
+};
+
+void PrintTo(const TIndexFall &F, std::ostream *Os) { *Os << F.Name; }
+
+const char *const OhneNeueIndizes =
+    "DROP INDEX IF EXISTS Rechnungen_Zahlungsdatum; DROP INDEX IF EXISTS Rechnungen_Notiz";
+const char *const PositionenNachPatient =
+    "CREATE INDEX Test_PositionenNachPatient ON Rechnungspositionen (RechnungsID, PatientenID DESC, BefragungsID, "
+    "BehandlungsID, EinzelterminID, Verweis, Faktor, Betrag, MwSt, PositionsID DESC)";
+
+class Zeilenordnung : public Generiertepraxis, public ::testing::WithParamInterface<TIndexFall>
+{
+protected:
+    void SetUp() override
+    {
+        Generiertepraxis::SetUp();
+        // Two patients of one name, each with two equal items without a date
+        // and an appointment with two equal items; the appointment of the
+        // second has no date at all.
+        for (const QDate &Tag : {QDate(2026, 5, 2), QDate()}) {
+            const int P = Patient(QStringLiteral("Krause"), QStringLiteral("Jördis"));
+            const int Termin = int(Exec(QStringLiteral("INSERT INTO Einzeltermine (PatientenID, BeginnDatum) VALUES (:P, :D)"),
+                                        {P, Tag.isValid() ? QVariant(Tag) : QVariant()}));
+            for (int I = 0; I < 2; ++I) {
+                Exec(QStringLiteral("INSERT INTO Rechnungspositionen (KostenartengliederungsID, PatientenID, Verweis, "
+                                    "Beschreibung, Faktor, Betrag, MwSt) VALUES (1, :P, '7', 'Gespräch', 1, 30, 19)"),
+                     {P});
+                Exec(QStringLiteral("INSERT INTO Rechnungspositionen (KostenartengliederungsID, EinzelterminID, Verweis, "
+                                    "Beschreibung, Faktor, Betrag, MwSt) VALUES (1, :T, '3', 'Nadeln', 1, 12, 19)"),
+                     {Termin});
+            }
+            // An unpaid invoice of the day the others were written, and its
+            // cancellation on the same day.
+            const int R = Rechnung(P, QStringLiteral("Kr-%1").arg(P), QDate(2026, 5, 2));
+            Position(R, 1.0, 80.0, 19.0);
+            const int S = Rechnung(P, QStringLiteral("St-%1").arg(P), QDate(2026, 5, 2));
+            Exec(QStringLiteral("UPDATE Rechnungen SET Notiz=:N WHERE RechnungsID=:S"),
+                 {QStringLiteral("Storno der Rechnung Kr-%1 vom 02.05.2026").arg(P), S});
+            Exec(QStringLiteral("INSERT INTO Patientenauswahlen (Auswahl, PatientenID) VALUES (2, :P)"), {P});
+        }
+    }
+};
+
+std::vector<std::string> Zeilentexte(const std::vector<TZeile> &Zeilen)
+{
+    std::vector<std::string> Texte;
+    for (const TZeile &Z : Zeilen)
+        Texte.push_back(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9")
+                            .arg(Z.PatientenID)
+                            .arg(Z.ID.isNull() ? QStringLiteral("null") : Z.ID.toString(), Z.Datum.toString(Qt::ISODate))
+                            .arg(Z.PositionsID)
+                            .arg(Z.EinzelterminID)
+                            .arg(Z.Typ)
+                            .arg(Z.Verweis, JoinNames(Z.Nachname, Z.Vorname), Z.Stornostand)
+                            .toStdString());
+    return Texte;
+}
+
+std::vector<std::string> Baumtexte(const std::vector<TZeile> &Zeilen)
+{
+    QTreeWidget Tree;
+    TBaum Baum(&Tree);
+    Baum.Laden(Zeilen, true);
+    Baum.AllesAufbauen();
+    return Beschreibung(Tree);
+}
+
+TEST_P(Zeilenordnung, GivesTheRowsInOneOrderWhicheverIndexIsWalked)
+{
+    const TIndexFall &F = GetParam();
+    TAbfrage Abfrage;
+    Abfrage.Auswahl = F.Auswahl;
+    const std::vector<TZeile> Geliefert = Lesen(Daten->ADOCKeloDaten(), Abfrage);
+    ASSERT_GT(Geliefert.size(), 50u);
+    Daten->ADOCKeloDaten().ExecuteScript(QString::fromUtf8(F.Indizes));
+    const std::vector<TZeile> Anders = Lesen(Daten->ADOCKeloDaten(), Abfrage);
+    EXPECT_EQ(ErsterUnterschied(Zeilentexte(Anders), Zeilentexte(Geliefert)), std::string());
+    EXPECT_EQ(ErsterUnterschied(Baumtexte(Anders), Baumtexte(Geliefert)), std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Indizes, Zeilenordnung,
+    ::testing::Values(TIndexFall{"Ausgewaehlte ohne neue Indizes", TAuswahl::Ausgewaehlte, OhneNeueIndizes},
+                      TIndexFall{"Ausgewaehlte Positionen nach Patient", TAuswahl::Ausgewaehlte, PositionenNachPatient},
+                      TIndexFall{"Ausstehende ohne neue Indizes", TAuswahl::Ausstehende, OhneNeueIndizes},
+                      TIndexFall{"Ausstehende Positionen nach Patient", TAuswahl::Ausstehende, PositionenNachPatient},
+                      TIndexFall{"Offene ohne neue Indizes", TAuswahl::Offene, OhneNeueIndizes},
+                      TIndexFall{"Offene Positionen nach Patient", TAuswahl::Offene, PositionenNachPatient}),
+    KeloTest::PrintedName());
+
+// A cancelled invoice and its cancellation show each other wherever they
+// are rows ("Ausgewählte", "Ausstehende" when made since the window opened)
+// and stay out of "Offene", with the indexes over the payment dates and the
+// notes or without them.
+TEST_F(Zeilenordnung, CancelledInvoicesShowSoInEverySelectionAndStayOutOfOffene)
+{
+    const int Ab = Scalar(QStringLiteral("SELECT Min(RechnungsID) - 1 FROM Rechnungen WHERE Rechnungsnummer LIKE 'Kr-%'")).toInt();
+    for (const char *Indizes : {"", OhneNeueIndizes}) {
+        SCOPED_TRACE(Indizes);
+        if (*Indizes)
+            Daten->ADOCKeloDaten().ExecuteScript(QString::fromUtf8(Indizes));
+        for (TAuswahl Auswahl : {TAuswahl::Ausgewaehlte, TAuswahl::Ausstehende}) {
+            TAbfrage Abfrage;
+            Abfrage.Auswahl = Auswahl;
+            Abfrage.RechnungsID = Ab;
+            int Storniert = 0, Stornos = 0;
+            for (const TZeile &Z : Lesen(Daten->ADOCKeloDaten(), Abfrage)) {
+                if (Z.Verweis.startsWith(QStringLiteral("Kr-")))
+                    Storniert += Z.Stornostand.contains(QStringLiteral("St-")) ? 1 : 0;
+                if (Z.Verweis.startsWith(QStringLiteral("St-")))
+                    Stornos += Z.Stornostand.contains(QStringLiteral("Kr-")) ? 1 : 0;
+            }
+            EXPECT_EQ(Storniert, 2) << int(Auswahl);
+            EXPECT_EQ(Stornos, 2) << int(Auswahl);
+        }
+        TAbfrage Abfrage;
+        Abfrage.Auswahl = TAuswahl::Offene;
+        for (const TZeile &Z : Lesen(Daten->ADOCKeloDaten(), Abfrage))
+            EXPECT_FALSE(Z.Verweis.startsWith(QStringLiteral("Kr-")) || Z.Verweis.startsWith(QStringLiteral("St-")))
+                << Z.Verweis.toStdString();
+    }
+}
+
 } // namespace

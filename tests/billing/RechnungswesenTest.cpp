@@ -232,6 +232,38 @@ TEST(RechnungswesenBetraege, AnItemShowsItsCodeAndGrossAmountInTheCurrency)
     EXPECT_EQ(Termintext(QDate()), LoadResourceText(40));
 }
 
+// An appointment group shows its date as day, month and four-digit year,
+// each with its leading zeros.
+struct TDatumsFall
+{
+    const char *Name;
+    QDate Datum;
+    const char *Text;
+};
+
+void PrintTo(const TDatumsFall &F, std::ostream *Os) { *Os << F.Name; }
+
+class RechnungswesenDatum : public ::testing::TestWithParam<TDatumsFall>
+{
+};
+
+TEST_P(RechnungswesenDatum, AGroupShowsItsDateWithLeadingZeros)
+{
+    EXPECT_EQ(Termintext(GetParam().Datum), QString::fromUtf8(GetParam().Text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tage, RechnungswesenDatum,
+    ::testing::Values(TDatumsFall{"einstellige Tage und Monate", QDate(2026, 3, 1), "01.03.2026"},
+                      TDatumsFall{"zweistellige Tage und Monate", QDate(2026, 12, 31), "31.12.2026"},
+                      TDatumsFall{"Schalttag", QDate(2024, 2, 29), "29.02.2024"},
+                      TDatumsFall{"dreistelliges Jahr", QDate(987, 7, 4), "04.07.0987"},
+                      TDatumsFall{"Jahr 1", QDate(1, 1, 1), "01.01.0001"},
+                      TDatumsFall{"Jahr 9999", QDate(9999, 12, 31), "31.12.9999"},
+                      TDatumsFall{"fuenfstelliges Jahr", QDate(10000, 1, 2), "02.01.10000"},
+                      TDatumsFall{"Jahr vor Christus", QDate(-44, 3, 15), "15.03.-0044"}),
+    KeloTest::PrintedName());
+
 // --- the order of the nodes ------------------------------------------------------------------------
 
 struct TReihenfolgeFall

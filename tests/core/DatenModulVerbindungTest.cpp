@@ -321,6 +321,35 @@ QByteArray Bytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The indexes the schema gained since a file was made are added when it is
+// connected, and a file that has them all is not written at all.
+TEST_F(Verbindung, AFileOfAnEarlierVersionGainsTheIndexesAddedSince)
+{
+    const QString data = dataPath(QStringLiteral("KeloData.db"));
+    openModule();
+    module.reset();
+    execOn(data, QStringLiteral("DROP INDEX Rechnungen_Zahlungsdatum"));
+    execOn(data, QStringLiteral("DROP INDEX Rechnungen_Notiz"));
+    execOn(data, QStringLiteral("INSERT INTO Rechnungen (PatientenID, Rechnungsnummer) VALUES (1, 'R1')"));
+    const auto indexCount = [this] {
+        return scalarData(QStringLiteral("SELECT Count(*) FROM sqlite_master WHERE type='index' AND "
+                                         "name IN ('Rechnungen_Zahlungsdatum', 'Rechnungen_Notiz')"))
+            .toInt();
+    };
+    openModule();
+    EXPECT_EQ(indexCount(), 2);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalarData(QStringLiteral("SELECT Rechnungsnummer FROM Rechnungen WHERE Zahlungsdatum IS NULL")).toString(),
+              QStringLiteral("R1"));
+    // Connected again: the file's header (its change counter included) stays as it is.
+    module.reset();
+    const QByteArray header = Bytes(data).left(100);
+    openModule();
+    EXPECT_EQ(indexCount(), 2);
+    module.reset();
+    EXPECT_EQ(Bytes(data).left(100), header);
+}
+
 void Truncate(const QString &path)
 {
     QFile file(path);
