@@ -204,11 +204,50 @@ TfmPatienten::TfmPatienten(QWidget *Owner, const QString &SettingsFile)
     LeisteLayout->addWidget(Word);
     layout()->addWidget(Leiste);
 
+    // A page left behind while another was in front catches up as it comes
+    // to the front, before the user sees it.
+    connect(pgcForm, &QTabWidget::currentChanged, this, [this] {
+        for (int K = 1; K <= 2; ++K)
+            if (FTreeData[K - 1].Tab && pgcForm->currentWidget() == FTreeData[K - 1].Tab)
+                Nachholen(K);
+    });
+
     PatientCountChanged();
     bmtsBMPatienten->SetTabs();
     if (FPatientenID > 0)
         PatientClicked();
     FinishCreation();
+}
+
+const TfmPatienten::TTreeData &TfmPatienten::TreeData(int Seite)
+{
+    Nachholen(Seite);
+    return FTreeData[Seite - 1];
+}
+
+QTreeWidget *TfmPatienten::SeitenTree(int Seite)
+{
+    Nachholen(Seite);
+    return FTreeData[Seite - 1].Tree;
+}
+
+bool TfmPatienten::SeiteVerborgen(int Seite) const
+{
+    const TTreeData &Data = FTreeData[Seite - 1];
+    if (!isVisible() || !Data.Tab || pgcForm->currentWidget() == Data.Tab)
+        return false;
+    // A floating window of the page follows the page's appointment, in sight
+    // or not.
+    for (TDockForm *Form : DockForms())
+        if (Form->Floating() && Form->DockHost() == Data.Host)
+            return false;
+    return true;
+}
+
+void TfmPatienten::Nachholen(int Seite)
+{
+    if (FTreeData[Seite - 1].Veraltet)
+        RebuildPage(Seite);
 }
 
 void TfmPatienten::SaveShownState(TStdRegistry &Registry)
@@ -371,10 +410,23 @@ void TfmPatienten::PatientClicked()
             bmtsBMPatienten->setCurrentIndex(Tab);
         }
     }
+    // A page out of sight is rebuilt when it is shown: the clicks in between
+    // cost no appointment list and no loading of its windows' records.
     for (int K = 1; K <= 2; ++K) {
-        FTreeData[K - 1].ID = 0;
-        FTreeData[K - 1].EinzelterminID = 0;
-        RebuildPage(K);
+        TTreeData &Data = FTreeData[K - 1];
+        Data.ID = 0;
+        Data.EinzelterminID = 0;
+        if (!SeiteVerborgen(K)) {
+            RebuildPage(K);
+            continue;
+        }
+        Data.Veraltet = true;
+        Data.IDIdx.clear();
+        Data.EinzelterminIdx.clear();
+        if (FSelectedNode && FSelectedNode->treeWidget() == Data.Tree)
+            FSelectedNode = nullptr;
+        const QSignalBlocker Blocker(Data.Tree);
+        Data.Tree->clear();
     }
 }
 
@@ -433,6 +485,7 @@ void TfmPatienten::RebuildPage(int Seite)
 {
     TTreeData &Data = FTreeData[Seite - 1];
     QTreeWidgetItem *PatientNode = this->PatientNode(FPatientenID);
+    Data.Veraltet = false;
     Data.IDIdx.clear();
     Data.EinzelterminIdx.clear();
     if (FSelectedNode && FSelectedNode->treeWidget() == Data.Tree)
@@ -507,6 +560,8 @@ void TfmPatienten::AppointmentChanged(const TEinzelterminData &Data)
     }
     for (int K = 1; K <= 2; ++K) {
         TTreeData &Page = FTreeData[K - 1];
+        if (Page.Veraltet)
+            continue;  // its rebuild reads the stored rows
         QTreeWidgetItem *Node = Page.EinzelterminIdx.value(Termin.EinzelterminID);
         QTreeWidgetItem *Root = Page.Tree->topLevelItemCount() ? Page.Tree->topLevelItem(0) : nullptr;
         const bool AufSeite = (Termin.Flag >> (K - 1)) & 1 && Root && ItemID(Root) == Termin.PatientenID;
@@ -564,6 +619,8 @@ void TfmPatienten::AppointmentDeleted(int EinzelterminID)
 void TfmPatienten::RefreshEntry(int Seite, int ID, bool Select)
 {
     TTreeData &Data = FTreeData[Seite - 1];
+    if (Data.Veraltet)
+        return;
     int TerminID = 0;
     QString Beschreibung;
     if (!FAbfragen->Eintrag(ID, Seite, TerminID, Beschreibung))
@@ -611,6 +668,7 @@ void TfmPatienten::EntryDeleted(int Seite, int ID)
 void TfmPatienten::ShowEntry(int Seite, int ID)
 {
     TTreeData &Data = FTreeData[Seite - 1];
+    Nachholen(Seite);
     if (!Data.IDIdx.contains(ID)) {
         // A record of another patient: that patient is shown first.
         int TerminID = 0;
@@ -620,6 +678,7 @@ void TfmPatienten::ShowEntry(int Seite, int ID)
         const int Patient = FAbfragen->EinzelterminPatient(TerminID);
         if (Patient <= 0 || Patient == FPatientenID || !SelectPatient(Patient))
             return;
+        Nachholen(Seite);
     }
     if (QTreeWidgetItem *Node = Data.IDIdx.value(ID)) {
         {
@@ -679,6 +738,7 @@ void TfmPatienten::ShowAppointment(int Seite, int EinzelterminID)
         return;
     if (Patient != FPatientenID)
         SelectPatient(Patient);
+    Nachholen(Seite);
     TTreeData &Data = FTreeData[Seite - 1];
     if (QTreeWidgetItem *Node = Data.EinzelterminIdx.value(EinzelterminID)) {
         if (Data.Tree->currentItem() != Node) {

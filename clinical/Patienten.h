@@ -37,9 +37,14 @@ public:
         int EintragKey = 0;
         QHash<int, QTreeWidgetItem *> IDIdx;
         QHash<int, QTreeWidgetItem *> EinzelterminIdx;
+        // The tree and the page's windows still show an earlier patient: the
+        // page was out of sight when the patient changed and is rebuilt when
+        // it is shown or asked for.
+        bool Veraltet = false;
     };
-    const TTreeData &TreeData(int Seite) const { return FTreeData[Seite - 1]; }
-    QTreeWidget *SeitenTree(int Seite) const { return FTreeData[Seite - 1].Tree; }
+    // Both bring a page left behind up to the current patient first.
+    const TTreeData &TreeData(int Seite);
+    QTreeWidget *SeitenTree(int Seite);
     TBMTabSet *Lesezeichen() const { return bmtsBMPatienten; }
     QAction *LesezeichenAction() const { return tbtnBMPatienten; }
     // Rebuilds the page tree of the current patient.
@@ -80,6 +85,11 @@ protected:
 
 private:
     void PageClicked(int Seite);
+    // Whether the user cannot see the page: the window is shown, another page
+    // is in front and none of the page's windows floats.
+    bool SeiteVerborgen(int Seite) const;
+    // Rebuilds a page left behind while it was out of sight.
+    void Nachholen(int Seite);
     void ShowAppointment(int Seite, int EinzelterminID);
     // The icon rule: the patient image for Index, or its billed variant.
     static void SetImage(QTreeWidgetItem *Node, int Index, int ID, int IDTyp);

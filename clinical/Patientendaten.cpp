@@ -19,6 +19,7 @@
 #include "framework/OptionControls.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -411,18 +412,20 @@ void TfmPatientendaten::ZeigePatient(int ID)
             AnderswoGeloescht();
         }
     }
-    FPatienten->Close();
-    FPatientenID = ID;
-    if (!FPatienten->Connection() || !FPatienten->Connection()->Connected()) {
-        RowShown();
-        return;
-    }
-    if (ID > 0) {
-        // The one row by its key: a click costs the same in any practice.
-        FPatienten->ParamByName("PatientenID").SetValue(ID);
-        FPatienten->Open();
-        if (FPatienten->IsEmpty())
-            FPatienten->Close();
+    {
+        // The fields hear of the next row only: emptied and disabled for the
+        // closed query in between, each would be laid out and painted twice.
+        FPatienten->DisableControls();
+        const auto Anzeigen = qScopeGuard([this] { FPatienten->EnableControls(); });
+        FPatienten->Close();
+        FPatientenID = ID;
+        if (ID > 0 && FPatienten->Connection() && FPatienten->Connection()->Connected()) {
+            // The one row by its key: a click costs the same in any practice.
+            FPatienten->ParamByName("PatientenID").SetValue(ID);
+            FPatienten->Open();
+            if (FPatienten->IsEmpty())
+                FPatienten->Close();
+        }
     }
     RowShown();
 }

@@ -30,6 +30,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -83,6 +86,28 @@ TIDPair EintragsDaten(int DatenKey, LPARAM LParam)
     }
     const auto *Data = ParamRecord<TBefragungsData>(LParam);
     return Data ? TIDPair{Data->EinzelterminID, Data->BefragungsID} : TIDPair{};
+}
+
+// A memo gets the text of the record shown, as a fresh one: cursor at the
+// start, scrolled to the top, nothing to undo. A memo that holds the text
+// already, untouched since it was filled, is only put back to its start:
+// setting the same text again lays the whole document out anew, and most
+// rubrics of most records are empty.
+void ZeigeText(QPlainTextEdit *Memo, const QString &Text)
+{
+    const QTextDocument *Dokument = Memo->document();
+    if (Dokument->isModified() || Dokument->isUndoAvailable() || Dokument->isRedoAvailable() ||
+        Memo->toPlainText() != Text) {
+        Memo->setPlainText(Text);
+        return;
+    }
+    QTextCursor Anfang = Memo->textCursor();
+    if (Anfang.position() != 0 || Anfang.hasSelection()) {
+        Anfang.setPosition(0);
+        Memo->setTextCursor(Anfang);
+    }
+    Memo->horizontalScrollBar()->setValue(0);
+    Memo->verticalScrollBar()->setValue(0);
 }
 
 } // namespace
@@ -578,9 +603,10 @@ void TTermineintragsfenster::LadeEintrag()
     FGespeicherteBeschreibung = Text;
     FBeschreibung->setEditText(Text);
     for (auto It = FMemos.cbegin(); It != FMemos.cend(); ++It) {
-        It.value()->setPlainText(FTexte.value(It.key()));
+        ZeigeText(It.value(), FTexte.value(It.key()));
         It.value()->document()->setModified(false);
-        It.value()->setReadOnly(!FOffen);
+        if (It.value()->isReadOnly() != !FOffen)
+            It.value()->setReadOnly(!FOffen);
     }
     FLaden = false;
     ZeigeStatus();

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSplitter>
+#include <QStackedWidget>
 
 #include <algorithm>
 #include <memory>
@@ -313,6 +314,33 @@ void THostPageControl::HostResized()
     const int W = FHostForm->width();
     if (FControlPanel->width() > W - PageSpace || count() == 0 || W < FPanelWidth + PageSpace)
         SetControlWidth(FControlPanel, W - PageSpace);
+}
+
+QList<QSize> THostPageControl::LayoutStand() const
+{
+    QList<QSize> Stand{size(), FTabBar->isVisibleTo(this) ? FTabBar->sizeHint() : QSize(),
+                       FTabBar->isVisibleTo(this) ? FTabBar->minimumSizeHint() : QSize()};
+    if (const auto *Seiten = findChild<const QStackedWidget *>(QStringLiteral("qt_tabwidget_stackedwidget"),
+                                                               Qt::FindDirectChildrenOnly))
+        Stand << Seiten->sizeHint() << Seiten->minimumSizeHint() << Seiten->maximumSize();
+    else
+        Stand << QSize(-1, -1);
+    for (Qt::Corner Ecke : {Qt::TopLeftCorner, Qt::TopRightCorner, Qt::BottomLeftCorner, Qt::BottomRightCorner}) {
+        const QWidget *Widget = cornerWidget(Ecke);
+        Stand << (Widget && Widget->isVisibleTo(this) ? Widget->sizeHint() : QSize());
+    }
+    return Stand;
+}
+
+bool THostPageControl::event(QEvent *Event)
+{
+    if (Event->type() == QEvent::LayoutRequest && isVisible()) {
+        QList<QSize> Stand = LayoutStand();
+        if (Stand == FLayoutStand)
+            return QWidget::event(Event);
+        FLayoutStand = std::move(Stand);
+    }
+    return QTabWidget::event(Event);
 }
 
 bool THostPageControl::eventFilter(QObject *Watched, QEvent *Event)

@@ -120,12 +120,20 @@ public:
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // A layout request that changes nothing the control lays out (its size,
+    // the tab bar's and the pages' size hints) is not laid out again: the
+    // tab widget would repaint itself whole and pass the request on to every
+    // level above, and a docked window asks at every button it enables.
+    bool event(QEvent *Event) override;
 
 private:
     void HostResized();
     void TearOffTab(int Index, const QPoint &GlobalPos);
+    // What the tab widget's own layout is made from.
+    QList<QSize> LayoutStand() const;
 
     THostTabBar *FTabBar;
+    QList<QSize> FLayoutStand;
     QPointer<QWidget> FControlPanel;
     QPointer<QWidget> FHostForm;
     int FPanelWidth = 0;

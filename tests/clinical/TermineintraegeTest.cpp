@@ -524,6 +524,70 @@ INSTANTIATE_TEST_SUITE_P(Arten, ArtTest, ::testing::Values(TArt::Befragung, TArt
                              return I.param == TArt::Befragung ? std::string("Befragung") : std::string("Behandlung");
                          });
 
+// --- a rubric text shown for the next record -------------------------------------------------
+
+// The next record's text shows as in a fresh memo whatever the memo held:
+// the same text, a text typed and taken back, a text scrolled to its end.
+struct TNaechsterFall
+{
+    const char *Name;
+    const char *Erster;   // the first record's text
+    const char *Zweiter;  // the second record's text
+    const char *Getippt;  // typed at the end of the first record's text, then taken back by Backspace
+};
+
+void PrintTo(const TNaechsterFall &F, std::ostream *Out) { *Out << F.Name; }
+
+class NaechsterEintragTest : public TermineintraegeTest, public ::testing::WithParamInterface<TNaechsterFall>
+{
+};
+
+TEST_P(NaechsterEintragTest, TheMemoShowsTheNextRecordsTextAsAFreshOne)
+{
+    const TNaechsterFall &Fall = GetParam();
+    const int Termin = termin(1);
+    for (const char *Text : {Fall.Erster, Fall.Zweiter}) {
+        execData(QStringLiteral("INSERT INTO Befragungen (EinzelterminID) VALUES (:T)"), {Termin});
+        if (*Text)
+            execData(QStringLiteral("INSERT INTO Befragungsbefunde (BefragungsID, RubrikID, Befund) VALUES "
+                                    "((SELECT Max(BefragungsID) FROM Befragungen), 2, :B)"),
+                     {QString::fromUtf8(Text)});
+    }
+    auto F = offen<TfmBefundinformationen>(Termin);
+    ASSERT_EQ(F->EintragIDs().size(), 2u);
+    F->show();
+    QPlainTextEdit *Memo = F->RubrikMemo(2);
+    ASSERT_EQ(Memo->toPlainText(), QString::fromUtf8(Fall.Erster));
+    Memo->setFocus();
+    QTest::keyClick(Memo, Qt::Key_End, Qt::ControlModifier);
+    const QString Getippt = QString::fromUtf8(Fall.Getippt);
+    for (const QChar Zeichen : Getippt)
+        QTest::sendKeyEvent(QTest::Click, Memo, Qt::Key_unknown, QString(Zeichen), Qt::NoModifier);
+    for (int I = 0; I < Getippt.size(); ++I)
+        QTest::keyClick(Memo, Qt::Key_Backspace);
+    ASSERT_EQ(Memo->toPlainText(), QString::fromUtf8(Fall.Erster));
+
+    host(*F, MK_BEFRAGUNG, F->EintragIDs().back());
+    ASSERT_EQ(F->EintragID(), F->EintragIDs().back());
+    EXPECT_EQ(Memo->toPlainText(), QString::fromUtf8(Fall.Zweiter));
+    EXPECT_FALSE(Memo->document()->isUndoAvailable()) << "the first record's typing is not the second's to undo";
+    EXPECT_FALSE(Memo->document()->isModified());
+    EXPECT_EQ(Memo->textCursor().position(), 0);
+    EXPECT_FALSE(Memo->textCursor().hasSelection());
+    QTest::keyClick(Memo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Memo->toPlainText(), QString::fromUtf8(Fall.Zweiter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, NaechsterEintragTest,
+    ::testing::Values(TNaechsterFall{"both_empty", "", "", ""},
+                      TNaechsterFall{"both_empty_after_typing_taken_back", "", "", "abc"},
+                      TNaechsterFall{"the_same_text", "blass, feucht", "blass, feucht", ""},
+                      TNaechsterFall{"the_same_text_after_typing_taken_back", "blass, feucht", "blass, feucht", " rot"},
+                      TNaechsterFall{"another_text", "blass", "rot, gelber Belag", ""},
+                      TNaechsterFall{"an_empty_one_after_a_text", "Zunge dick", "", ""}),
+    KeloTest::PrintedName());
+
 // --- symptoms of an interview ----------------------------------------------------------------
 
 QStringList Texte(QTreeWidget *Tree)

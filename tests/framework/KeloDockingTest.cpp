@@ -12,7 +12,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <QPaintEvent>
 #include <QTest>
+#include <QStackedWidget>
+#include <QBoxLayout>
+#include <QTabBar>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include "tests/support/CaseNames.h"
@@ -92,6 +97,81 @@ TEST_F(DockingTest, DockFormsStartAsPagesOfTheirHost)
     EXPECT_EQ(Host->Befunde->HostForm(), Host.get());
     EXPECT_EQ(Host->Befunde->SettingsKey(), QStringLiteral("Eigenschaften\\Demonstration\\pgcSeiten\\Befunde"));
     EXPECT_EQ(Host->DockForms().size(), 2);
+}
+
+// Paint events a widget receives.
+class TPaintCounter : public QObject
+{
+public:
+    explicit TPaintCounter(QWidget *Widget) : FWidget(Widget) { qApp->installEventFilter(this); }
+    ~TPaintCounter() override { qApp->removeEventFilter(this); }
+    int Count = 0;
+    QRect Painted;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Watched == FWidget && Event->type() == QEvent::Paint) {
+            ++Count;
+            Painted |= static_cast<QPaintEvent *>(Event)->rect();
+        }
+        return false;
+    }
+
+private:
+    QWidget *FWidget;
+};
+
+// A button enabled in a docked window's tool bar (the record's mail button
+// follows each patient) repaints the button, not the whole page control: the
+// control paints at most what lies beneath the tool bar.
+TEST_F(DockingTest, AToolButtonEnabledInADockedWindowRepaintsTheButtonNotThePageControl)
+{
+    auto Host = ShownHost();
+    Host->Pages->setCurrentWidget(Host->Befunde);
+    auto *Leiste = new QToolBar(Host->Befunde);
+    QAction *Senden = Leiste->addAction(QStringLiteral("Senden"));
+    static_cast<QBoxLayout *>(Host->Befunde->layout())->insertWidget(0, Leiste);
+    Leiste->show();
+    for (int Runde = 0; Runde < 20; ++Runde)
+        Settle();
+    QWidget *Knopf = Leiste->widgetForAction(Senden);
+    ASSERT_NE(Knopf, nullptr);
+    ASSERT_TRUE(Knopf->isVisible());
+    for (const bool Frei : {false, true, false}) {
+        SCOPED_TRACE(Frei);
+        TPaintCounter Seiten(Host->Pages);
+        TPaintCounter Gedrueckt(Knopf);
+        Senden->setEnabled(Frei);
+        for (int Runde = 0; Runde < 20; ++Runde)
+            Settle();
+        EXPECT_EQ(Knopf->isEnabled(), Frei);
+        EXPECT_GE(Gedrueckt.Count, 1);
+        const QRect Unter(Leiste->mapTo(Host->Pages, QPoint(0, 0)), Leiste->size());
+        EXPECT_TRUE(Unter.contains(Seiten.Painted) || Seiten.Painted.isNull())
+            << Seiten.Painted.width() << "x" << Seiten.Painted.height() << " painted, the tool bar is " << Unter.width()
+            << "x" << Unter.height();
+    }
+}
+
+// What changes the page control's layout still lays it out: a tab bar that
+// grows pushes the pages down.
+TEST_F(DockingTest, ATallerTabBarStillPushesThePagesDown)
+{
+    auto Host = ShownHost();
+    for (int Runde = 0; Runde < 20; ++Runde)
+        Settle();
+    QTabBar *Leiste = Host->Pages->tabBar();
+    auto *Seiten = Host->Pages->findChild<QStackedWidget *>(QStringLiteral("qt_tabwidget_stackedwidget"));
+    ASSERT_NE(Seiten, nullptr);
+    const int Vorher = Leiste->height();
+    QFont Gross = Leiste->font();
+    Gross.setPointSize(Gross.pointSize() * 3);
+    Leiste->setFont(Gross);
+    for (int Runde = 0; Runde < 20; ++Runde)
+        Settle();
+    EXPECT_GT(Leiste->height(), Vorher);
+    EXPECT_GE(Seiten->geometry().top(), Leiste->geometry().bottom());
 }
 
 TEST_F(DockingTest, ADockedFormsCaptionIsItsTabText)
