@@ -126,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
 class PatientenordnungPraxisTest : public DatenModulFixture, public ::testing::WithParamInterface<TBackend>
 {
 protected:
+    TBackend backend() const override { return GetParam(); }
+
     void SetUp() override
     {
         DatenModulFixture::SetUp();
@@ -157,11 +159,6 @@ protected:
                 Neu.Parameters()[2].SetValue(QString::fromUtf8(Name[2]));
                 Neu.ExecSQL();
             }
-        }
-        if (GetParam() == TBackend::PostgreSQL) {
-            QString Skip;
-            if (!ServerPraxis::AusDatenordner(dataFolder, settingsFile, Skip))
-                GTEST_SKIP() << Skip.toStdString();
         }
         openModule();
         ASSERT_EQ(module->OnServer(), GetParam() == TBackend::PostgreSQL) << messages.join(QLatin1Char('\n')).toStdString();
