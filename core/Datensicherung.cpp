@@ -1,6 +1,9 @@
 #include "core/Datensicherung.h"
 
+#include "core/ADOConnection.h"
+#include "core/DatabaseError.h"
 #include "core/DatensicherungDateien.h"
+#include "core/Praxisumzug.h"
 #include "core/KeloPaths.h"
 #include "core/MessageDialog.h"
 
@@ -872,6 +875,51 @@ QString DateiName(const QDateTime &Zeitpunkt)
     return QStringLiteral("KeloBackup-%1.kelobak").arg(Zeitpunkt.toString(QStringLiteral("yyyy-MM-dd-HHmm")));
 }
 
+QString HerkunftLokal()
+{
+    return QStringLiteral("Lokale Dateien");
+}
+
+QString HerkunftServer(const TServerSettings &Server)
+{
+    return QStringLiteral("Praxisserver %1/%2").arg(Server.host, Server.database);
+}
+
+namespace {
+
+// The parts of a backup of a server practice: the server's three databases,
+// copied into files in the private work folder, in place of the data
+// folder's database files of the same names.
+QList<TBestandteil> MitServerDatenbanken(const QList<TBestandteil> &Bestandteile, const TSicherungsOptionen &Optionen,
+                                         const QString &Ordner)
+{
+    TADOConnection server;
+    Praxisumzug::TPraxisbericht bericht;
+    try {
+        server.OpenServer(Optionen.Server, QString());
+        Praxisumzug::TFortschritt fortschritt;
+        if (Optionen.Fortschritt)
+            fortschritt = [&](const Praxisumzug::TFortschrittStand &stand) { return Optionen.Fortschritt(stand.Zeilen, stand.ZeilenGesamt); };
+        bericht = Praxisumzug::PraxisInDateien(server, Ordner, fortschritt);
+    } catch (const EAbort &) {
+        fehler(QStringLiteral("Die Datensicherung wurde abgebrochen."));
+    } catch (const EDatabaseError &e) {
+        fehler(QStringLiteral("Die Datenbanken des Praxisservers lassen sich nicht sichern: %1").arg(e.message()));
+    }
+    QList<TBestandteil> teile;
+    QStringList ersetzt;
+    for (const Praxisumzug::TPraxisdatei &d : Praxisumzug::Praxisdateien()) {
+        teile.append({d.Datei, TBereich::Datenordner, QDir(Ordner).filePath(d.Datei)});
+        ersetzt << d.Datei;
+    }
+    for (const TBestandteil &b : Bestandteile)
+        if (b.Bereich != TBereich::Datenordner || !ersetzt.contains(b.Name, Qt::CaseInsensitive))
+            teile.append(b);
+    return teile;
+}
+
+} // namespace
+
 QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TSicherungsOptionen &Optionen)
 {
     const QString datenordner = absolut(DataFolder);
@@ -884,16 +932,6 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
                          + DateiName(Optionen.Zeitpunkt.isValid() ? Optionen.Zeitpunkt : QDateTime::currentDateTime());
     const QString zwischen = ziel + QStringLiteral(".unfertig");
 
-    // A backup of a damaged database would soon push the last sound backup
-    // out of the rotation: every page is read once before anything is written.
-    for (const TBestandteil &b : Bestandteile(datenordner))
-        if (Dateien::IstDatenbank(b.Pfad))
-            if (const QString problem = SeitenFehler(b.Pfad); !problem.isEmpty())
-                fehler(QStringLiteral("Die Datenbank „%1“ ist beschädigt (%2). Die Datensicherung wurde nicht "
-                                      "geschrieben, damit keine heile Sicherung durch eine beschädigte ersetzt wird.\n"
-                                      "Bitte spielen Sie die letzte Datensicherung zurück (Datei › Wiederherstellen …).")
-                          .arg(QDir::toNativeSeparators(b.Pfad), problem));
-
     // What a killed backup left in this folder goes before the next one is written.
     SicherungAufraeumen({zielordner}, Optionen.Arbeitsordner);
     // Snapshots wait on the local disk in a folder only this user may read:
@@ -901,7 +939,25 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
     Dateien::TArbeitsordner temp(Optionen.Arbeitsordner);
     temp.NotiereZiel(zwischen);
 
+    QList<TBestandteil> bestandteile = Bestandteile(datenordner);
+    QString herkunft = HerkunftLokal();
+    if (!Optionen.Server.isEmpty()) {
+        herkunft = HerkunftServer(Optionen.Server);
+        bestandteile = MitServerDatenbanken(bestandteile, Optionen, temp.Datei(QStringLiteral("praxisserver")));
+    }
+
+    // A backup of a damaged database would soon push the last sound backup
+    // out of the rotation: every page is read once before anything is written.
+    for (const TBestandteil &b : bestandteile)
+        if (Dateien::IstDatenbank(b.Pfad))
+            if (const QString problem = SeitenFehler(b.Pfad); !problem.isEmpty())
+                fehler(QStringLiteral("Die Datenbank „%1“ ist beschädigt (%2). Die Datensicherung wurde nicht "
+                                      "geschrieben, damit keine heile Sicherung durch eine beschädigte ersetzt wird.\n"
+                                      "Bitte spielen Sie die letzte Datensicherung zurück (Datei › Wiederherstellen …).")
+                          .arg(QDir::toNativeSeparators(b.Pfad), problem));
+
     TManifest manifest;
+    manifest.Herkunft = herkunft;
     manifest.Programmversion = QStringLiteral(KELO_PROGRAMMVERSION);
     manifest.Erstellt = QDateTime::currentDateTime().toString(Qt::ISODate);
     manifest.GanzerDatenordner = true;
@@ -947,7 +1003,7 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
         fehler(QStringLiteral("Im Arbeitsordner „%1“ lässt sich keine Datei anlegen: %2")
                    .arg(QDir::toNativeSeparators(temp.Pfad()), f.errorString()));
     };
-    for (const TBestandteil &b : Bestandteile(datenordner)) {
+    for (const TBestandteil &b : bestandteile) {
         const QString &quelle = b.Pfad;
         const bool datenbank = Dateien::IstDatenbank(quelle);
         if (datenbank && imSpeicher + groesseMitJournal(quelle) <= grenze) {
@@ -1036,6 +1092,7 @@ QString Sichern(const QString &DataFolder, const QString &TargetFolder, const TS
     }
     const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("programmversion"), manifest.Programmversion},
                                                       {QStringLiteral("erstellt"), manifest.Erstellt},
+                                                      {QStringLiteral("herkunft"), manifest.Herkunft},
                                                       {QStringLiteral("umfang"), QJsonArray{UmfangDatenordner, BereichArchiv}},
                                                       {QStringLiteral("teile"), teile}})
                                 .toJson(QJsonDocument::Compact);
@@ -1119,6 +1176,7 @@ TManifest liesManifest(TLeser &r)
     const QJsonObject o = doc.object();
     m.Programmversion = o.value(QStringLiteral("programmversion")).toString();
     m.Erstellt = o.value(QStringLiteral("erstellt")).toString();
+    m.Herkunft = o.value(QStringLiteral("herkunft")).toString(HerkunftLokal());
     for (const QJsonValue &v : o.value(QStringLiteral("umfang")).toArray()) {
         if (v.toString() == UmfangDatenordner)
             m.GanzerDatenordner = true;
@@ -1356,6 +1414,32 @@ QString Wiederherstellen(const QString &File, const QString &Kennwort, const QSt
     }
     QFile::remove(daten + u'/' + Markierung);
     return QFileInfo::exists(alt) ? alt : QString();
+}
+
+QString WiederherstellenAufServer(const QString &File, const QString &Kennwort, const QString &DataFolder,
+                                  const TServerSettings &Server, const TFortschritt &Fortschritt, const QString &DeliveredFolder,
+                                  const QString &Arbeitsordner)
+{
+    // The databases are taken from a complete, checked restore in the
+    // private work folder, never from the data folder while it changes.
+    Dateien::TArbeitsordner temp(Arbeitsordner);
+    const QString probe = temp.Datei(QStringLiteral("Daten"));
+    if (!QDir().mkpath(probe))
+        fehler(QStringLiteral("Im Arbeitsordner \u201E%1\u201C l\u00E4sst sich kein Ordner anlegen.").arg(QDir::toNativeSeparators(temp.Pfad())));
+    Wiederherstellen(File, Kennwort, probe, Fortschritt, DeliveredFolder);
+    try {
+        TADOConnection server;
+        server.OpenServer(Server, QString());
+        Praxisumzug::TFortschritt fortschritt;
+        if (Fortschritt)
+            fortschritt = [&](const Praxisumzug::TFortschrittStand &stand) { return Fortschritt(stand.Zeilen, stand.ZeilenGesamt); };
+        Praxisumzug::PraxisErsetzen(probe, server, fortschritt);
+    } catch (const EAbort &) {
+        fehler(QStringLiteral("Die Wiederherstellung wurde abgebrochen. Es wurde nichts ge\u00E4ndert."));
+    } catch (const EDatabaseError &e) {
+        fehler(QStringLiteral("Die Datenbanken des Praxisservers wurden nicht ersetzt: %1\nEs wurde nichts ge\u00E4ndert.").arg(e.message()));
+    }
+    return Wiederherstellen(File, Kennwort, DataFolder, Fortschritt, DeliveredFolder);
 }
 
 void WiederherstellungAufraeumen(const QString &DataFolder)

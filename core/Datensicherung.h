@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PgSession.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -115,6 +117,12 @@ struct TSicherungsOptionen
     // The folder the private work folder is made in; empty: the system's
     // temporary folder (QStandardPaths::TempLocation).
     QString Arbeitsordner;
+    // A practice on the practice server: its three databases are copied
+    // from the server (Praxisumzug::PraxisInDateien, checked table by table)
+    // into the private work folder and go into the backup in place of the
+    // data folder's database files; the rest of the data folder as always.
+    // Empty: the local files.
+    TServerSettings Server;
 };
 
 struct TTeil
@@ -138,7 +146,15 @@ struct TManifest
     // Encrypted: checked with the key, so no change went unnoticed. Plain:
     // its checksums find accidental damage, not a deliberate change.
     bool Verschluesselt = false;
+    // Where the databases came from: "Lokale Dateien" or "Praxisserver
+    // <server>/<database>" (a backup of an older version: "Lokale Dateien").
+    QString Herkunft;
+    bool VomPraxisserver() const { return Herkunft.startsWith(QLatin1String("Praxisserver")); }
 };
+
+// The backup's description of where its databases came from.
+QString HerkunftLokal();                                   // "Lokale Dateien"
+QString HerkunftServer(const TServerSettings &Server);     // "Praxisserver host/db"
 
 // "Archiv/…" for a part of the archive, the name itself otherwise: how a
 // part is named to the user.
@@ -189,6 +205,19 @@ bool Verschluesselt(const QString &File);
 // opened after. Throws ESicherungsFehler and then changes nothing.
 QString Wiederherstellen(const QString &File, const QString &Kennwort, const QString &DataFolder,
                          const TFortschritt &Fortschritt = {}, const QString &DeliveredFolder = QString());
+
+// A restore onto a practice on the practice server: the backup is restored
+// into a private work folder first (every part checked), then the server's
+// three schemas are replaced by its databases in one transaction
+// (Praxisumzug::PraxisErsetzen: the old schemas renamed aside until the new
+// ones are checked, so a failure leaves the server's practice as it was), and
+// only then the data folder's other files are restored as by Wiederherstellen
+// (returned: the folder the old data folder was kept as). A backup of local
+// files may be restored onto the server this way too; the caller asks first.
+// Throws ESicherungsFehler.
+QString WiederherstellenAufServer(const QString &File, const QString &Kennwort, const QString &DataFolder,
+                                  const TServerSettings &Server, const TFortschritt &Fortschritt = {},
+                                  const QString &DeliveredFolder = QString(), const QString &Arbeitsordner = QString());
 
 // After a crash in the middle of a restore: puts a complete restored folder
 // in place when the data folder itself is missing, removes unfinished

@@ -8,6 +8,8 @@
 #include "core/KeloMessages.h"
 #include "core/KeloOptions.h"
 #include "core/KeloPaths.h"
+#include "core/Praxisserver.h"
+#include "core/Praxisumzug.h"
 #include "core/StdRegistry.h"
 #include "framework/Bilder.h"
 #include "framework/ComponentTexts.h"
@@ -324,6 +326,12 @@ void TfmAnwendung::CreateActions()
     connect(AddAction(QStringLiteral("actWiederherstellen"), QStringLiteral("Wiederherstellen …"),
                       QStringLiteral("Die Praxisdaten aus einer Datensicherung wiederherstellen")),
             &QAction::triggered, this, &TfmAnwendung::ShowRestore);
+    connect(AddAction(QStringLiteral("actPraxisAufServer"), QStringLiteral("Praxis auf den Praxisserver \u00FCbertragen \u2026"),
+                      QStringLiteral("Die Praxisdaten aus den lokalen Dateien in eine leere Datenbank des Praxisservers kopieren")),
+            &QAction::triggered, this, &TfmAnwendung::TransferToServer);
+    connect(AddAction(QStringLiteral("actPraxisInDateien"), QStringLiteral("Praxis in lokale Dateien \u00FCbertragen \u2026"),
+                      QStringLiteral("Die Praxisdaten vom Praxisserver in neue lokale Dateien kopieren")),
+            &QAction::triggered, this, &TfmAnwendung::TransferToFiles);
     connect(AddAction(QStringLiteral("actDatenbankenPruefen"), QStringLiteral("Datenbanken prüfen …"),
                       QStringLiteral("Jede Seite der Datenbanken lesen und prüfen, ob sie heil ist")),
             &QAction::triggered, this, &TfmAnwendung::CheckDatabases);
@@ -427,7 +435,8 @@ void TfmAnwendung::CreateMenus()
     };
     QMenu *Datei = Bar->addMenu(QStringLiteral("&Datei"));
     Datei->setObjectName(QStringLiteral("mnuDatei"));
-    AddAll(Datei, {"actDatensicherung", "actWiederherstellen", "actDatenbankenPruefen", "", "actSchliessen", "",
+    AddAll(Datei, {"actDatensicherung", "actWiederherstellen", "actDatenbankenPruefen", "", "actPraxisAufServer",
+                   "actPraxisInDateien", "", "actSchliessen", "",
                    "actBeenden"});
     QMenu *Bearbeiten = Bar->addMenu(QStringLiteral("&Bearbeiten"));
     Bearbeiten->setObjectName(QStringLiteral("mnuBearbeiten"));
@@ -764,6 +773,8 @@ void TfmAnwendung::ApplyConnectionState()
     action(QStringLiteral("actPraxisEinrichten"))->setEnabled(On && FPraxiseinrichtung);
     // A restore stays reachable: it is the way back from a broken data folder.
     action(QStringLiteral("actDatensicherung"))->setEnabled(On);
+    action(QStringLiteral("actPraxisAufServer"))->setEnabled(On);
+    action(QStringLiteral("actPraxisInDateien"))->setEnabled(On);
     action(QStringLiteral("actBenutzer"))->setEnabled(On);
     action(QStringLiteral("actZugriffsprotokoll"))->setEnabled(On);
     for (int Index = 0; Index < ModulAnzahl; ++Index)
@@ -1019,6 +1030,112 @@ void TfmAnwendung::RestoreFrom(const QString &Datei)
     });
 }
 
+namespace {
+
+// The progress of a practice copy in a dialog with "Abbrechen".
+Praxisumzug::TFortschritt UmzugFortschritt(QProgressDialog &Dialog)
+{
+    return [&Dialog](const Praxisumzug::TFortschrittStand &Stand) {
+        Dialog.setMaximum(int(std::min<std::int64_t>(Stand.ZeilenGesamt, 1000000000)));
+        Dialog.setValue(int(std::min<std::int64_t>(Stand.Zeilen, Dialog.maximum())));
+        Dialog.setLabelText(QStringLiteral("%1 \u203A %2 wird \u00FCbertragen (Tabelle %3 von %4) \u2026")
+                                .arg(Stand.Datenbank, Stand.Tabelle)
+                                .arg(Stand.TabelleNr)
+                                .arg(Stand.Tabellen));
+        QApplication::processEvents();
+        return !Dialog.wasCanceled();
+    };
+}
+
+} // namespace
+
+bool TfmAnwendung::PrepareTransfer(TServerSettings &Server)
+{
+    TADODatenModule *Daten = ADODatenModule();
+    if (!FConnected || !Daten)
+        return false;
+    const Praxisserver::TEinstellungen Einstellungen = Praxisserver::Lesen(Daten->SettingsFile());
+    if (Einstellungen.Server.isEmpty()) {
+        MessageDialog(QStringLiteral("Es ist noch kein Praxisserver eingetragen. Bitte tragen Sie ihn unter Extras \u203A Optionen \u203A "
+                                     "\u201EDatenbanken\u201C ein (Server, Port, Datenbank, Benutzer)."),
+                      mtInformation, mbOK, 0);
+        return false;
+    }
+    // The copy reads one state of the data: no window may hold an edit
+    // that is not stored yet.
+    if (!CloseDataWindows()) {
+        MessageDialog(QStringLiteral("Bitte speichern oder verwerfen Sie zuerst die ge\u00F6ffneten \u00C4nderungen; "
+                                     "die Praxis wurde nicht \u00FCbertragen."),
+                      mtInformation, mbOK, 0);
+        return false;
+    }
+    Server = Einstellungen.Server;
+    if (Server.passFile.isEmpty() && QFileInfo::exists(Praxisserver::StandardKennwortdatei()))
+        Server.passFile = Praxisserver::StandardKennwortdatei();
+    return true;
+}
+
+void TfmAnwendung::TransferToServer()
+{
+    TServerSettings Server;
+    if (!PrepareTransfer(Server))
+        return;
+    TADODatenModule *Daten = ADODatenModule();
+    if (MessageDialog(QStringLiteral("Die Praxisdaten aus \u201E%1\u201C werden in die Datenbank \u201E%2\u201C des Praxisservers "
+                                     "kopiert. Die Datenbank muss leer sein; die lokalen Dateien bleiben unver\u00E4ndert.\n\nJetzt \u00FCbertragen?")
+                          .arg(QDir::toNativeSeparators(Daten->DataFolder()), Server.description()),
+                      mtConfirmation, mbYes | mbNo, 0)
+        != mrYes)
+        return;
+    RunTransfer(QStringLiteral("Praxis auf den Praxisserver \u00FCbertragen"), [&](const Praxisumzug::TFortschritt &Fortschritt) {
+        TADOConnection Verbindung;
+        Verbindung.OpenServer(Server, QString());
+        return Praxisumzug::PraxisZuServer(Daten->DataFolder(), Verbindung, Fortschritt);
+    });
+}
+
+void TfmAnwendung::TransferToFiles()
+{
+    TServerSettings Server;
+    if (!PrepareTransfer(Server))
+        return;
+    const QString Ordner = QFileDialog::getExistingDirectory(this, QStringLiteral("Ordner f\u00FCr die lokalen Dateien w\u00E4hlen"));
+    if (Ordner.isEmpty())
+        return;
+    RunTransfer(QStringLiteral("Praxis in lokale Dateien \u00FCbertragen"), [&](const Praxisumzug::TFortschritt &Fortschritt) {
+        TADOConnection Verbindung;
+        Verbindung.OpenServer(Server, QString());
+        return Praxisumzug::PraxisInDateien(Verbindung, Ordner, Fortschritt);
+    });
+}
+
+void TfmAnwendung::RunTransfer(const QString &Titel,
+                               const std::function<Praxisumzug::TPraxisbericht(const Praxisumzug::TFortschritt &)> &Kopie)
+{
+    QProgressDialog Dialog(QStringLiteral("Die Praxis wird \u00FCbertragen \u2026"), QStringLiteral("Abbrechen"), 0, 1, this);
+    Dialog.setObjectName(QStringLiteral("dlgPraxisumzug"));
+    Dialog.setWindowTitle(Titel);
+    Dialog.setWindowModality(Qt::WindowModal);
+    Dialog.setMinimumDuration(0);
+    Dialog.setAutoClose(false);
+    Dialog.setAutoReset(false);
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto Cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const Praxisumzug::TPraxisbericht Bericht = Kopie(UmzugFortschritt(Dialog));
+        Dialog.close();
+        QApplication::restoreOverrideCursor();
+        MessageDialog(QStringLiteral("Die Praxis wurde \u00FCbertragen und gepr\u00FCft:\n\n") + Bericht.Text(), mtInformation, mbOK, 0);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } catch (const EAbort &) {
+        Dialog.close();
+        MessageDialog(QStringLiteral("Die \u00DCbertragung wurde abgebrochen; es wurde nichts ver\u00E4ndert."), mtInformation, mbOK, 0);
+    } catch (const EDatabaseError &Fehler) {
+        Dialog.close();
+        MessageDialog(QStringLiteral("Die Praxis wurde nicht \u00FCbertragen:\n") + Fehler.message(), mtError, mbOK, 0);
+    }
+}
+
 void TfmAnwendung::CheckDatabases()
 {
     TADODatenModule *Daten = ADODatenModule();
@@ -1186,18 +1303,13 @@ void TfmAnwendung::showEvent(QShowEvent *Event)
     }
 }
 
-void TfmAnwendung::Reconnect(const std::function<bool()> &ConnectDBs)
+bool TfmAnwendung::CloseDataWindows()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto RestoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    // No loader may read a database while it is exchanged.
-    if (FStopCatalogs)
-        FStopCatalogs();
-    FReopen = true;
     QWidget *Navigator = FModule[static_cast<int>(TModul::Navigator)].Instance;
     // The framework windows outside the document area (not the navigator;
     // floating pages go with their host window).
     QList<QPointer<QWidget>> Windows;
+    bool AllClosed = true;
     for (QMdiSubWindow *Sub : FMdiArea->subWindowList(QMdiArea::CreationOrder))
         if (Sub->widget() != Navigator)
             Windows.append(Sub);
@@ -1211,11 +1323,25 @@ void TfmAnwendung::Reconnect(const std::function<bool()> &ConnectDBs)
         auto *Sub = qobject_cast<QMdiSubWindow *>(It->data());
         QWidget *Content = Sub ? Sub->widget() : It->data();
         const int Index = ModuleOf(Content);
-        (*It)->close();
+        // A window may refuse (its unsaved edit kept); it stays registered.
+        const bool Closed = (*It)->close();
+        AllClosed = AllClosed && Closed;
         // A window that did not report its closing is marked here.
-        if (Index >= 0 && FModule[Index].Instance)
+        if (Closed && Index >= 0 && FModule[Index].Instance)
             ModuleClosed(Content);
     }
+    return AllClosed;
+}
+
+void TfmAnwendung::Reconnect(const std::function<bool()> &ConnectDBs)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto RestoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    // No loader may read a database while it is exchanged.
+    if (FStopCatalogs)
+        FStopCatalogs();
+    FReopen = true;
+    CloseDataWindows();
     if (FReleasePatientDialog)
         FReleasePatientDialog();
     FReopen = false;

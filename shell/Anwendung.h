@@ -3,6 +3,8 @@
 #include "framework/KeloForms.h"
 #include "shell/Sprachwechsel.h"
 #include "shell/Verbindungsschritte.h"
+#include "core/PgSession.h"
+#include "core/Praxisumzug.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -143,9 +145,23 @@ public:
     // The restore of a chosen backup file (also a file the desktop opened
     // the program with): check, confirmation, exchange of the data folder.
     void RestoreFrom(const QString &Datei);
+    // "Datei › Praxis auf den Praxisserver übertragen …" and "… in lokale
+    // Dateien übertragen …": the whole practice copied and checked
+    // (core/Praxisumzug.h) after every window was closed, so that no edit
+    // waits unsaved; progress with cancel, the per-table report at the end.
+    void TransferToServer();
+    void TransferToFiles();
     // "Datei › Datenbanken prüfen …": every page of the connected databases
     // read (progress between them), the result said per database.
     void CheckDatabases();
+    // The server of the settings, after all windows closed; false (after
+    // telling the user) when there is none or a window kept its edit.
+    bool PrepareTransfer(TServerSettings &Server);
+    void RunTransfer(const QString &Titel,
+                     const std::function<Praxisumzug::TPraxisbericht(const Praxisumzug::TFortschritt &)> &Kopie);
+    // Closes the module windows (each may ask to store its edit); false when
+    // one stayed open.
+    bool CloseDataWindows();
     // The page the options dialog opens on: without a connection the
     // "Datenbanken" page, so that the paths can be corrected at once;
     // otherwise empty (the dialog's own choice).

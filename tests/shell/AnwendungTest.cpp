@@ -112,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
     Anwendung, AnwendungItems,
     ::testing::Values(TItemCase{"actDatensicherung", "Datensicherung …", true, false},
                       TItemCase{"actWiederherstellen", "Wiederherstellen …", true, false},
+                      TItemCase{"actPraxisAufServer", "Praxis auf den Praxisserver übertragen …", true, false},
+                      TItemCase{"actPraxisInDateien", "Praxis in lokale Dateien übertragen …", true, false},
                       TItemCase{"actSchliessen", "&Schließen", false, false},
                       TItemCase{"actBeenden", "&Beenden", true, true},
                       TItemCase{"actAusschneiden", "&Ausschneiden", false, true},
