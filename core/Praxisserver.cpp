@@ -4,6 +4,7 @@
 #include "core/DatabaseError.h"
 #include "core/ErsterStart.h"
 #include "core/PgSchema.h"
+#include "core/Praxisumzug.h"
 #include "core/SqliteStatement.h"
 #include "core/StdRegistry.h"
 
@@ -259,65 +260,6 @@ TPruefung Pruefen(const TServerSettings &server)
     return pruefung;
 }
 
-void SchemaAusDatei(TADOConnection &server, KeloSchema::TDatabaseKind kind, const QString &schema, const QString &file)
-{
-    TADOConnection source;
-    source.OpenReadOnly(file);
-    sqlite3 *db = source.Handle();
-    TPgSession &session = server.Server();
-    const QString target = Schemaname(schema);
-
-    server.BeginTrans();
-    try {
-        PgSchema::createDatabase(server, kind, schema, Kennung(kind));
-        // The file's own identification (a language's id, name and translators).
-        session.exec(QStringLiteral("DELETE FROM %1.ebosysdb").arg(target));
-        for (const KeloSchema::TTableDef &table : KeloSchema::tables(kind)) {
-            // Only the columns both know: a file of an earlier version lacks some.
-            QStringList inFile;
-            {
-                TSqliteStatement info(db, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
-                info.bind(1, table.name);
-                while (info.step())
-                    inFile << info.column(0).toString().toLower();
-            }
-            if (inFile.isEmpty())
-                continue;
-            QStringList columns, quotedColumns, placeholders;
-            QString identity;
-            for (const KeloSchema::TColumnDef &column : table.columns) {
-                if (!inFile.contains(column.name.toLower()))
-                    continue;
-                columns << QLatin1Char('"') + column.name + QLatin1Char('"');
-                quotedColumns << PgValue::quoteName(column.name);
-                placeholders << QStringLiteral("$%1").arg(columns.size());
-                if (column.type == KeloSchema::TColumnType::AutoNumber)
-                    identity = column.name;
-            }
-            TSqliteStatement rows(db, QStringLiteral("SELECT %1 FROM \"%2\"").arg(columns.join(QLatin1Char(',')), table.name));
-            const QString insert = QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
-                                       .arg(target, PgValue::quoteName(table.name), quotedColumns.join(QLatin1Char(',')),
-                                            placeholders.join(QLatin1Char(',')));
-            std::vector<QVariant> values(static_cast<size_t>(columns.size()));
-            while (rows.step()) {
-                for (int i = 0; i < columns.size(); ++i)
-                    values[static_cast<size_t>(i)] = rows.column(i);
-                session.exec(insert, values);
-            }
-            if (!identity.isEmpty()) {
-                const QString qualified = target + QLatin1Char('.') + PgValue::quoteName(table.name);
-                session.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence($1, $2), COALESCE(MAX(%1), 0) + 1, false) FROM %2")
-                                 .arg(PgValue::quoteName(identity), qualified),
-                             {qualified, identity.toLower()});
-            }
-        }
-        server.CommitTrans();
-    } catch (...) {
-        server.RollbackTrans();
-        throw;
-    }
-}
-
 void PraxisAnlegen(const TServerSettings &server, const QString &deliveredFolder,
                    const std::function<void(const QString &Schritt)> &Schritt)
 {
@@ -347,22 +289,33 @@ void PraxisAnlegen(const TServerSettings &server, const QString &deliveredFolder
     TADOConnection verbindung;
     verbindung.OpenServer(server, QString());
     PgSchema::createSupport(verbindung);
+    QString stand;
+    // An empty text says only that the copy goes on (a progress dialog keeps breathing).
     const auto melden = [&](const QString &was) {
+        if (!was.isEmpty())
+            stand = was;
         if (Schritt)
-            Schritt(was);
+            Schritt(stand);
+    };
+    // Each copy is checked table by table (rows and checksums) before the
+    // whole practice is committed.
+    const Praxisumzug::TFortschritt weiter = [&](const Praxisumzug::TFortschrittStand &) {
+        melden(QString());
+        return true;
     };
     verbindung.BeginTrans();
     try {
         melden(QStringLiteral("Praxisdaten"));
-        SchemaAusDatei(verbindung, KeloSchema::TDatabaseKind::Data, DataSchema, QDir(quelle).filePath(QStringLiteral("KeloData.db")));
+        Praxisumzug::DateiZuServer(QDir(quelle).filePath(QStringLiteral("KeloData.db")), verbindung, KeloSchema::TDatabaseKind::Data,
+                                   DataSchema, weiter);
         melden(QStringLiteral("Bilder"));
-        SchemaAusDatei(verbindung, KeloSchema::TDatabaseKind::Picture, PictureSchema,
-                       QDir(quelle).filePath(QStringLiteral("KeloPicture.db")));
+        Praxisumzug::DateiZuServer(QDir(quelle).filePath(QStringLiteral("KeloPicture.db")), verbindung,
+                                   KeloSchema::TDatabaseKind::Picture, PictureSchema, weiter);
         for (const QString &sprache : std::as_const(sprachen)) {
             melden(QStringLiteral("Sprache %1").arg(sprache));
-            SchemaAusDatei(verbindung, KeloSchema::TDatabaseKind::Language,
-                           PgSchema::schemaName(KeloSchema::TDatabaseKind::Language, sprache),
-                           QDir(quelle).filePath(sprache + QStringLiteral("/KeloLng.db")));
+            Praxisumzug::DateiZuServer(QDir(quelle).filePath(sprache + QStringLiteral("/KeloLng.db")), verbindung,
+                                       KeloSchema::TDatabaseKind::Language,
+                                       PgSchema::schemaName(KeloSchema::TDatabaseKind::Language, sprache), weiter);
         }
         verbindung.CommitTrans();
     } catch (...) {

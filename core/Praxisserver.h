@@ -72,20 +72,14 @@ TPruefung Pruefen(const TServerSettings &server);
 // The identification a schema of that kind carries ("KELODATA.DB" …).
 QString Kennung(KeloSchema::TDatabaseKind kind);
 
-// Copies a local database file into a new schema of the server: the tables
-// of its kind with every row and key, the identification row of the file,
-// the AutoNumber counters set past the largest key. The file is only read.
-// An existing schema is refused (EDatabaseError) and left as it is. Runs
-// inside the connection's transaction when one is open.
-void SchemaAusDatei(TADOConnection &server, KeloSchema::TDatabaseKind kind, const QString &schema,
-                    const QString &file);
-
 // Makes a new practice on a server database that holds none: the practice
 // data as a new local practice starts (the delivered data without
 // patients), the pictures and every language of the delivered files, all in
-// one transaction. Refuses (EDatabaseError, nothing written) when the
-// database already holds a practice schema. Schritt, when given, is told
-// which part is being copied ("Praxisdaten", "Bilder", "Sprache DEU").
+// one transaction, every table checked after its copy (Praxisumzug).
+// Refuses (EDatabaseError, nothing written) when the database already
+// holds a practice schema. Schritt, when given, is told which part is being
+// copied ("Praxisdaten", "Bilder", "Sprache DEU"), again and again while it
+// is copied.
 void PraxisAnlegen(const TServerSettings &server, const QString &deliveredFolder,
                    const std::function<void(const QString &Schritt)> &Schritt = {});
 

@@ -14,6 +14,7 @@
 #include "core/ADOConnection.h"
 #include "core/PgSchema.h"
 #include "core/Praxisserver.h"
+#include "core/Praxisumzug.h"
 #include "tests/support/PgTestServer.h"
 
 #include <QDir>
@@ -54,15 +55,15 @@ inline bool AusDatenordner(const QString &DataFolder, const QString &SettingsFil
     Verbindung.OpenServer(Settings, QString());
     PgSchema::createSupport(Verbindung);
     const QDir Ordner(DataFolder);
-    Praxisserver::SchemaAusDatei(Verbindung, KeloSchema::TDatabaseKind::Data, QStringLiteral("kelodata"),
-                                 Ordner.filePath(QStringLiteral("KeloData.db")));
-    Praxisserver::SchemaAusDatei(Verbindung, KeloSchema::TDatabaseKind::Picture, QStringLiteral("kelopicture"),
-                                 Ordner.filePath(QStringLiteral("KeloPicture.db")));
+    Praxisumzug::DateiZuServer(Ordner.filePath(QStringLiteral("KeloData.db")), Verbindung, KeloSchema::TDatabaseKind::Data,
+                               QStringLiteral("kelodata"));
+    Praxisumzug::DateiZuServer(Ordner.filePath(QStringLiteral("KeloPicture.db")), Verbindung,
+                               KeloSchema::TDatabaseKind::Picture, QStringLiteral("kelopicture"));
     for (const QString &Sub : Ordner.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         if (QFileInfo(Ordner.filePath(Sub + QStringLiteral("/KeloLng.db"))).isFile())
-            Praxisserver::SchemaAusDatei(Verbindung, KeloSchema::TDatabaseKind::Language,
-                                         PgSchema::schemaName(KeloSchema::TDatabaseKind::Language, Sub),
-                                         Ordner.filePath(Sub + QStringLiteral("/KeloLng.db")));
+            Praxisumzug::DateiZuServer(Ordner.filePath(Sub + QStringLiteral("/KeloLng.db")), Verbindung,
+                                       KeloSchema::TDatabaseKind::Language,
+                                       PgSchema::schemaName(KeloSchema::TDatabaseKind::Language, Sub));
     Praxisserver::TEinstellungen Einstellungen;
     Einstellungen.Quelle = Praxisserver::TDatenquelle::Praxisserver;
     Einstellungen.Server = Settings;
