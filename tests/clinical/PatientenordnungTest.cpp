@@ -131,6 +131,8 @@ protected:
     void SetUp() override
     {
         DatenModulFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // A practice made by the generator on the delivered data, as an
         // older program left it: no stored order yet. Names that test the
         // order are added.
