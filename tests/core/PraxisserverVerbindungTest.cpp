@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -270,6 +272,42 @@ TEST_F(PraxisserverModulTest, TheCheckOfTheDatabasesReadsTheServersSchemas)
     const QStringList Zeilen = Absturzbericht::DatenbankenPruefen({&Daten.ADOCKeloDaten(), &Daten.ADOCKeloBilder(), &Daten.ADOCKeloLng()});
     EXPECT_EQ(Zeilen, (QStringList{"kelodata (Praxisserver): in Ordnung", "kelopicture (Praxisserver): in Ordnung",
                                    "kelolng_deu (Praxisserver): in Ordnung"}));
+}
+
+// The catalog loaders read through the program's connections from threads
+// of their own; on the server one connection must then answer each thread
+// its own rows, never another's, and never hang between them.
+TEST_F(PraxisserverModulTest, ThreadsReadingThroughOneConnectionEachGetTheirOwnRows)
+{
+    Praxisserver::PraxisAnlegen(Server, Standarddaten);
+    TADOConnection Verbindung;
+    Verbindung.OpenServer(Server, QStringLiteral("kelodata"));
+    std::atomic<int> Falsch{0};
+    std::atomic<int> Fehler{0};
+    const auto Lesen = [&](int Start) {
+        for (int I = Start; I < Start + 150; ++I) {
+            try {
+                const TPgResult R = Verbindung.Server().exec(QStringLiteral("SELECT $1::bigint * 2"), {I});
+                if (R.rows.size() != 1 || R.rows[0][0].toLongLong() != 2 * I)
+                    ++Falsch;
+                // Through a query with its column facts, which the session caches.
+                TADOQuery Q(&Verbindung);
+                Q.SetSQL(QStringLiteral("SELECT EboSysDB.* FROM EboSysDB"));
+                Q.Open();
+                if (Q.FieldByName(QStringLiteral("Bezeichnung"))->AsString() != QStringLiteral("KELODATA.DB"))
+                    ++Falsch;
+            } catch (const EDatabaseError &) {
+                ++Fehler;
+            }
+        }
+    };
+    std::thread A(Lesen, 0);
+    std::thread B(Lesen, 10000);
+    Lesen(20000);
+    A.join();
+    B.join();
+    EXPECT_EQ(Falsch.load(), 0);
+    EXPECT_EQ(Fehler.load(), 0);
 }
 
 } // namespace
