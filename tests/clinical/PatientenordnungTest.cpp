@@ -316,6 +316,47 @@ TEST_P(PatientenordnungPraxisTest, ARenameInTheWindowMovesThePatientToItsPlace)
     EXPECT_EQ(Baum(Neu), InGruppen(Erwartet()));
 }
 
+TEST_P(PatientenordnungPraxisTest, ANewPatientStandsInTheTreeUnderItsName)
+{
+    TfmPatienten Fenster(nullptr, dir.filePath(QStringLiteral("Lesezeichen.ini")));
+    TfmPatientendaten *Daten = Fenster.GetPatientendaten();
+    ASSERT_TRUE(Daten->Einfuegen());
+    Daten->Patienten()->FieldByName(QStringLiteral("Nachname"))->SetAsString(QStringLiteral("Zander"));
+    Daten->Patienten()->FieldByName(QStringLiteral("Vorname"))->SetAsString(QStringLiteral("Ida"));
+    ASSERT_TRUE(Daten->Speichern());
+    const int ID = Daten->PatientenID();
+    ASSERT_GT(ID, 0);
+    EXPECT_EQ(Daten->Patienten()->FieldByName(QStringLiteral("Nachname"))->AsString(), QStringLiteral("Zander"))
+        << "the stored row is what the window holds";
+    QTreeWidgetItem *Knoten = nullptr;
+    QTreeWidget *Tree = Fenster.PatientenTree();
+    for (int G = 0; G < Tree->topLevelItemCount(); ++G)
+        for (int P = 0; P < Tree->topLevelItem(G)->childCount(); ++P)
+            if (Tree->topLevelItem(G)->child(P)->data(0, Qt::UserRole + 1).toInt() == ID)
+                Knoten = Tree->topLevelItem(G)->child(P);
+    ASSERT_NE(Knoten, nullptr);
+    EXPECT_EQ(Knoten->text(0), QStringLiteral("Zander, Ida"));
+    EXPECT_EQ(Knoten->parent()->text(0), QStringLiteral("Z"));
+    EXPECT_EQ(Baum(Fenster), InGruppen(Erwartet()));
+}
+
+TEST_P(PatientenordnungPraxisTest, TheFirstPatientOfAnEmptyPracticeStandsInTheTreeUnderItsName)
+{
+    execData(QStringLiteral("DELETE FROM Patienten"));
+    TfmPatienten Fenster(nullptr, dir.filePath(QStringLiteral("Lesezeichen.ini")));
+    ASSERT_EQ(Fenster.PatientenTree()->topLevelItemCount(), 0);
+    TfmPatientendaten *Daten = Fenster.GetPatientendaten();
+    ASSERT_TRUE(Daten->Einfuegen());
+    Daten->Patienten()->FieldByName(QStringLiteral("Nachname"))->SetAsString(QStringLiteral("Berger"));
+    Daten->Patienten()->FieldByName(QStringLiteral("Vorname"))->SetAsString(QStringLiteral("Anna"));
+    ASSERT_TRUE(Daten->Speichern());
+    QTreeWidget *Tree = Fenster.PatientenTree();
+    ASSERT_EQ(Tree->topLevelItemCount(), 1);
+    ASSERT_EQ(Tree->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(Tree->topLevelItem(0)->text(0), QStringLiteral("B"));
+    EXPECT_EQ(Tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Berger, Anna"));
+}
+
 } // namespace
 
 namespace {
