@@ -567,7 +567,9 @@ void TfmPatientendaten::FillPatientenData(WPARAM Param)
 {
     FParam = Param;
     FPatientenData = TPatientenData();
-    if (!FPatienten->Active() || FPatienten->IsEmpty())
+    // The first patient of a practice is a row being inserted into an empty
+    // list: its names are there all the same, and the tree shows them.
+    if (!FPatienten->Active() || (FPatienten->IsEmpty() && FPatienten->State() != TDataSetState::dsInsert))
         return;
     FPatientenData.PatientenID = FPatienten->FieldByName(QStringLiteral("PatientenID"))->AsInteger();
     FPatientenData.Vorname = FPatienten->FieldByName(QStringLiteral("Vorname"))->AsString();

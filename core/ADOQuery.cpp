@@ -7,6 +7,7 @@
 #include "core/MessageDialog.h"
 #include "core/PgSession.h"
 
+#include <QMutexLocker>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -547,6 +548,8 @@ struct ServerColumn
 // not ask the server about each of its columns again.
 ServerColumn serverColumn(TPgSession &server, unsigned tableOid, int column)
 {
+    // The cache is shared with the catalog loaders' threads.
+    const QMutexLocker locked(&server.lock());
     auto &cache = server.tableCache();
     auto found = cache.find(tableOid);
     if (found == cache.end()) {

@@ -3,6 +3,7 @@
 #include "core/DatabaseError.h"
 #include "core/SqliteValue.h"
 
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <libpq-fe.h>
 
@@ -82,6 +83,7 @@ TPgSession::~TPgSession()
 
 void TPgSession::open(const TServerSettings &settings)
 {
+    const QMutexLocker locked(&FLock);
     close();
     const QByteArray host = settings.host.toUtf8();
     const QByteArray port = QByteArray::number(settings.port);
@@ -128,6 +130,7 @@ void TPgSession::open(const TServerSettings &settings)
 
 void TPgSession::close()
 {
+    const QMutexLocker locked(&FLock);
     if (FConn)
         PQfinish(FConn);
     FConn = nullptr;
@@ -137,6 +140,7 @@ void TPgSession::close()
 
 void TPgSession::execScript(const QString &sql)
 {
+    const QMutexLocker locked(&FLock);
     if (!FConn)
         throw EDatabaseError(QStringLiteral("Die Datenbankverbindung ist nicht ge\u00F6ffnet."));
     ResultHolder holder{PQexec(FConn, sql.toUtf8().constData())};
@@ -148,6 +152,7 @@ void TPgSession::execScript(const QString &sql)
 
 TPgResult TPgSession::exec(const QString &sql, const std::vector<QVariant> &params)
 {
+    const QMutexLocker locked(&FLock);
     bool anyUntyped = false;
     for (const QVariant &value : params) {
         const QVariant v = SqliteValue::normalized(value);
@@ -200,6 +205,7 @@ TPgResult TPgSession::exec(const QString &sql, const std::vector<QVariant> &para
 
 TPgResult TPgSession::run(const QString &sql, const std::vector<QVariant> &params, const std::vector<unsigned> &nullTypes)
 {
+    const QMutexLocker locked(&FLock);
     if (!FConn)
         throw EDatabaseError(QStringLiteral("Die Datenbankverbindung ist nicht ge\u00F6ffnet."));
     const int count = static_cast<int>(params.size());
@@ -267,6 +273,7 @@ TPgResult TPgSession::run(const QString &sql, const std::vector<QVariant> &param
 
 unsigned TPgSession::textType()
 {
+    const QMutexLocker locked(&FLock);
     // The schema's case-insensitive text where it is installed, else text.
     if (FTextType == 0) {
         const TPgResult found = run(QStringLiteral("SELECT coalesce(to_regtype('kelo.citext')::oid, 25)"), {}, {});
@@ -282,6 +289,7 @@ int TPgSession::backendPid() const
 
 bool TPgSession::inTransaction() const
 {
+    const QMutexLocker locked(&FLock);
     return FConn && PQtransactionStatus(FConn) != PQTRANS_IDLE;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -50,6 +51,11 @@ struct TPgResult
 // decides the comparison, byte arrays as bytea. Booleans the server computes
 // come back as -1/0, numeric as double. Failures become EDatabaseError with
 // a German sentence for what a user can act on and the server's words.
+//
+// Threads: the catalog loaders read through the program's connections from
+// threads of their own, as they do on SQLite's serialized handles. A libpq
+// connection is not made for that, so every statement (with its result, and
+// the retries of exec) runs under the session's lock, one after the other.
 class TPgSession
 {
 public:
@@ -75,8 +81,12 @@ public:
     // SQLSTATE of the last failure ("23505" …), empty when none.
     QString lastState() const { return FLastState; }
 
-    // Catalogue rows of tables, by table number, kept for the session (see TADOQuery).
+    // Catalogue rows of tables, by table number, kept for the session (see
+    // TADOQuery); use it only while holding lock().
     QHash<unsigned, std::vector<std::vector<QVariant>>> &tableCache() { return FTableCache; }
+    // The lock every statement runs under; held longer by a caller that
+    // needs several steps together.
+    QRecursiveMutex &lock() const { return FLock; }
 
 private:
     // `nullTypes`: the type to send each Null parameter with (0: none).
@@ -88,6 +98,7 @@ private:
     unsigned FTextType = 0;
     pg_conn *FConn = nullptr;
     QString FLastState;
+    mutable QRecursiveMutex FLock;
 };
 
 namespace PgValue {

@@ -231,7 +231,11 @@ void TfmAnwendung::ConnectionStep()
     TADODatenModule *Daten = ADODatenModule();
     TdmKeloOptions *Optionen = dmKeloOptions();
     if (Daten) {
-        RunAutoImport(ImportProgramPath(), Daten->SettingsFile());
+        // The import program writes into the local files the settings name:
+        // on a server practice it would fill files nobody reads, so it waits
+        // for a workstation on its own files.
+        if (!Daten->OnServer())
+            RunAutoImport(ImportProgramPath(), Daten->SettingsFile());
         if (Optionen) {
             RepairFileOptions(*Daten, *Optionen, QDir(KeloPaths::programFolder()).filePath(QStringLiteral("Templates")));
             LeseAnzeigeEinstellungen(*Optionen, *Daten);

@@ -50,6 +50,17 @@ protected:
     std::vector<int> Opened;
 };
 
+// The calendar's cases that read and write appointments, on the local files
+// and on the practice server.
+class TermineWindowBeide : public TermineWindow, public ::testing::WithParamInterface<TBackend>
+{
+protected:
+    TBackend backend() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, TermineWindowBeide, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         BackendName);
+
 // --- dragging and sizing ---------------------------------------------------------------------------
 
 enum class TGriff { Body, TopEdge, BottomEdge };
@@ -142,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Mittwoch, QTime(10, 0), false}),
     [](const ::testing::TestParamInfo<TDragCase> &Info) { return std::string(Info.param.Name); });
 
-TEST_F(TermineWindow, PointerRestingOnABoxShowsItsParticipant)
+TEST_P(TermineWindowBeide, PointerRestingOnABoxShowsItsParticipant)
 {
     const int Patient = insertPatient(QStringLiteral("Meier"), QStringLiteral("Anna"));
     const int ID = insertTermin(Mittwoch, QTime(9, 0), Mittwoch, QTime(10, 0), Patient, 0, 0, QStringLiteral("Nadeln"));
@@ -159,7 +170,7 @@ TEST_F(TermineWindow, PointerRestingOnABoxShowsItsParticipant)
 
 // --- creating, opening, deleting ------------------------------------------------------------------
 
-TEST_F(TermineWindow, DoubleClickOnAFreeSlotCreatesAQuarterHourAndOpensIt)
+TEST_P(TermineWindowBeide, DoubleClickOnAFreeSlotCreatesAQuarterHourAndOpensIt)
 {
     TTerminLauscher Lauscher;
     auto W = open(vsDaily, Mittwoch);
@@ -179,7 +190,7 @@ TEST_F(TermineWindow, DoubleClickOnAFreeSlotCreatesAQuarterHourAndOpensIt)
     EXPECT_NE(W->DVObjects()->FindTermin(ID), nullptr) << "the window told itself too";
 }
 
-TEST_F(TermineWindow, DoubleClickOnABoxOpensTheAssistant)
+TEST_P(TermineWindowBeide, DoubleClickOnABoxOpensTheAssistant)
 {
     const int ID = insertTermin(Mittwoch, QTime(9, 0), Mittwoch, QTime(10, 0));
     auto W = open(vsDaily, Mittwoch);
@@ -191,7 +202,7 @@ TEST_F(TermineWindow, DoubleClickOnABoxOpensTheAssistant)
     EXPECT_EQ(anzahl(), 1);
 }
 
-TEST_F(TermineWindow, DeleteAsksFirstAndNoChangesNothing)
+TEST_P(TermineWindowBeide, DeleteAsksFirstAndNoChangesNothing)
 {
     const int ID = insertTermin(Mittwoch, QTime(9, 0), Mittwoch, QTime(10, 0));
     TTerminLauscher Lauscher;
@@ -211,9 +222,11 @@ TEST_F(TermineWindow, DeleteAsksFirstAndNoChangesNothing)
 
 // --- cut, copy, paste -----------------------------------------------------------------------------
 
-class ClipboardTest : public TermineWindow
+class ClipboardTest : public TermineWindow, public ::testing::WithParamInterface<TBackend>
 {
 protected:
+    TBackend backend() const override { return GetParam(); }
+
     void SetUp() override
     {
         TermineWindow::SetUp();
@@ -248,7 +261,9 @@ protected:
     std::unique_ptr<TfmTermine> W;
 };
 
-TEST_F(ClipboardTest, CopyThenPasteTwiceMakesTwoCopiesAndKeepsTheOriginal)
+INSTANTIATE_TEST_SUITE_P(Backends, ClipboardTest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL), BackendName);
+
+TEST_P(ClipboardTest, CopyThenPasteTwiceMakesTwoCopiesAndKeepsTheOriginal)
 {
     W->itmKopierenClick();
     EXPECT_EQ(W->DVObjects()->ClippedID(), ID);
@@ -272,7 +287,7 @@ TEST_F(ClipboardTest, CopyThenPasteTwiceMakesTwoCopiesAndKeepsTheOriginal)
     EXPECT_NE(W->DVObjects()->FindTermin(Keys[2]), nullptr);
 }
 
-TEST_F(ClipboardTest, CutThenPasteMovesWithTwoNotifications)
+TEST_P(ClipboardTest, CutThenPasteMovesWithTwoNotifications)
 {
     TTerminLauscher Lauscher;
     W->itmAusschneidenClick();
@@ -288,7 +303,7 @@ TEST_F(ClipboardTest, CutThenPasteMovesWithTwoNotifications)
     EXPECT_FALSE(W->itmEinfuegen->isEnabled());
 }
 
-TEST_F(ClipboardTest, APasteLateInTheDayEndsOnTheNextDay)
+TEST_P(ClipboardTest, APasteLateInTheDayEndsOnTheNextDay)
 {
     W->itmKopierenClick();
     pasteAt(3, 94);  // Wednesday 23:30, one hour
@@ -301,7 +316,7 @@ TEST_F(ClipboardTest, APasteLateInTheDayEndsOnTheNextDay)
     EXPECT_EQ(D.EndUhrzeit, QTime(0, 30));
 }
 
-TEST_F(ClipboardTest, AReferencedAppointmentIsCopiedButNeverCut)
+TEST_P(ClipboardTest, AReferencedAppointmentIsCopiedButNeverCut)
 {
     execData(QStringLiteral("UPDATE Einzeltermine SET Referenziert=1"));
     W->Load();
@@ -313,7 +328,7 @@ TEST_F(ClipboardTest, AReferencedAppointmentIsCopiedButNeverCut)
     EXPECT_EQ(W->DVObjects()->ClippedID(), 0);
 }
 
-TEST_F(ClipboardTest, TheMenuOffersWhatTheSelectionAllows)
+TEST_P(ClipboardTest, TheMenuOffersWhatTheSelectionAllows)
 {
     W->popmnuTerminuebersichtPopup();
     EXPECT_TRUE(W->itmAusschneiden->isEnabled());
@@ -330,7 +345,7 @@ TEST_F(ClipboardTest, TheMenuOffersWhatTheSelectionAllows)
     EXPECT_FALSE(W->itmDiagnose->isVisible());
 }
 
-TEST_F(ClipboardTest, TheReceptionIsOfferedNoWayIntoTheClinicalPages)
+TEST_P(ClipboardTest, TheReceptionIsOfferedNoWayIntoTheClinicalPages)
 {
     Benutzer::SetzeAngemeldet({3, QStringLiteral("Eva"), Benutzer::TRolle::Empfang});
     W->popmnuTerminuebersichtPopup();

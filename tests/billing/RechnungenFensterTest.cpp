@@ -79,6 +79,8 @@ protected:
     void SetUp() override
     {
         RechnungenFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         P = Patient(QStringLiteral("Berger"), QStringLiteral("Anna"));
         Exec(QStringLiteral("UPDATE Patienten SET Strasse='Lindenweg 3', Postleitzahl='04109', Wohnort='Leipzig' "
                             "WHERE PatientenID=:P"),
@@ -119,7 +121,18 @@ protected:
     std::unique_ptr<TfmRechnungen> Fenster;
 };
 
-TEST_F(RechnungenFenster, ShowsTheInvoicesOfThePatientNewestFirst)
+// The invoice window's cases that create, change and delete, on the local
+// files and on the practice server.
+class RechnungenFensterBeide : public RechnungenFenster, public ::testing::WithParamInterface<TBackend>
+{
+protected:
+    TBackend backend() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, RechnungenFensterBeide, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         BackendName);
+
+TEST_P(RechnungenFensterBeide, ShowsTheInvoicesOfThePatientNewestFirst)
 {
     Rechnung(P, QStringLiteral("R1"), QDate(2026, 1, 10));
     Rechnung(P, QStringLiteral("R3"), QDate(2026, 5, 2));
@@ -155,7 +168,7 @@ TEST_F(RechnungenFenster, AnInvoiceRequestPositionsTheListAndZeroClosesIt)
     EXPECT_FALSE(F.Rechnungen()->Active());
 }
 
-TEST_F(RechnungenFenster, ANewInvoiceTakesTheNextNumberAndIsBroadcast)
+TEST_P(RechnungenFensterBeide, ANewInvoiceTakesTheNextNumberAndIsBroadcast)
 {
     Rechnung(P, QStringLiteral("R2026-0009"), QDate(2026, 1, 10));
     TfmRechnungen &F = Oeffnen(P);
@@ -170,7 +183,7 @@ TEST_F(RechnungenFenster, ANewInvoiceTakesTheNextNumberAndIsBroadcast)
     EXPECT_EQ(F.Rechnungen()->FieldByName(QStringLiteral("Rechnungsdatum"))->AsDate(), KeloTest::FixedDay());
 }
 
-TEST_F(RechnungenFenster, SavingWithoutPatientIsRefusedAndKeepsTheEdit)
+TEST_P(RechnungenFensterBeide, SavingWithoutPatientIsRefusedAndKeepsTheEdit)
 {
     TfmRechnungen &F = Oeffnen(P);
     ASSERT_TRUE(F.NeueRechnung());
@@ -182,7 +195,7 @@ TEST_F(RechnungenFenster, SavingWithoutPatientIsRefusedAndKeepsTheEdit)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Rechnungen")).toInt(), 0);
 }
 
-TEST_F(RechnungenFenster, ADuplicateNumberIsRefused)
+TEST_P(RechnungenFensterBeide, ADuplicateNumberIsRefused)
 {
     Rechnung(P, QStringLiteral("R7"), QDate(2026, 1, 10));
     TfmRechnungen &F = Oeffnen(P);
@@ -194,7 +207,7 @@ TEST_F(RechnungenFenster, ADuplicateNumberIsRefused)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Rechnungen")).toInt(), 1);
 }
 
-TEST_F(RechnungenFenster, DeletingTheLastItemStoresZeroAndBroadcastsTheInvoice)
+TEST_P(RechnungenFensterBeide, DeletingTheLastItemStoresZeroAndBroadcastsTheInvoice)
 {
     const int R = Rechnung(P, QStringLiteral("R1"), QDate(2026, 3, 1));
     Position(R, 2.3, 12.30, 19.0);
@@ -223,7 +236,7 @@ TEST_F(RechnungenFenster, CancellingTheItemQuestionKeepsTheItem)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Rechnungspositionen")).toInt(), 1);
 }
 
-TEST_F(RechnungenFenster, AnItemChangeStoresTheSumsToTheCent)
+TEST_P(RechnungenFensterBeide, AnItemChangeStoresTheSumsToTheCent)
 {
     const int R = Rechnung(P, QStringLiteral("R1"), QDate(2026, 3, 1));
     TfmRechnungen &F = Oeffnen(P);
@@ -240,7 +253,7 @@ TEST_F(RechnungenFenster, AnItemChangeStoresTheSumsToTheCent)
     EXPECT_EQ(F.Gesamtbetragtext(), QStringLiteral("33,67"));
 }
 
-TEST_F(RechnungenFenster, DeletingAnInvoiceGivesItsItemsBackUnbilled)
+TEST_P(RechnungenFensterBeide, DeletingAnInvoiceGivesItsItemsBackUnbilled)
 {
     const int R = Rechnung(P, QStringLiteral("R1"), QDate(2026, 3, 1));
     const int Verknuepft = Position(R, 1.0, 10.0, 19.0, 1, P);

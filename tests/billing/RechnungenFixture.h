@@ -6,6 +6,7 @@
 #include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
 #include "tests/support/DeliveredData.h"
+#include "tests/support/ServerPraxis.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -16,22 +17,32 @@
 
 // A practice on the delivered databases (options, cost types, texts) with
 // patients and invoices the tests add; every message the program would show
-// is recorded and answered with Answer.
+// is recorded and answered with Answer. A test that runs on both backends
+// overrides backend(): the practice is then copied to a database of its own
+// on the throwaway server and the data module connects there.
 class RechnungenFixture : public ::testing::Test
 {
 protected:
+    virtual TBackend backend() const { return TBackend::SQLite; }
+
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         const QString Folder = Dir.filePath(QStringLiteral("Daten"));
         ASSERT_NO_FATAL_FAILURE(CopyDeliveredData(Folder));
+        if (backend() == TBackend::PostgreSQL) {
+            QString Skip;
+            if (!ServerPraxis::AusDatenordner(Folder, Dir.filePath(QStringLiteral("Kelo.ini")), Skip))
+                GTEST_SKIP() << Skip.toStdString();
+        }
         Previous = SetMessageDialogHandler([this](const QString &Msg, TMsgDlgType, TMsgDlgButtons, int) {
             Messages << Msg;
             return Answer;
         });
         Daten = std::make_unique<TADODatenModule>(Dir.filePath(QStringLiteral("Kelo.ini")), Folder);
-        ASSERT_TRUE(Daten->Connected());
+        ASSERT_TRUE(Daten->Connected()) << Messages.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(Daten->OnServer(), backend() == TBackend::PostgreSQL);
         Options = std::make_unique<TdmKeloOptions>(*Daten);
     }
 

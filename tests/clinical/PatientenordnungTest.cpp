@@ -9,6 +9,7 @@
 #include "core/ADOQuery.h"
 #include "core/Patientenordnung.h"
 #include "tests/core/DatenModulFixture.h"
+#include "tests/support/ServerPraxis.h"
 #include "tools/demodata/DemoCatalog.h"
 #include "tools/demodata/DemoPracticeGenerator.h"
 
@@ -120,12 +121,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- a generated practice ----------------------------------------------------------------------
 
-class PatientenordnungPraxisTest : public DatenModulFixture
+// On the local files and on the practice server: the same order from the
+// same keys, kept by triggers on either.
+class PatientenordnungPraxisTest : public DatenModulFixture, public ::testing::WithParamInterface<TBackend>
 {
 protected:
+    TBackend backend() const override { return GetParam(); }
+
     void SetUp() override
     {
         DatenModulFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // A practice made by the generator on the delivered data, as an
         // older program left it: no stored order yet. Names that test the
         // order are added.
@@ -156,6 +163,7 @@ protected:
             }
         }
         openModule();
+        ASSERT_EQ(module->OnServer(), GetParam() == TBackend::PostgreSQL) << messages.join(QLatin1Char('\n')).toStdString();
     }
 
     // Every patient sorted as the list sorted them before.
@@ -219,20 +227,20 @@ protected:
     }
 };
 
-TEST_F(PatientenordnungPraxisTest, ConnectingAnOlderFileFillsEveryKeyInTheOldOrder)
+TEST_P(PatientenordnungPraxisTest, ConnectingAnOlderFileFillsEveryKeyInTheOldOrder)
 {
     EXPECT_EQ(Anzahl("SELECT Count(*) FROM Patientenordnung"), Anzahl("SELECT Count(*) FROM Patienten"));
     EXPECT_EQ(Anzahl("SELECT Count(*) FROM Patientenordnung WHERE Schluessel IS NULL"), 0);
     EXPECT_EQ(Gelesen(), IDs(Erwartet()));
 }
 
-TEST_F(PatientenordnungPraxisTest, TheTreeShowsTheOldOrderWithinItsGroups)
+TEST_P(PatientenordnungPraxisTest, TheTreeShowsTheOldOrderWithinItsGroups)
 {
     TfmPatienten Fenster(nullptr, dir.filePath(QStringLiteral("Lesezeichen.ini")));
     EXPECT_EQ(Baum(Fenster), InGruppen(Erwartet()));
 }
 
-TEST_F(PatientenordnungPraxisTest, PatientsStoredOrRenamedElsewhereTakeTheirPlace)
+TEST_P(PatientenordnungPraxisTest, PatientsStoredOrRenamedElsewhereTakeTheirPlace)
 {
     // Another program writes Patienten directly: a new patient, a renamed
     // one, a changed postcode, a deleted one.
@@ -247,11 +255,11 @@ TEST_F(PatientenordnungPraxisTest, PatientsStoredOrRenamedElsewhereTakeTheirPlac
     EXPECT_EQ(Anzahl("SELECT Count(*) FROM Patientenordnung WHERE Schluessel IS NULL"), 0);
 }
 
-TEST_F(PatientenordnungPraxisTest, KeysOfAnotherCollatorVersionAreMadeAnew)
+TEST_P(PatientenordnungPraxisTest, KeysOfAnotherCollatorVersionAreMadeAnew)
 {
     // A file last used with another ICU: its keys are not comparable with
     // the ones this program makes.
-    execData(QStringLiteral("UPDATE Patientenordnung SET Schluessel=X'01'"));
+    execData(QStringLiteral("UPDATE Patientenordnung SET Schluessel=:Schluessel"), {QByteArray("\x01", 1)});
     execData(QStringLiteral("UPDATE Patientenordnungsstand SET Version='de_DE/0.0/1'"));
     openModule();
     EXPECT_EQ(scalarData(QStringLiteral("SELECT Version FROM Patientenordnungsstand")).toString(),
@@ -259,17 +267,19 @@ TEST_F(PatientenordnungPraxisTest, KeysOfAnotherCollatorVersionAreMadeAnew)
     EXPECT_EQ(Gelesen(), IDs(Erwartet()));
 }
 
-TEST_F(PatientenordnungPraxisTest, AFileWithoutStoredOrderIsSortedInTheSameOrder)
+TEST_P(PatientenordnungPraxisTest, AFileWithoutStoredOrderIsSortedInTheSameOrder)
 {
     // A file that could not be set up (e.g. write-protected) reads unsorted
     // rows and sorts them itself.
+    if (GetParam() == TBackend::PostgreSQL)
+        GTEST_SKIP() << "the server sets up the order with the practice's first connection";
     module->ADOCKeloDaten().ExecuteScript(QStringLiteral(
         "DROP TRIGGER Patientenordnung_Neu; DROP TRIGGER Patientenordnung_Name; DROP TRIGGER Patientenordnung_Weg; "
         "DROP TABLE Patientenordnung;"));
     EXPECT_EQ(Gelesen(), IDs(Erwartet()));
 }
 
-TEST_F(PatientenordnungPraxisTest, TheNavigatorStepsThroughTheListsOrder)
+TEST_P(PatientenordnungPraxisTest, TheNavigatorStepsThroughTheListsOrder)
 {
     const std::vector<int> Ordnung = IDs(Erwartet());
     TPatientenAbfragen Abfragen(&module->ADOCKeloDaten());
@@ -284,7 +294,7 @@ TEST_F(PatientenordnungPraxisTest, TheNavigatorStepsThroughTheListsOrder)
     EXPECT_EQ(Abfragen.Anzahl(), static_cast<int>(Ordnung.size()));
 }
 
-TEST_F(PatientenordnungPraxisTest, ARenameInTheWindowMovesThePatientToItsPlace)
+TEST_P(PatientenordnungPraxisTest, ARenameInTheWindowMovesThePatientToItsPlace)
 {
     TfmPatienten Fenster(nullptr, dir.filePath(QStringLiteral("Lesezeichen.ini")));
     const int Weiss = scalarData(QStringLiteral("SELECT PatientenID FROM Patienten WHERE Nachname='Weiss'")).toInt();
@@ -306,12 +316,53 @@ TEST_F(PatientenordnungPraxisTest, ARenameInTheWindowMovesThePatientToItsPlace)
     EXPECT_EQ(Baum(Neu), InGruppen(Erwartet()));
 }
 
+TEST_P(PatientenordnungPraxisTest, ANewPatientStandsInTheTreeUnderItsName)
+{
+    TfmPatienten Fenster(nullptr, dir.filePath(QStringLiteral("Lesezeichen.ini")));
+    TfmPatientendaten *Daten = Fenster.GetPatientendaten();
+    ASSERT_TRUE(Daten->Einfuegen());
+    Daten->Patienten()->FieldByName(QStringLiteral("Nachname"))->SetAsString(QStringLiteral("Zander"));
+    Daten->Patienten()->FieldByName(QStringLiteral("Vorname"))->SetAsString(QStringLiteral("Ida"));
+    ASSERT_TRUE(Daten->Speichern());
+    const int ID = Daten->PatientenID();
+    ASSERT_GT(ID, 0);
+    EXPECT_EQ(Daten->Patienten()->FieldByName(QStringLiteral("Nachname"))->AsString(), QStringLiteral("Zander"))
+        << "the stored row is what the window holds";
+    QTreeWidgetItem *Knoten = nullptr;
+    QTreeWidget *Tree = Fenster.PatientenTree();
+    for (int G = 0; G < Tree->topLevelItemCount(); ++G)
+        for (int P = 0; P < Tree->topLevelItem(G)->childCount(); ++P)
+            if (Tree->topLevelItem(G)->child(P)->data(0, Qt::UserRole + 1).toInt() == ID)
+                Knoten = Tree->topLevelItem(G)->child(P);
+    ASSERT_NE(Knoten, nullptr);
+    EXPECT_EQ(Knoten->text(0), QStringLiteral("Zander, Ida"));
+    EXPECT_EQ(Knoten->parent()->text(0), QStringLiteral("Z"));
+    EXPECT_EQ(Baum(Fenster), InGruppen(Erwartet()));
+}
+
+TEST_P(PatientenordnungPraxisTest, TheFirstPatientOfAnEmptyPracticeStandsInTheTreeUnderItsName)
+{
+    execData(QStringLiteral("DELETE FROM Patienten"));
+    TfmPatienten Fenster(nullptr, dir.filePath(QStringLiteral("Lesezeichen.ini")));
+    ASSERT_EQ(Fenster.PatientenTree()->topLevelItemCount(), 0);
+    TfmPatientendaten *Daten = Fenster.GetPatientendaten();
+    ASSERT_TRUE(Daten->Einfuegen());
+    Daten->Patienten()->FieldByName(QStringLiteral("Nachname"))->SetAsString(QStringLiteral("Berger"));
+    Daten->Patienten()->FieldByName(QStringLiteral("Vorname"))->SetAsString(QStringLiteral("Anna"));
+    ASSERT_TRUE(Daten->Speichern());
+    QTreeWidget *Tree = Fenster.PatientenTree();
+    ASSERT_EQ(Tree->topLevelItemCount(), 1);
+    ASSERT_EQ(Tree->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(Tree->topLevelItem(0)->text(0), QStringLiteral("B"));
+    EXPECT_EQ(Tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Berger, Anna"));
+}
+
 } // namespace
 
 namespace {
 
 // The record window holds one patient, yet counts and steps through all.
-TEST_F(PatientenordnungPraxisTest, TheRecordWindowCountsAllAndStepsInTheListsOrder)
+TEST_P(PatientenordnungPraxisTest, TheRecordWindowCountsAllAndStepsInTheListsOrder)
 {
     TfmPatienten Fenster(nullptr, dir.filePath(QStringLiteral("Lesezeichen.ini")));
     TfmPatientendaten *Daten = Fenster.GetPatientendaten();
@@ -337,5 +388,12 @@ TEST_F(PatientenordnungPraxisTest, TheRecordWindowCountsAllAndStepsInTheListsOrd
     EXPECT_EQ(Daten->RecordCountLabel()->text(), QString::number(Ordnung.size() - 1));
     EXPECT_EQ(Daten->PatientenID(), Ordnung.front());
 }
+
+} // namespace
+
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(Backends, PatientenordnungPraxisTest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         BackendName);
 
 } // namespace

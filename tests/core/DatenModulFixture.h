@@ -5,6 +5,7 @@
 #include "core/ADOQuery.h"
 #include "core/ErsterStart.h"
 #include "core/MessageDialog.h"
+#include "tests/support/ServerPraxis.h"
 
 #include <QDir>
 #include <QLocale>
@@ -16,12 +17,21 @@
 // A data folder with empty databases (German language database with the
 // built-in texts), a settings file of its own, and every message the program
 // would show recorded instead.
+//
+// A test that runs on both backends overrides backend(): on the practice
+// server the module connects to a database of the test's own on the
+// throwaway server, made at the first openModule() from the data folder as
+// it is then (later openModule() calls reconnect to the same).
 class DatenModulFixture : public ::testing::Test
 {
 protected:
+    virtual TBackend backend() const { return TBackend::SQLite; }
+
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        if (backend() == TBackend::PostgreSQL && !PgTestServer::Instance().Available())
+            GTEST_SKIP() << PgTestServer::Instance().SkipReason().toStdString();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         dataFolder = dir.filePath(QStringLiteral("Daten")) + QLatin1Char('/');
         settingsFile = dir.filePath(QStringLiteral("Kelo.ini"));
@@ -42,6 +52,11 @@ protected:
     TADODatenModule &openModule()
     {
         module.reset();
+        if (backend() == TBackend::PostgreSQL && !onServer && PgTestServer::Instance().Available()) {
+            QString skip;
+            onServer = ServerPraxis::AusDatenordner(dataFolder, settingsFile, skip);
+            EXPECT_TRUE(onServer) << skip.toStdString();
+        }
         module = std::make_unique<TADODatenModule>(settingsFile, dataFolder);
         return *module;
     }
@@ -90,4 +105,5 @@ protected:
     QList<TMsgDlgType> types;
     TMessageDialogHandler previousHandler;
     std::unique_ptr<TADODatenModule> module;
+    bool onServer = false;
 };
