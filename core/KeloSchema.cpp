@@ -376,6 +376,17 @@ void createDataDatabase(const QString &path)
     createDatabase(path, TDatabaseKind::Data, [](TADOConnection &connection) { Aenderungsverlauf::Einrichten(connection); });
 }
 
+void createDatabaseFile(const QString &path, TDatabaseKind kind, const std::function<void(TADOConnection &)> &fill)
+{
+    createDatabase(path, kind, [&](TADOConnection &connection) {
+        // Like a new practice file, a copied one keeps its history from its first row on.
+        if (kind == TDatabaseKind::Data)
+            Aenderungsverlauf::Einrichten(connection);
+        if (fill)
+            fill(connection);
+    });
+}
+
 void createPictureDatabase(const QString &path)
 {
     createDatabase(path, TDatabaseKind::Picture, nullptr);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class TADOConnection;
@@ -95,6 +96,11 @@ QString identificationName(const QString &path);
 bool createMissingTable(TADOConnection &connection, TDatabaseKind kind, const QString &name);
 
 void createDataDatabase(const QString &path);
+// A file of `kind` built the same way (temporary name, one transaction,
+// renamed when complete) whose content `fill` writes on the open connection
+// inside that transaction after the tables and the identification row; a
+// `fill` that throws leaves no file. For copies of a whole database.
+void createDatabaseFile(const QString &path, TDatabaseKind kind, const std::function<void(TADOConnection &)> &fill);
 void createPictureDatabase(const QString &path);
 void createLanguageDatabase(const QString &path, int langId, const QString &sprache,
                             const QString &uebersetzer = QString());

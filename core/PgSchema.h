@@ -30,6 +30,13 @@ class TADOConnection;
 // SQLite's declarations.
 namespace PgSchema {
 
+// Memo columns whose values are bytes, not text: the symptoms chosen in an
+// interview are stored as the catalog trees store a selection, UTF-16 bytes
+// ending in U+0000 (knowledge/CatalogIDList.h), which no text column of the
+// server can hold (it would keep the bytes' escaped spelling instead). They
+// are bytea on the server; the files keep them as the bytes they are.
+bool storedAsBytes(const QString &table, const QString &column);
+
 // "kelodata" for KeloData.db, "kelolng_deu" for DEU/KeloLng.db.
 QString schemaName(KeloSchema::TDatabaseKind kind, const QString &languageFolder = QStringLiteral("DEU"));
 
