@@ -207,11 +207,18 @@ TEST_P(AufBeiden, AnIDListStoredAsBytesIsKeptByteForByte)
     if (GetParam() == TBackend::PostgreSQL) {
         // A server schema may keep the list as bytes too: the history set up
         // on it keeps them as the files do.
-        Daten.ExecuteScript(QStringLiteral("DROP TRIGGER \"Verlauf|Befragungen|Aenderung\" ON befragungen; "
-                                           "DROP TRIGGER \"Verlauf|Befragungen|Loeschung\" ON befragungen; "
-                                           "ALTER TABLE befragungen ALTER COLUMN symptomidlist TYPE bytea "
-                                           "USING convert_to(symptomidlist::text, 'UTF8')"));
-        Aenderungsverlauf::Einrichten(Daten);
+        const TPgResult Typ = Daten.Server().exec(QStringLiteral("SELECT data_type FROM information_schema.columns WHERE "
+                                                                 "table_schema=$1 AND table_name='befragungen' AND "
+                                                                 "column_name='symptomidlist'"),
+                                                  {Schema});
+        ASSERT_EQ(Typ.rows.size(), 1u);
+        if (Typ.rows[0][0].toString() != QLatin1String("bytea")) {
+            Daten.ExecuteScript(QStringLiteral("DROP TRIGGER \"Verlauf|Befragungen|Aenderung\" ON befragungen; "
+                                               "DROP TRIGGER \"Verlauf|Befragungen|Loeschung\" ON befragungen; "
+                                               "ALTER TABLE befragungen ALTER COLUMN symptomidlist TYPE bytea "
+                                               "USING convert_to(symptomidlist::text, 'UTF8')"));
+            Aenderungsverlauf::Einrichten(Daten);
+        }
     }
     const QByteArray Utf16("1\0\r\0" "2\0\r\0", 8);
     TADOQuery Setzen(&Daten);
