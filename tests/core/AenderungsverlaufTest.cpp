@@ -146,7 +146,8 @@ TEST_P(Eintragsart, KeepsEveryEarlierVersionWithUserAndTimeInOrder)
         SCOPED_TRACE(i);
         EXPECT_EQ(V.Aktion, QString::fromUtf8(Erwartet[i].Aktion));
         EXPECT_EQ(V.Benutzer, QString::fromUtf8(Erwartet[i].Benutzer));
-        EXPECT_EQ(V.Inhalt.value(QString::fromLatin1(Art.Spalte)).toVariant().toString(), Fassung(Erwartet[i].Inhalt));
+        // As the bytes the column held: the server keeps the symptom list as bytes.
+        EXPECT_EQ(Aenderungsverlauf::Bytes(V.Inhalt.value(QString::fromLatin1(Art.Spalte))), Fassung(Erwartet[i].Inhalt).toUtf8());
         EXPECT_GE(V.Zeitpunkt, Beginn);
         EXPECT_LE(V.Zeitpunkt, Ende);
         if (i > 0) {
