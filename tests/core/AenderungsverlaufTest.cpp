@@ -4,6 +4,7 @@
 #include "core/DatabaseError.h"
 #include "core/KeloSchema.h"
 #include "core/PgSchema.h"
+#include "core/Praxisserver.h"
 #include "core/Zugriffsprotokoll.h"
 
 #include <QTemporaryDir>
@@ -400,6 +401,34 @@ TEST(VerlaufAufDemServer, AnOlderSchemaGainsTheHistoryOnceAndItCannotBeEmptied)
     EXPECT_EQ(Aenderungsverlauf::Versionen(Daten, QStringLiteral("Behandlungen"), {1}).size(), 1u);
     Daten.Close();
     Admin.ExecuteScript(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(Schema));
+}
+
+// A practice on the server made before the history gains it when the data
+// module connects to it, before any window can change an entry.
+TEST_F(DatenModulFixture, AnOlderServerPracticeGainsTheHistoryAtConnect)
+{
+    PgTestServer &Test = PgTestServer::Instance();
+    if (!Test.Available())
+        GTEST_SKIP() << Test.SkipReason().toStdString();
+    const TServerSettings Server = Test.Settings(Test.NewDatabase());
+    Praxisserver::PraxisAnlegen(Server, QStringLiteral(KELO_STANDARDDATEN_DIR), [](const QString &) {});
+    {
+        TADOConnection Alt;
+        Alt.OpenServer(Server, QStringLiteral("kelodata"));
+        Alt.ExecuteScript(QStringLiteral("DROP TABLE aenderungsverlauf; DROP TRIGGER \"Verlauf|Behandlungen|Aenderung\" ON behandlungen"));
+        ASSERT_FALSE(Aenderungsverlauf::Eingerichtet(Alt));
+    }
+    Praxisserver::TEinstellungen E;
+    E.Quelle = Praxisserver::TDatenquelle::Praxisserver;
+    E.Server = Server;
+    Praxisserver::Schreiben(settingsFile, E);
+    TADODatenModule &Modul = openModule();
+    ASSERT_TRUE(Modul.Connected()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Aenderungsverlauf::Eingerichtet(Modul.ADOCKeloDaten()));
+    Sql(Modul.ADOCKeloDaten(), QStringLiteral("INSERT INTO Behandlungen (BehandlungsID, Beschreibung) VALUES (1, 'a')"));
+    Sql(Modul.ADOCKeloDaten(), QStringLiteral("UPDATE Behandlungen SET Beschreibung='b' WHERE BehandlungsID=1"));
+    EXPECT_EQ(Aenderungsverlauf::Versionen(Modul.ADOCKeloDaten(), QStringLiteral("Behandlungen"), {1}).size(), 1u);
 }
 
 } // namespace
