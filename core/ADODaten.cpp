@@ -352,10 +352,18 @@ bool TADODatenModule::ConnectServer(const TServerSettings &Server)
     FConnected = OpenServerSchema(FKeloBilder, Server, PgSchema::schemaName(KeloSchema::TDatabaseKind::Picture), nullptr);
     FConnected = OpenServerSchema(FKeloDaten, Server, PgSchema::schemaName(KeloSchema::TDatabaseKind::Data), nullptr)
         && FConnected;
-    // The change history of the files is SQLite triggers; the server keeps
-    // its own. The stored patient order is set up like in a file; a user
-    // without the right to create it reads the list sorted here.
+    // A server schema of an earlier version gains the history of its
+    // clinical entries here (the server's own triggers), before any window
+    // can change one. The stored patient order is set up like in a file; a
+    // user without the right to create it reads the list sorted here.
     if (FKeloDaten.Connected()) {
+        try {
+            Aenderungsverlauf::Einrichten(FKeloDaten);
+        } catch (const EDatabaseError &error) {
+            MessageDialog(QStringLiteral("Der \u00C4nderungsverlauf kann auf dem Praxisserver nicht eingerichtet werden: %1")
+                              .arg(error.message()),
+                          mtError, mbOK, 0);
+        }
         try {
             Patientenordnung::Einrichten(FKeloDaten);
         } catch (const EDatabaseError &) {

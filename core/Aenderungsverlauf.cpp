@@ -1,9 +1,12 @@
 #include "core/Aenderungsverlauf.h"
 
 #include "core/ADOConnection.h"
+#include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
 #include "core/KeloDateTime.h"
 #include "core/KeloSchema.h"
+#include "core/PgSchema.h"
+#include "core/PgSession.h"
 #include "core/SqliteStatement.h"
 
 #include <QJsonDocument>
@@ -169,6 +172,8 @@ void SetzeBenutzer(const QString &Name)
 {
     QMutexLocker Sperre(&BenutzerSperre());
     BenutzerName() = Name;
+    // The server's triggers read the user from their session.
+    PgSessionSettings::set(QStringLiteral("kelo.benutzer"), Name);
 }
 
 QString Benutzer()
@@ -189,6 +194,8 @@ void RegistriereFunktionen(sqlite3 *Db)
 
 bool Eingerichtet(TADOConnection &Verbindung)
 {
+    if (Verbindung.Backend() == TDatabaseBackend::PostgreSQL)
+        return PgSchema::historyInstalled(Verbindung, Verbindung.Schema());
     for (const TTrigger &T : Trigger())
         if (!TriggerDa(Verbindung.Handle(), T.Name))
             return false;
@@ -199,6 +206,10 @@ void Einrichten(TADOConnection &Verbindung)
 {
     if (Eingerichtet(Verbindung))
         return;
+    if (Verbindung.Backend() == TDatabaseBackend::PostgreSQL) {
+        PgSchema::createHistory(Verbindung, Verbindung.Schema());
+        return;
+    }
     Verbindung.BeginTrans();
     try {
         // A file of an earlier version lacks the two tables.
@@ -223,24 +234,37 @@ QByteArray Bytes(const QJsonValue &Wert)
 
 std::vector<TVersion> Versionen(TADOConnection &Verbindung, const QString &Tabelle, const QVariantList &Schluessel)
 {
-    QStringList Platzhalter;
-    for (qsizetype i = 0; i < Schluessel.size(); ++i)
-        Platzhalter << QStringLiteral("?");
-    TSqliteStatement Abfrage(Verbindung.Handle(),
-                             QStringLiteral("SELECT VerlaufID, Aktion, Benutzer, Zeitpunkt, Inhalt FROM Aenderungsverlauf "
-                                            "WHERE Tabelle=? AND Schluessel=json_array(%1) ORDER BY VerlaufID")
-                                 .arg(Platzhalter.join(QStringLiteral(", "))));
-    Abfrage.bind(1, Tabelle);
-    for (qsizetype i = 0; i < Schluessel.size(); ++i)
-        Abfrage.bind(static_cast<int>(i) + 2, Schluessel[i]);
+    TADOQuery Abfrage(&Verbindung);
+    if (Verbindung.Backend() == TDatabaseBackend::PostgreSQL) {
+        // The server's triggers write the key as the files do: "[11,4]".
+        QStringList Teile;
+        for (const QVariant &Teil : Schluessel)
+            Teile << (Teil.isNull() ? QStringLiteral("null") : QString::number(Teil.toLongLong()));
+        Abfrage.SetSQL(QStringLiteral("SELECT VerlaufID, Aktion, Benutzer, Zeitpunkt, Inhalt FROM Aenderungsverlauf "
+                                      "WHERE Tabelle=:Tabelle AND Schluessel=:Schluessel ORDER BY VerlaufID"),
+                       TSqlDialect::SQLite);
+        Abfrage.ParamByName(QStringLiteral("Schluessel")).SetValue(QLatin1Char('[') + Teile.join(QLatin1Char(',')) + QLatin1Char(']'));
+    } else {
+        QStringList Platzhalter;
+        for (qsizetype i = 0; i < Schluessel.size(); ++i)
+            Platzhalter << QStringLiteral(":S%1").arg(i);
+        Abfrage.SetSQL(QStringLiteral("SELECT VerlaufID, Aktion, Benutzer, Zeitpunkt, Inhalt FROM Aenderungsverlauf "
+                                      "WHERE Tabelle=:Tabelle AND Schluessel=json_array(%1) ORDER BY VerlaufID")
+                           .arg(Platzhalter.join(QStringLiteral(", "))),
+                       TSqlDialect::SQLite);
+        for (qsizetype i = 0; i < Schluessel.size(); ++i)
+            Abfrage.ParamByName(QStringLiteral("S%1").arg(i)).SetValue(Schluessel[i]);
+    }
+    Abfrage.ParamByName(QStringLiteral("Tabelle")).SetValue(Tabelle);
+    Abfrage.Open();
     std::vector<TVersion> Liste;
-    while (Abfrage.step()) {
+    for (; !Abfrage.Eof(); Abfrage.Next()) {
         TVersion V;
-        V.VerlaufID = Abfrage.column(0).toLongLong();
-        V.Aktion = Abfrage.column(1).toString();
-        V.Benutzer = Abfrage.column(2).toString();
-        V.Zeitpunkt = KeloDateTime::toDateTime(Abfrage.column(3).toDouble());
-        V.Inhalt = QJsonDocument::fromJson(Abfrage.column(4).toString().toUtf8()).object();
+        V.VerlaufID = Abfrage.Fields(0)->AsLargeInt();
+        V.Aktion = Abfrage.Fields(1)->AsString();
+        V.Benutzer = Abfrage.Fields(2)->AsString();
+        V.Zeitpunkt = Abfrage.Fields(3)->AsDateTime();
+        V.Inhalt = QJsonDocument::fromJson(Abfrage.Fields(4)->AsString().toUtf8()).object();
         Liste.push_back(std::move(V));
     }
     return Liste;

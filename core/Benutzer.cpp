@@ -1,10 +1,11 @@
 #include "core/Benutzer.h"
 
 #include "core/ADOConnection.h"
+#include "core/ADOQuery.h"
 #include "core/Aenderungsverlauf.h"
 #include "core/DatabaseError.h"
 #include "core/KeloSchema.h"
-#include "core/SqliteStatement.h"
+#include "core/PgSession.h"
 #include "core/Zugriffsprotokoll.h"
 
 #include <QMutex>
@@ -81,16 +82,44 @@ void PruefeEingaben(const QString &Name, const QString &Passwort)
             QStringLiteral("Das Passwort muss mindestens %1 Zeichen lang sein.").arg(MindestLaenge));
 }
 
+// The rows of a statement in the layer's SQL with ":A", ":B" … parameters,
+// on either backend.
+std::vector<QVariantList> Zeilen(TADOConnection &Daten, const QString &Sql, const QVariantList &Werte = {})
+{
+    TADOQuery Abfrage(&Daten);
+    Abfrage.SetSQL(Sql, TSqlDialect::SQLite);
+    for (int i = 0; i < Werte.size(); ++i)
+        Abfrage.Parameters()[i].SetValue(Werte.at(i));
+    Abfrage.Open();
+    std::vector<QVariantList> Ergebnis;
+    for (; !Abfrage.Eof(); Abfrage.Next()) {
+        QVariantList Zeile;
+        for (int i = 0; i < Abfrage.FieldCount(); ++i)
+            Zeile << Abfrage.Fields(i)->Value();
+        Ergebnis.push_back(Zeile);
+    }
+    return Ergebnis;
+}
+
+void Ausfuehren(TADOConnection &Daten, const QString &Sql, const QVariantList &Werte)
+{
+    TADOQuery Befehl(&Daten);
+    Befehl.SetSQL(Sql, TSqlDialect::SQLite);
+    for (int i = 0; i < Werte.size(); ++i)
+        Befehl.Parameters()[i].SetValue(Werte.at(i));
+    Befehl.ExecSQL();
+}
+
 void TabelleBereit(TADOConnection &Daten)
 {
-    KeloSchema::createMissingTable(Daten, KeloSchema::TDatabaseKind::Data, QStringLiteral("Benutzer"));
+    // The server's practice schema has every table from the start.
+    if (Daten.Backend() == TDatabaseBackend::SQLite)
+        KeloSchema::createMissingTable(Daten, KeloSchema::TDatabaseKind::Data, QStringLiteral("Benutzer"));
 }
 
 bool NameVergeben(TADOConnection &Daten, const QString &Name)
 {
-    TSqliteStatement Abfrage(Daten.Handle(), QStringLiteral("SELECT 1 FROM Benutzer WHERE Name=?"));
-    Abfrage.bind(1, Name.trimmed());
-    return Abfrage.step();
+    return !Zeilen(Daten, QStringLiteral("SELECT 1 FROM Benutzer WHERE Name=:A"), {Name.trimmed()}).empty();
 }
 
 void Einfuegen(TADOConnection &Daten, const QString &Name, TRolle Rolle, const QString &Passwort,
@@ -98,13 +127,10 @@ void Einfuegen(TADOConnection &Daten, const QString &Name, TRolle Rolle, const Q
 {
     if (NameVergeben(Daten, Name))
         throw EBenutzerFehler(QStringLiteral("Den Benutzer \u201E%1\u201C gibt es schon.").arg(Name.trimmed()));
-    TSqliteStatement Neu(Daten.Handle(), QStringLiteral("INSERT INTO Benutzer (Name, Rolle, Passwort, Wiederherstellung, "
-                                                        "Aktiv) VALUES (?, ?, ?, ?, -1)"));
-    Neu.bind(1, Name.trimmed());
-    Neu.bind(2, Rollenname(Rolle));
-    Neu.bind(3, Hash(Passwort));
-    Neu.bind(4, Wiederherstellung.isEmpty() ? QVariant() : QVariant(Hash(Wiederherstellung)));
-    Neu.execute();
+    Ausfuehren(Daten,
+               QStringLiteral("INSERT INTO Benutzer (Name, Rolle, Passwort, Wiederherstellung, Aktiv) VALUES (:A, :B, :C, :D, -1)"),
+               {Name.trimmed(), Rollenname(Rolle), Hash(Passwort),
+                Wiederherstellung.isEmpty() ? QVariant() : QVariant(Hash(Wiederherstellung))});
 }
 
 // 16 random bytes in groups of four letters and digits a person can read
@@ -134,7 +160,7 @@ QString SchluesselNormal(const QString &Schluessel)
 }
 
 // Statements are prepared (and authorized) on the thread that runs them.
-thread_local int AuskunftLiestProtokoll = 0;
+thread_local int AuskunftZaehler = 0;
 
 const QSet<QString> &KlinischeTabellen()
 {
@@ -156,7 +182,7 @@ int Pruefung(void *, int Aktion, const char *Eins, const char *, const char *, c
     if (KlinischeTabellen().contains(Tabelle) && !Darf(Rolle, TRecht::KlinischeDaten))
         return SQLITE_DENY;
     if (Tabelle == QLatin1String("zugriffsprotokoll") && Aktion == SQLITE_READ && !Darf(Rolle, TRecht::Zugriffsprotokoll)
-        && AuskunftLiestProtokoll == 0)
+        && AuskunftZaehler == 0)
         return SQLITE_DENY;
     if (Tabelle == QLatin1String("benutzer") && Aktion != SQLITE_READ && !Darf(Rolle, TRecht::Benutzerverwaltung))
         return SQLITE_DENY;
@@ -164,6 +190,16 @@ int Pruefung(void *, int Aktion, const char *Eins, const char *, const char *, c
 }
 
 } // namespace
+
+QString Serverrolle(TRolle Rolle)
+{
+    return QStringLiteral("kelo_") + Rollenname(Rolle).toLower();
+}
+
+bool AuskunftLiestProtokoll()
+{
+    return AuskunftZaehler > 0;
+}
 
 QString Rollenname(TRolle Rolle)
 {
@@ -195,13 +231,11 @@ bool Darf(TRolle Rolle, TRecht Recht)
 
 bool AnmeldungEingeschaltet(TADOConnection &Daten)
 {
-    TSqliteStatement Abfrage(Daten.Handle(),
-                             QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='Benutzer'"));
-    if (!Abfrage.step())
+    if (Daten.Backend() == TDatabaseBackend::SQLite
+        && Zeilen(Daten, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='Benutzer'")).empty())
         return false;
-    TSqliteStatement Inhaber(Daten.Handle(), QStringLiteral("SELECT 1 FROM Benutzer WHERE Rolle=? AND Aktiv<>0"));
-    Inhaber.bind(1, Rollenname(TRolle::Praxisinhaber));
-    return Inhaber.step();
+    return !Zeilen(Daten, QStringLiteral("SELECT 1 FROM Benutzer WHERE Rolle=:A AND Aktiv<>0"), {Rollenname(TRolle::Praxisinhaber)})
+                .empty();
 }
 
 QString Einschalten(TADOConnection &Daten, const QString &Name, const QString &Passwort)
@@ -237,11 +271,10 @@ std::vector<TBenutzer> Liste(TADOConnection &Daten)
     std::vector<TBenutzer> Ergebnis;
     if (!AnmeldungEingeschaltet(Daten))
         return Ergebnis;
-    TSqliteStatement Abfrage(Daten.Handle(),
-                             QStringLiteral("SELECT BenutzerID, Name, Rolle FROM Benutzer WHERE Aktiv<>0 ORDER BY Name"));
-    while (Abfrage.step())
-        if (const auto Rolle = RolleAusName(Abfrage.column(2).toString()))
-            Ergebnis.push_back({Abfrage.column(0).toInt(), Abfrage.column(1).toString(), *Rolle});
+    for (const QVariantList &Z :
+         Zeilen(Daten, QStringLiteral("SELECT BenutzerID, Name, Rolle FROM Benutzer WHERE Aktiv<>0 ORDER BY Name")))
+        if (const auto Rolle = RolleAusName(Z[2].toString()))
+            Ergebnis.push_back({Z[0].toInt(), Z[1].toString(), *Rolle});
     return Ergebnis;
 }
 
@@ -249,21 +282,17 @@ void Deaktivieren(TADOConnection &Daten, int BenutzerID)
 {
     if (!Darf(TRecht::Benutzerverwaltung))
         throw EBenutzerFehler(Verweigert());
-    TSqliteStatement Rolle(Daten.Handle(), QStringLiteral("SELECT Rolle FROM Benutzer WHERE BenutzerID=? AND Aktiv<>0"));
-    Rolle.bind(1, BenutzerID);
-    if (!Rolle.step())
+    const auto Rolle = Zeilen(Daten, QStringLiteral("SELECT Rolle FROM Benutzer WHERE BenutzerID=:A AND Aktiv<>0"), {BenutzerID});
+    if (Rolle.empty())
         throw EBenutzerFehler(QStringLiteral("Diesen Benutzer gibt es nicht oder er ist schon deaktiviert."));
-    if (Rolle.column(0).toString() == Rollenname(TRolle::Praxisinhaber)) {
-        TSqliteStatement Inhaber(Daten.Handle(),
-                                 QStringLiteral("SELECT COUNT(*) FROM Benutzer WHERE Rolle=? AND Aktiv<>0"));
-        Inhaber.bind(1, Rollenname(TRolle::Praxisinhaber));
-        if (Inhaber.step() && Inhaber.column(0).toInt() <= 1)
+    if (Rolle[0][0].toString() == Rollenname(TRolle::Praxisinhaber)) {
+        const auto Inhaber = Zeilen(Daten, QStringLiteral("SELECT COUNT(*) FROM Benutzer WHERE Rolle=:A AND Aktiv<>0"),
+                                    {Rollenname(TRolle::Praxisinhaber)});
+        if (!Inhaber.empty() && Inhaber[0][0].toInt() <= 1)
             throw EBenutzerFehler(QStringLiteral("Der letzte Praxisinhaber kann nicht deaktiviert werden: sonst k\u00F6nnte "
                                                  "niemand mehr Benutzer verwalten."));
     }
-    TSqliteStatement Aus(Daten.Handle(), QStringLiteral("UPDATE Benutzer SET Aktiv=0 WHERE BenutzerID=?"));
-    Aus.bind(1, BenutzerID);
-    Aus.execute();
+    Ausfuehren(Daten, QStringLiteral("UPDATE Benutzer SET Aktiv=0 WHERE BenutzerID=:A"), {BenutzerID});
 }
 
 void PasswortAendern(TADOConnection &Daten, const QString &Alt, const QString &Neu)
@@ -272,29 +301,22 @@ void PasswortAendern(TADOConnection &Daten, const QString &Alt, const QString &N
     if (Ich.ID <= 0)
         throw EBenutzerFehler(QStringLiteral("Ohne Anmeldung gibt es kein Passwort zu \u00E4ndern."));
     PruefeEingaben(Ich.Name, Neu);
-    TSqliteStatement Abfrage(Daten.Handle(),
-                             QStringLiteral("SELECT Passwort FROM Benutzer WHERE BenutzerID=? AND Aktiv<>0"));
-    Abfrage.bind(1, Ich.ID);
-    if (!Abfrage.step() || !Passt(Abfrage.column(0).toString(), Alt))
+    const auto Gespeichert = Zeilen(Daten, QStringLiteral("SELECT Passwort FROM Benutzer WHERE BenutzerID=:A AND Aktiv<>0"), {Ich.ID});
+    if (Gespeichert.empty() || !Passt(Gespeichert[0][0].toString(), Alt))
         throw EBenutzerFehler(QStringLiteral("Das bisherige Passwort stimmt nicht."));
-    Abfrage.reset();
-    TSqliteStatement Setzen(Daten.Handle(), QStringLiteral("UPDATE Benutzer SET Passwort=? WHERE BenutzerID=?"));
-    Setzen.bind(1, Hash(Neu));
-    Setzen.bind(2, Ich.ID);
-    Setzen.execute();
+    Ausfuehren(Daten, QStringLiteral("UPDATE Benutzer SET Passwort=:A WHERE BenutzerID=:B"), {Hash(Neu), Ich.ID});
 }
 
 std::optional<TBenutzer> Anmelden(TADOConnection &Daten, const QString &Name, const QString &Passwort)
 {
-    TSqliteStatement Abfrage(Daten.Handle(), QStringLiteral("SELECT BenutzerID, Name, Rolle, Passwort FROM Benutzer "
-                                                            "WHERE Name=? AND Aktiv<>0"));
-    Abfrage.bind(1, Name.trimmed());
+    const auto Treffer = Zeilen(Daten, QStringLiteral("SELECT BenutzerID, Name, Rolle, Passwort FROM Benutzer WHERE Name=:A AND Aktiv<>0"),
+                                {Name.trimmed()});
     std::optional<TBenutzer> Gefunden;
     QString Gespeichert;
-    if (Abfrage.step()) {
-        if (const auto Rolle = RolleAusName(Abfrage.column(2).toString())) {
-            Gefunden = TBenutzer{Abfrage.column(0).toInt(), Abfrage.column(1).toString(), *Rolle};
-            Gespeichert = Abfrage.column(3).toString();
+    if (!Treffer.empty()) {
+        if (const auto Rolle = RolleAusName(Treffer[0][2].toString())) {
+            Gefunden = TBenutzer{Treffer[0][0].toInt(), Treffer[0][1].toString(), *Rolle};
+            Gespeichert = Treffer[0][3].toString();
         }
     }
     // An unknown name costs the same time as a wrong password, so the
@@ -309,19 +331,15 @@ std::optional<TBenutzer> Anmelden(TADOConnection &Daten, const QString &Name, co
 bool MitSchluesselZuruecksetzen(TADOConnection &Daten, const QString &Schluessel, const QString &NeuesPasswort)
 {
     PruefeEingaben(QStringLiteral("-"), NeuesPasswort);
-    TSqliteStatement Abfrage(Daten.Handle(), QStringLiteral("SELECT BenutzerID, Name, Wiederherstellung FROM Benutzer "
-                                                            "WHERE Rolle=? AND Aktiv<>0 AND Wiederherstellung IS NOT NULL"));
-    Abfrage.bind(1, Rollenname(TRolle::Praxisinhaber));
-    while (Abfrage.step()) {
-        if (!Passt(Abfrage.column(2).toString(), SchluesselNormal(Schluessel)))
+    const auto Inhaber = Zeilen(Daten, QStringLiteral("SELECT BenutzerID, Name, Wiederherstellung FROM Benutzer "
+                                                      "WHERE Rolle=:A AND Aktiv<>0 AND Wiederherstellung IS NOT NULL"),
+                                {Rollenname(TRolle::Praxisinhaber)});
+    for (const QVariantList &Z : Inhaber) {
+        if (!Passt(Z[2].toString(), SchluesselNormal(Schluessel)))
             continue;
-        const int ID = Abfrage.column(0).toInt();
-        const QString Name = Abfrage.column(1).toString();
-        Abfrage.reset();
-        TSqliteStatement Setzen(Daten.Handle(), QStringLiteral("UPDATE Benutzer SET Passwort=? WHERE BenutzerID=?"));
-        Setzen.bind(1, Hash(NeuesPasswort));
-        Setzen.bind(2, ID);
-        Setzen.execute();
+        const int ID = Z[0].toInt();
+        const QString Name = Z[1].toString();
+        Ausfuehren(Daten, QStringLiteral("UPDATE Benutzer SET Passwort=:A WHERE BenutzerID=:B"), {Hash(NeuesPasswort), ID});
         Zugriffsprotokoll::EintragenAls(Daten, Name, 0, QStringLiteral("Passwort mit Wiederherstellungsschl\u00FCssel gesetzt"));
         return true;
     }
@@ -351,6 +369,9 @@ void SetzeAngemeldet(const TBenutzer &B)
         Sitzung() = B;
     }
     AktiveRolle().store(static_cast<int>(B.Rolle));
+    // Sessions on the practice server that are guarded (Schuetzen) take the
+    // server role of the new program role before their next statement.
+    PgSessionSettings::set(QStringLiteral("role"), Serverrolle(B.Rolle), true);
     Aenderungsverlauf::SetzeBenutzer(B.Name);
 }
 
@@ -361,6 +382,22 @@ bool Darf(TRecht Recht)
 
 void Schuetzen(TADOConnection &Daten)
 {
+    if (Daten.Backend() == TDatabaseBackend::PostgreSQL) {
+        // On the server the session takes the server role of the program
+        // role, whose grants refuse what the role may not read or change,
+        // for every statement the program sends (see PgSchema::programRoles).
+        PgSessionSettings::set(QStringLiteral("role"), Serverrolle(static_cast<TRolle>(AktiveRolle().load())), true);
+        Daten.Server().guard();
+        try {
+            Daten.ExecuteScript(QStringLiteral("SELECT 1"));
+        } catch (const EDatabaseError &Fehler) {
+            throw EDatabaseError(QStringLiteral("Der Praxisserver kennt die Rollen des Programms nicht (kelo_praxisinhaber, "
+                                                "kelo_therapeut, kelo_empfang); richten Sie ihn mit "
+                                                "praxisserver-einrichten.sh ein.\n%1")
+                                     .arg(Fehler.message()));
+        }
+        return;
+    }
     // Setting the authorizer also expires every statement prepared before,
     // so none of them keeps what the previous user was allowed.
     const int rc = sqlite3_set_authorizer(Daten.Handle(), Pruefung, nullptr);
@@ -370,12 +407,12 @@ void Schuetzen(TADOConnection &Daten)
 
 TAuskunftLiestProtokoll::TAuskunftLiestProtokoll()
 {
-    ++AuskunftLiestProtokoll;
+    ++AuskunftZaehler;
 }
 
 TAuskunftLiestProtokoll::~TAuskunftLiestProtokoll()
 {
-    --AuskunftLiestProtokoll;
+    --AuskunftZaehler;
 }
 
 QString Verweigert()

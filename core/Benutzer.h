@@ -121,6 +121,11 @@ public:
     TAuskunftLiestProtokoll &operator=(const TAuskunftLiestProtokoll &) = delete;
 };
 
+// Whether the export's reading of the access log is under way on this thread.
+bool AuskunftLiestProtokoll();
+// The server role of a program role ("kelo_therapeut").
+QString Serverrolle(TRolle Rolle);
+
 // The German text a refused statement gets (SQLite says "not authorized").
 QString Verweigert();
 

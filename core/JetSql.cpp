@@ -436,6 +436,119 @@ bool wantsTextOrder(const std::vector<Token> &tokens, int first, int last, const
     return isTextColumn(column);
 }
 
+// The query an ORDER BY at `order` belongs to: its first SELECT (the first
+// part of a compound query), whether that SELECT is DISTINCT, and whether
+// parts are joined by UNION, INTERSECT or EXCEPT at the ORDER BY's own level.
+struct SortedQuery
+{
+    int select = -1;
+    bool distinct = false;
+    bool compound = false;
+};
+
+SortedQuery sortedQuery(const std::vector<Token> &tokens, int order)
+{
+    int start = 0;
+    int depth = 0;
+    for (int i = order - 1; i >= 0; --i) {
+        if (isSymbol(tokens, i, ')'))
+            ++depth;
+        else if (isSymbol(tokens, i, '(') && depth-- == 0) {
+            start = i + 1;
+            break;
+        }
+    }
+    SortedQuery query;
+    for (int i = start; i < order; ++i) {
+        if (!significant(tokens[i]))
+            continue;
+        if (isSymbol(tokens, i, '(')) {
+            const int close = matchingParenthesis(tokens, i);
+            if (close < 0 || close > order)
+                break;
+            i = close;
+            continue;
+        }
+        if (query.select < 0 && isWord(tokens, i, "SELECT")) {
+            query.select = i;
+            const int next = nextSignificant(tokens, i + 1);
+            query.distinct = isWord(tokens, next, "DISTINCT") || isWord(tokens, next, "DISTINCTROW");
+        } else if (isWord(tokens, i, "UNION") || isWord(tokens, i, "INTERSECT") || isWord(tokens, i, "EXCEPT")) {
+            query.compound = true;
+        }
+    }
+    return query;
+}
+
+// The significant tokens of first..last as one comparable text: names
+// without brackets, case ignored.
+QString termText(const std::vector<Token> &tokens, int first, int last)
+{
+    QString text;
+    for (int i = first; i <= last; ++i)
+        if (significant(tokens[i]))
+            text += bareName(tokens[i]).toLower() + QLatin1Char(' ');
+    return text;
+}
+
+// The output columns of a SELECT list: the comparable text of each item and
+// the name it has in the result (its alias, else its bare column name;
+// empty for an expression without alias).
+struct OutputColumn
+{
+    QString expression;
+    QString name;
+};
+
+std::vector<OutputColumn> outputColumns(const std::vector<Token> &tokens, int select)
+{
+    std::vector<OutputColumn> columns;
+    int i = nextSignificant(tokens, select + 1);
+    while (isWord(tokens, i, "DISTINCT") || isWord(tokens, i, "DISTINCTROW") || isWord(tokens, i, "ALL"))
+        i = nextSignificant(tokens, i + 1);
+    if (isWord(tokens, i, "TOP"))
+        i = nextSignificant(tokens, nextSignificant(tokens, i + 1) + 1);
+    int itemFirst = i;
+    int alias = -1;
+    auto finish = [&](int itemLast) {
+        const int expressionLast = alias >= 0 ? previousSignificant(tokens, alias - 1) : itemLast;
+        const int aliasName = alias >= 0 ? nextSignificant(tokens, alias + 1) : -1;
+        columns.push_back({termText(tokens, itemFirst, expressionLast),
+                           aliasName >= 0 ? bareName(tokens[aliasName]) : plainColumn(tokens, itemFirst, expressionLast)});
+    };
+    for (; i >= 0 && i < static_cast<int>(tokens.size()); ++i) {
+        if (!significant(tokens[i]))
+            continue;
+        if (isSymbol(tokens, i, '(')) {
+            const int close = matchingParenthesis(tokens, i);
+            if (close < 0)
+                break;
+            i = close;
+            continue;
+        }
+        if (isWord(tokens, i, "FROM") || isSymbol(tokens, i, ')') || isWord(tokens, i, "UNION") || isSymbol(tokens, i, ';')) {
+            finish(previousSignificant(tokens, i - 1));
+            return columns;
+        }
+        if (isSymbol(tokens, i, ',')) {
+            finish(previousSignificant(tokens, i - 1));
+            itemFirst = nextSignificant(tokens, i + 1);
+            alias = -1;
+        } else if (isWord(tokens, i, "AS")) {
+            alias = i;
+        }
+    }
+    finish(previousSignificant(tokens, static_cast<int>(tokens.size()) - 1));
+    return columns;
+}
+
+struct OrderTerm
+{
+    int first = -1;
+    int last = -1;
+    bool hasCollate = false;
+};
+
 void collateOrderTerms(std::vector<Token> &tokens, const TextColumnTest &isTextColumn, const TextColumnTest &isCodeColumn,
                        Target target)
 {
@@ -444,48 +557,18 @@ void collateOrderTerms(std::vector<Token> &tokens, const TextColumnTest &isTextC
         if (!isWord(tokens, order, "ORDER") || !isWord(tokens, nextSignificant(tokens, order + 1), "BY"))
             continue;
         int i = nextSignificant(tokens, order + 1) + 1;
-        int termFirst = -1;
-        int termLast = -1;
-        bool hasCollate = false;
-        auto finishTerm = [&]() {
-            if (termLast < 0 || hasCollate)
-                return;
-            const bool descending = isWord(tokens, termLast, "DESC");
-            const bool direction = descending || isWord(tokens, termLast, "ASC");
-            // Codes sort in natural order, texts in Jet's text order, the rest as they are.
-            const bool code = isCodeColumn && isCodeColumn(plainColumn(tokens, termFirst, termLast));
-            const bool text = !code && wantsTextOrder(tokens, termFirst, termLast, isTextColumn);
-            if (target == Target::PostgreSQL) {
-                // Null comes first as in SQLite and Jet; PostgreSQL puts it last.
-                tokens[termLast].after += descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
-                if (!code && !text)
-                    return;
-                // The key functions turn the order of the collation into the
-                // byte order of their result (see PgSchema).
-                const QString function = code ? QStringLiteral("kelo_naturalkey") : QStringLiteral("kelo_textkey");
-                const int expressionLast = direction ? previousSignificant(tokens, termLast - 1) : termLast;
-                tokens[termFirst].before += function + QLatin1Char('(');
-                tokens[expressionLast].after.prepend(QStringLiteral(") COLLATE \"C\""));
-                return;
-            }
-            if (!code && !text)
-                return;
-            const QString collation = code ? QStringLiteral("NaturalText") : QStringLiteral("JetText");
-            if (direction)
-                tokens[termLast].before += QStringLiteral("COLLATE %1 ").arg(collation);
-            else
-                tokens[termLast].after += QStringLiteral(" COLLATE %1").arg(collation);
-        };
+        std::vector<OrderTerm> terms(1);
         for (; i < count; ++i) {
             if (!significant(tokens[i]))
                 continue;
+            OrderTerm &term = terms.back();
             if (isSymbol(tokens, i, '(')) {
                 const int close = matchingParenthesis(tokens, i);
                 if (close < 0)
                     return;
-                if (termFirst < 0)
-                    termFirst = i;
-                termLast = close;
+                if (term.first < 0)
+                    term.first = i;
+                term.last = close;
                 i = close;
                 continue;
             }
@@ -493,18 +576,107 @@ void collateOrderTerms(std::vector<Token> &tokens, const TextColumnTest &isTextC
                 || isWord(tokens, i, "UNION") || isWord(tokens, i, "OFFSET"))
                 break;
             if (isSymbol(tokens, i, ',')) {
-                finishTerm();
-                termFirst = termLast = -1;
-                hasCollate = false;
+                terms.emplace_back();
                 continue;
             }
             if (isWord(tokens, i, "COLLATE"))
-                hasCollate = true;
-            if (termFirst < 0)
-                termFirst = i;
-            termLast = i;
+                term.hasCollate = true;
+            if (term.first < 0)
+                term.first = i;
+            term.last = i;
         }
-        finishTerm();
+        // Codes sort in natural order, texts in Jet's text order, the rest as they are.
+        struct Sorting
+        {
+            bool keyed = false;
+            bool code = false;
+            bool descending = false;
+            int expressionLast = -1;
+        };
+        std::vector<Sorting> sortings(terms.size());
+        bool anyKeyed = false;
+        for (size_t k = 0; k < terms.size(); ++k) {
+            const OrderTerm &term = terms[k];
+            if (term.last < 0 || term.hasCollate)
+                continue;
+            Sorting &sorting = sortings[k];
+            sorting.descending = isWord(tokens, term.last, "DESC");
+            const bool direction = sorting.descending || isWord(tokens, term.last, "ASC");
+            sorting.expressionLast = direction ? previousSignificant(tokens, term.last - 1) : term.last;
+            sorting.code = isCodeColumn && isCodeColumn(plainColumn(tokens, term.first, term.last));
+            sorting.keyed = sorting.code || wantsTextOrder(tokens, term.first, term.last, isTextColumn);
+            anyKeyed = anyKeyed || sorting.keyed;
+        }
+        if (target == Target::PostgreSQL) {
+            // The server sorts a DISTINCT or compound query only by terms of
+            // its select list, which a key of a term is not: the query is
+            // sorted from outside, as a subquery, by its output columns.
+            const SortedQuery query = anyKeyed ? sortedQuery(tokens, order) : SortedQuery();
+            const bool outside = query.select >= 0 && (query.distinct || query.compound);
+            if (outside) {
+                const std::vector<OutputColumn> columns = outputColumns(tokens, query.select);
+                for (size_t k = 0; k < terms.size(); ++k) {
+                    const OrderTerm &term = terms[k];
+                    if (term.last < 0 || term.hasCollate)
+                        continue;
+                    const int expressionLast = sortings[k].expressionLast;
+                    QString name;
+                    if (term.first == expressionLast && tokens[term.first].kind == Kind::Number) {
+                        const int number = tokens[term.first].text.toInt();
+                        if (number >= 1 && number <= static_cast<int>(columns.size()))
+                            name = columns[number - 1].name;
+                        if (name.isEmpty() && !sortings[k].keyed)
+                            continue;  // a column number sorts outside as well
+                    } else {
+                        const QString text = termText(tokens, term.first, expressionLast);
+                        for (const OutputColumn &column : columns)
+                            if (column.expression == text || column.name.compare(text.trimmed(), Qt::CaseInsensitive) == 0) {
+                                name = column.name;
+                                break;
+                            }
+                        if (name.isEmpty())
+                            name = plainColumn(tokens, term.first, expressionLast);
+                    }
+                    if (name.isEmpty())
+                        throw EDatabaseError(QStringLiteral("Die Sortierung nach \u201E%1\u201C l\u00E4sst sich f\u00FCr den Praxisserver "
+                                                            "nicht \u00FCbersetzen: sortieren Sie nach einer benannten Spalte der "
+                                                            "Abfrage.")
+                                                 .arg(termText(tokens, term.first, expressionLast).trimmed()));
+                    // The name takes the term's last place: a LIMIT goes behind
+                    // the last significant token, and must stay behind the key.
+                    for (int t = term.first; t <= expressionLast; ++t)
+                        tokens[t] = Token{Kind::Space, QString()};
+                    tokens[expressionLast] = Token{Kind::Bracketed, QLatin1Char('[') + name + QLatin1Char(']')};
+                }
+                tokens[query.select].before.prepend(QStringLiteral("SELECT * FROM ("));
+                tokens[order].before.prepend(QStringLiteral(") AS kelo_sortiert "));
+            }
+        }
+        for (size_t k = 0; k < terms.size(); ++k) {
+            const OrderTerm &term = terms[k];
+            const Sorting &sorting = sortings[k];
+            if (term.last < 0 || term.hasCollate)
+                continue;
+            if (target == Target::PostgreSQL) {
+                // Null comes first as in SQLite and Jet; PostgreSQL puts it last.
+                tokens[term.last].after += sorting.descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+                if (!sorting.keyed)
+                    continue;
+                // The key functions turn the order of the collation into the
+                // byte order of their result (see PgSchema).
+                const QString function = sorting.code ? QStringLiteral("kelo_naturalkey") : QStringLiteral("kelo_textkey");
+                tokens[term.first].before += function + QLatin1Char('(');
+                tokens[sorting.expressionLast].after.prepend(QStringLiteral(") COLLATE \"C\""));
+                continue;
+            }
+            if (!sorting.keyed)
+                continue;
+            const QString collation = sorting.code ? QStringLiteral("NaturalText") : QStringLiteral("JetText");
+            if (sorting.expressionLast != term.last)
+                tokens[term.last].before += QStringLiteral("COLLATE %1 ").arg(collation);
+            else
+                tokens[term.last].after += QStringLiteral(" COLLATE %1").arg(collation);
+        }
         order = i;
     }
 }

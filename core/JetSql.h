@@ -111,8 +111,14 @@ Statement numberParameters(const QString &sqliteSql);
 //                                    (the key's byte order is exactly the JetText order;
 //                                    Null sorts first as in SQLite and Jet; a code column
 //                                    takes kelo_naturalkey, the NaturalText order)
-// Known gap: a SELECT DISTINCT or UNION whose text column is sorted needs the
-// sorted expression in its select list on the server.
+//   SELECT DISTINCT P.Nachname AS N  SELECT * FROM (SELECT DISTINCT P.Nachname AS N
+//   FROM P ORDER BY P.Nachname       FROM P) AS kelo_sortiert ORDER BY kelo_textkey("n") …
+//                                    (the server sorts a DISTINCT or UNION query only by
+//                                    its select list, which a key is not part of: such a
+//                                    query is sorted from outside by its output column,
+//                                    found by column number, by the term's text or alias
+//                                    in the list, or by the term's bare column name; a
+//                                    keyed term that names no output column is refused)
 Statement translateForPostgres(const QString &jetSql, const TextColumnTest &isTextColumn = TextColumnTest(),
                                const TextColumnTest &isCodeColumn = TextColumnTest());
 // SQLite text with ":Name" parameters for the server: parameters numbered

@@ -1,9 +1,14 @@
 #include "core/PgSchema.h"
 
 #include "core/ADOConnection.h"
+#include "core/Aenderungsverlauf.h"
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
 #include "core/PgSession.h"
+
+#include <QSet>
+
+#include <cstring>
 
 namespace PgSchema {
 
@@ -137,8 +142,17 @@ void createSupport(TADOConnection &server)
         " LANGUAGE sql IMMUTABLE AS 'SELECT CASE WHEN $1 <> 0 THEN $2 ELSE $3 END';"
         "CREATE OR REPLACE FUNCTION kelo.kelo_last_step(anyelement, anyelement) RETURNS anyelement"
         " LANGUAGE sql IMMUTABLE AS 'SELECT $2';"
-        "CREATE OR REPLACE AGGREGATE kelo.kelo_last(anyelement) (SFUNC = kelo.kelo_last_step, STYPE = anyelement);")
-                             .arg(marks, fold));
+        "CREATE OR REPLACE AGGREGATE kelo.kelo_last(anyelement) (SFUNC = kelo.kelo_last_step, STYPE = anyelement);"
+        // The program roles, once per server; the session's own login may take
+        // each of them.
+        "DO $r$ DECLARE r text; BEGIN"
+        " FOREACH r IN ARRAY ARRAY['kelo_praxisinhaber', 'kelo_therapeut', 'kelo_empfang'] LOOP"
+        "  IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = r) THEN EXECUTE format('CREATE ROLE %%I NOLOGIN', r); END IF;"
+        "  IF NOT pg_has_role(current_user, r, 'MEMBER') THEN EXECUTE format('GRANT %%I TO %%I', r, current_user); END IF;"
+        "  EXECUTE format('GRANT USAGE ON SCHEMA kelo TO %%I', r);"
+        " END LOOP; END $r$;")
+                             .arg(marks, fold)
+                             .replace(QStringLiteral("%%"), QStringLiteral("%")));
 }
 
 QStringList createTableStatements(const KeloSchema::TTableDef &table, const QString &schema)
@@ -183,11 +197,192 @@ void createDatabase(TADOConnection &server, KeloSchema::TDatabaseKind kind, cons
         insert.ParamByName("Version").SetValue(QStringLiteral("3.1"));
         insert.ParamByName("Bezeichnung").SetValue(identification);
         insert.ExecSQL();
+        if (kind == KeloSchema::TDatabaseKind::Data)
+            createHistory(server, schema);
+        grantProgramRoles(server, kind, schema);
         server.CommitTrans();
     } catch (...) {
         server.RollbackTrans();
         throw;
     }
+}
+
+namespace {
+
+struct HistoryTrigger
+{
+    QString table;   // lower case, as the server keeps it
+    QString name;
+    QString sql;
+};
+
+// The kept columns that hold bytes on the server ("tabelle.spalte"): their
+// content is kept as {"hex": "…"}, as the files keep bytes. Read from the
+// schema itself, whatever type a column was given there.
+QSet<QString> binaryColumns(TADOConnection &server, const QString &schema)
+{
+    const TPgResult found = server.Server().exec(
+        QStringLiteral("SELECT lower(table_name) || '.' || lower(column_name) FROM information_schema.columns "
+                       "WHERE table_schema = $1 AND data_type = 'bytea'"),
+        {schema.toLower()});
+    QSet<QString> columns;
+    for (const auto &row : found.rows)
+        columns.insert(row[0].toString());
+    return columns;
+}
+
+std::vector<HistoryTrigger> historyTriggers(const QString &schema, const QSet<QString> &binary = {})
+{
+    const QString s = quoted(schema);
+    std::vector<HistoryTrigger> triggers;
+    for (const Aenderungsverlauf::TVerfolgteTabelle &t : Aenderungsverlauf::VerfolgteTabellen()) {
+        const QString table = s + QLatin1Char('.') + quoted(t.Tabelle);
+        const QString function = s + QLatin1Char('.') + quoted(QStringLiteral("kelo_verlauf_") + t.Tabelle);
+        // The key as the files write it (SQLite's json_array of the IDs: "[11,4]").
+        QStringList key;
+        for (const QString &column : t.Schluessel)
+            key << QStringLiteral("coalesce(OLD.%1::text, 'null')").arg(quoted(column));
+        QStringList content;
+        for (const QString &column : t.Inhalt) {
+            content << literal(column);
+            content << (binary.contains(t.Tabelle.toLower() + QLatin1Char('.') + column.toLower())
+                            ? QStringLiteral("CASE WHEN OLD.%1 IS NULL THEN NULL ELSE jsonb_build_object('hex', upper(encode(OLD.%1, 'hex'))) END")
+                                  .arg(quoted(column))
+                            : QStringLiteral("OLD.%1").arg(quoted(column)));
+        }
+        // The Jet day number of the session's local time, as the files keep
+        // every date; the user as the session names it, else the implicit owner.
+        triggers.push_back(
+            {QString(), QString(),
+             QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+                            "SET search_path = %2, kelo, pg_temp AS $f$ BEGIN "
+                            "INSERT INTO %2.\"aenderungsverlauf\" (\"tabelle\", \"schluessel\", \"aktion\", \"benutzer\", \"zeitpunkt\", \"inhalt\") "
+                            "VALUES (%3, '[' || concat_ws(',', %4) || ']', "
+                            "CASE TG_OP WHEN 'DELETE' THEN 'Gel\u00F6scht' ELSE 'Ge\u00E4ndert' END, "
+                            "left(coalesce(nullif(current_setting('kelo.benutzer', true), ''), 'Praxisinhaber'), 100), "
+                            "extract(epoch FROM statement_timestamp()::timestamp) / 86400.0 + 25569, "
+                            "jsonb_build_object(%5)::text); "
+                            "RETURN NULL; END $f$")
+                 .arg(function, s, literal(t.Tabelle), key.join(QStringLiteral(", ")), content.join(QStringLiteral(", ")))});
+        // Only a change of the kept content or the key is a version, and the
+        // comparison is binary: "befund" → "Befund" is a change although the
+        // column compares without case.
+        QStringList changed;
+        for (const QString &column : t.Schluessel + t.Inhalt)
+            changed << QStringLiteral("OLD.%1::text IS DISTINCT FROM NEW.%1::text").arg(quoted(column));
+        QStringList withContent;
+        for (const QString &column : t.Inhalt)
+            withContent << QStringLiteral("OLD.%1 IS NOT NULL").arg(quoted(column));
+        const QString change = QStringLiteral("Verlauf|%1|Aenderung").arg(t.Tabelle);
+        triggers.push_back({t.Tabelle.toLower(), change,
+                            QStringLiteral("CREATE TRIGGER \"%1\" AFTER UPDATE ON %2 FOR EACH ROW WHEN (%3) EXECUTE FUNCTION %4()")
+                                .arg(change, table, changed.join(QStringLiteral(" OR ")), function)});
+        const QString removal = QStringLiteral("Verlauf|%1|Loeschung").arg(t.Tabelle);
+        triggers.push_back({t.Tabelle.toLower(), removal,
+                            QStringLiteral("CREATE TRIGGER \"%1\" AFTER DELETE ON %2 FOR EACH ROW WHEN (%3) EXECUTE FUNCTION %4()")
+                                .arg(removal, table, withContent.join(QStringLiteral(" OR ")), function)});
+    }
+    triggers.push_back({QString(), QString(),
+                        QStringLiteral("CREATE OR REPLACE FUNCTION %1.kelo_nur_anfuegen() RETURNS trigger LANGUAGE plpgsql AS "
+                                       "$f$ BEGIN RAISE EXCEPTION '%', TG_ARGV[0]; END $f$")
+                            .arg(s)});
+    const std::pair<const char *, const char *> appendOnly[] = {
+        {"Aenderungsverlauf", "Der \u00C4nderungsverlauf kann nur erg\u00E4nzt, nie ge\u00E4ndert oder gel\u00F6scht werden."},
+        {"Zugriffsprotokoll", "Das Zugriffsprotokoll kann nur erg\u00E4nzt, nie ge\u00E4ndert oder gel\u00F6scht werden."}};
+    for (const auto &[tableName, message] : appendOnly) {
+        const QString table = QString::fromLatin1(tableName);
+        // Emptying the table at once (TRUNCATE) is refused as well.
+        for (const char *kind : {"UPDATE", "DELETE", "TRUNCATE"}) {
+            const QString name = QStringLiteral("NurAnfuegen|%1|%2").arg(table, QString::fromLatin1(kind));
+            const bool perRow = std::strcmp(kind, "TRUNCATE") != 0;
+            triggers.push_back({table.toLower(), name,
+                                QStringLiteral("CREATE TRIGGER \"%1\" BEFORE %2 ON %3.%4 FOR EACH %5 EXECUTE FUNCTION %3.kelo_nur_anfuegen(%6)")
+                                    .arg(name, QString::fromLatin1(kind), s, quoted(table),
+                                         perRow ? QStringLiteral("ROW") : QStringLiteral("STATEMENT"),
+                                         literal(QString::fromUtf8(message)))});
+        }
+    }
+    return triggers;
+}
+
+QStringList installedTriggers(TADOConnection &server, const QString &schema)
+{
+    const TPgResult found = server.Server().exec(
+        QStringLiteral("SELECT t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                       "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = $1 AND NOT t.tgisinternal"),
+        {schema.toLower()});
+    QStringList names;
+    for (const auto &row : found.rows)
+        names << row[0].toString();
+    return names;
+}
+
+} // namespace
+
+bool historyInstalled(TADOConnection &server, const QString &schema)
+{
+    const QStringList installed = installedTriggers(server, schema);
+    for (const HistoryTrigger &trigger : historyTriggers(schema))
+        if (!trigger.name.isEmpty() && !installed.contains(trigger.name))
+            return false;
+    return true;
+}
+
+void createHistory(TADOConnection &server, const QString &schema)
+{
+    TSavepoint together(server);
+    // A schema of an earlier version lacks the two tables.
+    for (const char *name : {"Aenderungsverlauf", "Zugriffsprotokoll"}) {
+        const TPgResult exists = server.Server().exec(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"),
+                                                      {quoted(schema) + QLatin1Char('.') + quoted(QString::fromLatin1(name))});
+        if (!exists.rows.empty() && exists.rows[0][0].toLongLong() != 0)
+            continue;
+        for (const QString &statement :
+             createTableStatements(*KeloSchema::findTable(KeloSchema::TDatabaseKind::Data, QString::fromLatin1(name)), schema))
+            server.ExecuteScript(statement);
+    }
+    const QStringList installed = installedTriggers(server, schema);
+    for (const HistoryTrigger &trigger : historyTriggers(schema, binaryColumns(server, schema)))
+        if (trigger.name.isEmpty() || !installed.contains(trigger.name))
+            server.ExecuteScript(trigger.sql);
+    together.Release();
+}
+
+QStringList programRoles()
+{
+    return {QStringLiteral("kelo_praxisinhaber"), QStringLiteral("kelo_therapeut"), QStringLiteral("kelo_empfang")};
+}
+
+void grantProgramRoles(TADOConnection &server, KeloSchema::TDatabaseKind kind, const QString &schema)
+{
+    const QString s = quoted(schema);
+    const QString all = programRoles().join(QStringLiteral(", "));
+    QStringList statements;
+    statements << QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(s, all)
+               << QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(s, all);
+    // Tables that come later (a newer program version) are ordinary data.
+    statements << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO %2").arg(s, all)
+               << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT USAGE, SELECT ON SEQUENCES TO %2").arg(s, all);
+    const QSet<QString> clinical = {QStringLiteral("Befragungen"), QStringLiteral("Befragungsbefunde"), QStringLiteral("Behandlungen"),
+                                    QStringLiteral("Behandlungsinformationen"), QStringLiteral("Behandlungspunkte"),
+                                    QStringLiteral("Aenderungsverlauf")};
+    for (const KeloSchema::TTableDef &table : KeloSchema::tables(kind)) {
+        const QString name = s + QLatin1Char('.') + quoted(table.name);
+        statements << QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(name, all);
+        const bool data = kind == KeloSchema::TDatabaseKind::Data;
+        if (data && table.name == QLatin1String("Zugriffsprotokoll")) {
+            statements << QStringLiteral("GRANT SELECT, INSERT ON %1 TO kelo_praxisinhaber").arg(name)
+                       << QStringLiteral("GRANT INSERT ON %1 TO kelo_therapeut, kelo_empfang").arg(name);
+        } else if (data && table.name == QLatin1String("Benutzer")) {
+            statements << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO kelo_praxisinhaber").arg(name)
+                       << QStringLiteral("GRANT SELECT ON %1 TO kelo_therapeut, kelo_empfang").arg(name);
+        } else if (data && clinical.contains(table.name)) {
+            statements << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO kelo_praxisinhaber, kelo_therapeut").arg(name);
+        } else {
+            statements << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(name, all);
+        }
+    }
+    server.ExecuteScript(statements.join(QStringLiteral(";\n")));
 }
 
 } // namespace PgSchema

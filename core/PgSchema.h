@@ -51,4 +51,28 @@ QStringList createTableStatements(const KeloSchema::TTableDef &table, const QStr
 void createDatabase(TADOConnection &server, KeloSchema::TDatabaseKind kind, const QString &schema,
                     const QString &identification);
 
+// The server roles of the program roles ("kelo_praxisinhaber",
+// "kelo_therapeut", "kelo_empfang"; see Benutzer): roles without login that a
+// workstation's session takes (SET ROLE) while a user of that program role is
+// signed in, so that the server itself refuses what the role may not read or
+// change. Created with the shared schema where missing (the set-up script
+// creates them and makes the practice's login role a member).
+QStringList programRoles();
+// The grants of the program roles on a schema's tables: the practice data
+// without the clinical tables and the history for the reception, the access
+// log only appended to and the users only read except by the owner; the
+// pictures and language data for all. Safe to run again.
+void grantProgramRoles(TADOConnection &server, KeloSchema::TDatabaseKind kind, const QString &schema);
+
+// The history of the clinical entries and the append-only history and
+// access log (see Aenderungsverlauf) in a practice schema: a PL/pgSQL
+// trigger per kept table keeps the earlier content with the user the session
+// names ("kelo.benutzer", PgSessionSettings) and the workstation session's
+// local time; it runs with the rights of the schema's owner, so that a
+// program role that may not read the history still leaves its versions.
+// Installs what is missing (a schema of an earlier program version gains
+// it at connect); safe to run again.
+void createHistory(TADOConnection &server, const QString &schema);
+bool historyInstalled(TADOConnection &server, const QString &schema);
+
 } // namespace PgSchema

@@ -3,9 +3,12 @@
 #include "core/DatabaseError.h"
 #include "core/SqliteValue.h"
 
+#include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <libpq-fe.h>
+
+#include <map>
 
 namespace {
 
@@ -21,8 +24,12 @@ constexpr unsigned Float8Oid = 701;
 constexpr unsigned NumericOid = 1700;
 constexpr unsigned TextOid = 25;
 
-QString german(const QString &state)
+QString german(const QString &state, bool guarded)
 {
+    // A guarded session works as the server role of the program role: what
+    // that role may not touch reads as the local files' refusal does.
+    if (guarded && state == QLatin1String("42501"))
+        return QStringLiteral("Diese Daten sind f\u00FCr Ihre Rolle gesperrt.");
     // SQLSTATE classes and codes a user can meet and act on.
     if (state == QLatin1String("40001") || state == QLatin1String("40P01") || state == QLatin1String("55P03"))
         return QStringLiteral("Die Daten werden gerade an einem anderen Arbeitsplatz ge\u00E4ndert. "
@@ -38,7 +45,7 @@ QString german(const QString &state)
     return QString();
 }
 
-EDatabaseError errorOf(const PGresult *result, pg_conn *conn, const QString &context, QString &stateOut)
+EDatabaseError errorOf(const PGresult *result, pg_conn *conn, const QString &context, QString &stateOut, bool guarded = false)
 {
     const char *stateText = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const QString state = stateText ? QString::fromLatin1(stateText) : QString();
@@ -55,7 +62,7 @@ EDatabaseError errorOf(const PGresult *result, pg_conn *conn, const QString &con
     if (engine.isEmpty())
         engine = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     QString text = engine;
-    const QString sentence = german(state);
+    const QString sentence = german(state, guarded);
     if (!sentence.isEmpty())
         text = sentence + QStringLiteral(" (") + engine + QLatin1Char(')');
     if (!context.isEmpty())
@@ -69,7 +76,57 @@ struct ResultHolder
     ~ResultHolder() { PQclear(result); }
 };
 
+struct ProgramSetting
+{
+    QString value;
+    bool guarded = false;
+};
+
+struct ProgramSettings
+{
+    QMutex lock;
+    std::map<QString, ProgramSetting> values;
+    qint64 generation = 0;
+};
+
+ProgramSettings &programSettings()
+{
+    static ProgramSettings settings;
+    return settings;
+}
+
+bool isRollback(const QString &sql)
+{
+    return sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
+}
+
 } // namespace
+
+namespace PgSessionSettings {
+
+void set(const QString &name, const QString &value, bool guarded)
+{
+    ProgramSettings &settings = programSettings();
+    QMutexLocker locker(&settings.lock);
+    settings.values[name] = {value, guarded};
+    ++settings.generation;
+}
+
+void remove(const QString &name, const QString &reset)
+{
+    ProgramSettings &settings = programSettings();
+    QMutexLocker locker(&settings.lock);
+    const auto found = settings.values.find(name);
+    if (found == settings.values.end())
+        return;
+    if (reset.isNull())
+        settings.values.erase(found);
+    else
+        found->second.value = reset;
+    ++settings.generation;
+}
+
+} // namespace PgSessionSettings
 
 QString TServerSettings::description() const
 {
@@ -125,7 +182,44 @@ void TPgSession::open(const TServerSettings &settings)
                                  .arg(settings.description(), why, engine));
     }
     FConn = conn;
+    FSettingsSeen = -1;
     execScript(QStringLiteral("SET client_min_messages = warning"));
+}
+
+void TPgSession::guard()
+{
+    FGuarded = true;
+    FSettingsSeen = -1;
+}
+
+void TPgSession::applySettings(const QString &sql)
+{
+    // A rollback undoes what was set inside its transaction: the settings
+    // go again with the next statement. In a failed transaction only the
+    // rollback can run, so they wait for it too.
+    if (isRollback(sql) || PQtransactionStatus(FConn) == PQTRANS_INERROR) {
+        FSettingsSeen = -1;
+        return;
+    }
+    ProgramSettings &settings = programSettings();
+    std::vector<std::pair<QByteArray, QByteArray>> pending;
+    {
+        QMutexLocker locker(&settings.lock);
+        if (settings.generation == FSettingsSeen)
+            return;
+        FSettingsSeen = settings.generation;
+        for (const auto &[name, setting] : settings.values)
+            if (!setting.guarded || FGuarded)
+                pending.emplace_back(name.toUtf8(), setting.value.toUtf8());
+    }
+    for (const auto &[name, value] : pending) {
+        const char *values[] = {name.constData(), value.constData()};
+        ResultHolder holder{PQexecParams(FConn, "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0)};
+        if (PQresultStatus(holder.result) != PGRES_TUPLES_OK) {
+            FSettingsSeen = -1;
+            throw errorOf(holder.result, FConn, QString(), FLastState, FGuarded);
+        }
+    }
 }
 
 void TPgSession::close()
@@ -143,10 +237,11 @@ void TPgSession::execScript(const QString &sql)
     const QMutexLocker locked(&FLock);
     if (!FConn)
         throw EDatabaseError(QStringLiteral("Die Datenbankverbindung ist nicht ge\u00F6ffnet."));
+    applySettings(sql);
     ResultHolder holder{PQexec(FConn, sql.toUtf8().constData())};
     const ExecStatusType status = PQresultStatus(holder.result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw errorOf(holder.result, FConn, QString(), FLastState);
+        throw errorOf(holder.result, FConn, QString(), FLastState, FGuarded);
     FLastState.clear();
 }
 
@@ -208,6 +303,7 @@ TPgResult TPgSession::run(const QString &sql, const std::vector<QVariant> &param
     const QMutexLocker locked(&FLock);
     if (!FConn)
         throw EDatabaseError(QStringLiteral("Die Datenbankverbindung ist nicht ge\u00F6ffnet."));
+    applySettings(sql);
     const int count = static_cast<int>(params.size());
     std::vector<QByteArray> storage(params.size());
     std::vector<const char *> values(params.size(), nullptr);
@@ -248,7 +344,7 @@ TPgResult TPgSession::run(const QString &sql, const std::vector<QVariant> &param
                                      formats.data(), 0)};
     const ExecStatusType status = PQresultStatus(holder.result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw errorOf(holder.result, FConn, QString(), FLastState);
+        throw errorOf(holder.result, FConn, QString(), FLastState, FGuarded);
     FLastState.clear();
     TPgResult result;
     PGresult *r = holder.result;

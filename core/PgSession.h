@@ -78,6 +78,11 @@ public:
     // Whether the server has the session inside a transaction block.
     bool inTransaction() const;
 
+    // Makes the session take the guarded program settings as well (the
+    // server role of the signed-in program role, see PgSessionSettings).
+    void guard();
+    bool guarded() const { return FGuarded; }
+
     // SQLSTATE of the last failure ("23505" …), empty when none.
     QString lastState() const { return FLastState; }
 
@@ -93,13 +98,31 @@ private:
     TPgResult run(const QString &sql, const std::vector<QVariant> &params, const std::vector<unsigned> &nullTypes);
 
     unsigned textType();
+    // Sends the program settings changed since this session last took them.
+    void applySettings(const QString &sql);
 
     QHash<unsigned, std::vector<std::vector<QVariant>>> FTableCache;
     unsigned FTextType = 0;
     pg_conn *FConn = nullptr;
     QString FLastState;
     mutable QRecursiveMutex FLock;
+    qint64 FSettingsSeen = -1;
+    bool FGuarded = false;
 };
+
+// Settings every session of the program carries, following the signed-in
+// user: "kelo.benutzer" names the user in the history the server's triggers
+// keep, "role" is the server role of the program role. A session takes them
+// before its next statement whenever they changed, and again after a
+// rollback (which undoes a setting made inside the transaction). A guarded
+// setting reaches only guarded sessions (TPgSession::guard): the practice
+// data, not a session that sets up schemas.
+namespace PgSessionSettings {
+void set(const QString &name, const QString &value, bool guarded = false);
+// Removes a setting: sessions that took it keep it until they are opened anew
+// unless `reset` is given, which they take instead.
+void remove(const QString &name, const QString &reset);
+} // namespace PgSessionSettings
 
 namespace PgValue {
 // The layer's value of one field in the server's text form.

@@ -2,8 +2,10 @@
 
 #include "core/ADOConnection.h"
 #include "core/Aenderungsverlauf.h"
+#include "core/Benutzer.h"
+#include "core/DatabaseError.h"
 #include "core/KeloDateTime.h"
-#include "core/SqliteStatement.h"
+#include "core/ADOQuery.h"
 
 namespace Zugriffsprotokoll {
 
@@ -15,33 +17,80 @@ void Eintragen(TADOConnection &Daten, int PatientenID, const QString &Aktion, co
 void EintragenAls(TADOConnection &Daten, const QString &Benutzer, int PatientenID, const QString &Aktion,
                   const QString &Angabe)
 {
-    TSqliteStatement Einfuegen(Daten.Handle(),
-                               QStringLiteral("INSERT INTO Zugriffsprotokoll (Zeitpunkt, Benutzer, PatientenID, Aktion, "
-                                              "Angabe) VALUES (?, ?, ?, ?, ?)"));
-    Einfuegen.bind(1, KeloDateTime::fromDateTime(QDateTime::currentDateTime()));
-    Einfuegen.bind(2, Benutzer.left(100));
-    Einfuegen.bind(3, PatientenID > 0 ? QVariant(PatientenID) : QVariant());
-    Einfuegen.bind(4, Aktion);
-    Einfuegen.bind(5, Angabe.isEmpty() ? QVariant() : QVariant(Angabe));
-    Einfuegen.execute();
+    TADOQuery Einfuegen(&Daten);
+    Einfuegen.SetSQL(QStringLiteral("INSERT INTO Zugriffsprotokoll (Zeitpunkt, Benutzer, PatientenID, Aktion, Angabe) "
+                                    "VALUES (:Zeitpunkt, :Benutzer, :PatientenID, :Aktion, :Angabe)"),
+                     TSqlDialect::SQLite);
+    Einfuegen.ParamByName(QStringLiteral("Zeitpunkt")).SetValue(KeloDateTime::fromDateTime(QDateTime::currentDateTime()));
+    Einfuegen.ParamByName(QStringLiteral("Benutzer")).SetValue(Benutzer.left(100));
+    Einfuegen.ParamByName(QStringLiteral("PatientenID")).SetValue(PatientenID > 0 ? QVariant(PatientenID) : QVariant());
+    Einfuegen.ParamByName(QStringLiteral("Aktion")).SetValue(Aktion);
+    Einfuegen.ParamByName(QStringLiteral("Angabe")).SetValue(Angabe.isEmpty() ? QVariant() : QVariant(Angabe));
+    Einfuegen.ExecSQL();
 }
+
+namespace {
+
+// On the server the export reads the patient's entries with the owner's
+// server role for the length of one transaction; the session's own role
+// is back when it ends (SET LOCAL), and at once after the reading.
+class TAuskunftsrolle
+{
+public:
+    explicit TAuskunftsrolle(TADOConnection &Daten)
+        : FDaten(Daten)
+    {
+        FAktiv = Daten.Backend() == TDatabaseBackend::PostgreSQL && Benutzer::AuskunftLiestProtokoll()
+                 && !Benutzer::Darf(Benutzer::TRecht::Zugriffsprotokoll) && Daten.Server().guarded();
+        if (!FAktiv)
+            return;
+        Daten.BeginTrans();
+        Daten.ExecuteScript(QStringLiteral("SET LOCAL ROLE ") + Benutzer::Serverrolle(Benutzer::TRolle::Praxisinhaber));
+    }
+    ~TAuskunftsrolle()
+    {
+        if (!FAktiv)
+            return;
+        try {
+            FDaten.ExecuteScript(QStringLiteral("SET LOCAL ROLE ") + Benutzer::Serverrolle(Benutzer::Angemeldet().Rolle));
+            FDaten.CommitTrans();
+        } catch (const EDatabaseError &) {
+            try {
+                FDaten.RollbackTrans();
+            } catch (const EDatabaseError &) {
+                // The connection is gone; its transaction with it.
+            }
+        }
+    }
+    TAuskunftsrolle(const TAuskunftsrolle &) = delete;
+    TAuskunftsrolle &operator=(const TAuskunftsrolle &) = delete;
+
+private:
+    TADOConnection &FDaten;
+    bool FAktiv = false;
+};
+
+} // namespace
 
 std::vector<TEintrag> Eintraege(TADOConnection &Daten, int PatientenID)
 {
-    TSqliteStatement Abfrage(Daten.Handle(),
-                             QStringLiteral("SELECT ProtokollID, Zeitpunkt, Benutzer, PatientenID, Aktion, Angabe FROM "
-                                            "Zugriffsprotokoll WHERE ?=0 OR PatientenID=? ORDER BY ProtokollID"));
-    Abfrage.bind(1, PatientenID);
-    Abfrage.bind(2, PatientenID);
+    const TAuskunftsrolle Rolle(Daten);
+    TADOQuery Abfrage(&Daten);
+    Abfrage.SetSQL(QStringLiteral("SELECT ProtokollID, Zeitpunkt, Benutzer, PatientenID, Aktion, Angabe FROM "
+                                  "Zugriffsprotokoll WHERE :Alle=0 OR PatientenID=:PatientenID ORDER BY ProtokollID"),
+                   TSqlDialect::SQLite);
+    Abfrage.ParamByName(QStringLiteral("Alle")).SetValue(PatientenID);
+    Abfrage.ParamByName(QStringLiteral("PatientenID")).SetValue(PatientenID);
+    Abfrage.Open();
     std::vector<TEintrag> Liste;
-    while (Abfrage.step()) {
+    for (; !Abfrage.Eof(); Abfrage.Next()) {
         TEintrag E;
-        E.ProtokollID = Abfrage.column(0).toLongLong();
-        E.Zeitpunkt = KeloDateTime::toDateTime(Abfrage.column(1).toDouble());
-        E.Benutzer = Abfrage.column(2).toString();
-        E.PatientenID = Abfrage.column(3).toInt();
-        E.Aktion = Abfrage.column(4).toString();
-        E.Angabe = Abfrage.column(5).toString();
+        E.ProtokollID = Abfrage.Fields(0)->AsLargeInt();
+        E.Zeitpunkt = Abfrage.Fields(1)->AsDateTime();
+        E.Benutzer = Abfrage.Fields(2)->AsString();
+        E.PatientenID = Abfrage.Fields(3)->AsInteger();
+        E.Aktion = Abfrage.Fields(4)->AsString();
+        E.Angabe = Abfrage.Fields(5)->AsString();
         Liste.push_back(std::move(E));
     }
     return Liste;

@@ -10,6 +10,15 @@
 // The data folder is used as it is (a demo practice: tools/demodata/demo.sh
 // makes one, bench/growth.sh makes three); the settings file is a fresh one
 // of each run, so that no window reopens from an earlier run.
+//
+// The same steps on the practice server: the settings name the server, whose
+// practice (copied there with kelo-praxisumzug) is then used; the data folder
+// still gives the delivered files the program reads beside it.
+//   KELO_BENCH_SERVER_HOST=<name or socket folder> KELO_BENCH_SERVER_PORT=5432
+//   KELO_BENCH_SERVER_DB=<database> KELO_BENCH_SERVER_USER=<user>
+// The server's work is done in its own processes, which the process's CPU
+// time does not see: KELO_BENCH_WANDZEIT=1 measures the wall-clock time of
+// every step instead, for a table of both backends (run both with it).
 
 #include "app/Programm.h"
 #include "appointments/Terminplanung.h"
@@ -19,6 +28,7 @@
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/Field.h"
+#include "core/Praxisserver.h"
 #include "framework/KeloForms.h"
 #include "knowledge/Katalog.h"
 #include "shell/Anwendung.h"
@@ -45,6 +55,34 @@ QString DatenOrdner()
     return Ordner.isEmpty() ? Ordner : QDir(Ordner).absolutePath() + QLatin1Char('/');
 }
 
+// A fresh settings file in `Ordner`, naming the practice server when the
+// benchmark is asked to run on one.
+QString Einstellungen(const QTemporaryDir &Ordner)
+{
+    const QString Datei = Ordner.filePath(QStringLiteral("KeloProfessional.ini"));
+    if (qEnvironmentVariableIsEmpty("KELO_BENCH_SERVER_DB"))
+        return Datei;
+    Praxisserver::TEinstellungen E;
+    E.Quelle = Praxisserver::TDatenquelle::Praxisserver;
+    E.Server.host = qEnvironmentVariable("KELO_BENCH_SERVER_HOST");
+    E.Server.port = qEnvironmentVariableIntValue("KELO_BENCH_SERVER_PORT");
+    if (E.Server.port <= 0)
+        E.Server.port = 5432;
+    E.Server.database = qEnvironmentVariable("KELO_BENCH_SERVER_DB");
+    E.Server.user = qEnvironmentVariable("KELO_BENCH_SERVER_USER");
+    Praxisserver::Schreiben(Datei, E);
+    return Datei;
+}
+
+// Wall-clock time where asked (see above), else the process's CPU time.
+void Zeit(benchmark::internal::Benchmark *B)
+{
+    if (qEnvironmentVariableIsEmpty("KELO_BENCH_WANDZEIT"))
+        B->MeasureProcessCPUTime();
+    else
+        B->UseRealTime();
+}
+
 bool Fehlt(benchmark::State &State)
 {
     if (!DatenOrdner().isEmpty() && QFile::exists(DatenOrdner() + QStringLiteral("KeloData.db")))
@@ -68,7 +106,7 @@ struct TLauf
 
     TLauf()
     {
-        Programm = std::make_unique<TProgramm>(Ordner.filePath(QStringLiteral("KeloProfessional.ini")), DatenOrdner());
+        Programm = std::make_unique<TProgramm>(Einstellungen(Ordner), DatenOrdner());
         Haupt().resize(1280, 800);
         Haupt().show();
         Ereignisse();
@@ -118,7 +156,7 @@ void Start(benchmark::State &State)
     Lauf = nullptr;
     for (auto _ : State) {
         QTemporaryDir Ordner;
-        auto P = std::make_unique<TProgramm>(Ordner.filePath(QStringLiteral("KeloProfessional.ini")), DatenOrdner());
+        auto P = std::make_unique<TProgramm>(Einstellungen(Ordner), DatenOrdner());
         P->Hauptfenster().show();
         QCoreApplication::processEvents();
         State.PauseTiming();
@@ -130,7 +168,7 @@ void Start(benchmark::State &State)
     }
     State.SetLabel("Budget 600 ms bei 100.000 Patienten");
 }
-BENCHMARK(Start)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(Start)->Unit(benchmark::kMillisecond)->Apply(Zeit)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void PatientenfensterGeoeffnet(benchmark::State &State)
 {
@@ -145,7 +183,7 @@ void PatientenfensterGeoeffnet(benchmark::State &State)
     }
     State.SetLabel("Budget 300 ms bei 100.000 Patienten");
 }
-BENCHMARK(PatientenfensterGeoeffnet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PatientenfensterGeoeffnet)->Unit(benchmark::kMillisecond)->Apply(Zeit)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void PatientGeklickt(benchmark::State &State)
 {
@@ -177,7 +215,7 @@ void PatientGeklickt(benchmark::State &State)
     }
     State.SetLabel("Budget 15 ms bei 100.000 Patienten");
 }
-BENCHMARK(PatientGeklickt)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PatientGeklickt)->Unit(benchmark::kMillisecond)->Apply(Zeit)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void RechnungswesenGeoeffnet(benchmark::State &State)
 {
@@ -192,7 +230,7 @@ void RechnungswesenGeoeffnet(benchmark::State &State)
     }
     State.SetLabel("Budget 300 ms bei 100.000 Patienten");
 }
-BENCHMARK(RechnungswesenGeoeffnet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(RechnungswesenGeoeffnet)->Unit(benchmark::kMillisecond)->Apply(Zeit)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void AusstehendeGezeigt(benchmark::State &State)
 {
@@ -216,7 +254,7 @@ void AusstehendeGezeigt(benchmark::State &State)
     }
     State.SetLabel("Budget 300 ms bei 100.000 Patienten");
 }
-BENCHMARK(AusstehendeGezeigt)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(AusstehendeGezeigt)->Unit(benchmark::kMillisecond)->Apply(Zeit)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void KalenderGeoeffnet(benchmark::State &State)
 {
@@ -234,7 +272,7 @@ void KalenderGeoeffnet(benchmark::State &State)
     }
     State.SetLabel("am heutigen Tag, Budget 30 ms bei 100.000 Patienten");
 }
-BENCHMARK(KalenderGeoeffnet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(KalenderGeoeffnet)->Unit(benchmark::kMillisecond)->Apply(Zeit)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The day view moved to a day of its own: a Sunday without appointments after
 // the whole history, a working day in its middle, a day before it.
@@ -264,11 +302,11 @@ void KalenderTag(benchmark::State &State, QDate Tag)
     State.SetLabel(QStringLiteral("%1, %2 Termine, Budget 30 ms").arg(Tag.toString(Qt::ISODate)).arg(Anzahl).toStdString());
 }
 BENCHMARK_CAPTURE(KalenderTag, LeererSonntagNachDerGeschichte, QDate(2026, 12, 13))
-    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMillisecond)->Apply(Zeit)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(KalenderTag, TagInDerMitte, QDate(2016, 6, 15))
-    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMillisecond)->Apply(Zeit)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(KalenderTag, TagVorDerGeschichte, QDate(2000, 6, 14))
-    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMillisecond)->Apply(Zeit)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Patients, calendar and accounting open at once; the figure is the counter.
 void SpeicherMitDreiFenstern(benchmark::State &State)

@@ -1,8 +1,10 @@
 #include "core/ADOConnection.h"
 #include "core/ADOQuery.h"
+#include "core/Aenderungsverlauf.h"
 #include "core/Benutzer.h"
 #include "core/DatabaseError.h"
 #include "core/KeloSchema.h"
+#include "core/PgSchema.h"
 #include "core/SqliteStatement.h"
 #include "core/Zugriffsprotokoll.h"
 
@@ -11,19 +13,45 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/CaseNames.h"
+#include "tests/support/PgTestServer.h"
+
+#include <tuple>
 
 namespace {
 
 using Benutzer::TRolle;
 
+// Where the practice's data lies: what a role may do holds alike on a local
+// file (the connection's authorizer) and on the practice server (the server
+// role of the program role and its grants).
+enum class TBackend { SQLite, PostgreSQL };
+
+void PrintTo(TBackend Backend, std::ostream *Out)
+{
+    *Out << (Backend == TBackend::SQLite ? "SQLite" : "PostgreSQL");
+}
+
 class Anmeldung : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Oeffnen(TBackend::SQLite); }
+
+    void Oeffnen(TBackend Backend)
     {
         ASSERT_TRUE(Ordner.isValid());
-        KeloSchema::createDataDatabase(Ordner.filePath(QStringLiteral("KeloData.db")));
-        Daten.Open(Ordner.filePath(QStringLiteral("KeloData.db")));
+        if (Backend == TBackend::SQLite) {
+            KeloSchema::createDataDatabase(Ordner.filePath(QStringLiteral("KeloData.db")));
+            Daten.Open(Ordner.filePath(QStringLiteral("KeloData.db")));
+        } else {
+            PgTestServer &Server = PgTestServer::Instance();
+            if (!Server.Available())
+                GTEST_SKIP() << Server.SkipReason().toStdString();
+            Schema = Server.NewSchemaName();
+            TADOConnection Admin;
+            Admin.OpenServer(Server.Settings(), QString());
+            PgSchema::createDatabase(Admin, KeloSchema::TDatabaseKind::Data, Schema, QStringLiteral("KELODATA.DB"));
+            Daten.OpenServer(Server.Settings(), Schema);
+        }
         for (const char *Sql :
              {"INSERT INTO Patienten (PatientenID, Nachname) VALUES (7, 'Weiß')",
               "INSERT INTO Einzeltermine (EinzelterminID, PatientenID) VALUES (3, 7)",
@@ -39,7 +67,14 @@ protected:
     void TearDown() override
     {
         Benutzer::SetzeAngemeldet({0, QStringLiteral("Praxisinhaber"), TRolle::Praxisinhaber});
-        sqlite3_set_authorizer(Daten.Handle(), nullptr, nullptr);
+        if (Daten.Connected() && Daten.Backend() == TDatabaseBackend::SQLite)
+            sqlite3_set_authorizer(Daten.Handle(), nullptr, nullptr);
+        Daten.Close();
+        if (!Schema.isEmpty()) {
+            TADOConnection Admin;
+            Admin.OpenServer(PgTestServer::Instance().Settings(), QString());
+            Admin.ExecuteScript(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(Schema));
+        }
     }
 
     void Ausfuehren(const QString &Sql)
@@ -61,6 +96,7 @@ protected:
     }
 
     QTemporaryDir Ordner;
+    QString Schema;
     TADOConnection Daten;
 };
 
@@ -77,20 +113,23 @@ void PrintTo(const TZugriff &Z, std::ostream *Out)
     *Out << Z.Name;
 }
 
-class Rollen : public Anmeldung, public ::testing::WithParamInterface<TZugriff>
+class Rollen : public Anmeldung, public ::testing::WithParamInterface<std::tuple<TBackend, TZugriff>>
 {
+protected:
+    void SetUp() override { Oeffnen(std::get<0>(GetParam())); }
 };
 
 // Every action a role may not take is refused by the data layer itself,
 // whatever window or statement asks; what it may do still works.
 TEST_P(Rollen, TheDataLayerRefusesWhatTheRoleMayNotDo)
 {
-    Als(GetParam().Rolle);
+    const TZugriff &Zugriff = std::get<1>(GetParam());
+    Als(Zugriff.Rolle);
     try {
-        Ausfuehren(QString::fromUtf8(GetParam().Sql));
-        EXPECT_TRUE(GetParam().Erlaubt) << "accepted";
+        Ausfuehren(QString::fromUtf8(Zugriff.Sql));
+        EXPECT_TRUE(Zugriff.Erlaubt) << "accepted";
     } catch (const EDatabaseError &Fehler) {
-        EXPECT_FALSE(GetParam().Erlaubt) << Fehler.message().toStdString();
+        EXPECT_FALSE(Zugriff.Erlaubt) << Fehler.message().toStdString();
         EXPECT_TRUE(Fehler.message().startsWith(QStringLiteral("Diese Daten sind f\u00FCr Ihre Rolle gesperrt")))
             << Fehler.message().toStdString();
     }
@@ -98,7 +137,7 @@ TEST_P(Rollen, TheDataLayerRefusesWhatTheRoleMayNotDo)
 
 INSTANTIATE_TEST_SUITE_P(
     Faelle, Rollen,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(TBackend::SQLite, TBackend::PostgreSQL), ::testing::Values(
         TZugriff{"EmpfangLiestBefund", TRolle::Empfang, "SELECT Befund FROM Befragungsbefunde", false},
         TZugriff{"EmpfangLiestDiagnose", TRolle::Empfang, "SELECT Beschreibung FROM Befragungen", false},
         TZugriff{"EmpfangLiestSymptome", TRolle::Empfang, "SELECT SymptomIDList FROM Befragungen", false},
@@ -122,7 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
         TZugriff{"TherapeutLiestProtokoll", TRolle::Therapeut, "SELECT Aktion FROM Zugriffsprotokoll", false},
         TZugriff{"TherapeutAendertBenutzer", TRolle::Therapeut, "UPDATE Benutzer SET Rolle='Praxisinhaber'", false},
         TZugriff{"InhaberLiestProtokoll", TRolle::Praxisinhaber, "SELECT Aktion FROM Zugriffsprotokoll", true},
-        TZugriff{"InhaberLiestBefund", TRolle::Praxisinhaber, "SELECT Befund FROM Befragungsbefunde", true}),
+        TZugriff{"InhaberLiestBefund", TRolle::Praxisinhaber, "SELECT Befund FROM Befragungsbefunde", true},
+        // The history keeps the reception's change of a note all the same,
+        // though the reception may not read it.
+        TZugriff{"EmpfangAendertNotiz", TRolle::Empfang, "UPDATE Patienten SET SonstigesNotizen='ruft zur\u00FCck'", true},
+        TZugriff{"EmpfangLoeschtPatient", TRolle::Empfang, "DELETE FROM Patienten WHERE PatientenID=7", true},
+        TZugriff{"EmpfangProtokolliert", TRolle::Empfang,
+                 "INSERT INTO Zugriffsprotokoll (Zeitpunkt, Benutzer, PatientenID, Aktion) VALUES (46000, 'x', 7, 'Gedruckt')", true})),
     KeloTest::PrintedName());
 
 // A statement prepared while the owner was signed in does not keep the
@@ -139,16 +184,70 @@ TEST_F(Anmeldung, AStatementPreparedBeforeAChangeOfUserIsCheckedAgain)
 
 // The data-access export reads the patient's entries of the access log for
 // whoever writes it; outside of it the log stays the owner's.
-TEST_F(Anmeldung, TheExportReadsTheAccessLogForATherapistAndNothingElseDoes)
+class BenutzerAufBeiden : public Anmeldung, public ::testing::WithParamInterface<TBackend>
+{
+protected:
+    void SetUp() override { Oeffnen(GetParam()); }
+};
+
+TEST_P(BenutzerAufBeiden, TheExportReadsTheAccessLogForATherapistAndNothingElseDoes)
 {
     Als(TRolle::Therapeut);
     EXPECT_THROW(Ausfuehren(QStringLiteral("SELECT Aktion FROM Zugriffsprotokoll WHERE PatientenID=7")), EDatabaseError);
+    EXPECT_THROW(Zugriffsprotokoll::Eintraege(Daten, 7), EDatabaseError);
     {
         const Benutzer::TAuskunftLiestProtokoll Auskunft;
-        EXPECT_NO_THROW(Ausfuehren(QStringLiteral("SELECT Aktion FROM Zugriffsprotokoll WHERE PatientenID=7")));
+        std::vector<Zugriffsprotokoll::TEintrag> Eintraege;
+        EXPECT_NO_THROW(Eintraege = Zugriffsprotokoll::Eintraege(Daten, 7));
+        ASSERT_EQ(Eintraege.size(), 1u);
+        EXPECT_EQ(Eintraege[0].Aktion, Zugriffsprotokoll::Gedruckt);
     }
+    // Nothing of the export's reading stays behind: neither for the log nor
+    // for what the owner may do besides.
     EXPECT_THROW(Ausfuehren(QStringLiteral("SELECT Aktion FROM Zugriffsprotokoll WHERE PatientenID=7")), EDatabaseError);
+    EXPECT_THROW(Ausfuehren(QStringLiteral("UPDATE Benutzer SET Rolle='Praxisinhaber'")), EDatabaseError);
 }
+
+// The reception's deletion of a patient with a note leaves the note in the
+// history, which the reception may not read but the owner can.
+TEST_P(BenutzerAufBeiden, TheReceptionsChangeOfANoteIsKeptInTheHistoryItCannotRead)
+{
+    Als(TRolle::Empfang);
+    Ausfuehren(QStringLiteral("UPDATE Patienten SET SonstigesNotizen='Allergie' WHERE PatientenID=7"));
+    Ausfuehren(QStringLiteral("UPDATE Patienten SET SonstigesNotizen='keine Allergie' WHERE PatientenID=7"));
+    EXPECT_THROW(Aenderungsverlauf::Versionen(Daten, QStringLiteral("Patienten"), {7}), EDatabaseError);
+    Als(TRolle::Praxisinhaber);
+    const auto Versionen = Aenderungsverlauf::Versionen(Daten, QStringLiteral("Patienten"), {7});
+    ASSERT_EQ(Versionen.size(), 2u);  // no note, then "Allergie"
+    EXPECT_TRUE(Versionen[0].Inhalt.value(QStringLiteral("SonstigesNotizen")).isNull());
+    EXPECT_EQ(Versionen[1].Benutzer, QStringLiteral("Test"));
+    EXPECT_EQ(Versionen[1].Inhalt.value(QStringLiteral("SonstigesNotizen")).toString(), QStringLiteral("Allergie"));
+}
+
+// A sign-in on either backend: the users and the log live in the practice data.
+TEST_P(BenutzerAufBeiden, TheOwnerSignsInAndTheReceptionIsRefusedTheFindings)
+{
+    Benutzer::Einschalten(Daten, QStringLiteral("Dr. Wei\u00DF"), QStringLiteral("lang-genug-1"));
+    Benutzer::SetzeAngemeldet(*Benutzer::Anmelden(Daten, QStringLiteral("Dr. Wei\u00DF"), QStringLiteral("lang-genug-1")));
+    Benutzer::Schuetzen(Daten);
+    Benutzer::Anlegen(Daten, QStringLiteral("Empfang"), TRolle::Empfang, QStringLiteral("lang-genug-2"));
+    EXPECT_FALSE(Benutzer::Anmelden(Daten, QStringLiteral("Empfang"), QStringLiteral("falsch-falsch")));
+    const auto Empfang = Benutzer::Anmelden(Daten, QStringLiteral("Empfang"), QStringLiteral("lang-genug-2"));
+    ASSERT_TRUE(Empfang);
+    Benutzer::SetzeAngemeldet(*Empfang);
+    EXPECT_THROW(Ausfuehren(QStringLiteral("SELECT Befund FROM Befragungsbefunde")), EDatabaseError);
+    EXPECT_NO_THROW(Ausfuehren(QStringLiteral("SELECT Nachname FROM Patienten")));
+    Benutzer::SetzeAngemeldet(*Benutzer::Anmelden(Daten, QStringLiteral("Dr. Wei\u00DF"), QStringLiteral("lang-genug-1")));
+    const auto Protokoll = Zugriffsprotokoll::Eintraege(Daten);
+    QStringList Aktionen;
+    for (const auto &E : Protokoll)
+        Aktionen << E.Benutzer + QLatin1Char(':') + E.Aktion;
+    EXPECT_EQ(Aktionen, QStringList({QStringLiteral("Praxisinhaber:Gedruckt"), QStringLiteral("Dr. Wei\u00DF:Angemeldet"),
+                                     QStringLiteral("Empfang:Anmeldung abgelehnt"), QStringLiteral("Empfang:Angemeldet"),
+                                     QStringLiteral("Dr. Wei\u00DF:Angemeldet")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BenutzerAufBeiden, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL), KeloTest::PrintedName());
 
 TEST_F(Anmeldung, OnlyTheRightPasswordSignsInAndEveryAttemptIsLogged)
 {
