@@ -10,6 +10,8 @@
 
 #include "appointments/Termine.h"
 #include "appointments/Terminplanung.h"
+#include "billing/Forderungen.h"
+#include "billing/Rechnungen.h"
 #include "billing/Rechnungsbaum.h"
 #include "billing/Rechnungswesen.h"
 #include "clinical/Patienten.h"
@@ -27,7 +29,9 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -308,5 +312,91 @@ std::string GroessenName(const ::testing::TestParamInfo<int> &Info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Anzeigegroessen, FensterGroesse, ::testing::Values(1, 2, 3), GroessenName);
+
+// In the smallest main window a practice uses (1024 × 720) beside the docked
+// navigator, every module window, maximised, fits the document area at every
+// display size: its controls need no more than the area gives, so nothing
+// scrolls sideways and nothing is cut at the window's edge.
+class KleinerArbeitsbereich : public ::testing::TestWithParam<int>
+{
+protected:
+    void Oeffnen(TProgramm &P)
+    {
+        KeloTest::StartProgramm(P, {1024, 720}, TModul::Tutorial);
+        P.Hauptfenster().SetDisplaySize(GetParam(), true);
+        QCoreApplication::processEvents();
+    }
+    // Opens the module maximised in the document area; its frame.
+    QMdiSubWindow *Maximiert(TProgramm &P, TModul M)
+    {
+        TfmAnwendung &Main = P.Hauptfenster();
+        Main.OpenModul(M);
+        QCoreApplication::processEvents();
+        QWidget *Window = Main.moduleInstance(M);
+        auto *Frame = Window ? qobject_cast<QMdiSubWindow *>(Window->parentWidget()) : nullptr;
+        if (Frame) {
+            Frame->showMaximized();
+            QCoreApplication::processEvents();
+        }
+        return Frame;
+    }
+    TPraxis Praxis;
+};
+
+TEST_P(KleinerArbeitsbereich, EveryModuleWindowNeedsNoMoreThanTheDocumentArea)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    TfmAnwendung &Main = P.Hauptfenster();
+    for (TModul M : {TModul::Patienten, TModul::Terminkalender, TModul::Rechnungswesen, TModul::Tutorial,
+                     TModul::Theorie, TModul::Hilfe}) {
+        QMdiSubWindow *Frame = Maximiert(P, M);
+        ASSERT_NE(Frame, nullptr) << TfmAnwendung::moduleCaption(M).toStdString();
+        const QSize Raum = Main.mdiArea()->viewport()->size();
+        const QSize Need = Frame->minimumSizeHint();
+        EXPECT_LE(Need.width(), Raum.width()) << TfmAnwendung::moduleCaption(M).toStdString();
+        EXPECT_LE(Need.height(), Raum.height()) << TfmAnwendung::moduleCaption(M).toStdString();
+        EXPECT_FALSE(Main.mdiArea()->horizontalScrollBar()->isVisible()) << TfmAnwendung::moduleCaption(M).toStdString();
+    }
+}
+
+// The accounting on either page: nothing scrolls sideways, the docked
+// invoice keeps the room its labels need beside the narrowed tree panel, and
+// where the chart does not fit beside the tables it stands below them.
+TEST_P(KleinerArbeitsbereich, TheAccountingScrollsNeverSidewaysOnEitherPage)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    TfmAnwendung &Main = P.Hauptfenster();
+    QMdiSubWindow *Frame = Maximiert(P, TModul::Rechnungswesen);
+    ASSERT_NE(Frame, nullptr);
+    auto *Fenster = qobject_cast<TfmRechnungswesen *>(Frame->widget());
+    ASSERT_NE(Fenster, nullptr);
+    auto *Rechnung = Fenster->findChild<TfmRechnungen *>();
+    ASSERT_NE(Rechnung, nullptr);
+    EXPECT_GE(Rechnung->width(), Rechnung->MindestBreite()) << "the invoice form is cut";
+    for (int Seite = 0; Seite < Fenster->Seiten()->count(); ++Seite) {
+        Fenster->Seiten()->setCurrentIndex(Seite);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(Main.mdiArea()->horizontalScrollBar()->isVisible()) << "page " << Seite;
+        EXPECT_LE(Frame->width(), Main.mdiArea()->viewport()->width()) << "page " << Seite;
+    }
+    auto *Forderungen = Fenster->findChild<TForderungsuebersicht *>();
+    ASSERT_NE(Forderungen, nullptr);
+    for (QWidget *Teil : {static_cast<QWidget *>(Forderungen->Alter()), static_cast<QWidget *>(Forderungen->Stufen()),
+                          static_cast<QWidget *>(Forderungen->Diagramm())}) {
+        const QRect Platz(Teil->mapTo(Forderungen, QPoint(0, 0)), Teil->size());
+        EXPECT_LE(Platz.right(), Forderungen->width()) << Teil->objectName().toStdString() << " is cut at the right";
+        EXPECT_GE(Teil->width(), Teil->minimumSizeHint().width()) << Teil->objectName().toStdString();
+    }
+    const QRect Tabellen(Forderungen->Alter()->mapTo(Forderungen, QPoint(0, 0)), Forderungen->Alter()->size());
+    const QRect Diagramm(Forderungen->Diagramm()->mapTo(Forderungen, QPoint(0, 0)), Forderungen->Diagramm()->size());
+    if (Forderungen->DiagrammDaneben())
+        EXPECT_GT(Diagramm.left(), Tabellen.right());
+    else
+        EXPECT_GT(Diagramm.top(), Tabellen.bottom());
+}
+
+INSTANTIATE_TEST_SUITE_P(Anzeigegroessen, KleinerArbeitsbereich, ::testing::Values(1, 2, 3), GroessenName);
 
 } // namespace
