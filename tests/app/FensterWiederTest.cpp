@@ -15,6 +15,7 @@
 #include "billing/Rechnungsbaum.h"
 #include "billing/Rechnungswesen.h"
 #include "clinical/Patienten.h"
+#include "clinical/Patientendaten.h"
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/StdRegistry.h"
@@ -29,7 +30,12 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -395,6 +401,47 @@ TEST_P(KleinerArbeitsbereich, TheAccountingScrollsNeverSidewaysOnEitherPage)
         EXPECT_GT(Diagramm.left(), Tabellen.right());
     else
         EXPECT_GT(Diagramm.top(), Tabellen.bottom());
+}
+
+// The patient's record beside the tree: the birth date and the gender show
+// their whole text in the font of the display size, and the record's tab row
+// shows every tab.
+TEST_P(KleinerArbeitsbereich, ThePatientRecordShowsItsBirthDateAndGenderWhole)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    QMdiSubWindow *Frame = Maximiert(P, TModul::Patienten);
+    ASSERT_NE(Frame, nullptr);
+    auto *Fenster = qobject_cast<TfmPatienten *>(Frame->widget());
+    ASSERT_NE(Fenster, nullptr);
+    TfmPatientendaten *Daten = Fenster->GetPatientendaten();
+    ASSERT_NE(Daten, nullptr);
+    for (const char *Name : {"Geburtsdatum", "dtpGeburtsdatum"}) {
+        auto *Feld = Daten->findChild<QLineEdit *>(QString::fromLatin1(Name));
+        ASSERT_NE(Feld, nullptr) << Name;
+        ASSERT_FALSE(Feld->text().isEmpty()) << Name;
+        // The text's own advance, the side buttons (the calendar) and the frame.
+        int Knoepfe = 0;
+        for (QToolButton *Knopf : Feld->findChildren<QToolButton *>())
+            if (Knopf->isVisible())
+                Knoepfe += Knopf->width();
+        const int Rahmen = 2 * Feld->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Feld);
+        EXPECT_GE(Feld->width(), QFontMetrics(Feld->font()).horizontalAdvance(Feld->text()) + Knoepfe + Rahmen + 4)
+            << Name << " \"" << Feld->text().toStdString() << "\" is cut";
+    }
+    for (const char *Name : {"rbmaennlich", "rbweiblich"}) {
+        auto *Knopf = Daten->findChild<QRadioButton *>(QString::fromLatin1(Name));
+        ASSERT_NE(Knopf, nullptr) << Name;
+        const QString Text = QString(Knopf->text()).remove(QLatin1Char('&'));
+        EXPECT_GE(Knopf->width(), Knopf->sizeHint().width()) << Name << " is cut";
+        EXPECT_GT(Knopf->width(), QFontMetrics(Knopf->font()).horizontalAdvance(Text)) << Name << " is cut";
+    }
+    auto *Reiter = Daten->findChild<QTabWidget *>(QStringLiteral("tabsPatientendaten"));
+    ASSERT_NE(Reiter, nullptr);
+    QTabBar *Leiste = Reiter->tabBar();
+    const QRect Letzter = Leiste->tabRect(Leiste->count() - 1);
+    EXPECT_LE(Letzter.right(), Leiste->width()) << "the last tab lies behind the scroll buttons";
+    EXPECT_LE(Daten->mapTo(Frame, QPoint(Daten->width(), 0)).x(), Frame->width()) << "the record reaches past the window";
 }
 
 INSTANTIATE_TEST_SUITE_P(Anzeigegroessen, KleinerArbeitsbereich, ::testing::Values(1, 2, 3), GroessenName);
