@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QStyle>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -297,25 +299,38 @@ TForderungsuebersicht::TForderungsuebersicht(TADODatenModule &Daten, QWidget *Pa
     : QWidget(Parent), FDaten(Daten)
 {
     setObjectName(QStringLiteral("Forderungsuebersicht"));
-    auto *Layout = new QGridLayout(this);
+    // In a narrow window at a large display size the chart goes under the
+    // tables and the page scrolls up and down; it never needs more width
+    // than the tables.
+    auto *Aussen = new QVBoxLayout(this);
+    Aussen->setContentsMargins(0, 0, 0, 0);
+    FRollbereich = new QScrollArea(this);
+    FRollbereich->setObjectName(QStringLiteral("sbxForderungen"));
+    FRollbereich->setFrameShape(QFrame::NoFrame);
+    FRollbereich->setWidgetResizable(true);
+    FRollbereich->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Aussen->addWidget(FRollbereich);
+    auto *Inhalt = new QWidget(FRollbereich);
+    Inhalt->setObjectName(QStringLiteral("pnlForderungen"));
+    FRaster = new QGridLayout(Inhalt);
 
-    auto *AlterBox = new QGroupBox(QStringLiteral("Offene Forderungen nach Alter"), this);
-    auto *AlterLayout = new QVBoxLayout(AlterBox);
-    FAlter = Tabelle(AlterBox, QStringLiteral("tblAltersbaender"), QStringLiteral("Seit Rechnungsdatum"), 6);
+    FAlterBox = new QGroupBox(QStringLiteral("Offene Forderungen nach Alter"), Inhalt);
+    auto *AlterLayout = new QVBoxLayout(FAlterBox);
+    FAlter = Tabelle(FAlterBox, QStringLiteral("tblAltersbaender"), QStringLiteral("Seit Rechnungsdatum"), 6);
     AlterLayout->addWidget(FAlter);
     AlterLayout->addStretch(1);
 
-    auto *StufenBox = new QGroupBox(QStringLiteral("Offene Forderungen nach Mahnstufe"), this);
-    auto *StufenLayout = new QVBoxLayout(StufenBox);
-    FStufen = Tabelle(StufenBox, QStringLiteral("tblMahnstufen"), QStringLiteral("Mahnstufe"), 5);
+    FStufenBox = new QGroupBox(QStringLiteral("Offene Forderungen nach Mahnstufe"), Inhalt);
+    auto *StufenLayout = new QVBoxLayout(FStufenBox);
+    FStufen = Tabelle(FStufenBox, QStringLiteral("tblMahnstufen"), QStringLiteral("Mahnstufe"), 5);
     StufenLayout->addWidget(FStufen);
     StufenLayout->addStretch(1);
 
-    auto *UmsatzBox = new QGroupBox(QStringLiteral("Umsatz je Monat (brutto)"), this);
-    auto *UmsatzLayout = new QVBoxLayout(UmsatzBox);
+    FUmsatzBox = new QGroupBox(QStringLiteral("Umsatz je Monat (brutto)"), Inhalt);
+    auto *UmsatzLayout = new QVBoxLayout(FUmsatzBox);
     auto *JahrZeile = new QHBoxLayout;
-    auto *JahrLabel = new QLabel(QStringLiteral("&Jahr:"), UmsatzBox);
-    FJahr = new QSpinBox(UmsatzBox);
+    auto *JahrLabel = new QLabel(QStringLiteral("&Jahr:"), FUmsatzBox);
+    FJahr = new QSpinBox(FUmsatzBox);
     FJahr->setObjectName(QStringLiteral("edtJahr"));
     FJahr->setRange(1900, 2999);
     FJahr->setValue(KeloDateTime::Today().year());
@@ -324,22 +339,77 @@ TForderungsuebersicht::TForderungsuebersicht(TADODatenModule &Daten, QWidget *Pa
     JahrZeile->addWidget(FJahr);
     JahrZeile->addStretch(1);
     UmsatzLayout->addLayout(JahrZeile);
-    FDiagramm = new TUmsatzdiagramm(UmsatzBox);
+    FDiagramm = new TUmsatzdiagramm(FUmsatzBox);
     UmsatzLayout->addWidget(FDiagramm, 1);
 
-    // The two tables under each other and the chart beside them: side by
-    // side the tables would need more than a large display size leaves.
-    Layout->addWidget(AlterBox, 0, 0);
-    Layout->addWidget(StufenBox, 1, 0);
-    Layout->addWidget(UmsatzBox, 0, 1, 3, 1);
-    Layout->setRowStretch(2, 1);
-    Layout->setColumnStretch(1, 1);
+    FRaster->addWidget(FAlterBox, 0, 0);
+    FRaster->addWidget(FStufenBox, 1, 0);
+    FDaneben = false;
+    FRaster->addWidget(FUmsatzBox, 2, 0);
+    FRaster->setRowStretch(2, 1);
+    FRaster->setColumnStretch(0, 1);
+    FRollbereich->setWidget(Inhalt);
+    Anordnen();
 
     connect(FJahr, &QSpinBox::valueChanged, this, [this] { Fuellen(); });
     if (Lesen)
         Aktualisieren();
     else
         Fuellen();
+}
+
+int TForderungsuebersicht::BreiteUntereinander() const
+{
+    const QMargins Rand = FRaster->contentsMargins();
+    return std::max({FAlterBox->minimumSizeHint().width(), FStufenBox->minimumSizeHint().width(),
+                     FUmsatzBox->minimumSizeHint().width()}) +
+           Rand.left() + Rand.right();
+}
+
+int TForderungsuebersicht::BreiteDaneben() const
+{
+    const QMargins Rand = FRaster->contentsMargins();
+    const int Tabellen = std::max(FAlterBox->minimumSizeHint().width(), FStufenBox->minimumSizeHint().width());
+    return Tabellen + std::max(0, FRaster->horizontalSpacing()) + FUmsatzBox->minimumSizeHint().width() + Rand.left() +
+           Rand.right();
+}
+
+QSize TForderungsuebersicht::minimumSizeHint() const
+{
+    // The scroll bar's room is kept, so that the tables stay whole when the
+    // page scrolls.
+    const int Rollbalken = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FRollbereich);
+    const QMargins Rand = FRaster->contentsMargins();
+    return {BreiteUntereinander() + Rollbalken, FAlterBox->minimumSizeHint().height() + Rand.top() + Rand.bottom()};
+}
+
+void TForderungsuebersicht::Anordnen()
+{
+    // Decided on the width less a scroll bar: beside each other the page is
+    // lower, and a scroll bar that came or went must not change the choice.
+    const int Rollbalken = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FRollbereich);
+    const bool Daneben = width() - Rollbalken >= BreiteDaneben();
+    if (Daneben == FDaneben)
+        return;
+    FDaneben = Daneben;
+    FRaster->removeWidget(FUmsatzBox);
+    if (Daneben) {
+        FRaster->addWidget(FUmsatzBox, 0, 1, 3, 1);
+        FRaster->setRowStretch(2, 1);
+        FRaster->setColumnStretch(1, 1);
+        FRaster->setColumnStretch(0, 0);
+    } else {
+        FRaster->addWidget(FUmsatzBox, 2, 0);
+        FRaster->setRowStretch(2, 1);
+        FRaster->setColumnStretch(1, 0);
+        FRaster->setColumnStretch(0, 1);
+    }
+}
+
+void TForderungsuebersicht::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    Anordnen();
 }
 
 void TForderungsuebersicht::Aktualisieren()
@@ -373,4 +443,7 @@ void TForderungsuebersicht::Fuellen()
     Breite(FAlter);
     Breite(FStufen);
     FDiagramm->SetUmsatz(FWerte.UmsatzCent, Format);
+    // The tables' new widths may move the chart.
+    updateGeometry();
+    Anordnen();
 }

@@ -9,6 +9,9 @@
 #include <array>
 #include <vector>
 
+class QGridLayout;
+class QGroupBox;
+class QScrollArea;
 class QSpinBox;
 class QTableWidget;
 class TADODatenModule;
@@ -117,13 +120,24 @@ public:
     QTableWidget *Stufen() const { return FStufen; }
     TUmsatzdiagramm *Diagramm() const { return FDiagramm; }
     QSpinBox *JahrFeld() const { return FJahr; }
+    // Whether the chart stands beside the tables (else below them).
+    bool DiagrammDaneben() const { return FDaneben; }
+
+    // As narrow as the tables over the chart; the height of the first table,
+    // the rest scrolls.
+    QSize minimumSizeHint() const override;
 
 protected:
     // A new display size: the tables take the widths and heights of the new font.
     void changeEvent(QEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
     void Fuellen();
+    // The chart beside the tables where the width holds both, else below.
+    void Anordnen();
+    int BreiteDaneben() const;
+    int BreiteUntereinander() const;
 
     TADODatenModule &FDaten;
     std::vector<TRechnungszeile> FZeilen;
@@ -132,4 +146,10 @@ private:
     QTableWidget *FStufen = nullptr;
     QSpinBox *FJahr = nullptr;
     TUmsatzdiagramm *FDiagramm = nullptr;
+    QScrollArea *FRollbereich = nullptr;
+    QGridLayout *FRaster = nullptr;
+    QGroupBox *FAlterBox = nullptr;
+    QGroupBox *FStufenBox = nullptr;
+    QGroupBox *FUmsatzBox = nullptr;
+    bool FDaneben = true;
 };

@@ -44,8 +44,10 @@ using namespace Rechnungsbaum;
 
 namespace {
 
-// The management panel's narrowest width in the small display size.
-constexpr int KleinsteBreite = 320;
+// The management panel's narrowest width: the tree still shows a patient's
+// name, and the tool bars put what does not fit behind "»". A docked invoice
+// beside it needs the rest of a small window at a large display size.
+constexpr int KleinsteBreite = 180;
 
 TfmRechnungswesen *&InstanceRef()
 {
@@ -174,6 +176,13 @@ void TfmRechnungswesen::PanelBreiteAnpassen()
                 Raum = std::min(Raum, Bereich->viewport()->width() - (Rahmen->width() - tabsVerwaltung->width()));
         const int Rest = Raum - Griff - Reiter - FRechnungen->MindestBreite();
         Breite = std::min(Breite, Rest);
+        // A panel placed wider (the default of a large font) gives way.
+        auto *Teiler = qobject_cast<QSplitter *>(pnlVerwaltung->parentWidget());
+        const int Erlaubt = std::max(Rest, KleinsteBreite);
+        if (Teiler && Teiler->count() == 2 && pnlVerwaltung->width() > Erlaubt) {
+            const QList<int> Teile = Teiler->sizes();
+            Teiler->setSizes({Erlaubt, Teile[0] + Teile[1] - Erlaubt});
+        }
     }
     pnlVerwaltung->setMinimumWidth(std::max(Breite, KleinsteBreite));
 }

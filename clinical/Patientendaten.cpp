@@ -29,6 +29,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -46,6 +49,29 @@ QString GermanState(const TDataSet &Data)
     default: return QStringLiteral("Inaktiv");
     }
 }
+
+} // namespace
+
+namespace {
+
+// A page of the record: as wide as its fields need with room for the scroll
+// bar, and only a few rows high, the rest scrolls.
+class TSeitenRollbereich : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize minimumSizeHint() const override
+    {
+        const QWidget *Seite = widget();
+        if (!Seite)
+            return QScrollArea::minimumSizeHint();
+        const QSize Bedarf = Seite->minimumSizeHint();
+        const int Rollbalken = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const int Zeilen = 5 * fontMetrics().height();
+        return {Bedarf.width() + Rollbalken + 2 * frameWidth(), std::min(Bedarf.height(), Zeilen) + 2 * frameWidth()};
+    }
+};
 
 } // namespace
 
@@ -70,6 +96,9 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
     tabsPatientendaten = new QTabWidget(this);
     tabsPatientendaten->setObjectName(QStringLiteral("tabsPatientendaten"));
     tabsPatientendaten->setToolTip(QStringLiteral("Register zu Patientendaten"));
+    // Every page's tab in sight: the window asks the room for the whole row.
+    tabsPatientendaten->setUsesScrollButtons(false);
+    tabsPatientendaten->setElideMode(Qt::ElideNone);
     Layout->addWidget(tabsPatientendaten, 1);
     BuildPages();
 
@@ -246,6 +275,10 @@ TKeloDBEdit *TfmPatientendaten::Feld(QWidget *Page, const QString &Name, const Q
         Auswahl->setObjectName(QStringLiteral("cmb") + Name);
         Auswahl->setEditable(true);
         Auswahl->setInsertPolicy(QComboBox::NoInsert);
+        // As wide as the row gives, not as the longest line of the option:
+        // that would widen the page past a small window.
+        Auswahl->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        Auswahl->setMinimumContentsLength(8);
         Auswahl->setLineEdit(Edit);
         if (TdmKeloOptions *Optionen = dmKeloOptions())
             ReadOption(*Optionen, Auswahl, QString::fromLatin1(OptionKey));
@@ -266,11 +299,20 @@ TKeloDBEdit *TfmPatientendaten::Feld(QWidget *Page, const QString &Name, const Q
 void TfmPatientendaten::BuildPages()
 {
     auto NewPage = [this](const QString &Name, const QString &Caption, int Index) {
-        auto *Page = new QWidget(tabsPatientendaten);
+        // In a low window at a large display size a page scrolls up and
+        // down; it is never narrower than its fields need.
+        auto *Rollbereich = new TSeitenRollbereich(tabsPatientendaten);
+        Rollbereich->setObjectName(QStringLiteral("sbx") + Name.mid(3));
+        Rollbereich->setFrameShape(QFrame::NoFrame);
+        Rollbereich->setWidgetResizable(true);
+        Rollbereich->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        Rollbereich->setFocusPolicy(Qt::NoFocus);
+        auto *Page = new QWidget(Rollbereich);
         Page->setObjectName(Name);
         Page->setProperty("Tag", Index << 24);
         new QFormLayout(Page);
-        tabsPatientendaten->addTab(Page, Caption);
+        Rollbereich->setWidget(Page);
+        tabsPatientendaten->addTab(Rollbereich, Caption);
         return Page;
     };
     QWidget *Anschrift = NewPage(QStringLiteral("pnlAnschrift"), QStringLiteral("Anschrift"), 0);
@@ -281,6 +323,9 @@ void TfmPatientendaten::BuildPages()
     rbmaennlich->setObjectName(QStringLiteral("rbmaennlich"));
     rbweiblich = new QRadioButton(QStringLiteral("&weiblich"), Geschlecht);
     rbweiblich->setObjectName(QStringLiteral("rbweiblich"));
+    // A radio button has no minimum of its own: squeezed, it cut its text.
+    for (QRadioButton *Knopf : {rbmaennlich, rbweiblich})
+        Knopf->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     GLayout->addWidget(rbmaennlich);
     GLayout->addWidget(rbweiblich);
     GLayout->addStretch();
@@ -366,6 +411,8 @@ void TfmPatientendaten::AddGeburtsdatumPicker(QWidget *Page, TKeloDBEdit *Edit)
     dtpGeburtsdatum->setMinimumDate(QDate(1800, 1, 1));
     dtpGeburtsdatum->setYearRule(KeloDateTime::TYearRule::NotInFuture);
     ZeileLayout->addWidget(dtpGeburtsdatum);
+    DatumGanzZeigen(Edit);
+    DatumGanzZeigen(dtpGeburtsdatum);
     Layout->setWidget(Row, QFormLayout::FieldRole, Zeile);
     connect(dtpGeburtsdatum, &TKeloDateEdit::dateChanged, this, &TfmPatientendaten::dtpGeburtsdatumChange);
 }

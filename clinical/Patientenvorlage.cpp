@@ -241,6 +241,9 @@ TfmPatientenvorlage::TSeite TfmPatientenvorlage::AddSeite(const QString &TabName
     PanelLayout->setContentsMargins(2, 2, 2, 2);
     Seite.Host = new THostPageControl(Splitter);
     Seite.Host->setObjectName(HostName);
+    // The record's fields and the findings are never cut at the side: the
+    // tree beside them narrows instead.
+    Seite.Host->SetKeepPageMinimumWidth(true);
     Splitter->addWidget(Seite.Panel);
     Splitter->addWidget(Seite.Host);
     Splitter->setStretchFactor(0, 0);

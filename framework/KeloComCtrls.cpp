@@ -196,6 +196,19 @@ THostPageControl::THostPageControl(QWidget *Parent) : QTabWidget(Parent), FTabBa
     });
 }
 
+QSize THostPageControl::minimumSizeHint() const
+{
+    if (!FKeepPageMinimumWidth || count() == 0)
+        return QSize(0, 0);
+    return QSize(QTabWidget::minimumSizeHint().width(), 0);
+}
+
+void THostPageControl::SetKeepPageMinimumWidth(bool Value)
+{
+    FKeepPageMinimumWidth = Value;
+    updateGeometry();
+}
+
 THostPageControl::~THostPageControl()
 {
     if (FHostForm)

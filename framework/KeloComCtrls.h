@@ -115,8 +115,13 @@ public:
     // Sets the panel's width, inside a splitter as well as outside one.
     static void SetControlWidth(QWidget *Control, int Width);
 
-    // Without pages the control shrinks to a strip beside the panel.
-    QSize minimumSizeHint() const override { return QSize(0, 0); }
+    // The control shrinks to a strip beside the panel (PageSpace when the
+    // form is narrow). A window whose docked form must never be cut at the
+    // side keeps the width its pages need instead: the panel gives way. The
+    // height is left to the pages either way.
+    QSize minimumSizeHint() const override;
+    bool KeepPageMinimumWidth() const { return FKeepPageMinimumWidth; }
+    void SetKeepPageMinimumWidth(bool Value);
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -137,6 +142,7 @@ private:
     QPointer<QWidget> FControlPanel;
     QPointer<QWidget> FHostForm;
     int FPanelWidth = 0;
+    bool FKeepPageMinimumWidth = false;
 };
 
 // The bottom bar of a host form that carries its dock control bars.

@@ -9,6 +9,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QLocale>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 QIcon KalenderSymbol(const QPalette &Palette)
@@ -169,4 +172,62 @@ void TKeloDateEdit::focusOutEvent(QFocusEvent *Event)
     // The calendar taking the focus is no leaving of the field.
     if (Event->reason() != Qt::PopupFocusReason)
         Uebernehmen();
+}
+
+int Textfeldbreite(const QLineEdit &Edit, const QString &Text)
+{
+    const QFontMetrics Metrik(Edit.font());
+    const QMargins Rand = Edit.textMargins();
+    // QLineEdit keeps two pixels each side of the text and one for the cursor.
+    int Breite = Metrik.horizontalAdvance(Text) + 2 * 2 + 1 + Rand.left() + Rand.right();
+    // The action buttons stand inside the frame beside the text, each with
+    // the gap the edit leaves (a quarter of the icon size).
+    const int Symbol = Edit.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &Edit);
+    for (const QAction *Aktion : Edit.actions())
+        if (Aktion->isVisible())
+            Breite += Symbol + 6 + Symbol / 4;
+    QStyleOptionFrame Option;
+    Option.initFrom(&Edit);
+    Option.lineWidth = Edit.hasFrame() ? Edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &Option, &Edit) : 0;
+    Option.midLineWidth = 0;
+    Option.state |= QStyle::State_Sunken;
+    return Edit.style()->sizeFromContents(QStyle::CT_LineEdit, &Option, QSize(Breite, Metrik.height()), &Edit).width();
+}
+
+namespace {
+
+class TDatumsbreite : public QObject
+{
+public:
+    explicit TDatumsbreite(QLineEdit *Edit) : QObject(Edit), FEdit(Edit)
+    {
+        setObjectName(QStringLiteral("KeloDatumsbreite"));
+        Edit->installEventFilter(this);
+        Anpassen();
+    }
+
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Watched == FEdit && (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange ||
+                                 Event->type() == QEvent::ActionAdded || Event->type() == QEvent::ActionChanged))
+            Anpassen();
+        return false;
+    }
+
+private:
+    void Anpassen()
+    {
+        const QString Probe = QLocale(QLocale::German).toString(QDate(2000, 12, 28), QStringLiteral("dd.MM.yyyy"));
+        FEdit->setMinimumWidth(Textfeldbreite(*FEdit, Probe));
+    }
+
+    QLineEdit *FEdit;
+};
+
+} // namespace
+
+void DatumGanzZeigen(QLineEdit *Edit)
+{
+    if (Edit && !Edit->findChild<QObject *>(QStringLiteral("KeloDatumsbreite"), Qt::FindDirectChildrenOnly))
+        new TDatumsbreite(Edit);
 }

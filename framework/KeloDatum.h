@@ -77,3 +77,13 @@ private:
 // The small calendar sheet of the date fields' calendar buttons (the styles
 // have no icon for a date).
 QIcon KalenderSymbol(const QPalette &Palette);
+
+// The width a line edit needs to show Text whole: the text in the edit's
+// font, the edit's inner and text margins, the buttons of its actions (a
+// date field's calendar) and the style's frame.
+int Textfeldbreite(const QLineEdit &Edit, const QString &Text);
+
+// Keeps Edit at least as wide as a date ("00.00.0000") needs in its current
+// font, now and after every change of font or style (a display size), so
+// that a field squeezed by its row never cuts the date.
+void DatumGanzZeigen(QLineEdit *Edit);

@@ -20,6 +20,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTextDocument>
 #include <QTime>
 
 #include <array>
@@ -636,6 +638,38 @@ int TfmNavigator::LayoutLinks(TGruppe &Group, int Width)
     return Hoehe;
 }
 
+namespace {
+
+// The height that shows the whole description wrapped at Breite.
+int Beschreibungshoehe(const QPlainTextEdit &Beschreibung, int Breite)
+{
+    const QTextDocument *Dokument = Beschreibung.document();
+    const qreal Rand = Dokument->documentMargin();
+    const int Rahmen = 2 * Beschreibung.frameWidth();
+    // The width the text wraps in: the edit less its frame, the document's
+    // margins, the cursor's pixel and, measured on the safe side, the scroll
+    // bar (were the lines one too many for the field, the bar would come and
+    // narrow them into more).
+    const int Rollbalken = Beschreibung.verticalScrollBar()->sizeHint().width();
+    const qreal Zeilenbreite = std::max<qreal>(1, Breite - Rahmen - 2 * Rand - 1 - Rollbalken);
+    QTextOption Umbruch;
+    Umbruch.setWrapMode(QTextOption::WordWrap);
+    qreal Hoehe = 0;
+    for (const QString &Absatz : Beschreibung.toPlainText().split(QLatin1Char('\n'))) {
+        QTextLayout Satz(Absatz, Beschreibung.font());
+        Satz.setTextOption(Umbruch);
+        Satz.beginLayout();
+        for (QTextLine Zeile = Satz.createLine(); Zeile.isValid(); Zeile = Satz.createLine()) {
+            Zeile.setLineWidth(Zeilenbreite);
+            Hoehe += Zeile.height();
+        }
+        Satz.endLayout();
+    }
+    return int(std::ceil(Hoehe + 2 * Rand)) + Rahmen + 1;
+}
+
+} // namespace
+
 int TfmNavigator::GroupHeight(TGruppe &Group, int Width)
 {
     const double M = Vergroesserung();
@@ -648,11 +682,13 @@ int TfmNavigator::GroupHeight(TGruppe &Group, int Width)
     Group.Picture->move(0, (TitleHoehe - Group.Picture->height()) / 2);
     Group.Caption->setGeometry(Einzug, 0, Rest, TitleHoehe);
     int Y = TitleHoehe;
-    // The description shows three lines (two titles' height) and scrolls
-    // when it has more; "Sonstiges" has none.
+    // The description shows at least three lines (two titles' height), and
+    // as many as its text takes at this width, so that a large font that
+    // wraps it into more lines never makes it scroll; "Sonstiges" has none.
     if (Group.Description) {
-        Group.Description->setGeometry(Einzug, Y, Rest, 2 * TitleHoehe);
-        Y += 2 * TitleHoehe;
+        const int Hoehe = std::max(2 * TitleHoehe, Beschreibungshoehe(*Group.Description, Rest));
+        Group.Description->setGeometry(Einzug, Y, Rest, Hoehe);
+        Y += Hoehe;
     }
     Group.Items->move(Einzug, Y);
     const int Hoehe = Y + LayoutLinks(Group, Rest);
@@ -738,7 +774,9 @@ void TfmNavigator::Relayout()
         const int Mindesthoehe = std::max(Praxis, Theorie) + 94 + 3 * 10;
         setMinimumHeight(Mindesthoehe);
         setMinimumWidth(2 * Spaltenbreite() + 2 * Rand);
-        const int J = (height() - Praxis - 94) / 3;
+        // The taller column decides: a description that wraps into more
+        // lines may make the theory column the taller one.
+        const int J = (height() - std::max(Praxis, Theorie) - 94) / 3;
         const int Haupttitel = J >= 1 ? J + 49 : TitelHoehe;
         const int Spaltentitel = J >= 1 ? J + 45 : TitelHoehe;
         pnlTitle->setGeometry(Rand, Rand, W, Haupttitel);

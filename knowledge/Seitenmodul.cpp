@@ -31,6 +31,9 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStringDecoder>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -79,6 +82,68 @@ QString Meldungsseite(const QString &Text)
 
 // --- page window ------------------------------------------------------------------------------
 
+namespace {
+
+// The pages give their sizes in points for the small display size (the
+// application font of 8 points); they are shown in proportion to the font
+// of the browser, so they grow with the display size and with the zoom.
+constexpr qreal Seitengrundschrift = 8.0;
+
+class TSeitenbrowser : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int Type, const QUrl &Name) override
+    {
+        QVariant Inhalt = QTextBrowser::loadResource(Type, Name);
+        if (Type != QTextDocument::HtmlResource || Inhalt.userType() != QMetaType::QByteArray)
+            return Inhalt;
+        const QByteArray Daten = Inhalt.toByteArray();
+        QStringDecoder Dekodierer(QStringConverter::encodingForHtml(Daten).value_or(QStringConverter::Utf8));
+        return SeitenschriftSkaliert(Dekodierer.decode(Daten), font().pointSizeF() / Seitengrundschrift);
+    }
+
+protected:
+    void changeEvent(QEvent *Event) override
+    {
+        QTextBrowser::changeEvent(Event);
+        // Another display size or zoom: the page is read again in the new
+        // sizes, at the same place.
+        if (Event->type() == QEvent::FontChange && !source().isEmpty() && FGeladenBei != font().pointSizeF()) {
+            FGeladenBei = font().pointSizeF();
+            const int Hoehe = std::max(1, verticalScrollBar()->maximum());
+            const double Stelle = double(verticalScrollBar()->value()) / Hoehe;
+            reload();
+            verticalScrollBar()->setValue(qRound(Stelle * verticalScrollBar()->maximum()));
+        }
+    }
+
+private:
+    qreal FGeladenBei = 0;
+};
+
+} // namespace
+
+QString SeitenschriftSkaliert(const QString &Html, qreal Faktor)
+{
+    if (Faktor <= 0 || qFuzzyCompare(Faktor, 1.0))
+        return Html;
+    static const QRegularExpression Groesse(QStringLiteral("(font-size\\s*:\\s*)([0-9]+(?:\\.[0-9]+)?)pt"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString Ergebnis;
+    Ergebnis.reserve(Html.size());
+    qsizetype Bis = 0;
+    for (auto Treffer = Groesse.globalMatch(Html); Treffer.hasNext();) {
+        const QRegularExpressionMatch T = Treffer.next();
+        Ergebnis += QStringView(Html).mid(Bis, T.capturedStart(2) - Bis);
+        Ergebnis += QString::number(T.captured(2).toDouble() * Faktor, 'f', 1);
+        Bis = T.capturedEnd(2);
+    }
+    Ergebnis += QStringView(Html).mid(Bis);
+    return Ergebnis;
+}
+
 TfmSeitenfenster::TfmSeitenfenster(QWidget *Owner, const TSeitenArt &Art, THostPageControl *DockHost,
                                    QWidget *ControlPanel)
     : TDockForm(Owner, Art.SeitenCaption, DockHost, ControlPanel), FArt(Art)
@@ -97,7 +162,7 @@ TfmSeitenfenster::TfmSeitenfenster(QWidget *Owner, const TSeitenArt &Art, THostP
     Panel->setObjectName(QStringLiteral("pnltabs%1en").arg(Art.Teil));
     auto *PanelLayout = new QVBoxLayout(Panel);
     PanelLayout->setContentsMargins(1, 1, 1, 1);
-    wbSeite = new QTextBrowser(Panel);
+    wbSeite = new TSeitenbrowser(Panel);
     wbSeite->setObjectName(Art.Browser);
     wbSeite->setStatusTip(Art.SeitenCaption);
     wbSeite->setOpenLinks(false);

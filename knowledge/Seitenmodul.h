@@ -30,6 +30,10 @@ class TTreeIndex;
 // theory pages also link to catalog terms ("tcm:") and points ("punkt:"),
 // which open the TCM and the point information; any other address opens in
 // the desktop's browser only after the user agreed.
+// A page's HTML with every size given in points ("font-size: 10pt")
+// multiplied by Faktor, the rest as it is.
+QString SeitenschriftSkaliert(const QString &Html, qreal Faktor);
+
 class TfmSeitenfenster : public TDockForm
 {
     Q_OBJECT

@@ -10,9 +10,12 @@
 
 #include "appointments/Termine.h"
 #include "appointments/Terminplanung.h"
+#include "billing/Forderungen.h"
+#include "billing/Rechnungen.h"
 #include "billing/Rechnungsbaum.h"
 #include "billing/Rechnungswesen.h"
 #include "clinical/Patienten.h"
+#include "clinical/Patientendaten.h"
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/StdRegistry.h"
@@ -27,7 +30,14 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -308,5 +318,132 @@ std::string GroessenName(const ::testing::TestParamInfo<int> &Info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Anzeigegroessen, FensterGroesse, ::testing::Values(1, 2, 3), GroessenName);
+
+// In the smallest main window a practice uses (1024 × 720) beside the docked
+// navigator, every module window, maximised, fits the document area at every
+// display size: its controls need no more than the area gives, so nothing
+// scrolls sideways and nothing is cut at the window's edge.
+class KleinerArbeitsbereich : public ::testing::TestWithParam<int>
+{
+protected:
+    void Oeffnen(TProgramm &P)
+    {
+        KeloTest::StartProgramm(P, {1024, 720}, TModul::Tutorial);
+        P.Hauptfenster().SetDisplaySize(GetParam(), true);
+        QCoreApplication::processEvents();
+    }
+    // Opens the module maximised in the document area; its frame.
+    QMdiSubWindow *Maximiert(TProgramm &P, TModul M)
+    {
+        TfmAnwendung &Main = P.Hauptfenster();
+        Main.OpenModul(M);
+        QCoreApplication::processEvents();
+        QWidget *Window = Main.moduleInstance(M);
+        auto *Frame = Window ? qobject_cast<QMdiSubWindow *>(Window->parentWidget()) : nullptr;
+        if (Frame) {
+            Frame->showMaximized();
+            QCoreApplication::processEvents();
+        }
+        return Frame;
+    }
+    TPraxis Praxis;
+};
+
+TEST_P(KleinerArbeitsbereich, EveryModuleWindowNeedsNoMoreThanTheDocumentArea)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    TfmAnwendung &Main = P.Hauptfenster();
+    for (TModul M : {TModul::Patienten, TModul::Terminkalender, TModul::Rechnungswesen, TModul::Tutorial,
+                     TModul::Theorie, TModul::Hilfe}) {
+        QMdiSubWindow *Frame = Maximiert(P, M);
+        ASSERT_NE(Frame, nullptr) << TfmAnwendung::moduleCaption(M).toStdString();
+        const QSize Raum = Main.mdiArea()->viewport()->size();
+        const QSize Need = Frame->minimumSizeHint();
+        EXPECT_LE(Need.width(), Raum.width()) << TfmAnwendung::moduleCaption(M).toStdString();
+        EXPECT_LE(Need.height(), Raum.height()) << TfmAnwendung::moduleCaption(M).toStdString();
+        EXPECT_FALSE(Main.mdiArea()->horizontalScrollBar()->isVisible()) << TfmAnwendung::moduleCaption(M).toStdString();
+    }
+}
+
+// The accounting on either page: nothing scrolls sideways, the docked
+// invoice keeps the room its labels need beside the narrowed tree panel, and
+// where the chart does not fit beside the tables it stands below them.
+TEST_P(KleinerArbeitsbereich, TheAccountingScrollsNeverSidewaysOnEitherPage)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    TfmAnwendung &Main = P.Hauptfenster();
+    QMdiSubWindow *Frame = Maximiert(P, TModul::Rechnungswesen);
+    ASSERT_NE(Frame, nullptr);
+    auto *Fenster = qobject_cast<TfmRechnungswesen *>(Frame->widget());
+    ASSERT_NE(Fenster, nullptr);
+    auto *Rechnung = Fenster->findChild<TfmRechnungen *>();
+    ASSERT_NE(Rechnung, nullptr);
+    EXPECT_GE(Rechnung->width(), Rechnung->MindestBreite()) << "the invoice form is cut";
+    for (int Seite = 0; Seite < Fenster->Seiten()->count(); ++Seite) {
+        Fenster->Seiten()->setCurrentIndex(Seite);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(Main.mdiArea()->horizontalScrollBar()->isVisible()) << "page " << Seite;
+        EXPECT_LE(Frame->width(), Main.mdiArea()->viewport()->width()) << "page " << Seite;
+    }
+    auto *Forderungen = Fenster->findChild<TForderungsuebersicht *>();
+    ASSERT_NE(Forderungen, nullptr);
+    for (QWidget *Teil : {static_cast<QWidget *>(Forderungen->Alter()), static_cast<QWidget *>(Forderungen->Stufen()),
+                          static_cast<QWidget *>(Forderungen->Diagramm())}) {
+        const QRect Platz(Teil->mapTo(Forderungen, QPoint(0, 0)), Teil->size());
+        EXPECT_LE(Platz.right(), Forderungen->width()) << Teil->objectName().toStdString() << " is cut at the right";
+        EXPECT_GE(Teil->width(), Teil->minimumSizeHint().width()) << Teil->objectName().toStdString();
+    }
+    const QRect Tabellen(Forderungen->Alter()->mapTo(Forderungen, QPoint(0, 0)), Forderungen->Alter()->size());
+    const QRect Diagramm(Forderungen->Diagramm()->mapTo(Forderungen, QPoint(0, 0)), Forderungen->Diagramm()->size());
+    if (Forderungen->DiagrammDaneben())
+        EXPECT_GT(Diagramm.left(), Tabellen.right());
+    else
+        EXPECT_GT(Diagramm.top(), Tabellen.bottom());
+}
+
+// The patient's record beside the tree: the birth date and the gender show
+// their whole text in the font of the display size, and the record's tab row
+// shows every tab.
+TEST_P(KleinerArbeitsbereich, ThePatientRecordShowsItsBirthDateAndGenderWhole)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    QMdiSubWindow *Frame = Maximiert(P, TModul::Patienten);
+    ASSERT_NE(Frame, nullptr);
+    auto *Fenster = qobject_cast<TfmPatienten *>(Frame->widget());
+    ASSERT_NE(Fenster, nullptr);
+    TfmPatientendaten *Daten = Fenster->GetPatientendaten();
+    ASSERT_NE(Daten, nullptr);
+    for (const char *Name : {"Geburtsdatum", "dtpGeburtsdatum"}) {
+        auto *Feld = Daten->findChild<QLineEdit *>(QString::fromLatin1(Name));
+        ASSERT_NE(Feld, nullptr) << Name;
+        ASSERT_FALSE(Feld->text().isEmpty()) << Name;
+        // The text's own advance, the side buttons (the calendar) and the frame.
+        int Knoepfe = 0;
+        for (QToolButton *Knopf : Feld->findChildren<QToolButton *>())
+            if (Knopf->isVisible())
+                Knoepfe += Knopf->width();
+        const int Rahmen = 2 * Feld->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Feld);
+        EXPECT_GE(Feld->width(), QFontMetrics(Feld->font()).horizontalAdvance(Feld->text()) + Knoepfe + Rahmen + 4)
+            << Name << " \"" << Feld->text().toStdString() << "\" is cut";
+    }
+    for (const char *Name : {"rbmaennlich", "rbweiblich"}) {
+        auto *Knopf = Daten->findChild<QRadioButton *>(QString::fromLatin1(Name));
+        ASSERT_NE(Knopf, nullptr) << Name;
+        const QString Text = QString(Knopf->text()).remove(QLatin1Char('&'));
+        EXPECT_GE(Knopf->width(), Knopf->sizeHint().width()) << Name << " is cut";
+        EXPECT_GT(Knopf->width(), QFontMetrics(Knopf->font()).horizontalAdvance(Text)) << Name << " is cut";
+    }
+    auto *Reiter = Daten->findChild<QTabWidget *>(QStringLiteral("tabsPatientendaten"));
+    ASSERT_NE(Reiter, nullptr);
+    QTabBar *Leiste = Reiter->tabBar();
+    const QRect Letzter = Leiste->tabRect(Leiste->count() - 1);
+    EXPECT_LE(Letzter.right(), Leiste->width()) << "the last tab lies behind the scroll buttons";
+    EXPECT_LE(Daten->mapTo(Frame, QPoint(Daten->width(), 0)).x(), Frame->width()) << "the record reaches past the window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Anzeigegroessen, KleinerArbeitsbereich, ::testing::Values(1, 2, 3), GroessenName);
 
 } // namespace

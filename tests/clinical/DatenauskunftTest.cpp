@@ -327,7 +327,8 @@ TEST_F(DatenauskunftTest, ThePatientSectionHoldsWhatThePatientWindowShowsFieldBy
     ASSERT_NE(Seiten, nullptr);
     int Verglichen = 0;
     for (int Seite = 0; Seite < Seiten->count(); ++Seite) {
-        auto *Form = qobject_cast<QFormLayout *>(Seiten->widget(Seite)->layout());
+        // The page's form, inside the scroll area that holds it in a low window.
+        auto *Form = Seiten->widget(Seite)->findChild<QFormLayout *>();
         ASSERT_NE(Form, nullptr);
         for (int Zeile = 0; Zeile < Form->rowCount(); ++Zeile) {
             auto *Label = qobject_cast<QLabel *>(Form->itemAt(Zeile, QFormLayout::LabelRole)

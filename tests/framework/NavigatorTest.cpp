@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -593,12 +594,18 @@ class NavigatorGroesse : public NavigatorFixture, public ::testing::TestWithPara
 {
 };
 
-TEST_P(NavigatorGroesse, DescriptionsBreakOnlyBetweenWordsAndFitTheirField)
+TEST_P(NavigatorGroesse, DescriptionsBreakOnlyBetweenWordsFitTheirFieldAndNeverScroll)
 {
     TStdRegistry Einstellungen(Dir.filePath(QStringLiteral("Bilder.ini")));
     TBilderModule Bilder(nullptr, Einstellungen);
     Bilder.SetDimension(static_cast<TDimension>(GetParam().Komponenten - 1));
     TfmNavigator *Navigator = NeuerNavigator();
+    if (!GetParam().Angedockt) {
+        // Floating, its window frame gives it at least the size it asks for
+        // (descriptions whole, every link below them).
+        Navigator->resize(Navigator->size().expandedTo(Navigator->minimumSize()));
+        Settle();
+    }
     if (GetParam().Angedockt) {
         ASSERT_TRUE(Haupt->Sites->Site(TDockEdge::Left)->DockDrop(Navigator));
         Settle();
@@ -614,6 +621,8 @@ TEST_P(NavigatorGroesse, DescriptionsBreakOnlyBetweenWordsAndFitTheirField)
             continue;
         ++Beschreibungen;
         const QString Name = Feld->objectName();
+        // The whole description in sight: its field is as high as its lines.
+        EXPECT_EQ(Feld->verticalScrollBar()->maximum(), 0) << Name.toStdString() << " scrolls";
         for (QTextBlock Block = Feld->document()->begin(); Block.isValid(); Block = Block.next()) {
             const QString Text = Block.text();
             QTextLayout *Layout = Block.layout();

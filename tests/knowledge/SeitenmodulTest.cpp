@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -178,5 +180,85 @@ TEST_F(Wissen, TheFullTextSearchFindsTheoryAndHelpPagesAndOpensTheHit)
     EXPECT_EQ(Hilfe.SelectedKey(), It->Key);
     EXPECT_EQ(Hilfe.PageWindow()->Browser()->textCursor().selectedText(), It->Wort);
 }
+
+// The pages give their sizes in points for the small display size: the body
+// text (10 points there) grows with the application font of the display size
+// (8, 11, 14 points), when the window opens and when the size changes while
+// it is open.
+class Seitenschrift : public Wissen, public ::testing::WithParamInterface<int>
+{
+protected:
+    void TearDown() override
+    {
+        QApplication::setFont(FVorher);
+        Wissen::TearDown();
+    }
+    static void Schrift(int Punkte)
+    {
+        QFont Font = QApplication::font();
+        Font.setPointSize(Punkte);
+        QApplication::setFont(Font);
+        QApplication::processEvents();
+    }
+    // The point size of the first paragraph of body text.
+    static double Textgroesse(const QTextBrowser &Seite)
+    {
+        for (QTextBlock Block = Seite.document()->begin(); Block.isValid(); Block = Block.next())
+            if (Block.blockFormat().headingLevel() == 0 && !Block.text().trimmed().isEmpty())
+                return Block.begin().fragment().charFormat().fontPointSize();
+        return 0;
+    }
+    QFont FVorher = QApplication::font();
+};
+
+TEST_P(Seitenschrift, TheBodyTextGrowsWithTheDisplaySize)
+{
+    const int Punkte = GetParam();
+    Schrift(Punkte);
+    TfmTheorie Theorie;
+    QTextBrowser *Seite = Theorie.PageWindow()->Browser();
+    ASSERT_FALSE(Seite->document()->isEmpty());
+    EXPECT_NEAR(Textgroesse(*Seite), 10.0 * Punkte / 8.0, 0.1);
+    // Back to the small size while the page is open.
+    Schrift(8);
+    EXPECT_NEAR(Textgroesse(*Seite), 10.0, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Anzeigegroessen, Seitenschrift, ::testing::Values(8, 11, 14),
+                         [](const ::testing::TestParamInfo<int> &Info) {
+                             return std::string(Info.param == 8 ? "Klein" : Info.param == 11 ? "Mittel" : "Gross");
+                         });
+
+struct TSkalierFall
+{
+    const char *Name;
+    const char *Html;
+    double Faktor;
+    const char *Erwartet;
+};
+
+void PrintTo(const TSkalierFall &Fall, std::ostream *Out) { *Out << Fall.Name; }
+
+class SeitenschriftSkalieren : public ::testing::TestWithParam<TSkalierFall>
+{
+};
+
+TEST_P(SeitenschriftSkalieren, MultipliesEveryPointSizeAndLeavesTheRest)
+{
+    const TSkalierFall &Fall = GetParam();
+    EXPECT_EQ(SeitenschriftSkaliert(QString::fromUtf8(Fall.Html), Fall.Faktor), QString::fromUtf8(Fall.Erwartet));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, SeitenschriftSkalieren,
+    ::testing::Values(
+        TSkalierFall{"EverySizeOfTheStyle", "body { font-size: 10pt; } h1 { font-size:16pt }", 1.75,
+                     "body { font-size: 17.5pt; } h1 { font-size:28.0pt }"},
+        TSkalierFall{"DecimalsAndCapitals", "<p style=\"FONT-SIZE: 9.5pt\">Qi</p>", 2.0,
+                     "<p style=\"FONT-SIZE: 19.0pt\">Qi</p>"},
+        TSkalierFall{"PixelsAndTextStayAsTheyAre", "p { font-size: 12px } <p>font-size: 10 pt</p>", 1.5,
+                     "p { font-size: 12px } <p>font-size: 10 pt</p>"},
+        TSkalierFall{"TheSmallSizeChangesNothing", "body { font-size: 10pt; }", 1.0, "body { font-size: 10pt; }"}),
+    [](const ::testing::TestParamInfo<TSkalierFall> &Info) { return std::string(Info.param.Name); });
 
 } // namespace
