@@ -8,9 +8,11 @@
 #include "core/KeloDateTime.h"
 #include "core/KeloPaths.h"
 #include "core/Patientenordnung.h"
+#include "core/Praxisserver.h"
 #include "core/SqliteStatement.h"
 #include "core/StdRegistry.h"
 #include "core/MessageDialog.h"
+#include "core/PgSchema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -265,6 +267,10 @@ QString TADODatenModule::DatabaseFileName(const TStdRegistry &Registry, const QS
 
 bool TADODatenModule::ConnectDBs()
 {
+    const Praxisserver::TEinstellungen einstellungen = Praxisserver::Lesen(FSettingsFile);
+    if (einstellungen.Quelle == Praxisserver::TDatenquelle::Praxisserver)
+        return ConnectServer(einstellungen.Server);
+
     FConnected = false;
     FLanguageIndex.Clear();
 
@@ -309,6 +315,97 @@ bool TADODatenModule::ConnectDBs()
     FConnected = !FLanguageIndex.IsEmpty() && FConnected;
     ReportWriteProtection();
     return FConnected;
+}
+
+bool TADODatenModule::ConnectServer(const TServerSettings &Server)
+{
+    // The whole practice is looked at before anything is exchanged, so that
+    // a server that is away or holds no practice of ours leaves the
+    // workstation on what it had.
+    const Praxisserver::TPruefung Pruefung = Praxisserver::Pruefen(Server);
+    if (Pruefung.Ergebnis != Praxisserver::TPruefErgebnis::Bereit) {
+        const bool Bisher = FConnected && FKeloDaten.Connected() && FKeloBilder.Connected() && FKeloLng.Connected();
+        QString Text = QStringLiteral("Der Praxisserver kann nicht verbunden werden.\n") + Pruefung.Meldung;
+        if (Pruefung.Ergebnis == Praxisserver::TPruefErgebnis::OhnePraxis)
+            Text += QStringLiteral("\nUnter \u201EOptionen \u203A Datenbanken\u201C kann sie dort angelegt werden.");
+        if (Bisher)
+            Text += QStringLiteral("\nDie bisherige Verbindung bleibt bestehen.");
+        MessageDialog(Text, mtError, mbOK, 0);
+        FConnected = Bisher;
+        return FConnected;
+    }
+
+    FConnected = false;
+    FLanguageIndex.Clear();
+    FServer = Server;
+    FConnected = OpenServerSchema(FKeloBilder, Server, PgSchema::schemaName(KeloSchema::TDatabaseKind::Picture), nullptr);
+    FConnected = OpenServerSchema(FKeloDaten, Server, PgSchema::schemaName(KeloSchema::TDatabaseKind::Data), nullptr)
+        && FConnected;
+    // The change history of the files is SQLite triggers; the server keeps
+    // its own. The stored patient order is set up like in a file; a user
+    // without the right to create it reads the list sorted here.
+    if (FKeloDaten.Connected()) {
+        try {
+            Patientenordnung::Einrichten(FKeloDaten);
+        } catch (const EDatabaseError &) {
+        }
+    }
+    for (const QString &Schema : Pruefung.Sprachschemas)
+        OpenServerSchema(FKeloLng, Server, Schema, &FLanguageIndex);
+    FConnected = !FLanguageIndex.IsEmpty() && FConnected;
+    // Write protection is the server's grants: a refused change is said when it is made.
+    return FConnected;
+}
+
+QString TADODatenModule::LanguageFolderOf(const QString &Schema) const
+{
+    const QString Folder = Schema.mid(PgSchema::schemaName(KeloSchema::TDatabaseKind::Language, QString()).size());
+    // The workstation's folder of that language, whatever the case of its name.
+    for (const QString &Sub : QDir(FDataFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        if (Sub.compare(Folder, Qt::CaseInsensitive) == 0)
+            return FDataFolder + Sub + QLatin1Char('/');
+    return FDataFolder + Folder.toUpper() + QLatin1Char('/');
+}
+
+bool TADODatenModule::OpenServerSchema(TADOConnection &Connection, const TServerSettings &Server, const QString &Schema,
+                                       TKeloDBIndex *LanguageIndex)
+{
+    const auto Fehler = [&](const QString &Reason) {
+        MessageDialog(QStringLiteral("%1 auf dem Praxisserver kann nicht verbunden werden.\n%2").arg(Schema, Reason), mtError,
+                      mbOK, 0);
+        return false;
+    };
+    const QString Expected = Praxisserver::Kennung(Schema.startsWith(PgSchema::schemaName(KeloSchema::TDatabaseKind::Language, QString()))
+                                                       ? KeloSchema::TDatabaseKind::Language
+                                                   : Schema == PgSchema::schemaName(KeloSchema::TDatabaseKind::Picture)
+                                                       ? KeloSchema::TDatabaseKind::Picture
+                                                       : KeloSchema::TDatabaseKind::Data);
+    // A schema is identified on a connection of its own first, so that the
+    // connection in use stays as it is when the schema is not ours.
+    QString Sprache, Uebersetzer;
+    int LangID = 0;
+    try {
+        TADOConnection Probe;
+        Probe.OpenServer(Server, Schema);
+        TADOQuery Identification(&Probe);
+        Identification.SetSQL(QStringLiteral("SELECT EboSysDB.* FROM EboSysDB"));
+        Identification.Open();
+        if (Identification.Eof() || Identification.FieldByName(QStringLiteral("Version"))->AsString() != QStringLiteral("3.1")
+            || Identification.FieldByName(QStringLiteral("Bezeichnung"))->AsString() != Expected)
+            return Fehler(QStringLiteral("Falsche Datenbank oder falsche Version."));
+        if (LanguageIndex) {
+            LangID = Identification.FieldByName(QStringLiteral("LangID"))->AsInteger();
+            Sprache = Identification.FieldByName(QStringLiteral("Sprache"))->AsString().left(100);
+            Uebersetzer = Identification.FieldByName(QStringLiteral("Uebersetzer"))->AsString();
+        }
+        Identification.Close();
+        Connection.OpenServer(Server, Schema);
+    } catch (const EDatabaseError &Error) {
+        return Fehler(Error.message());
+    }
+    if (LanguageIndex && !LanguageIndex->GetAVLNode(LangID))
+        LanguageIndex->Add(LangID, new TKeloDBData{Sprache, LanguageFolderOf(Schema) + LanguageFileName, Uebersetzer, Schema});
+    return Connection.Connected();
 }
 
 namespace {
@@ -546,9 +643,15 @@ void TADODatenModule::SetLanguage(int Value)
         entry = FLanguageIndex.GetKeloDB(Value & PrimaryLanguageMask);
     if (!entry)
         return;
-    FKeloLng.Close();
-    if (!OpenDatabase(FKeloLng, entry->DataFilePathName, nullptr))
-        return;
+    if (!entry->Schema.isEmpty()) {
+        // The server connection is exchanged only once the new one stands.
+        if (!OpenServerSchema(FKeloLng, FServer, entry->Schema, nullptr))
+            return;
+    } else {
+        FKeloLng.Close();
+        if (!OpenDatabase(FKeloLng, entry->DataFilePathName, nullptr))
+            return;
+    }
     FLanguage = Value;
     try {
         TStdRegistry registry(FSettingsFile);
@@ -565,6 +668,12 @@ int TADODatenModule::ConnectedLanguageID() const
 {
     if (!FKeloLng.Connected())
         return 0;
+    if (FKeloLng.Backend() == TDatabaseBackend::PostgreSQL) {
+        for (const int id : FLanguageIndex.LangIDs())
+            if (FLanguageIndex.GetKeloDB(id)->Schema == FKeloLng.Schema())
+                return id;
+        return 0;
+    }
     const QFileInfo connected(FKeloLng.FileName());
     for (const int id : FLanguageIndex.LangIDs())
         if (QFileInfo(FLanguageIndex.GetKeloDB(id)->DataFilePathName) == connected)

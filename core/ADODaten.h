@@ -34,6 +34,10 @@ struct TKeloDBData
     QString LanguageName;      // EboSysDB.Sprache, at most 100 characters
     QString DataFilePathName;  // full path of the KeloLng.db file
     QString Translators;       // EboSysDB.Uebersetzer
+    // On the practice server: the language's schema ("kelolng_deu"); the
+    // path above then names the workstation's own language folder, which
+    // keeps the templates and help pages. Empty for a file.
+    QString Schema = QString();
 };
 using PKeloDBData = TKeloDBData *;
 
@@ -116,8 +120,14 @@ public:
     TADOConnection &ADOCKeloBilder() { return FKeloBilder; }
 
     // Connects all databases; true when the picture and data databases and at
-    // least one language database were opened and identified.
+    // least one language database were opened and identified. When the
+    // settings choose the practice server (core/Praxisserver.h), its schemas
+    // take the place of the files: a server that cannot be reached or holds
+    // no practice of ours is said in German, and connections open so far
+    // stay as they were.
     bool ConnectDBs();
+    // Whether the connections are on the practice server.
+    bool OnServer() const { return FKeloDaten.Backend() == TDatabaseBackend::PostgreSQL; }
     bool Connected() const { return FConnected; }
     QString SettingsFile() const { return FSettingsFile; }
     QString DataFolder() const { return FDataFolder; }
@@ -125,6 +135,9 @@ public:
     // Opens `Path` on `Connection` and checks its identification row; with an
     // index, registers the language of the file. Shows its own messages.
     bool OpenDatabase(TADOConnection &Connection, const QString &Path, TKeloDBIndex *LanguageIndex);
+    // The same for a schema of the practice server.
+    bool OpenServerSchema(TADOConnection &Connection, const TServerSettings &Server, const QString &Schema,
+                          TKeloDBIndex *LanguageIndex);
 
     // How much of a file is read before it is connected. Always: the
     // identification, the schema and the size its header promises (a
@@ -221,6 +234,9 @@ public:
 
 private:
     void Initialize();
+    bool ConnectServer(const TServerSettings &Server);
+    // The workstation's language folder for a language schema of the server.
+    QString LanguageFolderOf(const QString &Schema) const;
     TADOQuery *AddQuery(TADOConnection &Connection, const QString &Name, const QString &Sql);
     void CreateQueries();
     static QString DatabaseFileName(const TStdRegistry &Registry, const QString &Name, const QString &Default);
@@ -240,6 +256,7 @@ private:
     TADOConnection FKeloDaten;
     TADOConnection FKeloLng;
     TADOConnection FKeloBilder;
+    TServerSettings FServer;
     bool FConnected = false;
     bool FDestroying = false;
     int FLanguage = 0;

@@ -190,8 +190,23 @@ QStringList DatenbankenPruefen(const QList<TADOConnection *> &Connections)
     for (TADOConnection *Connection : Connections) {
         if (!Connection || !Connection->Connected())
             continue;
-        const QString Name = QFileInfo(Connection->FileName()).fileName();
         QStringList Problems;
+        if (Connection->Backend() == TDatabaseBackend::PostgreSQL) {
+            // The server keeps its own pages whole (its write-ahead log); what
+            // a workstation can check is that the schema answers and is ours.
+            const QString Name = Connection->Schema() + QStringLiteral(" (Praxisserver)");
+            try {
+                const TPgResult Row = Connection->Server().exec(QStringLiteral("SELECT version FROM ebosysdb LIMIT 1"));
+                if (Row.rows.empty() || Row.rows[0][0].toString() != QStringLiteral("3.1"))
+                    Problems << QStringLiteral("keine Kennung der Version 3.1");
+            } catch (const EDatabaseError &Error) {
+                Problems << Error.message();
+            }
+            Lines << (Problems.isEmpty() ? QStringLiteral("%1: in Ordnung").arg(Name)
+                                         : QStringLiteral("%1: nicht lesbar (%2)").arg(Name, Problems.join(QStringLiteral("; "))));
+            continue;
+        }
+        const QString Name = QFileInfo(Connection->FileName()).fileName();
         try {
             TSqliteStatement Check(Connection->Handle(), QStringLiteral("PRAGMA integrity_check(10)"));
             while (Check.step()) {

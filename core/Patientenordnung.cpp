@@ -79,6 +79,51 @@ const char *const TabellenSql =
     "CREATE TRIGGER IF NOT EXISTS Patientenordnung_Weg AFTER DELETE ON Patienten BEGIN "
     "DELETE FROM Patientenordnung WHERE PatientenID = OLD.PatientenID; END;";
 
+// The same table on the practice server, kept by triggers in PL/pgSQL. The
+// key is bytea, which the server compares byte by byte like SQLite's BLOB,
+// so ORDER BY Schluessel gives the very order of the files. Names are
+// compared as text, not citext, so that a change of case renews the row.
+const char *const ServerTabellenSql =
+    "CREATE TABLE IF NOT EXISTS patientenordnung (patientenid integer PRIMARY KEY, schluessel bytea, "
+    "nachname text, vorname text, geschlecht smallint);"
+    "CREATE INDEX IF NOT EXISTS patientenordnung_schluessel ON patientenordnung "
+    "(schluessel, patientenid) INCLUDE (nachname, vorname, geschlecht);"
+    "CREATE TABLE IF NOT EXISTS patientenordnungsstand (version text NOT NULL);"
+    "CREATE OR REPLACE FUNCTION patientenordnung_neu() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+    " INSERT INTO patientenordnung (patientenid, schluessel, nachname, vorname, geschlecht) "
+    " VALUES (NEW.patientenid, NULL, NEW.nachname, NEW.vorname, NEW.geschlecht) "
+    " ON CONFLICT (patientenid) DO UPDATE SET schluessel = NULL, nachname = EXCLUDED.nachname, "
+    " vorname = EXCLUDED.vorname, geschlecht = EXCLUDED.geschlecht; RETURN NULL; END $f$;"
+    "CREATE OR REPLACE FUNCTION patientenordnung_name() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+    " IF NEW.nachname::text IS DISTINCT FROM OLD.nachname::text OR NEW.vorname::text IS DISTINCT FROM OLD.vorname::text "
+    "  OR NEW.postleitzahl::text IS DISTINCT FROM OLD.postleitzahl::text OR NEW.geschlecht IS DISTINCT FROM OLD.geschlecht "
+    "  OR NEW.patientenid IS DISTINCT FROM OLD.patientenid THEN "
+    "  DELETE FROM patientenordnung WHERE patientenid = OLD.patientenid; "
+    "  INSERT INTO patientenordnung (patientenid, schluessel, nachname, vorname, geschlecht) "
+    "  VALUES (NEW.patientenid, NULL, NEW.nachname, NEW.vorname, NEW.geschlecht) "
+    "  ON CONFLICT (patientenid) DO UPDATE SET schluessel = NULL, nachname = EXCLUDED.nachname, "
+    "  vorname = EXCLUDED.vorname, geschlecht = EXCLUDED.geschlecht; "
+    " END IF; RETURN NULL; END $f$;"
+    "CREATE OR REPLACE FUNCTION patientenordnung_weg() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+    " DELETE FROM patientenordnung WHERE patientenid = OLD.patientenid; RETURN NULL; END $f$;"
+    "DROP TRIGGER IF EXISTS patientenordnung_neu ON patienten;"
+    "CREATE TRIGGER patientenordnung_neu AFTER INSERT ON patienten FOR EACH ROW EXECUTE FUNCTION patientenordnung_neu();"
+    "DROP TRIGGER IF EXISTS patientenordnung_name ON patienten;"
+    "CREATE TRIGGER patientenordnung_name AFTER UPDATE ON patienten FOR EACH ROW EXECUTE FUNCTION patientenordnung_name();"
+    "DROP TRIGGER IF EXISTS patientenordnung_weg ON patienten;"
+    "CREATE TRIGGER patientenordnung_weg AFTER DELETE ON patienten FOR EACH ROW EXECUTE FUNCTION patientenordnung_weg();";
+
+bool AufServer(TADOConnection &Connection)
+{
+    return Connection.Backend() == TDatabaseBackend::PostgreSQL;
+}
+
+QString ServerVersion(TPgSession &Server)
+{
+    const TPgResult R = Server.exec(QStringLiteral("SELECT version FROM patientenordnungsstand LIMIT 1"));
+    return R.rows.empty() ? QString() : R.rows[0][0].toString();
+}
+
 QString StoredVersion(sqlite3 *Db)
 {
     TSqliteStatement Q(Db, QStringLiteral("SELECT Version FROM Patientenordnungsstand LIMIT 1"));
@@ -125,6 +170,12 @@ QString Version()
 
 bool Vorhanden(TADOConnection &Connection)
 {
+    if (AufServer(Connection)) {
+        // In the connection's own schema, the first of its search path.
+        const TPgResult R = Connection.Server().exec(
+            QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema() AND tablename = 'patientenordnung'"));
+        return !R.rows.empty() && R.rows[0][0].toLongLong() > 0;
+    }
     TSqliteStatement Q(Connection.Handle(),
                        QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type='table' AND name='Patientenordnung'"));
     return Q.step();
@@ -132,6 +183,27 @@ bool Vorhanden(TADOConnection &Connection)
 
 void Einrichten(TADOConnection &Connection)
 {
+    if (AufServer(Connection)) {
+        TPgSession &Server = Connection.Server();
+        const bool Neu = !Vorhanden(Connection);
+        const QString Aktuell = Version();
+        if (!Neu && ServerVersion(Server) == Aktuell) {
+            Nachtragen(Connection);
+            return;
+        }
+        TSavepoint Zusammen(Connection);
+        // Two workstations setting up the same practice at once wait for each other.
+        Server.exec(QStringLiteral("SELECT pg_advisory_xact_lock(74600002)"));
+        Connection.ExecuteScript(QString::fromLatin1(ServerTabellenSql));
+        Server.exec(QStringLiteral("INSERT INTO patientenordnung (patientenid, schluessel, nachname, vorname, geschlecht) "
+                                   "SELECT patientenid, NULL, nachname, vorname, geschlecht FROM patienten "
+                                   "ON CONFLICT (patientenid) DO UPDATE SET schluessel = NULL"));
+        Server.exec(QStringLiteral("DELETE FROM patientenordnungsstand"));
+        Server.exec(QStringLiteral("INSERT INTO patientenordnungsstand (version) VALUES ($1)"), {Aktuell});
+        Nachtragen(Connection);
+        Zusammen.Release();
+        return;
+    }
     sqlite3 *Db = Connection.Handle();
     const bool Neu = !Vorhanden(Connection);
     const QString Aktuell = Version();
@@ -161,6 +233,20 @@ void Einrichten(TADOConnection &Connection)
 
 int Nachtragen(TADOConnection &Connection)
 {
+    if (AufServer(Connection)) {
+        TPgSession &Server = Connection.Server();
+        const TPgResult Fehlende = Server.exec(QStringLiteral(
+            "SELECT o.patientenid, p.nachname, p.vorname, p.postleitzahl FROM patientenordnung o "
+            "INNER JOIN patienten p ON p.patientenid = o.patientenid WHERE o.schluessel IS NULL"));
+        if (Fehlende.rows.empty())
+            return 0;
+        TSavepoint Zusammen(Connection);
+        for (const auto &Zeile : Fehlende.rows)
+            Server.exec(QStringLiteral("UPDATE patientenordnung SET schluessel = $1 WHERE patientenid = $2"),
+                        {Schluessel(Zeile[1].toString(), Zeile[2].toString(), Zeile[3].toString()), Zeile[0]});
+        Zusammen.Release();
+        return static_cast<int>(Fehlende.rows.size());
+    }
     sqlite3 *Db = Connection.Handle();
     TSqliteStatement Fehlende(Db, QStringLiteral(
         "SELECT Patientenordnung.PatientenID, Patienten.Nachname, Patienten.Vorname, Patienten.Postleitzahl "
@@ -192,6 +278,21 @@ int Nachtragen(TADOConnection &Connection)
 
 void Lesen(TADOConnection &Connection, const std::function<void(TListenPatient &)> &Zeile)
 {
+    if (AufServer(Connection)) {
+        const TPgResult R = Connection.Server().exec(
+            QStringLiteral("SELECT patientenid, nachname, vorname, geschlecht, schluessel FROM patientenordnung "
+                           "ORDER BY schluessel, patientenid"));
+        TListenPatient Patient;
+        for (const auto &Z : R.rows) {
+            Patient.PatientenID = Z[0].toInt();
+            Patient.Nachname = Z[1].toString();
+            Patient.Vorname = Z[2].toString();
+            Patient.Geschlecht = Z[3].isNull() ? -1 : Z[3].toInt();
+            Patient.Schluessel = Z[4].toByteArray();
+            Zeile(Patient);
+        }
+        return;
+    }
     TSqliteStatement Q(Connection.Handle(),
                        QStringLiteral("SELECT PatientenID, Nachname, Vorname, Geschlecht, Schluessel FROM "
                                       "Patientenordnung ORDER BY Schluessel, PatientenID"));

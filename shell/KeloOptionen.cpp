@@ -1,5 +1,7 @@
 #include "shell/KeloOptionen.h"
 
+#include "shell/PraxisserverWahl.h"
+
 #include "billing/rules/Bankverbindung.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
@@ -471,6 +473,16 @@ void TfmKeloOptionen::BuildBuiltInPage(const TRegistryData &Source)
                         Notify(Edit);
                 });
             AddLabel(Edit, Entry.Name + QLatin1Char(':'));
+        } else if (Entry.FieldType == QLatin1String("TDatenquelle")) {
+            // Local files or the practice server: a group of its own that
+            // stores its choice only once the server has been looked at.
+            auto *Wahl = CreateControl<TPraxisserverWahl>(Name, 0, QString(), Entry.Left, Entry.Top, Entry.Width,
+                                                          Entry.Height);
+            Wahl->Laden(PlacementSettingsFile());
+            Wahl->OnGespeichert = [Wahl, Notify = Entry.NotifyEvent] {
+                if (Notify)
+                    Notify(Wahl);
+            };
         } else if (Entry.FieldType == QLatin1String("TRadioButton")) {
             auto *Button =
                 CreateControl<QRadioButton>(Name, 0, QString(), Entry.Left, Entry.Top, Entry.Width, Entry.Height);

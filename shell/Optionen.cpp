@@ -349,6 +349,8 @@ TRegistryData TfmOptionen::RegistryData(int Key)
         Data.Entries = {
             {QStringLiteral("TFileName"), PictureFile, 9, 24, 348, 21, Store, PictureFile, Folder + PictureFile},
             {QStringLiteral("TFileName"), DataFile, 9, 84, 348, 21, Store, DataFile, Folder + DataFile},
+            {QStringLiteral("TDatenquelle"), QStringLiteral("Datenquelle"), 9, 145, 348, 160,
+             [this](QWidget *) { FConnectionChanged = true; }, QStringLiteral("Datenquelle"), QString()},
         };
     } else if (Key == DatensicherungKey) {
         // The very values the automatic backup and the backup dialog read.

@@ -9,6 +9,7 @@
 #include "core/ADOQuery.h"
 #include "core/Patientenordnung.h"
 #include "tests/core/DatenModulFixture.h"
+#include "tests/support/ServerPraxis.h"
 #include "tools/demodata/DemoCatalog.h"
 #include "tools/demodata/DemoPracticeGenerator.h"
 
@@ -120,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- a generated practice ----------------------------------------------------------------------
 
-class PatientenordnungPraxisTest : public DatenModulFixture
+// On the local files and on the practice server: the same order from the
+// same keys, kept by triggers on either.
+class PatientenordnungPraxisTest : public DatenModulFixture, public ::testing::WithParamInterface<TBackend>
 {
 protected:
     void SetUp() override
@@ -155,7 +158,13 @@ protected:
                 Neu.ExecSQL();
             }
         }
+        if (GetParam() == TBackend::PostgreSQL) {
+            QString Skip;
+            if (!ServerPraxis::AusDatenordner(dataFolder, settingsFile, Skip))
+                GTEST_SKIP() << Skip.toStdString();
+        }
         openModule();
+        ASSERT_EQ(module->OnServer(), GetParam() == TBackend::PostgreSQL) << messages.join(QLatin1Char('\n')).toStdString();
     }
 
     // Every patient sorted as the list sorted them before.
@@ -219,20 +228,20 @@ protected:
     }
 };
 
-TEST_F(PatientenordnungPraxisTest, ConnectingAnOlderFileFillsEveryKeyInTheOldOrder)
+TEST_P(PatientenordnungPraxisTest, ConnectingAnOlderFileFillsEveryKeyInTheOldOrder)
 {
     EXPECT_EQ(Anzahl("SELECT Count(*) FROM Patientenordnung"), Anzahl("SELECT Count(*) FROM Patienten"));
     EXPECT_EQ(Anzahl("SELECT Count(*) FROM Patientenordnung WHERE Schluessel IS NULL"), 0);
     EXPECT_EQ(Gelesen(), IDs(Erwartet()));
 }
 
-TEST_F(PatientenordnungPraxisTest, TheTreeShowsTheOldOrderWithinItsGroups)
+TEST_P(PatientenordnungPraxisTest, TheTreeShowsTheOldOrderWithinItsGroups)
 {
     TfmPatienten Fenster(nullptr, dir.filePath(QStringLiteral("Lesezeichen.ini")));
     EXPECT_EQ(Baum(Fenster), InGruppen(Erwartet()));
 }
 
-TEST_F(PatientenordnungPraxisTest, PatientsStoredOrRenamedElsewhereTakeTheirPlace)
+TEST_P(PatientenordnungPraxisTest, PatientsStoredOrRenamedElsewhereTakeTheirPlace)
 {
     // Another program writes Patienten directly: a new patient, a renamed
     // one, a changed postcode, a deleted one.
@@ -247,11 +256,11 @@ TEST_F(PatientenordnungPraxisTest, PatientsStoredOrRenamedElsewhereTakeTheirPlac
     EXPECT_EQ(Anzahl("SELECT Count(*) FROM Patientenordnung WHERE Schluessel IS NULL"), 0);
 }
 
-TEST_F(PatientenordnungPraxisTest, KeysOfAnotherCollatorVersionAreMadeAnew)
+TEST_P(PatientenordnungPraxisTest, KeysOfAnotherCollatorVersionAreMadeAnew)
 {
     // A file last used with another ICU: its keys are not comparable with
     // the ones this program makes.
-    execData(QStringLiteral("UPDATE Patientenordnung SET Schluessel=X'01'"));
+    execData(QStringLiteral("UPDATE Patientenordnung SET Schluessel=:Schluessel"), {QByteArray("\x01", 1)});
     execData(QStringLiteral("UPDATE Patientenordnungsstand SET Version='de_DE/0.0/1'"));
     openModule();
     EXPECT_EQ(scalarData(QStringLiteral("SELECT Version FROM Patientenordnungsstand")).toString(),
@@ -259,17 +268,19 @@ TEST_F(PatientenordnungPraxisTest, KeysOfAnotherCollatorVersionAreMadeAnew)
     EXPECT_EQ(Gelesen(), IDs(Erwartet()));
 }
 
-TEST_F(PatientenordnungPraxisTest, AFileWithoutStoredOrderIsSortedInTheSameOrder)
+TEST_P(PatientenordnungPraxisTest, AFileWithoutStoredOrderIsSortedInTheSameOrder)
 {
     // A file that could not be set up (e.g. write-protected) reads unsorted
     // rows and sorts them itself.
+    if (GetParam() == TBackend::PostgreSQL)
+        GTEST_SKIP() << "the server sets up the order with the practice's first connection";
     module->ADOCKeloDaten().ExecuteScript(QStringLiteral(
         "DROP TRIGGER Patientenordnung_Neu; DROP TRIGGER Patientenordnung_Name; DROP TRIGGER Patientenordnung_Weg; "
         "DROP TABLE Patientenordnung;"));
     EXPECT_EQ(Gelesen(), IDs(Erwartet()));
 }
 
-TEST_F(PatientenordnungPraxisTest, TheNavigatorStepsThroughTheListsOrder)
+TEST_P(PatientenordnungPraxisTest, TheNavigatorStepsThroughTheListsOrder)
 {
     const std::vector<int> Ordnung = IDs(Erwartet());
     TPatientenAbfragen Abfragen(&module->ADOCKeloDaten());
@@ -284,7 +295,7 @@ TEST_F(PatientenordnungPraxisTest, TheNavigatorStepsThroughTheListsOrder)
     EXPECT_EQ(Abfragen.Anzahl(), static_cast<int>(Ordnung.size()));
 }
 
-TEST_F(PatientenordnungPraxisTest, ARenameInTheWindowMovesThePatientToItsPlace)
+TEST_P(PatientenordnungPraxisTest, ARenameInTheWindowMovesThePatientToItsPlace)
 {
     TfmPatienten Fenster(nullptr, dir.filePath(QStringLiteral("Lesezeichen.ini")));
     const int Weiss = scalarData(QStringLiteral("SELECT PatientenID FROM Patienten WHERE Nachname='Weiss'")).toInt();
@@ -311,7 +322,7 @@ TEST_F(PatientenordnungPraxisTest, ARenameInTheWindowMovesThePatientToItsPlace)
 namespace {
 
 // The record window holds one patient, yet counts and steps through all.
-TEST_F(PatientenordnungPraxisTest, TheRecordWindowCountsAllAndStepsInTheListsOrder)
+TEST_P(PatientenordnungPraxisTest, TheRecordWindowCountsAllAndStepsInTheListsOrder)
 {
     TfmPatienten Fenster(nullptr, dir.filePath(QStringLiteral("Lesezeichen.ini")));
     TfmPatientendaten *Daten = Fenster.GetPatientendaten();
@@ -337,5 +348,12 @@ TEST_F(PatientenordnungPraxisTest, TheRecordWindowCountsAllAndStepsInTheListsOrd
     EXPECT_EQ(Daten->RecordCountLabel()->text(), QString::number(Ordnung.size() - 1));
     EXPECT_EQ(Daten->PatientenID(), Ordnung.front());
 }
+
+} // namespace
+
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(Backends, PatientenordnungPraxisTest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         BackendName);
 
 } // namespace

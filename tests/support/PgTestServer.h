@@ -67,6 +67,19 @@ public:
         return QStringLiteral("test_%1_%2").arg(::getpid()).arg(++FSchemas);
     }
 
+    // A new empty database no other test uses, for tests that need the
+    // practice's fixed schema names ("kelodata" …) to themselves.
+    QString NewDatabase()
+    {
+        const QString name = QStringLiteral("kelo_db_%1_%2").arg(::getpid()).arg(++FDatabases);
+        TPgSession admin;
+        admin.open(Settings(QStringLiteral("postgres")));
+        // Our own generated name: nothing from outside goes into the text.
+        admin.execScript(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+        admin.execScript(QStringLiteral("CREATE DATABASE ") + name);
+        return name;
+    }
+
     ~PgTestServer()
     {
         if (FShared)
@@ -196,4 +209,5 @@ private:
     bool FRunning = false;
     bool FShared = false;  // the run's server: not ours to stop
     int FSchemas = 0;
+    int FDatabases = 0;
 };
