@@ -7,6 +7,7 @@
 #include "core/KeloMessages.h"
 #include "core/MessageDialog.h"
 #include "core/PgSchema.h"
+#include "core/Praxisserver.h"
 #include "core/ServerAnnouncements.h"
 #include "framework/KeloForms.h"
 #include "shell/Anwendung.h"
@@ -23,6 +24,7 @@
 
 #include "tests/support/CaseNames.h"
 #include "tests/support/PgTestServer.h"
+#include "tests/support/ServerPraxis.h"
 
 #include <functional>
 #include <memory>
@@ -30,8 +32,8 @@
 #include <vector>
 
 // Two workstations of one practice server in one test program: each has a
-// data module of its own whose practice data is the same schema on the
-// test's server, and a bridge of its own. The windows of the program belong
+// data module of its own on the same practice database of the test's server,
+// and a bridge of its own. The windows of the program belong
 // to workstation B (the program-wide data module is the one made last).
 
 namespace {
@@ -84,14 +86,22 @@ TGehoert Kopie(WPARAM WParam, LPARAM LParam)
 class TArbeitsplatz
 {
 public:
-    explicit TArbeitsplatz(const QString &Schema)
+    // A workstation whose settings choose the practice on `Server`: its data
+    // module connects there as in the program.
+    explicit TArbeitsplatz(const TServerSettings &Server)
     {
         const QString DataFolder = Dir.filePath(QStringLiteral("Daten")) + QLatin1Char('/');
-        ErsterStart::CreateEmptyDatabases(DataFolder);
-        Daten = std::make_unique<TADODatenModule>(Dir.filePath(QStringLiteral("Kelo.ini")), DataFolder);
-        Daten->ADOCKeloDaten().OpenServer(PgTestServer::Instance().Settings(), Schema);
+        QDir().mkpath(DataFolder);
+        const QString SettingsFile = Dir.filePath(QStringLiteral("Kelo.ini"));
+        Praxisserver::TEinstellungen Einstellungen;
+        Einstellungen.Quelle = Praxisserver::TDatenquelle::Praxisserver;
+        Einstellungen.Server = Server;
+        Praxisserver::Schreiben(SettingsFile, Einstellungen);
+        Daten = std::make_unique<TADODatenModule>(SettingsFile, DataFolder);
+        if (!Daten->OnServer())
+            throw EDatabaseError(QStringLiteral("Der Arbeitsplatz ist nicht mit dem Praxisserver verbunden."));
         Bruecke = std::make_unique<TServerBridge>(*Daten);
-        Bruecke->Open(PgTestServer::Instance().Settings());
+        Bruecke->Open(Server);
     }
 
     // Records what arrives instead of handing it to the windows.
@@ -168,13 +178,15 @@ protected:
             Messages << Msg;
             return int(mrOk);
         });
-        Schema = Server.NewSchemaName();
-        TADOConnection Admin;
-        Admin.OpenServer(Server.Settings(), QString());
-        PgSchema::createSupport(Admin);
-        PgSchema::createDatabase(Admin, KeloSchema::TDatabaseKind::Data, Schema, QStringLiteral("KELODATA.DB"));
-        A = std::make_unique<TArbeitsplatz>(Schema);
-        B = std::make_unique<TArbeitsplatz>(Schema);
+        // One practice per test, made from empty databases as a new practice is.
+        ASSERT_TRUE(Vorlage.isValid());
+        const QString Ordner = Vorlage.filePath(QStringLiteral("Daten")) + QLatin1Char('/');
+        ErsterStart::CreateEmptyDatabases(Ordner);
+        QString Skip;
+        ASSERT_TRUE(ServerPraxis::AusDatenordner(Ordner, Vorlage.filePath(QStringLiteral("Kelo.ini")), Skip, &Praxis))
+            << Skip.toStdString();
+        A = std::make_unique<TArbeitsplatz>(Praxis);
+        B = std::make_unique<TArbeitsplatz>(Praxis);
     }
     void TearDown() override
     {
@@ -184,7 +196,8 @@ protected:
             SetMessageDialogHandler(PreviousHandler);
     }
 
-    QString Schema;
+    QTemporaryDir Vorlage;
+    TServerSettings Praxis;
     std::unique_ptr<TArbeitsplatz> A;
     std::unique_ptr<TArbeitsplatz> B;
     QStringList Messages;
@@ -358,7 +371,7 @@ TEST_F(ServerBridgeTest, NeitherTheSenderHearsItselfNorDoesAnArrivedChangeTravel
     int BeiB = 0;
     QObject::connect(B->Bruecke.get(), &TServerBridge::Delivered, [&] { ++BeiB; });
     TServerAnnouncements Zuhoerer;
-    Zuhoerer.Open(PgTestServer::Instance().Settings());
+    Zuhoerer.Open(Praxis);
     Zuhoerer.Listen(TServerAnnouncements::ChangeChannel());
     std::vector<int> Absender;
     QObject::connect(&Zuhoerer, &TServerAnnouncements::Announced,
@@ -395,7 +408,7 @@ TEST_F(ServerBridgeTest, AChangeRolledBackAnnouncesNothingAndAnOpenOneOnlyAtItsC
     TPatientenData Gespeichert{A->NeuerPatient(QStringLiteral("Gespeichert"), QStringLiteral("Gerd")), {}, {}, 0};
     A->Melde(MK_PATIENTENDATA, MA_INSERTED, Gespeichert);
     // Meanwhile another workstation stores and announces: it arrives first.
-    TArbeitsplatz C(Schema);
+    TArbeitsplatz C(Praxis);
     TPatientenData Zwischendurch{C.NeuerPatient(QStringLiteral("Zwischen"), QStringLiteral("Zora")), {}, {}, 0};
     C.Melde(MK_PATIENTENDATA, MA_INSERTED, Zwischendurch);
     ASSERT_TRUE(WaitUntil([&] { return !B->Gehoert.empty(); }, Grosszuegig));
@@ -415,7 +428,7 @@ TEST_F(ServerBridgeTest, AnAnnouncementThatIsNotTheBridgesIsIgnored)
 {
     B->Mithoeren();
     TADOConnection Fremd;
-    Fremd.OpenServer(PgTestServer::Instance().Settings(), QString());
+    Fremd.OpenServer(Praxis, QString());
     for (const QString &Payload : {QStringLiteral("DROP TABLE Patienten"), QStringLiteral("17;48;-1"),
                                    QStringLiteral("99;48;1"), QStringLiteral("17;2;1")})
         TServerAnnouncements::Announce(Fremd, TServerAnnouncements::ChangeChannel(), Payload);
@@ -436,6 +449,33 @@ QStringList TreeTexts(QTreeWidget *Tree)
         for (int P = 0; P < Tree->topLevelItem(G)->childCount(); ++P)
             Texts << Tree->topLevelItem(G)->child(P)->text(0);
     return Texts;
+}
+
+TEST_F(ServerBridgeTest, ThePatientTreeOfTheOtherWorkstationGainsRenamesAndLosesThePatient)
+{
+    B->NeuerPatient(QStringLiteral("Adler"), QStringLiteral("Anton"));
+    B->Bruecke->Install();
+    TfmPatienten Fenster(nullptr, B->Dir.filePath(QStringLiteral("Lesezeichen.ini")));
+    QTreeWidget *Tree = Fenster.PatientenTree();
+    ASSERT_EQ(TreeTexts(Tree), QStringList{QStringLiteral("Adler, Anton")});
+    QTreeWidgetItem *Vorher = Tree->currentItem();
+
+    TPatientenData D{A->NeuerPatient(QStringLiteral("Neumann"), QStringLiteral("Nora"), 1), {}, {}, 0};
+    A->Melde(MK_PATIENTENDATA, MA_INSERTED, D);
+    EXPECT_TRUE(WaitUntil([&] { return TreeTexts(Tree).contains(QStringLiteral("Neumann, Nora")); }, EineSekunde))
+        << TreeTexts(Tree).join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(Tree->currentItem(), Vorher) << "the selection followed a patient entered elsewhere";
+
+    A->Exec(QStringLiteral("UPDATE Patienten SET Nachname=:N WHERE PatientenID=:P"), {QStringLiteral("Neu-Berg"), D.PatientenID});
+    A->Melde(MK_PATIENTENDATA, MA_CHANGED, D);
+    EXPECT_TRUE(WaitUntil([&] { return TreeTexts(Tree).contains(QStringLiteral("Neu-Berg, Nora")); }, EineSekunde))
+        << TreeTexts(Tree).join(QStringLiteral("; ")).toStdString();
+    EXPECT_FALSE(TreeTexts(Tree).contains(QStringLiteral("Neumann, Nora")));
+
+    A->Exec(QStringLiteral("DELETE FROM Patienten WHERE PatientenID=:P"), {D.PatientenID});
+    A->Melde(MK_PATIENTENDATA, MA_DELETED, D);
+    EXPECT_TRUE(WaitUntil([&] { return TreeTexts(Tree) == QStringList{QStringLiteral("Adler, Anton")}; }, EineSekunde))
+        << TreeTexts(Tree).join(QStringLiteral("; ")).toStdString();
 }
 
 TEST_F(ServerBridgeTest, TheCalendarOfTheOtherWorkstationShowsTheAppointment)
