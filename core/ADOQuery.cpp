@@ -1,4 +1,5 @@
 #include "core/ADOQuery.h"
+#include "core/PgSessionLock.h"
 
 #include "core/ADOConnection.h"
 #include "core/DatabaseError.h"
@@ -659,6 +660,8 @@ void TADOQuery::describeServerColumns(const TPgResult &result)
 
 void TADOQuery::openOnServer(std::vector<TFieldDef> &fieldDefs, std::vector<TRecord> &records)
 {
+    // The column facts come from the session's shared catalogue cache.
+    const std::lock_guard<std::recursive_mutex> undisturbed(PgStatementLock(connection().Server()));
     TPgResult result = connection().Server().exec(serverSQL(), parameterValues());
     if (result.columns.empty())
         throw EDatabaseError(QStringLiteral("Die Anweisung liefert keine Datens\u00E4tze; sie wird mit ExecSQL ausgef\u00FChrt: %1").arg(FSQL));

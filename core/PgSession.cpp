@@ -1,10 +1,13 @@
 #include "core/PgSession.h"
+#include "core/PgSessionLock.h"
 
 #include "core/DatabaseError.h"
 #include "core/SqliteValue.h"
 
 #include <QRegularExpression>
 #include <libpq-fe.h>
+#include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -75,9 +78,29 @@ QString TServerSettings::description() const
     return QStringLiteral("%1:%2/%3").arg(host).arg(port).arg(database);
 }
 
+namespace {
+std::mutex GStatementLocksGuard;
+std::unordered_map<const TPgSession *, std::unique_ptr<std::recursive_mutex>> &StatementLocks()
+{
+    static std::unordered_map<const TPgSession *, std::unique_ptr<std::recursive_mutex>> locks;
+    return locks;
+}
+} // namespace
+
+std::recursive_mutex &PgStatementLock(const TPgSession &session)
+{
+    const std::lock_guard<std::mutex> guard(GStatementLocksGuard);
+    std::unique_ptr<std::recursive_mutex> &lock = StatementLocks()[&session];
+    if (!lock)
+        lock = std::make_unique<std::recursive_mutex>();
+    return *lock;
+}
+
 TPgSession::~TPgSession()
 {
     close();
+    const std::lock_guard<std::mutex> guard(GStatementLocksGuard);
+    StatementLocks().erase(this);
 }
 
 void TPgSession::open(const TServerSettings &settings)
@@ -137,6 +160,7 @@ void TPgSession::close()
 
 void TPgSession::execScript(const QString &sql)
 {
+    const std::lock_guard<std::recursive_mutex> one(PgStatementLock(*this));
     if (!FConn)
         throw EDatabaseError(QStringLiteral("Die Datenbankverbindung ist nicht ge\u00F6ffnet."));
     ResultHolder holder{PQexec(FConn, sql.toUtf8().constData())};
@@ -200,6 +224,7 @@ TPgResult TPgSession::exec(const QString &sql, const std::vector<QVariant> &para
 
 TPgResult TPgSession::run(const QString &sql, const std::vector<QVariant> &params, const std::vector<unsigned> &nullTypes)
 {
+    const std::lock_guard<std::recursive_mutex> one(PgStatementLock(*this));
     if (!FConn)
         throw EDatabaseError(QStringLiteral("Die Datenbankverbindung ist nicht ge\u00F6ffnet."));
     const int count = static_cast<int>(params.size());
