@@ -34,6 +34,7 @@ public:
     void ShowDate(const QDate &Date);
     // Loads the appointments of the shown period into the active view object.
     void Load();
+    void RefreshData() override { Load(); }
 
     TTimerObjects *ActiveObjects() const { return FActiveObjects; }
     TDVObjects *DVObjects() const { return FDVObjects.get(); }

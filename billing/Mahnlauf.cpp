@@ -75,13 +75,7 @@ void Melden(TADODatenModule &Daten, const std::vector<int> &RechnungsIDs)
         Data.MWSt = float(Query.FieldByName(QStringLiteral("MwSt"))->AsFloat());
         Data.ImageIndex = Data.Zahlungsdatum.isValid() ? 8 : 7;
         Query.Close();
-        // Receivers may open or close windows while they answer.
-        QList<QPointer<TKeloForm>> Receivers;
-        for (TKeloForm *Form : FrameworkForms())
-            Receivers.append(Form);
-        for (const QPointer<TKeloForm> &Form : Receivers)
-            if (Form)
-                SendMessage(Form, WM_DATAMESSAGE, MakeWParam(MK_RECHNUNGSDATA, MA_CHANGED), RecordParam(&Data));
+        BroadcastToForms(WM_DATAMESSAGE, MakeWParam(MK_RECHNUNGSDATA, MA_CHANGED), RecordParam(&Data));
     }
 }
 

@@ -486,7 +486,10 @@ void TfmPatientenvorlage::DoInserted(TMessage &Message)
         const bool First = FIdx.isEmpty();
         PlacePatient(Data->PatientenID, Data->Vorname, Data->Nachname, Data->ImageIndex,
                      FAbfragen->Schluessel(Data->PatientenID));
-        SelectPatient(Data->PatientenID);
+        // A patient entered at another workstation joins the tree; the user
+        // here stays with the patient he is looking at.
+        if (!DeliveringArrivedChange())
+            SelectPatient(Data->PatientenID);
         if (First)
             PatientCountChanged();
     }

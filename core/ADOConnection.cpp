@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 TADOConnection::TADOConnection(QObject *parent)
@@ -148,8 +149,34 @@ void TADOConnection::OpenServer(const TServerSettings &settings, const QString &
     }
     Close();
     FServer = std::move(server);
+    FServerSettings = settings;
     FSchema = schema.toLower();
     FFileName = settings.description() + QLatin1Char('/') + FSchema;
+}
+
+bool TADOConnection::ServerConnectionLost()
+{
+    if (!FServer || !FServer->isOpen())
+        return false;
+    try {
+        FServer->exec(QStringLiteral("SELECT 1"));
+        return false;
+    } catch (const EDatabaseError &) {
+        // A session that still stands answers even inside a failed
+        // transaction block only with an error of that block.
+        return !FServer->isOpen() || PQstatus(FServer->handle()) != CONNECTION_OK;
+    }
+}
+
+bool TADOConnection::ReopenServer()
+{
+    if (!FServer)
+        throw EDatabaseError(QStringLiteral("Die Verbindung ist keine Verbindung zum Praxisserver."));
+    const TServerSettings settings = FServerSettings;
+    const QString schema = FSchema;
+    const bool transactionLost = FTransactionLevel > 0;
+    OpenServer(settings, schema);
+    return transactionLost;
 }
 
 TPgSession &TADOConnection::Server() const

@@ -79,6 +79,16 @@ public:
     // The connection open so far stays open until the new one stands, so a
     // failure leaves it as it was.
     void OpenServer(const TServerSettings &settings, const QString &schema);
+    // Whether the server session has broken (the server restarted, the
+    // network went, the session was ended on the server): a statement is
+    // tried on it. False for a file and for a standing session.
+    bool ServerConnectionLost();
+    // Opens the server connection again with the settings and schema it was
+    // opened with. A transaction open at the loss is gone with the session
+    // (the server rolled it back): true then, so that the caller can say so,
+    // and the nesting starts afresh. Throws EDatabaseError while the server
+    // cannot be reached; the broken session is kept until a new one stands.
+    bool ReopenServer();
     void Close();
     bool Connected() const { return FDb != nullptr || (FServer && FServer->isOpen()); }
     TDatabaseBackend Backend() const { return FServer ? TDatabaseBackend::PostgreSQL : TDatabaseBackend::SQLite; }
@@ -122,6 +132,7 @@ private:
 
     sqlite3 *FDb = nullptr;
     std::unique_ptr<TPgSession> FServer;
+    TServerSettings FServerSettings;
     QString FSchema;
     QString FFileName;
     int FTransactionLevel = 0;

@@ -670,6 +670,8 @@ void TADOQuery::describeServerColumns(const TPgResult &result)
 
 void TADOQuery::openOnServer(std::vector<TFieldDef> &fieldDefs, std::vector<TRecord> &records)
 {
+    // The column facts come from the session's shared catalogue cache.
+    const QMutexLocker undisturbed(&connection().Server().lock());
     TPgResult result = connection().Server().exec(serverSQL(), parameterValues());
     if (result.columns.empty())
         throw EDatabaseError(QStringLiteral("Die Anweisung liefert keine Datens\u00E4tze; sie wird mit ExecSQL ausgef\u00FChrt: %1").arg(FSQL));

@@ -98,6 +98,9 @@ inline constexpr LPARAM NC_GRIDROWSCHANGED = 0x8003; // "Rhythmus" or "Tagesanfa
 inline constexpr LPARAM NC_CURRENCYCHANGED = 0x8004; // "Waehrung" or "Waehrungsformat" changed
 inline constexpr LPARAM NC_INVOICEITEMPAGE = 0x8005; // invoice window shows its item page
 inline constexpr LPARAM NC_INVOICEPAGE = 0x8006;     // invoice window shows its invoice page
+// Anything may have changed, unannounced (changes of other workstations made
+// while the practice server was out of reach): every window shows its data afresh.
+inline constexpr LPARAM NC_DATARELOADED = 0x8007;
 
 // WParam = key × 256 + action.
 constexpr WPARAM MakeWParam(int Key, int Action)

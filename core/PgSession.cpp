@@ -133,6 +133,9 @@ QString TServerSettings::description() const
     return QStringLiteral("%1:%2/%3").arg(host).arg(port).arg(database);
 }
 
+namespace {
+} // namespace
+
 TPgSession::~TPgSession()
 {
     close();

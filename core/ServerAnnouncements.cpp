@@ -4,9 +4,51 @@
 #include "core/DatabaseError.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 #include <QSocketNotifier>
 #include <libpq-fe.h>
 #include <unistd.h>
+
+QString TChangeAnnouncement::Text() const
+{
+    QStringList ids;
+    for (int id : IDs)
+        ids << QString::number(id);
+    return QStringLiteral("%1;%2;%3").arg(Key).arg(Action).arg(ids.join(QLatin1Char(',')));
+}
+
+std::optional<TChangeAnnouncement> TChangeAnnouncement::Read(const QString &payload)
+{
+    const QStringList parts = payload.split(QLatin1Char(';'));
+    if (parts.size() != 3)
+        return std::nullopt;
+    // Digits only: QString::toInt would also take signs and blanks.
+    static const QRegularExpression number(QStringLiteral("^[0-9]{1,9}$"));
+    const auto value = [](const QString &text) -> std::optional<int> {
+        if (!number.match(text).hasMatch())
+            return std::nullopt;
+        return text.toInt();
+    };
+    TChangeAnnouncement result;
+    const std::optional<int> key = value(parts[0]);
+    const std::optional<int> action = value(parts[1]);
+    if (!key || !action || *key > 0xFF || *action > 0xFF)
+        return std::nullopt;
+    result.Key = *key;
+    result.Action = *action;
+    if (!parts[2].isEmpty()) {
+        const QStringList ids = parts[2].split(QLatin1Char(','));
+        if (ids.size() > MaxIDs)
+            return std::nullopt;
+        for (const QString &text : ids) {
+            const std::optional<int> id = value(text);
+            if (!id)
+                return std::nullopt;
+            result.IDs << *id;
+        }
+    }
+    return result;
+}
 
 TServerAnnouncements::TServerAnnouncements(QObject *parent)
     : QObject(parent)

@@ -2,12 +2,38 @@
 
 #include "core/PgSession.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 class TADOConnection;
+
+// One stored change as the workstations tell each other: the window
+// message's key and action (KeloWindowMessages.h: MK_PATIENTENDATA,
+// MA_CHANGED …) and the record's keys, never its contents. Names, dates and
+// amounts stay in the tables, where the server's grants guard them; a
+// channel is open to every role that may connect. The receiver reads the
+// rest itself.
+//
+// Payload "<key>;<action>;<id>,<id>…", e.g. "17;48;4711" for a patient
+// changed. Read() takes only what Text() writes: a payload from elsewhere
+// (any client may announce) that is not of this form is ignored.
+struct TChangeAnnouncement
+{
+    int Key = 0;
+    int Action = 0;
+    QList<int> IDs;
+
+    // At most this many keys per record.
+    static constexpr int MaxIDs = 8;
+
+    QString Text() const;
+    static std::optional<TChangeAnnouncement> Read(const QString &payload);
+    bool operator==(const TChangeAnnouncement &other) const = default;
+};
 
 // Change announcements between the workstations of a practice server
 // (PostgreSQL's LISTEN/NOTIFY). A workstation announces a change on the
@@ -34,6 +60,8 @@ public:
 
     // "kelo_patient": a patient was changed, added or deleted; the payload is its PatientenID.
     static QString PatientChannel() { return QStringLiteral("kelo_patient"); }
+    // "kelo_aenderung": a stored change a window announced (TChangeAnnouncement).
+    static QString ChangeChannel() { return QStringLiteral("kelo_aenderung"); }
 
     void Open(const TServerSettings &settings);
     void Close();

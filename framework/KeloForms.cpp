@@ -101,6 +101,50 @@ private:
 
 // --- messages ---------------------------------------------------------------
 
+namespace {
+TBroadcastObserver &BroadcastObserver()
+{
+    static TBroadcastObserver Observer;
+    return Observer;
+}
+} // namespace
+
+namespace {
+bool GDeliveringArrivedChange = false;
+} // namespace
+
+bool DeliveringArrivedChange()
+{
+    return GDeliveringArrivedChange;
+}
+
+void SetDeliveringArrivedChange(bool Value)
+{
+    GDeliveringArrivedChange = Value;
+}
+
+void SetBroadcastObserver(TBroadcastObserver Observer)
+{
+    BroadcastObserver() = std::move(Observer);
+}
+
+LRESULT BroadcastToForms(unsigned Msg, WPARAM WParam, LPARAM LParam, const QObject *Except)
+{
+    // A copy: the observer may replace itself while it hears the message.
+    if (const TBroadcastObserver Observer = BroadcastObserver())
+        Observer(Msg, WParam, LParam);
+    // Receivers may open or close windows while they answer.
+    QList<QPointer<TKeloForm>> Receivers;
+    for (TKeloForm *Form : FrameworkForms())
+        if (Form != Except)
+            Receivers.append(Form);
+    LRESULT Result = 1;
+    for (const QPointer<TKeloForm> &Form : Receivers)
+        if (Form)
+            Result &= SendMessage(Form, Msg, WParam, LParam);
+    return Result;
+}
+
 LRESULT SendMessage(QObject *Receiver, unsigned Msg, WPARAM WParam, LPARAM LParam)
 {
     if (auto *Handler = dynamic_cast<TMessageHandler *>(Receiver))
@@ -283,16 +327,7 @@ bool TKeloForm::KeyLocked(int MsgKey) const { return FLockedKeys && FLockedKeys-
 
 LRESULT TKeloForm::BroadcastMessage(unsigned Msg, WPARAM WParam, LPARAM LParam, bool IncludeSelf)
 {
-    // Receivers may open or close windows while they answer.
-    QList<QPointer<TKeloForm>> Receivers;
-    for (TKeloForm *Form : FrameworkForms())
-        if (IncludeSelf || Form != this)
-            Receivers.append(Form);
-    LRESULT Result = 1;
-    for (const QPointer<TKeloForm> &Form : Receivers)
-        if (Form)
-            Result &= SendMessage(Form, Msg, WParam, LParam);
-    return Result;
+    return BroadcastToForms(Msg, WParam, LParam, IncludeSelf ? nullptr : this);
 }
 
 int TKeloForm::CreateModalForm(const TFormFactory &InstanceClass, WPARAM Param, LPARAM ID,
@@ -338,6 +373,11 @@ void TKeloForm::DispatchDataMessage(TMessage &Message)
         Message.Result = 0;
         return;
     }
+    // Every window shows its data afresh through its own RefreshData, so no
+    // window can miss it by a DoNotify that does not ask the base.
+    if (MessageAction(Message.WParam) == MA_NOTIFY && MessageKey(Message.WParam) == MK_NONE
+        && Message.LParam == NC_DATARELOADED)
+        RefreshData();
     switch (MessageAction(Message.WParam)) {
     case MA_NOTIFY: DoNotify(Message); break;
     case MA_SHOW: DoShowObject(Message); break;

@@ -52,6 +52,22 @@ LRESULT SendMessage(QObject *Receiver, unsigned Msg, WPARAM WParam, LPARAM LPara
 // Delivers the message from the event loop, unless the receiver is gone by then.
 void PostMessage(QObject *Receiver, unsigned Msg, WPARAM WParam, LPARAM LParam);
 
+// Sends the message to every framework form except `Except` and answers the
+// AND of the replies (0 when any form refused). The broadcast observer hears
+// it first: a stored change announced here reaches the other workstations
+// of a practice server too.
+LRESULT BroadcastToForms(unsigned Msg, WPARAM WParam, LPARAM LParam, const QObject *Except = nullptr);
+// Hears every broadcast (TKeloForm::BroadcastMessage, BroadcastToForms);
+// an empty function: none. The one observer is the shell's bridge to the
+// practice server, so that no window needs to know where its data lives.
+using TBroadcastObserver = std::function<void(unsigned Msg, WPARAM WParam, LPARAM LParam)>;
+void SetBroadcastObserver(TBroadcastObserver Observer);
+
+// True while a change of another workstation is delivered: a window shows
+// it but leaves the user where he is (no selection moves to the new row).
+bool DeliveringArrivedChange();
+void SetDeliveringArrivedChange(bool Value);
+
 // The main window, which receives WM_HOSTNOTIFY and WM_OPENMODULE.
 void SetMessageMainWindow(QObject *MainWindow);
 QObject *MessageMainWindow();

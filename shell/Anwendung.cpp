@@ -8,6 +8,7 @@
 #include "core/KeloMessages.h"
 #include "core/KeloOptions.h"
 #include "core/KeloPaths.h"
+#include "core/MessageDialog.h"
 #include "core/Praxisserver.h"
 #include "core/Praxisumzug.h"
 #include "core/StdRegistry.h"
@@ -25,6 +26,7 @@
 #include "shell/Datensicherungsdialog.h"
 #include "shell/Info.h"
 #include "shell/ProgrammHinweise.h"
+#include "shell/ServerBridge.h"
 #include "shell/Sprachwechsel.h"
 #include "shell/Zugriffsprotokollfenster.h"
 
@@ -242,6 +244,49 @@ void TfmAnwendung::ConnectionStep()
         }
         SetComponents(*Daten, this);
     }
+    StartServerBridge();
+}
+
+void TfmAnwendung::StartServerBridge()
+{
+    TADODatenModule *Daten = ADODatenModule();
+    if (!Daten || Daten->ADOCKeloDaten().Backend() != TDatabaseBackend::PostgreSQL) {
+        SetServerBridge(nullptr);
+        return;
+    }
+    auto Bridge = std::make_unique<TServerBridge>(*Daten);
+    try {
+        Bridge->Open(Praxisserver::Lesen(Daten->SettingsFile()).Server);
+    } catch (const EDatabaseError &E) {
+        // The practice works on; only the others' changes do not show by themselves.
+        SetServerBridge(nullptr);
+        FServer->setText(QStringLiteral("Änderungen anderer Arbeitsplätze werden nicht sofort angezeigt"));
+        FServer->setToolTip(E.message());
+        return;
+    }
+    Bridge->Install();
+    SetServerBridge(std::move(Bridge));
+}
+
+void TfmAnwendung::SetServerBridge(std::unique_ptr<TServerBridge> Bridge)
+{
+    FServerBridge = std::move(Bridge);
+    FServer->clear();
+    FServer->setToolTip(QString());
+    if (!FServerBridge)
+        return;
+    connect(FServerBridge.get(), &TServerBridge::ConnectionLost, FServer, &QLabel::setText);
+    connect(FServerBridge.get(), &TServerBridge::ConnectionRestored, this,
+            [this](const QString &Text, const QString &Verlust) {
+                FServer->setText(Text);
+                // The good news stays a while, then the field is quiet again.
+                QTimer::singleShot(15000, FServer, [Label = FServer, Text] {
+                    if (Label->text() == Text)
+                        Label->clear();
+                });
+                if (!Verlust.isEmpty())
+                    MessageDialog(Verlust, mtWarning, mbOK, 0);
+            });
 }
 
 void TfmAnwendung::StartConnection()
@@ -600,6 +645,9 @@ void TfmAnwendung::CreateStatusBar()
     FHint->setObjectName(QStringLiteral("lblHinweis"));
     statusBar()->addWidget(FClock);
     statusBar()->addWidget(FHint, 1);
+    FServer = new QLabel(this);
+    FServer->setObjectName(QStringLiteral("lblPraxisserver"));
+    statusBar()->addPermanentWidget(FServer);
     FClockTimer = new QTimer(this);
     connect(FClockTimer, &QTimer::timeout, this, &TfmAnwendung::UpdateClock);
     FClockTimer->start(1000);
@@ -1354,6 +1402,8 @@ void TfmAnwendung::Reconnect(const std::function<bool()> &ConnectDBs)
     FReopen = false;
     FCatalogBits = 0;
     FCatalogsReady = false;
+    // The bridge reads through the connection that is exchanged now.
+    SetServerBridge(nullptr);
     QApplication::processEvents();
     FConnected = ConnectDBs && ConnectDBs();
     // A program that started without databases gets its menus, language

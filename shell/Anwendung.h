@@ -11,11 +11,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
 class TADODatenModule;
 class TProgramHints;
+class TServerBridge;
 class TSideDockSites;
 class TdmKeloOptions;
 class QActionGroup;
@@ -57,6 +59,16 @@ public:
     QToolBar *toolBar() const { return FToolBar; }
     QLabel *clockLabel() const { return FClock; }
     QLabel *hintLabel() const { return FHint; }
+    // The practice server's field of the status bar: empty while all is
+    // well, else TServerBridge's German text (connection lost, restored).
+    QLabel *serverLabel() const { return FServer; }
+
+    // The live link to the other workstations of a practice server, made at
+    // every connection to one (and dropped at every other); a test may give
+    // its own. Its losses and returns show in serverLabel(), a change that
+    // was lost with the connection in a message.
+    TServerBridge *serverBridge() const { return FServerBridge.get(); }
+    void SetServerBridge(std::unique_ptr<TServerBridge> Bridge);
 
     static QString applicationTitle();
     static QString clockText(const QTime &Time);
@@ -271,12 +283,15 @@ private:
     void StoreToolBarSettings();
     void ApplyToolBarSize();
     void RunEditCommand(const char *Command);
+    void StartServerBridge();
 
     QMdiArea *FMdiArea;
     TSideDockSites *FDockSites = nullptr;
     QToolBar *FToolBar = nullptr;
     QLabel *FClock = nullptr;
     QLabel *FHint = nullptr;
+    QLabel *FServer = nullptr;
+    std::unique_ptr<TServerBridge> FServerBridge;
     QTimer *FClockTimer = nullptr;
     QMenu *FWindowMenu = nullptr;
     QList<QAction *> FWindowListActions;
