@@ -466,7 +466,8 @@ TEST(Praxisumzug, CopiesAFileOfAnEarlierVersionThatLacksAColumn)
     {
         TADOConnection file;
         file.Open(source);
-        file.ExecuteScript("ALTER TABLE Rechnungen DROP COLUMN Notiz");
+        // A file of that version has neither the column nor the index over it.
+        file.ExecuteScript("DROP INDEX IF EXISTS Rechnungen_Notiz; ALTER TABLE Rechnungen DROP COLUMN Notiz");
     }
     const QString schema = server.NewSchema();
     const Praxisumzug::TBericht bericht = Praxisumzug::DateiZuServer(source, server.connection, Kind::Data, schema);
