@@ -420,14 +420,20 @@ void TfmPatienten::PatientClicked()
             RebuildPage(K);
             continue;
         }
+        ClearPage(K);
         Data.Veraltet = true;
-        Data.IDIdx.clear();
-        Data.EinzelterminIdx.clear();
-        if (FSelectedNode && FSelectedNode->treeWidget() == Data.Tree)
-            FSelectedNode = nullptr;
-        const QSignalBlocker Blocker(Data.Tree);
-        Data.Tree->clear();
     }
+}
+
+void TfmPatienten::ClearPage(int Seite)
+{
+    TTreeData &Data = FTreeData[Seite - 1];
+    Data.IDIdx.clear();
+    Data.EinzelterminIdx.clear();
+    if (FSelectedNode && FSelectedNode->treeWidget() == Data.Tree)
+        FSelectedNode = nullptr;
+    const QSignalBlocker Blocker(Data.Tree);
+    Data.Tree->clear();
 }
 
 void TfmPatienten::ApplyAppointmentIcon(int Seite, QTreeWidgetItem *Node)
@@ -486,14 +492,7 @@ void TfmPatienten::RebuildPage(int Seite)
     TTreeData &Data = FTreeData[Seite - 1];
     QTreeWidgetItem *PatientNode = this->PatientNode(FPatientenID);
     Data.Veraltet = false;
-    Data.IDIdx.clear();
-    Data.EinzelterminIdx.clear();
-    if (FSelectedNode && FSelectedNode->treeWidget() == Data.Tree)
-        FSelectedNode = nullptr;
-    {
-        const QSignalBlocker Blocker(Data.Tree);
-        Data.Tree->clear();
-    }
+    ClearPage(Seite);
     if (!PatientNode || !Benutzer::Darf(Benutzer::TRecht::KlinischeDaten))
         return;
     const QSignalBlocker Blocker(Data.Tree);

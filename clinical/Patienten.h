@@ -49,6 +49,8 @@ public:
     QAction *LesezeichenAction() const { return tbtnBMPatienten; }
     // Rebuilds the page tree of the current patient.
     void RebuildPage(int Seite);
+    // Empties a page's tree and its indexes; the selection leaves it too.
+    void ClearPage(int Seite);
     void tbtnBMPatientenClick();
     // The serial letter's data source for every patient beside the main
     // document; its path, or empty after a message.
