@@ -13,6 +13,7 @@
 namespace {
 
 const char *const AutoSizedProperty = "keloAutoSized";
+const char *const PanelProperty = "keloPanel";
 
 // Halves to even, as the geometry rules want.
 int RoundHalfEven(double Value)
@@ -39,7 +40,7 @@ bool IsPanel(const QWidget *Control)
 {
     const QMetaObject *Meta = Control->metaObject();
     return Meta == &QWidget::staticMetaObject || Meta == &QFrame::staticMetaObject
-        || qobject_cast<const QGroupBox *>(Control) != nullptr;
+        || qobject_cast<const QGroupBox *>(Control) != nullptr || Control->property(PanelProperty).toBool();
 }
 
 bool IsImage(const QWidget *Control)
@@ -73,6 +74,8 @@ void SetFontSize(QWidget *Control, int Size)
 void SetAutoSized(QWidget *Control, bool AutoSized) { Control->setProperty(AutoSizedProperty, AutoSized); }
 
 bool IsAutoSized(const QWidget *Control) { return Control->property(AutoSizedProperty).toBool(); }
+
+void SetScaledAsPanel(QWidget *Control) { Control->setProperty(PanelProperty, true); }
 
 struct TFormScaler::TControlRecord
 {

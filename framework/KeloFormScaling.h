@@ -27,6 +27,11 @@ private:
 void SetAutoSized(QWidget *Control, bool AutoSized = true);
 bool IsAutoSized(const QWidget *Control);
 
+// Marks a composite control of its own class whose parts are placed by
+// geometry inside it: it follows the container's height like a panel, or its
+// scaled parts would move out of it.
+void SetScaledAsPanel(QWidget *Control);
+
 // Proportional scaling of a form's registered containers: every named control
 // inside a container keeps its design geometry and font size, and whenever the
 // container is resized or shown they are recomputed from the ratio of the

@@ -4,6 +4,7 @@
 #include "core/KeloPaths.h"
 #include "core/MessageDialog.h"
 #include "core/StdRegistry.h"
+#include "framework/KeloFormScaling.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,6 +44,7 @@ QPushButton *Knopf(QWidget *Parent, const QString &Name, const QString &Text, in
 
 TPraxisserverWahl::TPraxisserverWahl(QWidget *Parent) : QWidget(Parent)
 {
+    SetScaledAsPanel(this);
     Lieferordner = KeloPaths::deliveredFolder();
     Kennwortdatei = Praxisserver::StandardKennwortdatei();
     auto *Rahmen = new QGroupBox(QStringLiteral("Datenquelle"), this);

@@ -238,3 +238,21 @@ TEST_F(PraxisserverWahlTest, GoingBackToTheFilesIsStoredAtOnce)
 }
 
 } // namespace
+
+// The page scales its controls with the window; the choice's parts are placed
+// inside it by geometry, so it must grow with them or its buttons fall out of
+// sight in a larger options window.
+TEST_F(PraxisserverWahlTest, EveryPartStaysInsideTheChoiceAtEveryWindowSize)
+{
+    Window->show();
+    for (const QSize Size : {QSize(613, 401), QSize(900, 640), QSize(900, 950), QSize(1400, 1000)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(Size.width()).arg(Size.height()).toStdString());
+        Window->resize(Size);
+        QCoreApplication::processEvents();
+        for (QWidget *Part : std::initializer_list<QWidget *>{Wahl->rbPraxisserver, Wahl->edKennwort,
+                                                            Wahl->btnVerbindungPruefen, Wahl->btnPraxisAnlegen})
+            EXPECT_TRUE(Wahl->rect().contains(Part->geometry()))
+                << Part->objectName().toStdString() << " lies outside the choice's "
+                << Wahl->width() << "x" << Wahl->height();
+    }
+}
