@@ -177,7 +177,14 @@ int vergleichen(const QString &erster, const QString &zweiter)
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    const TAufruf aufruf = lesen(QCoreApplication::arguments().mid(1));
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
+        print(stdout, QStringLiteral("Kopiert eine Praxis aus ihren lokalen Dateien auf den Praxisserver (PostgreSQL) oder "
+                                     "zur\u00FCck und pr\u00FCft jede Tabelle nach Zeilenzahl und Pr\u00FCfsumme.\n")
+                          + usage());
+        return 0;
+    }
+    const TAufruf aufruf = lesen(args);
     if (!aufruf.Fehler.isEmpty()) {
         print(stderr, QStringLiteral("kelo-praxisumzug: ") + aufruf.Fehler);
         print(stderr, usage());
