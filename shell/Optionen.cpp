@@ -32,7 +32,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QSplitter>
+#include <QStyle>
+#include <QTreeWidgetItemIterator>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -280,7 +283,28 @@ void TfmOptionen::BuildOutline()
     }
     trvOptionen->expandAll();
     trvOptionen->setUpdatesEnabled(true);
+    FitOutlineWidth();
     SelectNode(First ? First : DatenbankenKey);
+}
+
+void TfmOptionen::FitOutlineWidth()
+{
+    // Every entry whole ("Anrede und Versicherung", "Bankverbindung und
+    // Steuer", …) in the font of the display size: the panel may grow the
+    // dialog beyond its design width, never cut an entry to "…".
+    const QFontMetrics Metrics(trvOptionen->font());
+    const int Decoration = trvOptionen->iconSize().width() + 2 * Metrics.horizontalAdvance(QLatin1Char(' '));
+    int Widest = 0;
+    for (QTreeWidgetItemIterator It(trvOptionen); *It; ++It) {
+        int Depth = trvOptionen->rootIsDecorated() ? 1 : 0;
+        for (const QTreeWidgetItem *Parent = (*It)->parent(); Parent; Parent = Parent->parent())
+            ++Depth;
+        Widest = std::max(Widest, Depth * trvOptionen->indentation() + Decoration + Metrics.horizontalAdvance((*It)->text(0)));
+    }
+    const QMargins Margins = pnlOptionen->layout()->contentsMargins();
+    pnlOptionen->setMinimumWidth(Widest + 2 * trvOptionen->frameWidth()
+                                 + trvOptionen->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + Margins.left()
+                                 + Margins.right());
 }
 
 bool TfmOptionen::SelectNode(int Key)

@@ -75,6 +75,8 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
 
 private:
+    // The outline panel as wide as its longest entry needs.
+    void FitOutlineWidth();
     struct TPageData;
     void BuildOutline();
     QTreeWidgetItem *AddNode(int Key, int ParentKey, int Kind, const QString &Text);

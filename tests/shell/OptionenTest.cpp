@@ -23,6 +23,8 @@
 #include "shell/KeloOptionen.h"
 #include "shell/Optionen.h"
 
+#include <QTreeWidgetItemIterator>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -283,6 +285,31 @@ TEST_F(Optionen, OpensOnTheFirstOutlineRowAndCountsEveryRowOnce)
     // Four fixed nodes and the 24 delivered rows.
     EXPECT_EQ(IndexCount(W), 28);
     EXPECT_NE(Control<QLineEdit>(QStringLiteral("Waehrung")), nullptr);
+}
+
+// The outline shows every entry whole at each display size's font, even where
+// the dialog must grow beyond its design width for it.
+TEST_F(Optionen, TheOutlineShowsEveryEntryWholeAtEveryFontSize)
+{
+    Connect();
+    const QFont Before = QApplication::font();
+    for (const int Points : {8, 11, 14}) {
+        SCOPED_TRACE(std::to_string(Points) + " pt");
+        QFont Font = Before;
+        Font.setPointSize(Points);
+        QApplication::setFont(Font);
+        TfmOptionenDlg Dialog;
+        Dialog.show();
+        QCoreApplication::processEvents();
+        QTreeWidget *Tree = Dialog.trvOptionen;
+        const QFontMetrics Metrics(Tree->font());
+        for (QTreeWidgetItemIterator It(Tree); *It; ++It) {
+            const QRect Row = Tree->visualItemRect(*It);
+            const int End = Row.left() + Tree->iconSize().width() + Metrics.horizontalAdvance((*It)->text(0));
+            EXPECT_LE(End, Tree->viewport()->width()) << (*It)->text(0).toStdString();
+        }
+    }
+    QApplication::setFont(Before);
 }
 
 // A page without its text row must not lend its text to the next page.
