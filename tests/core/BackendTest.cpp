@@ -56,15 +56,7 @@ public:
             skip = server.SkipReason();
             return false;
         }
-        FSchema = server.NewSchemaName();
-        TADOConnection admin;
-        admin.OpenServer(server.Settings(), QString());
-        PgSchema::createSupport(admin);
-        admin.ExecuteScript(QStringLiteral("CREATE SCHEMA ") + FSchema);
-        for (const QString &name : TestTables)
-            for (const QString &statement :
-                 PgSchema::createTableStatements(*KeloSchema::findTable(KeloSchema::TDatabaseKind::Data, name), FSchema))
-                admin.ExecuteScript(statement);
+        FSchema = server.NewSchemaWithTables(TestTables);
         connection.OpenServer(server.Settings(), FSchema);
         return true;
     }

@@ -137,13 +137,7 @@ protected:
         local->ExecuteScript(KeloSchema::createTableStatement(*patients));
         PgTestServer &pg = PgTestServer::Instance();
         if (pg.Available()) {
-            schema = new QString(pg.NewSchemaName());
-            TADOConnection admin;
-            admin.OpenServer(pg.Settings(), QString());
-            PgSchema::createSupport(admin);
-            admin.ExecuteScript(QStringLiteral("CREATE SCHEMA ") + *schema);
-            for (const QString &statement : PgSchema::createTableStatements(*patients, *schema))
-                admin.ExecuteScript(statement);
+            schema = new QString(pg.NewSchemaWithTables({QStringLiteral("Patienten")}));
             server->OpenServer(pg.Settings(), *schema);
         }
         // Umlauts, ß and accents order differently in a plain byte sort.

@@ -42,13 +42,7 @@ public:
             skip = server.SkipReason();
             return false;
         }
-        FSchema = server.NewSchemaName();
-        TADOConnection admin;
-        admin.OpenServer(server.Settings(), QString());
-        PgSchema::createSupport(admin);
-        admin.ExecuteScript(QStringLiteral("CREATE SCHEMA ") + FSchema);
-        for (const QString &statement : PgSchema::createTableStatements(*table, FSchema))
-            admin.ExecuteScript(statement);
+        FSchema = server.NewSchemaWithTables({table->name});
         mine.OpenServer(server.Settings(), FSchema);
         other.OpenServer(server.Settings(), FSchema);
         return true;

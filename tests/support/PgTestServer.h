@@ -18,6 +18,8 @@
 // installed; a server that is installed but does not start fails the tests.
 
 #include "core/ADOConnection.h"
+#include "core/KeloSchema.h"
+#include "core/PgSchema.h"
 #include "core/DatabaseError.h"
 #include "core/PgSession.h"
 
@@ -65,6 +67,22 @@ public:
     QString NewSchemaName()
     {
         return QStringLiteral("test_%1_%2").arg(::getpid()).arg(++FSchemas);
+    }
+
+    // A new schema no other test uses, holding the practice data's tables
+    // `tables` (and the shared support schema the translated statements call).
+    QString NewSchemaWithTables(const QStringList &tables)
+    {
+        const QString schema = NewSchemaName();
+        TADOConnection admin;
+        admin.OpenServer(Settings(), QString());
+        PgSchema::createSupport(admin);
+        admin.ExecuteScript(QStringLiteral("CREATE SCHEMA ") + schema);
+        for (const QString &name : tables)
+            for (const QString &statement :
+                 PgSchema::createTableStatements(*KeloSchema::findTable(KeloSchema::TDatabaseKind::Data, name), schema))
+                admin.ExecuteScript(statement);
+        return schema;
     }
 
     // A new empty database no other test uses, for tests that need the
