@@ -32,10 +32,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
-#include <QFontMetrics>
+#include <QHeaderView>
 #include <QSplitter>
 #include <QStyle>
-#include <QTreeWidgetItemIterator>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -291,16 +290,14 @@ void TfmOptionen::FitOutlineWidth()
 {
     // Every entry whole ("Anrede und Versicherung", "Bankverbindung und
     // Steuer", …) in the font of the display size: the panel may grow the
-    // dialog beyond its design width, never cut an entry to "…".
-    const QFontMetrics Metrics(trvOptionen->font());
-    const int Decoration = trvOptionen->iconSize().width() + 2 * Metrics.horizontalAdvance(QLatin1Char(' '));
-    int Widest = 0;
-    for (QTreeWidgetItemIterator It(trvOptionen); *It; ++It) {
-        int Depth = trvOptionen->rootIsDecorated() ? 1 : 0;
-        for (const QTreeWidgetItem *Parent = (*It)->parent(); Parent; Parent = Parent->parent())
-            ++Depth;
-        Widest = std::max(Widest, Depth * trvOptionen->indentation() + Decoration + Metrics.horizontalAdvance((*It)->text(0)));
-    }
+    // dialog beyond its design width, never cut an entry to "…". The view
+    // measures its entries itself (indentation, branch, icon, margins of the
+    // style) when its only column is fitted to them.
+    QHeaderView *Header = trvOptionen->header();
+    Header->setStretchLastSection(false);
+    trvOptionen->resizeColumnToContents(0);
+    const int Widest = trvOptionen->columnWidth(0);
+    Header->setStretchLastSection(true);
     const QMargins Margins = pnlOptionen->layout()->contentsMargins();
     pnlOptionen->setMinimumWidth(Widest + 2 * trvOptionen->frameWidth()
                                  + trvOptionen->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + Margins.left()
