@@ -2,6 +2,7 @@
 
 #include "core/Datensicherung.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -33,6 +33,8 @@ QString nativ(const QString &pfad) { return QDir::toNativeSeparators(pfad); }
 constexpr int Block = 1024 * 1024;
 const QString ArbeitsordnerMuster = QStringLiteral("kelo-sicherung-");
 const QString SperrName = QStringLiteral(".sperre");
+// A work folder while it is being made, before it holds its lock.
+const QString EntwurfMuster = QStringLiteral(".kelo-sicherung-neu-");
 const QString ZielNotiz = QStringLiteral("ziel");
 const QString UnfertigEndung = QStringLiteral(".kelobak.unfertig");
 
@@ -344,60 +346,68 @@ TArbeitsordner::TArbeitsordner(const QString &Gewaehlt)
     };
     if (!QDir().mkpath(basis))
         geht(QStringLiteral("der Ordner lässt sich nicht anlegen."));
-    // The clean-up of another program run may take a folder that holds no
-    // lock yet (it holds nothing of the practice then): try again.
-    for (int versuch = 0; versuch < 5 && FSperre < 0; ++versuch) {
-        auto ordner = std::make_unique<QTemporaryDir>(basis + u'/' + ArbeitsordnerMuster + QStringLiteral("XXXXXX"));
-        if (!ordner->isValid())
-            geht(ordner->errorString());
-        const QByteArray pfad = QFile::encodeName(ordner->path());
-        if (::chmod(pfad.constData(), 0700) != 0) {
-            // Still empty, so the clean-up of another backup may have taken it.
-            if (errno == ENOENT)
-                continue;
+    // The folder is made and locked under a name the clean-up of another
+    // backup leaves alone while it is young, and only then given the name of
+    // a work folder: the clean-up never sees a work folder without its lock.
+    for (int versuch = 0; versuch < 20 && FSperre < 0; ++versuch) {
+        QByteArray entwurf = QFile::encodeName(basis + u'/' + EntwurfMuster + QStringLiteral("XXXXXX"));
+        if (!::mkdtemp(entwurf.data()))
             geht(QString::fromLocal8Bit(std::strerror(errno)));
+        const QString angelegt = QFile::decodeName(entwurf);
+        // mkdtemp made the folder for this user alone (0700).
+        const int fd = oeffne(angelegt + u'/' + SperrName, O_RDWR | O_CREAT | O_EXCL);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const QString grund = QString::fromLocal8Bit(std::strerror(errno));
+            if (fd >= 0)
+                ::close(fd);
+            Entfernen(angelegt);
+            geht(grund);
         }
-        const QString sperre = ordner->path() + u'/' + SperrName;
-        const int fd = oeffne(sperre, O_RDWR | O_CREAT | O_EXCL);
-        if (fd < 0)
-            continue;
-        struct stat offen {}, liegt {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &offen) != 0
-            || ::stat(QFile::encodeName(sperre).constData(), &liegt) != 0 || offen.st_ino != liegt.st_ino) {
+        const QString pfad = basis + u'/' + ArbeitsordnerMuster + angelegt.right(6);
+        const QByteArray ziel = QFile::encodeName(pfad);
+        int umbenannt = ::renameat2(AT_FDCWD, entwurf.constData(), AT_FDCWD, ziel.constData(), RENAME_NOREPLACE);
+        // A file system that cannot refuse to replace: a random name is
+        // hardly ever taken, and then rename refuses a folder that is not empty.
+        if (umbenannt != 0 && errno == EINVAL)
+            umbenannt = ::rename(entwurf.constData(), ziel.constData());
+        if (umbenannt != 0) {
+            const int grund = errno;
             ::close(fd);
-            continue;
+            Entfernen(angelegt);
+            if (grund == EEXIST || grund == ENOTEMPTY)
+                continue;
+            geht(QString::fromLocal8Bit(std::strerror(grund)));
         }
-        FOrdner = std::move(ordner);
+        FPfad = pfad;
         FSperre = fd;
     }
     if (FSperre < 0)
-        geht(QStringLiteral("er wird immer wieder entfernt."));
+        geht(QStringLiteral("jeder neue Name ist schon vergeben."));
 }
 
 TArbeitsordner::~TArbeitsordner()
 {
     // The lock goes last: until the folder is gone it is this run's.
-    FOrdner->remove();
-    FOrdner.reset();
+    Entfernen(FPfad);
     ::close(FSperre);
 }
 
 QString TArbeitsordner::Pfad() const
 {
-    return FOrdner->path();
+    return FPfad;
 }
 
 QString TArbeitsordner::Datei(const QString &Name) const
 {
-    return FOrdner->filePath(Name);
+    return FPfad + u'/' + Name;
 }
 
 void TArbeitsordner::NotiereZiel(const QString &Datei)
 {
-    QFile f(FOrdner->filePath(ZielNotiz));
+    QFile f(TArbeitsordner::Datei(ZielNotiz));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(Datei.toUtf8()) != Datei.toUtf8().size())
         fehler(QStringLiteral("Im Arbeitsordner „%1“ lässt sich nichts schreiben: %2")
-                   .arg(nativ(FOrdner->path()), f.errorString()));
+                   .arg(nativ(FPfad), f.errorString()));
 }
 
 void UnfertigSperren(int Handle)
@@ -437,6 +447,19 @@ void AbgebrocheneSicherungenEntfernen(const QStringList &Sicherungsordner, const
         }
         Entfernen(pfad);
         ::close(fd);
+    }
+    // A folder left while it was being made holds nothing of the practice;
+    // while young it may be another backup's that is about to take its name.
+    const QDateTime alt = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    for (const QFileInfo &info : QDir(basis).entryInfoList({EntwurfMuster + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot
+                                                                                        | QDir::Hidden | QDir::NoSymLinks)) {
+        if (info.ownerId() != ::getuid() || info.lastModified().toUTC() > alt)
+            continue;
+        const int fd = oeffne(info.absoluteFilePath() + u'/' + SperrName, O_RDWR);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            Entfernen(info.absoluteFilePath());
+        if (fd >= 0)
+            ::close(fd);
     }
     static const QRegularExpression schnappschuesse(QStringLiteral("^\\.kelobak-[A-Za-z0-9]{6}$"));
     QSet<QString> gesehen;

@@ -5,7 +5,6 @@
 
 #include <memory>
 
-class QTemporaryDir;
 struct sqlite3;
 
 // The files around a backup and a restore, for core/Datensicherung.cpp:
@@ -93,7 +92,7 @@ public:
     static QString Basis(const QString &Gewaehlt);
 
 private:
-    std::unique_ptr<QTemporaryDir> FOrdner;
+    QString FPfad;
     int FSperre = -1;
 };
 

@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 using namespace Datensicherung;
@@ -246,6 +247,12 @@ TEST(DatensicherungAufraeumenBeimStart, RemovesWhatKilledBackupsLeftAndLeavesARu
     WriteFile(anderesMedium + "/KeloBackup-2026-03-13-1800.kelobak.unfertig", "halb verschlüsselt");
     // A work folder made but never locked: empty.
     QDir().mkpath(arbeit + "/kelo-sicherung-leer01");
+    // Work folders being made, before they take their name: one left an hour
+    // ago by a run killed at that moment, one of a backup starting now.
+    WriteFile(arbeit + "/.kelo-sicherung-neu-alt001/.sperre", "");
+    WriteFile(arbeit + "/.kelo-sicherung-neu-jung01/.sperre", "");
+    const struct timeval vorZweiStunden[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(arbeit + "/.kelo-sicherung-neu-alt001").constData(), vorZweiStunden), 0);
     // A backup that runs: its lock is held.
     WriteFile(arbeit + "/kelo-sicherung-lebt01/0", "Klartext-Marke-Patientin");
     WriteFile(arbeit + "/kelo-sicherung-lebt01/ziel", (medium + "/KeloBackup-2026-03-14-1830.kelobak.unfertig").toUtf8());
@@ -264,7 +271,7 @@ TEST(DatensicherungAufraeumenBeimStart, RemovesWhatKilledBackupsLeftAndLeavesARu
     SicherungAufraeumen({medium}, arbeit);
 
     EXPECT_EQ(QDir(arbeit).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              (QStringList{"andere-datei", "kelo-sicherung-lebt01"}));
+              (QStringList{".kelo-sicherung-neu-jung01", "andere-datei", "kelo-sicherung-lebt01"}));
     EXPECT_EQ(QDir(medium).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{".kelobak-Notizen", "KeloBackup-2026-03-01-0800.kelobak",
                            "KeloBackup-2026-03-14-1830.kelobak.unfertig", "Notizen.txt"}));
@@ -370,7 +377,14 @@ TEST_P(DatensicherungKill, AKillDuringABackupLeavesNothingInTheClearAndLosesNoth
         unfertigUebrig += int(QDir(Medium).entryList({"*.unfertig"}, QDir::Files).size());
 
         SicherungAufraeumen({Medium}, Arbeit);
-        EXPECT_EQ(Eintraege(Arbeit), QStringList{});
+        // Killed while its work folder was being made, a backup leaves a young
+        // folder with at most an empty lock file: nothing of the practice.
+        QStringList arbeitUebrig = Eintraege(Arbeit);
+        arbeitUebrig.removeIf([&](const QString &e) {
+            return e.startsWith(".kelo-sicherung-neu-")
+                && (!e.contains('/') || (e.endsWith("/.sperre") && QFileInfo(Arbeit + "/" + e).size() == 0));
+        });
+        EXPECT_EQ(arbeitUebrig, QStringList{});
         for (const QString &e : Eintraege(Medium)) {
             EXPECT_TRUE(ganz.match(e).hasMatch()) << e.toStdString();
             EXPECT_NO_THROW(Pruefen(Medium + "/" + e, Kennwort)) << e.toStdString();
