@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTimeZone>
 
 #include <sqlite3.h>
 
@@ -174,6 +175,7 @@ void SetzeBenutzer(const QString &Name)
     BenutzerName() = Name;
     // The server's triggers read the user from their session.
     PgSessionSettings::set(QStringLiteral("kelo.benutzer"), Name);
+    ZeitzoneMelden();
 }
 
 QString Benutzer()
@@ -192,6 +194,13 @@ void RegistriereFunktionen(sqlite3 *Db)
         throw EDatabaseError::fromEngine(Db, rc);
 }
 
+void ZeitzoneMelden()
+{
+    // The server's triggers write the history's time stamps in the time of
+    // the workstation, as the files do; the server's own zone may be any.
+    PgSessionSettings::set(QStringLiteral("kelo.zeitzone"), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+}
+
 bool Eingerichtet(TADOConnection &Verbindung)
 {
     if (Verbindung.Backend() == TDatabaseBackend::PostgreSQL)
@@ -204,6 +213,8 @@ bool Eingerichtet(TADOConnection &Verbindung)
 
 void Einrichten(TADOConnection &Verbindung)
 {
+    if (Verbindung.Backend() == TDatabaseBackend::PostgreSQL)
+        ZeitzoneMelden();
     if (Eingerichtet(Verbindung))
         return;
     if (Verbindung.Backend() == TDatabaseBackend::PostgreSQL) {

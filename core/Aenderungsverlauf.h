@@ -55,6 +55,11 @@ bool Eingerichtet(TADOConnection &Verbindung);
 void SetzeBenutzer(const QString &Name);
 QString Benutzer();
 
+// Tells every session on the practice server the workstation's time zone
+// (as it is now), in which the server's triggers write the history's time
+// stamps; done at connect (Einrichten) and at each sign-in.
+void ZeitzoneMelden();
+
 // Registers the SQL function KeloBenutzer() the triggers call; done for
 // every connection the program opens.
 void RegistriereFunktionen(sqlite3 *Db);

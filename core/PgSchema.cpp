@@ -250,17 +250,25 @@ std::vector<HistoryTrigger> historyTriggers(const QString &schema, const QSet<QS
                                   .arg(quoted(column))
                             : QStringLiteral("OLD.%1").arg(quoted(column)));
         }
-        // The Jet day number of the session's local time, as the files keep
-        // every date; the user as the session names it, else the implicit owner.
+        // The Jet day number of the workstation's local time, as the files
+        // keep every date: the session names the workstation's time zone
+        // ("kelo.zeitzone", see Aenderungsverlauf), since the server's own
+        // TimeZone setting is the server's, not the practice's. A zone the
+        // server does not know falls back to the session's. The user as the
+        // session names it, else the implicit owner.
         triggers.push_back(
             {QString(), QString(),
              QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
-                            "SET search_path = %2, kelo, pg_temp AS $f$ BEGIN "
+                            "SET search_path = %2, kelo, pg_temp AS $f$ DECLARE "
+                            "zone text := nullif(current_setting('kelo.zeitzone', true), ''); "
+                            "ortszeit timestamp := statement_timestamp()::timestamp; BEGIN "
+                            "IF zone IS NOT NULL THEN BEGIN ortszeit := statement_timestamp() AT TIME ZONE zone; "
+                            "EXCEPTION WHEN invalid_parameter_value THEN NULL; END; END IF; "
                             "INSERT INTO %2.\"aenderungsverlauf\" (\"tabelle\", \"schluessel\", \"aktion\", \"benutzer\", \"zeitpunkt\", \"inhalt\") "
                             "VALUES (%3, '[' || concat_ws(',', %4) || ']', "
                             "CASE TG_OP WHEN 'DELETE' THEN 'Gel\u00F6scht' ELSE 'Ge\u00E4ndert' END, "
                             "left(coalesce(nullif(current_setting('kelo.benutzer', true), ''), 'Praxisinhaber'), 100), "
-                            "extract(epoch FROM statement_timestamp()::timestamp) / 86400.0 + 25569, "
+                            "extract(epoch FROM ortszeit) / 86400.0 + 25569, "
                             "jsonb_build_object(%5)::text); "
                             "RETURN NULL; END $f$")
                  .arg(function, s, literal(t.Tabelle), key.join(QStringLiteral(", ")), content.join(QStringLiteral(", ")))});
@@ -325,7 +333,13 @@ bool historyInstalled(TADOConnection &server, const QString &schema)
     for (const HistoryTrigger &trigger : historyTriggers(schema))
         if (!trigger.name.isEmpty() && !installed.contains(trigger.name))
             return false;
-    return true;
+    // A schema of an earlier version keeps functions that take the server
+    // session's time zone for the practice's; they are replaced.
+    const TPgResult earlier = server.Server().exec(
+        QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                       "WHERE n.nspname = $1 AND p.proname LIKE 'kelo\\_verlauf\\_%' AND position('kelo.zeitzone' IN p.prosrc) = 0"),
+        {schema.toLower()});
+    return earlier.rows.empty() || earlier.rows[0][0].toLongLong() == 0;
 }
 
 void createHistory(TADOConnection &server, const QString &schema)

@@ -4,12 +4,14 @@
 #include "core/DatabaseError.h"
 #include "core/KeloSchema.h"
 #include "core/PgSchema.h"
+#include "core/PgSession.h"
 #include "core/Praxisserver.h"
 #include "core/Zugriffsprotokoll.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <tuple>
 
 #include "DatenModulFixture.h"
@@ -332,6 +334,114 @@ INSTANTIATE_TEST_SUITE_P(
     KeloTest::PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(Backends, AufBeiden, BeideBackends, KeloTest::PrintedName());
+
+// The workstation's time zone for the length of a test; the earlier one
+// comes back after it.
+class TZeitzone
+{
+public:
+    explicit TZeitzone(const char *Zone)
+        : FVorher(qgetenv("TZ")), FGesetzt(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", Zone);
+        tzset();
+    }
+    ~TZeitzone()
+    {
+        if (FGesetzt)
+            qputenv("TZ", FVorher);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    TZeitzone(const TZeitzone &) = delete;
+    TZeitzone &operator=(const TZeitzone &) = delete;
+
+private:
+    QByteArray FVorher;
+    bool FGesetzt;
+};
+
+// Where a version's time stamp is written: in the file, or on a server
+// whose session has the given time zone (the server's, not the practice's).
+struct TZeitort
+{
+    const char *Name;
+    TBackend Backend;
+    const char *ServerZone;
+};
+
+void PrintTo(const TZeitort &Ort, std::ostream *Out)
+{
+    *Out << Ort.Name;
+}
+
+class Zeitstempel : public Verlauf, public ::testing::WithParamInterface<TZeitort>
+{
+};
+
+// A version's time is the workstation's local time in the one format of
+// every date (a Jet day number), on the server as in the file, whatever
+// time zone the server's session has. The workstation is set to a zone
+// that is neither the server's nor UTC (India, +5:30).
+TEST_P(Zeitstempel, IsTheWorkstationsLocalTimeWhateverTheServersZone)
+{
+    const TZeitzone Arbeitsplatz("Asia/Kolkata");
+    Oeffnen(GetParam().Backend);
+    if (IsSkipped())
+        return;
+    if (GetParam().ServerZone)
+        Daten.Server().exec(QStringLiteral("SELECT set_config('TimeZone', $1, false)"),
+                            {QString::fromLatin1(GetParam().ServerZone)});
+    Aenderungsverlauf::Einrichten(Daten);
+    const QDateTime Vorher = QDateTime::currentDateTime();
+    Sql(Daten, QStringLiteral("UPDATE Behandlungen SET Beschreibung='Moxa' WHERE BehandlungsID=21"));
+    const QDateTime Nachher = QDateTime::currentDateTime();
+    const auto Versionen = Aenderungsverlauf::Versionen(Daten, QStringLiteral("Behandlungen"), {21});
+    ASSERT_EQ(Versionen.size(), 1u);
+    // A second either side for the day number's rounding.
+    EXPECT_GE(Versionen[0].Zeitpunkt, Vorher.addSecs(-1)) << Versionen[0].Zeitpunkt.toString(Qt::ISODate).toStdString();
+    EXPECT_LE(Versionen[0].Zeitpunkt, Nachher.addSecs(1)) << Versionen[0].Zeitpunkt.toString(Qt::ISODate).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orte, Zeitstempel,
+                         ::testing::Values(TZeitort{"Datei", TBackend::SQLite, nullptr},
+                                           TZeitort{"ServerInUTC", TBackend::PostgreSQL, "UTC"},
+                                           TZeitort{"ServerInNewYork", TBackend::PostgreSQL, "America/New_York"},
+                                           TZeitort{"ServerInTokio", TBackend::PostgreSQL, "Asia/Tokyo"}),
+                         KeloTest::PrintedName());
+
+// A workstation zone the server does not know costs the time stamp its
+// zone, never the change itself.
+TEST_F(Verlauf, AZoneTheServerDoesNotKnowStillKeepsTheVersion)
+{
+    Oeffnen(TBackend::PostgreSQL);
+    if (IsSkipped())
+        return;
+    Aenderungsverlauf::Einrichten(Daten);
+    PgSessionSettings::set(QStringLiteral("kelo.zeitzone"), QStringLiteral("Mars/Olympus_Mons"));
+    EXPECT_NO_THROW(Sql(Daten, QStringLiteral("UPDATE Behandlungen SET Beschreibung='Moxa' WHERE BehandlungsID=21")));
+    Aenderungsverlauf::ZeitzoneMelden();
+    EXPECT_EQ(Aenderungsverlauf::Versionen(Daten, QStringLiteral("Behandlungen"), {21}).size(), 1u);
+}
+
+// A schema whose history took the server's zone gets the workstation's
+// when the program connects.
+TEST_F(Verlauf, AnEarlierHistoryIsReplacedAtConnect)
+{
+    Oeffnen(TBackend::PostgreSQL);
+    if (IsSkipped())
+        return;
+    // The function as it was, without the workstation's zone (our own test schema's name).
+    Daten.Server().execScript(QStringLiteral("CREATE OR REPLACE FUNCTION %1.kelo_verlauf_behandlungen() RETURNS trigger "
+                                             "LANGUAGE plpgsql AS $f$ BEGIN RETURN NULL; END $f$")
+                                  .arg(Schema));
+    EXPECT_FALSE(Aenderungsverlauf::Eingerichtet(Daten));
+    Aenderungsverlauf::Einrichten(Daten);
+    EXPECT_TRUE(Aenderungsverlauf::Eingerichtet(Daten));
+    Sql(Daten, QStringLiteral("UPDATE Behandlungen SET Beschreibung='Moxa' WHERE BehandlungsID=21"));
+    EXPECT_EQ(Aenderungsverlauf::Versionen(Daten, QStringLiteral("Behandlungen"), {21}).size(), 1u);
+}
 
 // A practice file of an earlier version gains the history when the program
 // connects to it, and only once.
