@@ -113,11 +113,16 @@ QString TWordOLE::DefaultFilePath(const QString &FilePath)
     if (!FilePath.isEmpty() && QFileInfo::exists(FilePath))
         return FilePath;
     const QString Ordner = TemplatesFolder();
-    const QString Vorlage = QDir(Ordner).filePath(QFileInfo(FilePath).fileName());
+    // The stored path may come from another system (a Windows workstation
+    // of the same practice, an earlier installation): only its last part counts.
+    QString Name = FilePath;
+    Name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QFileInfo Gespeichert(Name);
+    const QString Vorlage = QDir(Ordner).filePath(Gespeichert.fileName());
     if (IstDoc(Vorlage) && !QFileInfo::exists(Vorlage)) {
         // The options are delivered with the names of the old ".doc"
         // templates; the program delivers them as ".odt" and ".docx".
-        const QString Basis = QDir(Ordner).filePath(QFileInfo(FilePath).completeBaseName());
+        const QString Basis = QDir(Ordner).filePath(Gespeichert.completeBaseName());
         for (const char *Endung : {".odt", ".docx"})
             if (QFileInfo::exists(Basis + QLatin1String(Endung)))
                 return Basis + QLatin1String(Endung);

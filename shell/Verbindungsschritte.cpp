@@ -16,6 +16,14 @@
 
 int RepairFileOptions(TADODatenModule &Daten, TdmKeloOptions &Optionen, const QString &TemplateFolder)
 {
+    // On a practice server the options are every workstation's: a path
+    // found missing here may be another workstation's install or a share
+    // not mounted here, and this workstation's own folder written over it
+    // would be wrong on all the others (and undo the practice's choice).
+    // Each workstation finds its own template of that name where it reads
+    // the option (TWordOLE::DefaultFilePath).
+    if (Daten.OnServer())
+        return 0;
     const char *Sql = nullptr;
     for (const TNamedQueryText &Query : NamedQueryTexts())
         if (qstrcmp(Query.Name, "Dateien") == 0)

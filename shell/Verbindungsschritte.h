@@ -21,4 +21,6 @@ QString ImportProgramPath();
 
 // File options whose file is gone point to the delivered template of the
 // same name in TemplateFolder, when there is one. Returns how many changed.
+// A practice on the server is left as it is: its options are shared by all
+// workstations, and the path is this workstation's alone.
 int RepairFileOptions(TADODatenModule &Daten, TdmKeloOptions &Optionen, const QString &TemplateFolder);
