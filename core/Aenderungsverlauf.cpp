@@ -198,7 +198,16 @@ void ZeitzoneMelden()
 {
     // The server's triggers write the history's time stamps in the time of
     // the workstation, as the files do; the server's own zone may be any.
-    PgSessionSettings::set(QStringLiteral("kelo.zeitzone"), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+    // Told again only when it changed: every session takes a new setting
+    // with an extra round trip before its next statement.
+    static QMutex Sperre;
+    static QString Gemeldet;
+    const QString Zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    QMutexLocker Gesperrt(&Sperre);
+    if (Zone == Gemeldet && !Gemeldet.isNull())
+        return;
+    Gemeldet = Zone;
+    PgSessionSettings::set(QStringLiteral("kelo.zeitzone"), Zone);
 }
 
 bool Eingerichtet(TADOConnection &Verbindung)

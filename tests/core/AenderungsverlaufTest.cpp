@@ -9,6 +9,7 @@
 #include "core/Zugriffsprotokoll.h"
 
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -421,7 +422,7 @@ TEST_F(Verlauf, AZoneTheServerDoesNotKnowStillKeepsTheVersion)
     Aenderungsverlauf::Einrichten(Daten);
     PgSessionSettings::set(QStringLiteral("kelo.zeitzone"), QStringLiteral("Mars/Olympus_Mons"));
     EXPECT_NO_THROW(Sql(Daten, QStringLiteral("UPDATE Behandlungen SET Beschreibung='Moxa' WHERE BehandlungsID=21")));
-    Aenderungsverlauf::ZeitzoneMelden();
+    PgSessionSettings::set(QStringLiteral("kelo.zeitzone"), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
     EXPECT_EQ(Aenderungsverlauf::Versionen(Daten, QStringLiteral("Behandlungen"), {21}).size(), 1u);
 }
 
