@@ -906,6 +906,17 @@ TEST(WordOleDefaultFilePath, KeepsAnExistingFile)
               QStringLiteral("Brief.odt"));
 }
 
+// A path another system stored (a Windows workstation of a server practice)
+// is missing here: the template of its file name is meant, never a file
+// named after the whole path.
+TEST(WordOleDefaultFilePath, TakesOnlyTheFileNameOfAWindowsPath)
+{
+    EXPECT_EQ(QFileInfo(TWordOLE::DefaultFilePath(QStringLiteral("C:\\Praxis\\Vorlagen\\Brief.odt"))).fileName(),
+              QStringLiteral("Brief.odt"));
+    EXPECT_EQ(QFileInfo(TWordOLE::DefaultFilePath(QStringLiteral("\\\\nas\\vorlagen\\Rechnung.docx"))).fileName(),
+              QStringLiteral("Rechnung.docx"));
+}
+
 // ---------------------------------------------------------------- delivered templates
 
 struct TVorlageFall {
