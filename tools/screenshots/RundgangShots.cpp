@@ -111,7 +111,9 @@ bool SaveRundgang(const QDir &Target, const QString &DataFolder)
             Haupt.SetDisplaySize(Groesse, true);
             QApplication::processEvents();
             const QString Vorsilbe = QStringLiteral("rundgang-%1").arg(QLatin1String(Groessen[Groesse]));
-            Haupt.mdiArea()->tileSubWindows();
+            // As the user arranges them: "Fenster › Nebeneinander".
+            Haupt.action(QStringLiteral("actNebeneinander"))->trigger();
+            QApplication::processEvents();
             Ok &= SpeichereBild(Haupt, Target.filePath(Vorsilbe + QStringLiteral("-hauptfenster.png")),
                                 QStringLiteral("vier Modulfenster nebeneinander"));
             for (int M = 0; M < 4; ++M) {
@@ -139,7 +141,7 @@ bool SaveRundgang(const QDir &Target, const QString &DataFolder)
                     Ok &= SpeichereBild(*W, Target.filePath(Vorsilbe + QStringLiteral("-werkzeug-%1.png").arg(++Nummer)),
                                         QString::fromLatin1(W->metaObject()->className()));
             if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-                Haupt.mdiArea()->tileSubWindows();
+                Haupt.action(QStringLiteral("actNebeneinander"))->trigger();
                 QApplication::processEvents();
                 const QPixmap Bildschirm = QGuiApplication::primaryScreen()->grabWindow(0);
                 Ok &= Bildschirm.save(Target.filePath(Vorsilbe + QStringLiteral("-bildschirm.png")));
