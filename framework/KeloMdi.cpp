@@ -1,5 +1,7 @@
 #include "framework/KeloMdi.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyle>
@@ -69,18 +71,19 @@ int CascadeStep(const QMdiSubWindow *Window)
 }
 
 // Frames for Windows one over the other from the top left corner of Client,
-// each moved on by Step: as large as the area leaves after the steps (never
-// smaller than what the window needs), and always inside the area; where the
-// steps would leave it, they start again at the corner.
-QList<QRect> CascadeFrames(const QList<QMdiSubWindow *> &Windows, const QRect &Client, int Step)
+// each moved on by Step, the first after Skip steps (so that the title of a
+// window below stays in sight): as large as the area leaves after the steps
+// (never smaller than what the window needs), and always inside the area;
+// where the steps would leave it, they start again at the corner.
+QList<QRect> CascadeFrames(const QList<QMdiSubWindow *> &Windows, const QRect &Client, int Step, int Skip = 0)
 {
-    const int Count = static_cast<int>(Windows.size());
+    const int Count = static_cast<int>(Windows.size()) + Skip;
     const QSize Common(std::max(Client.width() - (Count - 1) * Step, Client.width() * 2 / 3),
                        std::max(Client.height() - (Count - 1) * Step, Client.height() * 2 / 3));
     QList<QRect> Result;
-    for (int Index = 0; Index < Count; ++Index) {
-        const QSize Size = Common.expandedTo(Smallest(Windows[Index])).boundedTo(Client.size())
-                               .expandedTo(Smallest(Windows[Index]));
+    for (int Index = Skip; Index < Count; ++Index) {
+        const QSize Need = Smallest(Windows[Index - Skip]);
+        const QSize Size = Common.expandedTo(Need).boundedTo(Client.size()).expandedTo(Need);
         const int RoomX = std::max(0, Client.width() - Size.width());
         const int RoomY = std::max(0, Client.height() - Size.height());
         const int Offset = Index * Step;
@@ -89,6 +92,23 @@ QList<QRect> CascadeFrames(const QList<QMdiSubWindow *> &Windows, const QRect &C
                             Size));
     }
     return Result;
+}
+
+// The frames are measured in the area's whole visible part: first every
+// window is shown normal at its smallest in the corner, so that a scroll bar
+// shown for a window outside (or a maximised one) goes; left in place, it
+// would take room the arrangement counted on, and then stay, since the
+// windows that fill the area reach under it.
+void MakeRoom(const QList<QMdiSubWindow *> &Windows)
+{
+    for (QMdiSubWindow *Window : Windows)
+        Window->showNormal();
+    // A window shown normal again lays its controls out anew, and only then
+    // knows the size they need.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QMdiSubWindow *Window : Windows)
+        Window->setGeometry(QRect(QPoint(0, 0), Smallest(Window)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void Arrange(const QList<QMdiSubWindow *> &Windows, const QList<QRect> &Frames)
@@ -108,6 +128,7 @@ void Tile(QMdiArea *Area, Qt::Orientation Orientation)
     const int Count = static_cast<int>(Windows.size());
     if (Count == 0)
         return;
+    MakeRoom(Windows);
     const QRect Client = Area->viewport()->rect();
     // Windows whose controls need more than their share of the area would
     // reach past its edge: as many as fit are tiled, the others are laid
@@ -118,7 +139,7 @@ void Tile(QMdiArea *Area, Qt::Orientation Orientation)
             continue;
         Arrange(Windows.mid(0, Tiled), Frames);
         if (Tiled < Count)
-            Arrange(Windows.mid(Tiled), CascadeFrames(Windows.mid(Tiled), Client, CascadeStep(Windows.first())));
+            Arrange(Windows.mid(Tiled), CascadeFrames(Windows.mid(Tiled), Client, CascadeStep(Windows.first()), 1));
         return;
     }
     Cascade(Area);
@@ -129,6 +150,7 @@ void Cascade(QMdiArea *Area)
     const QList<QMdiSubWindow *> Windows = ShownWindows(Area);
     if (Windows.isEmpty())
         return;
+    MakeRoom(Windows);
     Arrange(Windows, CascadeFrames(Windows, Area->viewport()->rect(), CascadeStep(Windows.first())));
     Area->setActiveSubWindow(Windows.last());
 }
