@@ -11,6 +11,7 @@
 #include "framework/KeloComCtrls.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloTCMControls.h"
+#include "framework/KeloToolWindows.h"
 #include "framework/KeloVarAVLTree.h"
 #include "framework/KeloZeilenumbruch.h"
 #include "knowledge/Modulsuche.h"
@@ -230,6 +231,10 @@ TfmSeitenfenster::TfmSeitenfenster(QWidget *Owner, const TSeitenArt &Art, THostP
     AddSearchItem(LoadResourceText(Art.SeitenText), wbSeite);
     if (TADODatenModule *Daten = ADODatenModule())
         FListe = TSeitenliste::Laden(*Daten, Art);
+    // The context help's own window grows with the display size like the
+    // other tool windows; docked, the module window gives the size.
+    if (!DockHost)
+        KeloToolWindows::FollowDisplaySize(this, QSize(560, 460));
     FinishCreation();
     ShowCaption();
 }

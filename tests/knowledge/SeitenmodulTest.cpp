@@ -5,6 +5,7 @@
 #include "framework/Bilder.h"
 #include "framework/KeloAnzeige.h"
 #include "framework/KeloItemData.h"
+#include "framework/KeloToolWindows.h"
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/Hilfe.h"
 #include "knowledge/Theorie.h"
@@ -314,6 +315,24 @@ TEST_P(HilfeSchrift, ADisplaySizeChosenAfterAZoomAppliesToTheHelpPageAgain)
     // And A+ goes on from the new size.
     QTest::mouseClick(Hilfe->tbtnGroesser, Qt::LeftButton);
     EXPECT_EQ(Seite->font().pointSizeF(), QApplication::font().pointSizeF() + 1);
+}
+
+// The context help's window opens at its design size times the display
+// size's magnification, and follows a change of the size while open.
+TEST_P(HilfeSchrift, TheHelpWindowGrowsWithTheDisplaySize)
+{
+    const THilfeSchriftFall &Fall = GetParam();
+    Waehle(Fall.Vorher, {});
+    const auto Hilfe = Hilfeseite();
+    EXPECT_GE(Hilfe->width(), KeloToolWindows::ScaledSize({560, 460}, Bilder->Magnification()).width());
+    EXPECT_GE(Hilfe->height(), KeloToolWindows::ScaledSize({560, 460}, Bilder->Magnification()).height());
+    const double Vorher = Bilder->Magnification();
+    const QSize Gegeben = Hilfe->size();
+    Waehle(Fall.Nachher, {Hilfe.get()});
+    QApplication::processEvents();
+    const double Verhaeltnis = Bilder->Magnification() / Vorher;
+    EXPECT_NEAR(Hilfe->width(), Gegeben.width() * Verhaeltnis, 1.0);
+    EXPECT_NEAR(Hilfe->height(), Gegeben.height() * Verhaeltnis, 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
