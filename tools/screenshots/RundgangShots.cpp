@@ -76,6 +76,10 @@ bool SaveRundgang(const QDir &Target, const QString &DataFolder)
         if (Masse.size() == 2 && Masse[0].toInt() > 0 && Masse[1].toInt() > 0)
             Fenster = QSize(Masse[0].toInt(), Masse[1].toInt());
         Haupt.resize(Fenster);
+        // At the screen's corner, so that the picture of the whole screen
+        // shows a main window as large as the screen whole.
+        if (const QScreen *Schirm = QGuiApplication::primaryScreen())
+            Haupt.move(Schirm->availableGeometry().topLeft());
         Haupt.show();
         Warten(P);
         for (TModul M : {TModul::Patienten, TModul::Terminkalender, TModul::Rechnungswesen, TModul::Theorie})
