@@ -8,6 +8,8 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <algorithm>
+
 TKeloStil::TKeloStil(QStyle *Basis) : QProxyStyle(Basis) {}
 
 int TKeloStil::pixelMetric(PixelMetric Metric, const QStyleOption *Option, const QWidget *Widget) const
@@ -75,3 +77,37 @@ void Anwenden(const TBilderModule &Bilder)
 }
 
 } // namespace KeloAnzeige
+
+TLeseschrift::TLeseschrift(QWidget *Ansicht) : QObject(Ansicht), FAnsicht(Ansicht)
+{
+    // The font set on the view holds its size against the application's; the
+    // step is what is the view's own, the rest follows the application. A
+    // view inside a window hears of the application's font only by this.
+    connect(qApp, &QGuiApplication::fontChanged, this, &TLeseschrift::Anwenden);
+    Anwenden();
+}
+
+qreal TLeseschrift::Punkte(qreal Anwendungsschrift, int Stufe)
+{
+    return std::max<qreal>(4.0, Anwendungsschrift + std::clamp(Stufe, KleinsteStufe, GroessteStufe));
+}
+
+void TLeseschrift::SetStufe(int Stufe)
+{
+    Stufe = std::clamp(Stufe, KleinsteStufe, GroessteStufe);
+    // A step that would go below the smallest size is not taken.
+    while (Stufe < 0 && QApplication::font().pointSizeF() + Stufe < 4.0)
+        ++Stufe;
+    FStufe = Stufe;
+    Anwenden();
+}
+
+void TLeseschrift::Anwenden()
+{
+    QFont Schrift = FAnsicht->font();
+    const qreal Soll = Punkte(QApplication::font().pointSizeF(), FStufe);
+    if (qFuzzyCompare(Schrift.pointSizeF(), Soll))
+        return;
+    Schrift.setPointSizeF(Soll);
+    FAnsicht->setFont(Schrift);
+}

@@ -12,6 +12,7 @@
 
 #include <QProxyStyle>
 
+class QWidget;
 class TBilderModule;
 
 // The program's style: the platform's own, with the icon sizes of the
@@ -46,3 +47,36 @@ void Anwenden(const TBilderModule &Bilder);
 TKeloStil *Stil();
 
 } // namespace KeloAnzeige
+
+// The text size of a reading view (the theory and help pages): the
+// application font of the display size plus the reader's own steps of one
+// point (A+, A−). The view keeps following the application font, which a
+// font set on the widget alone would stop; choosing a display size again
+// starts from its font, as the user who picks "Groß" expects the large text
+// and not the large text plus what was zoomed before.
+//
+//   FSchrift = new TLeseschrift(wbSeite);
+//   connect(tbtnGroesser, &QToolButton::clicked, [this] { FSchrift->Schritt(+1); });
+//   // on the display-size notification: FSchrift->SetStufe(0);
+class TLeseschrift : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int KleinsteStufe = -4;
+    static constexpr int GroessteStufe = 12;
+
+    explicit TLeseschrift(QWidget *Ansicht);
+
+    int Stufe() const { return FStufe; }
+    // Kept within KleinsteStufe … GroessteStufe and never below 4 points.
+    void SetStufe(int Stufe);
+    void Schritt(int Richtung) { SetStufe(FStufe + Richtung); }
+    // The point size the view shows at a step for an application font.
+    static qreal Punkte(qreal Anwendungsschrift, int Stufe);
+
+private:
+    void Anwenden();
+
+    QWidget *FAnsicht;
+    int FStufe = 0;
+};

@@ -11,8 +11,16 @@ namespace KeloMdi {
 
 // Tiles the child windows that are not minimized. Qt::Vertical places them
 // side by side (columns), Qt::Horizontal one below the other (rows); from
-// four windows on they share a grid that leans the same way.
+// four windows on they share a grid that leans the same way. A window is
+// never made smaller than its controls need: when the shares of the area are
+// too small for that, the first windows are tiled in fewer shares and the
+// rest cascade over them, all inside the area's visible part.
 void Tile(QMdiArea *Area, Qt::Orientation Orientation);
+
+// Lays the child windows that are not minimized one over the other, each a
+// title bar lower and further right, all of them inside the area's visible
+// part (at least as large as their controls need), the last one active.
+void Cascade(QMdiArea *Area);
 
 // Lines the minimized windows up along the bottom edge, left to right in
 // creation order, starting a new row above when one is full; the others stay.

@@ -165,6 +165,11 @@ protected:
                         Layout->activate();
                     }
                     Guard->resize(Size.expandedTo(LayoutMinimum(Guard)));
+                    // Grown with the display size, it moves back into the
+                    // work area as far as it fits there.
+                    const QRect Area = WorkArea(Guard);
+                    if (Guard->isVisible() && !Area.contains(Guard->frameGeometry()))
+                        Guard->move(KeepInside(Guard->frameGeometry(), Area).topLeft());
                 });
             }
         }

@@ -7,9 +7,11 @@
 #include "framework/BMTabSet.h"
 #include "framework/Bilder.h"
 #include "framework/ComponentTexts.h"
+#include "framework/KeloAnzeige.h"
 #include "framework/KeloComCtrls.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloTCMControls.h"
+#include "framework/KeloToolWindows.h"
 #include "framework/KeloVarAVLTree.h"
 #include "framework/KeloZeilenumbruch.h"
 #include "knowledge/Modulsuche.h"
@@ -221,15 +223,18 @@ TfmSeitenfenster::TfmSeitenfenster(QWidget *Owner, const TSeitenArt &Art, THostP
     connect(tbtnRueckwaerts, &QToolButton::clicked, wbSeite, &QTextBrowser::backward);
     connect(tbtnVorwaerts, &QToolButton::clicked, wbSeite, &QTextBrowser::forward);
     connect(tbtnDrucken, &QToolButton::clicked, this, [this] { Print(); });
-    connect(tbtnGroesser, &QToolButton::clicked, this, [this] { ApplyZoom(FZoom + 1); });
-    connect(tbtnKleiner, &QToolButton::clicked, this, [this] { ApplyZoom(FZoom - 1); });
+    FSchrift = new TLeseschrift(wbSeite);
+    connect(tbtnGroesser, &QToolButton::clicked, FSchrift, [this] { FSchrift->Schritt(+1); });
+    connect(tbtnKleiner, &QToolButton::clicked, FSchrift, [this] { FSchrift->Schritt(-1); });
 
     // What the search dialog of the module offers for this window.
     AddSearchItem(LoadResourceText(Art.SeitenText), wbSeite);
     if (TADODatenModule *Daten = ADODatenModule())
         FListe = TSeitenliste::Laden(*Daten, Art);
-    if (TBilderModule *Bilder = BilderModule())
-        ApplyZoom(Bilder->FontSize());
+    // The context help's own window grows with the display size like the
+    // other tool windows; docked, the module window gives the size.
+    if (!DockHost)
+        KeloToolWindows::FollowDisplaySize(this, QSize(560, 460));
     FinishCreation();
     ShowCaption();
 }
@@ -263,9 +268,11 @@ void TfmSeitenfenster::DoShowObject(TMessage &Message)
 
 void TfmSeitenfenster::DoNotify(TMessage &Message)
 {
+    // The display size's font already grows the text (8, 11, 14 points); a
+    // zoom by the size's level on top would grow it twice. A size chosen
+    // again shows its own text size, without the steps taken before.
     if (Message.LParam == NC_DISPLAYCHANGED)
-        if (TBilderModule *Bilder = BilderModule())
-            ApplyZoom(Bilder->FontSize());
+        FSchrift->SetStufe(0);
 }
 
 void TfmSeitenfenster::ShowPage(int Key)
@@ -399,16 +406,6 @@ void TfmSeitenfenster::Print()
     Dialog.setWindowTitle(QStringLiteral("Drucken"));
     if (Dialog.exec() == QDialog::Accepted)
         wbSeite->print(&Printer);
-}
-
-void TfmSeitenfenster::ApplyZoom(int Level)
-{
-    Level = qBound(-4, Level, 12);
-    if (Level > FZoom)
-        wbSeite->zoomIn(Level - FZoom);
-    else if (Level < FZoom)
-        wbSeite->zoomOut(FZoom - Level);
-    FZoom = Level;
 }
 
 void TfmSeitenfenster::RefreshData()

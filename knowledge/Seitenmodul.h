@@ -19,6 +19,7 @@ class QTreeWidgetItem;
 class TBMTabSet;
 class TControlList;
 class TExpandTreeViewButton;
+class TLeseschrift;
 class TModulsuche;
 class TSrchAVLTrvEdit;
 class TTreeIndex;
@@ -85,7 +86,6 @@ private:
     void LoadRow(int Index);
     void FollowBrowser(const QUrl &Url);
     void TellHost();
-    void ApplyZoom(int Level);
     void ShowCaption();
 
     const TSeitenArt &FArt;
@@ -93,7 +93,7 @@ private:
     int FRow = -1;
     QString FContext;
     QString FCurrentURL;
-    int FZoom = 0;
+    TLeseschrift *FSchrift = nullptr;
     QTextBrowser *wbSeite = nullptr;
     QToolButton *FNavigator[4] = {};
 };

@@ -326,10 +326,13 @@ void TfmTCMInformationen::Build()
     if (DockHost()) {
         resize(320, 400);
     } else {
-        // A window of its own opens wide enough for every tab; made
-        // narrower by the user, the tabs scroll (six of them in the large
-        // display size would make the window wider than a small screen).
+        // A window of its own is never narrower than its row of tabs, so
+        // every tab shows whole at every display size (the six of them in
+        // the large size take about 900 pixels, within the work area of a
+        // 1024-pixel main window); tabs behind scroll arrows were taken for
+        // missing.
         tabsTCMInformationen->setElideMode(Qt::ElideNone);
+        tabsTCMInformationen->setUsesScrollButtons(false);
         KeloToolWindows::FollowDisplaySize(this, QSize(320, 400));
     }
     // Before the stored placement, which replaces the size the window opens at.

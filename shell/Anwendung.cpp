@@ -431,7 +431,7 @@ void TfmAnwendung::CreateActions()
     // Window
     connect(AddAction(QStringLiteral("actUeberlappend"), QStringLiteral("Ü&berlappend"),
                       QStringLiteral("Fenster überlappend anordnen")),
-            &QAction::triggered, FMdiArea, &QMdiArea::cascadeSubWindows);
+            &QAction::triggered, this, [this] { KeloMdi::Cascade(FMdiArea); });
     connect(AddAction(QStringLiteral("actNebeneinander"), QStringLiteral("&Nebeneinander"),
                       QStringLiteral("Fenster nebeneinander anordnen")),
             &QAction::triggered, this, [this] { KeloMdi::Tile(FMdiArea, Qt::Vertical); });

@@ -6,6 +6,7 @@
 
 #include "app/Programm.h"
 #include "tests/app/ProgrammStart.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/DeliveredData.h"
 
 #include "appointments/Termine.h"
@@ -445,5 +446,68 @@ TEST_P(KleinerArbeitsbereich, ThePatientRecordShowsItsBirthDateAndGenderWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Anzeigegroessen, KleinerArbeitsbereich, ::testing::Values(1, 2, 3), GroessenName);
+
+// "Fenster › Nebeneinander", "Untereinander" and "Überlappend" with four
+// module windows open, in the smallest main window a practice uses and in a
+// full HD one, at every display size: every window's frame lies inside the
+// document area's visible part, none smaller than its controls need, and the
+// area never scrolls.
+struct TAnordnenFall
+{
+    QSize Hauptfenster;
+    int Komponenten;
+};
+
+void PrintTo(const TAnordnenFall &Fall, std::ostream *Out)
+{
+    static const char *Namen[] = {"", "Klein", "Mittel", "Gross"};
+    *Out << Fall.Hauptfenster.width() << "x" << Fall.Hauptfenster.height() << " " << Namen[Fall.Komponenten];
+}
+
+class Anordnen : public ::testing::TestWithParam<TAnordnenFall>
+{
+protected:
+    TPraxis Praxis;
+};
+
+TEST_P(Anordnen, EveryWindowStaysInsideTheDocumentArea)
+{
+    const TAnordnenFall &Fall = GetParam();
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    KeloTest::StartProgramm(P, Fall.Hauptfenster, TModul::Tutorial);
+    TfmAnwendung &Main = P.Hauptfenster();
+    Main.SetDisplaySize(Fall.Komponenten, true);
+    for (TModul M : {TModul::Patienten, TModul::Terminkalender, TModul::Rechnungswesen, TModul::Theorie})
+        Main.OpenModul(M);
+    QCoreApplication::processEvents();
+    QMdiArea *Bereich = Main.mdiArea();
+    for (const char *Befehl : {"actNebeneinander", "actUntereinander", "actUeberlappend"}) {
+        Main.action(QString::fromLatin1(Befehl))->trigger();
+        QCoreApplication::processEvents();
+        const QRect Sichtbar = Bereich->viewport()->rect();
+        int Gezeigt = 0;
+        for (QMdiSubWindow *Rahmen : Bereich->subWindowList()) {
+            if (!Rahmen->isVisible() || Rahmen->isMinimized())
+                continue;
+            ++Gezeigt;
+            const std::string Name = Rahmen->windowTitle().toStdString();
+            EXPECT_TRUE(Sichtbar.contains(Rahmen->geometry()))
+                << Befehl << ": " << Name << " reaches outside the document area";
+            EXPECT_GE(Rahmen->width(), Rahmen->minimumSizeHint().width()) << Befehl << ": " << Name;
+            EXPECT_GE(Rahmen->height(), Rahmen->minimumSizeHint().height()) << Befehl << ": " << Name;
+        }
+        EXPECT_GE(Gezeigt, 4) << Befehl;
+        EXPECT_FALSE(Bereich->horizontalScrollBar()->isVisible()) << Befehl;
+        EXPECT_FALSE(Bereich->verticalScrollBar()->isVisible()) << Befehl;
+    }
+    Main.close();
+    QCoreApplication::processEvents();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hauptfenster, Anordnen,
+                         ::testing::Values(TAnordnenFall{{1024, 720}, 1}, TAnordnenFall{{1024, 720}, 2},
+                                           TAnordnenFall{{1024, 720}, 3}, TAnordnenFall{{1920, 1080}, 1},
+                                           TAnordnenFall{{1920, 1080}, 2}, TAnordnenFall{{1920, 1080}, 3}),
+                         KeloTest::PrintedName());
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -109,6 +110,53 @@ TEST_P(KeloAnzeige_, OpenWindowsAndLaterOnesTakeTheSizesFontAndIcons)
 
 INSTANTIATE_TEST_SUITE_P(Groessen, KeloAnzeige_,
                          ::testing::Values(TAnzeigeFall{1, 8, 16}, TAnzeigeFall{2, 11, 24}, TAnzeigeFall{3, 14, 32}),
+                         KeloTest::PrintedName());
+
+// A reading view's own steps stay on top of the application font while that
+// changes under it (a font set on the widget alone would hold its size), and
+// never take the text below four points.
+struct TLeseFall
+{
+    const char *Name;
+    int Stufe;
+    int Anwendung; // application font in points, then
+    qreal Punkte;  // what the view shows
+};
+
+void PrintTo(const TLeseFall &Fall, std::ostream *Out) { *Out << Fall.Name; }
+
+class Leseschrift : public ::testing::TestWithParam<TLeseFall>
+{
+protected:
+    void TearDown() override { QApplication::setFont(Vorher); }
+    static void Schrift(int Punkte)
+    {
+        QFont F = QApplication::font();
+        F.setPointSize(Punkte);
+        QApplication::setFont(F);
+    }
+    QFont Vorher = QApplication::font();
+};
+
+TEST_P(Leseschrift, StepsStayOnTopOfTheApplicationFont)
+{
+    const TLeseFall &Fall = GetParam();
+    Schrift(8);
+    QTextBrowser Ansicht;
+    auto *Lese = new TLeseschrift(&Ansicht);
+    Lese->SetStufe(Fall.Stufe);
+    Schrift(Fall.Anwendung);
+    EXPECT_EQ(Ansicht.font().pointSizeF(), Fall.Punkte);
+    Lese->SetStufe(0);
+    EXPECT_EQ(Ansicht.font().pointSizeF(), Fall.Anwendung) << "without steps the application's size";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faelle, Leseschrift,
+                         ::testing::Values(TLeseFall{"TwoUpFollowsToGross", 2, 14, 16},
+                                           TLeseFall{"OneDownFollowsToMittel", -1, 11, 10},
+                                           TLeseFall{"NoStepIsTheApplicationsSize", 0, 11, 11},
+                                           TLeseFall{"FarUpStopsAtTwelveSteps", 30, 8, 20},
+                                           TLeseFall{"FarDownStopsAtFourPoints", -30, 8, 4}),
                          KeloTest::PrintedName());
 
 } // namespace

@@ -251,4 +251,32 @@ TEST_P(ToolWindowDisplaySize, OpensScaledShowsEveryTabAndFollowsAChange)
 INSTANTIATE_TEST_SUITE_P(Sizes, ToolWindowDisplaySize, ::testing::Values(TSizeCase{1}, TSizeCase{2}, TSizeCase{3}),
                          KeloTest::PrintedName());
 
+// A tool window at the right edge of the work area grows with a larger
+// display size and moves back inside the area instead of reaching past it.
+TEST_P(ToolWindowDisplaySize, GrowingWithTheDisplaySizeItStaysInsideTheWorkArea)
+{
+    if (GetParam().Komponenten == 1)
+        GTEST_SKIP() << "nothing is larger than Groß";
+    Choose(1);
+    QMainWindow Main;
+    Main.setCentralWidget(new QWidget(&Main));
+    Main.setGeometry(0, 0, 1024, 720);
+    Main.show();
+    QApplication::processEvents();
+    const QRect Area = KeloToolWindows::WorkArea(&Main);
+    TTabWindow W;
+    W.Window.setParent(&Main, W.Window.windowFlags() | Qt::Tool);
+    KeloToolWindows::FollowDisplaySize(&W.Window, QSize(320, 400));
+    W.Window.show();
+    QApplication::processEvents();
+    W.Window.move(Area.right() + 1 - W.Window.frameGeometry().width(), Area.top());
+    QApplication::processEvents();
+    ASSERT_TRUE(Area.contains(W.Window.frameGeometry()));
+    Choose(GetParam().Komponenten);
+    QApplication::processEvents();
+    EXPECT_GT(W.Window.width(), 320) << "it grew";
+    EXPECT_TRUE(Area.contains(W.Window.frameGeometry()))
+        << "reaches past the work area: " << W.Window.frameGeometry().right() << " > " << Area.right();
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QTreeWidgetItemIterator>
 
@@ -219,9 +220,9 @@ namespace {
 
 // The TCM information as a window of its own, in every display size: it opens
 // at least at its design size times the magnification and wide enough that
-// every one of its six tabs shows whole (none behind scroll arrows) as far as
-// half the screen allows, and what
-// its controls need fits the work area of a 1024 × 720 main window.
+// every one of its six tabs shows whole, none behind scroll arrows; the user
+// cannot make it narrower than its row of tabs, and what its controls need
+// fits the work area of a 1024 × 720 main window.
 struct TFensterGroesse
 {
     int Komponenten;
@@ -271,15 +272,18 @@ TEST_P(InformationenGroesse, OpensScaledWithEveryTabWholeAndFitsTheWorkArea)
     EXPECT_EQ(Window.height(), Entwurf.height());
     const QTabBar *Reiter = Window.tabsTCMInformationen;
     ASSERT_EQ(Reiter->count(), 6);
-    // Whole as far as half the screen allows; beyond that the window takes
-    // that half and the tabs scroll.
-    const int HalberSchirm = Window.screen()->availableGeometry().width() / 2;
-    if (Window.layout()->totalSizeHint().width() <= HalberSchirm) {
+    auto TabsWhole = [&](const char *Wann) {
         for (int I = 0; I < Reiter->count(); ++I)
-            EXPECT_LE(Reiter->tabRect(I).right(), Reiter->width() - 1) << Reiter->tabText(I).toStdString() << " is cut";
-    } else {
-        EXPECT_EQ(Window.width(), std::max(Entwurf.width(), HalberSchirm));
-    }
+            EXPECT_LE(Reiter->tabRect(I).right(), Reiter->width() - 1)
+                << Reiter->tabText(I).toStdString() << " is cut " << Wann;
+        for (const QToolButton *Pfeil : Reiter->findChildren<QToolButton *>())
+            EXPECT_FALSE(Pfeil->isVisible()) << "the tabs scroll " << Wann;
+    };
+    TabsWhole("when it opens");
+    // Made as narrow as the user can.
+    Window.resize(100, Window.height());
+    QApplication::processEvents();
+    TabsWhole("made narrow");
     const QSize Minimum = Window.minimumSize().expandedTo(Window.minimumSizeHint());
     EXPECT_LE(Minimum.width(), 1024) << "wider than a 1024-pixel main window";
     EXPECT_LE(Minimum.height(), 720 - 60) << "higher than the work area of a 720-pixel main window";

@@ -1,18 +1,27 @@
 #include "WissenFixture.h"
 
 #include "core/MessageDialog.h"
+#include "core/StdRegistry.h"
+#include "framework/Bilder.h"
+#include "framework/KeloAnzeige.h"
 #include "framework/KeloItemData.h"
+#include "framework/KeloToolWindows.h"
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/Hilfe.h"
 #include "knowledge/Theorie.h"
+#include "tests/support/CaseNames.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
+#include <memory>
+#include <ostream>
 
 namespace {
 
@@ -181,6 +190,15 @@ TEST_F(Wissen, TheFullTextSearchFindsTheoryAndHelpPagesAndOpensTheHit)
     EXPECT_EQ(Hilfe.PageWindow()->Browser()->textCursor().selectedText(), It->Wort);
 }
 
+// The point size of the first paragraph of body text.
+double Textgroesse(const QTextBrowser &Seite)
+{
+    for (QTextBlock Block = Seite.document()->begin(); Block.isValid(); Block = Block.next())
+        if (Block.blockFormat().headingLevel() == 0 && !Block.text().trimmed().isEmpty())
+            return Block.begin().fragment().charFormat().fontPointSize();
+    return 0;
+}
+
 // The pages give their sizes in points for the small display size: the body
 // text (10 points there) grows with the application font of the display size
 // (8, 11, 14 points), when the window opens and when the size changes while
@@ -199,14 +217,6 @@ protected:
         Font.setPointSize(Punkte);
         QApplication::setFont(Font);
         QApplication::processEvents();
-    }
-    // The point size of the first paragraph of body text.
-    static double Textgroesse(const QTextBrowser &Seite)
-    {
-        for (QTextBlock Block = Seite.document()->begin(); Block.isValid(); Block = Block.next())
-            if (Block.blockFormat().headingLevel() == 0 && !Block.text().trimmed().isEmpty())
-                return Block.begin().fragment().charFormat().fontPointSize();
-        return 0;
     }
     QFont FVorher = QApplication::font();
 };
@@ -228,6 +238,110 @@ INSTANTIATE_TEST_SUITE_P(Anzeigegroessen, Seitenschrift, ::testing::Values(8, 11
                          [](const ::testing::TestParamInfo<int> &Info) {
                              return std::string(Info.param == 8 ? "Klein" : Info.param == 11 ? "Mittel" : "Gross");
                          });
+
+// The help page after A+ or A− and then a display size: the size applies to
+// it again, exactly as to a help page opened anew at that size, and the
+// steps taken before are gone.
+struct THilfeSchriftFall
+{
+    const char *Name;
+    int Vorher;  // display size at which the page opens (1 Klein … 3 Groß)
+    int Klicks;  // on A+ (positive) or A− (negative)
+    int Nachher; // display size chosen then
+};
+
+void PrintTo(const THilfeSchriftFall &Fall, std::ostream *Out) { *Out << Fall.Name; }
+
+class HilfeSchrift : public Wissen, public ::testing::WithParamInterface<THilfeSchriftFall>
+{
+protected:
+    void SetUp() override
+    {
+        Wissen::SetUp();
+        SetPlacementSettingsFile(Ordner.filePath(QStringLiteral("Platzierung.ini")));
+        TStdRegistry Settings(Ordner.filePath(QStringLiteral("Kelo.ini")));
+        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
+    }
+    void TearDown() override
+    {
+        Bilder->SetDimension(dn16x16);
+        KeloAnzeige::Anwenden(*Bilder);
+        QApplication::setFont(Vorher);
+        SetPlacementSettingsFile(QString());
+        Wissen::TearDown();
+    }
+    // As the main window does it: the application first, then every window is told.
+    void Waehle(int Komponenten, const QList<QWidget *> &Offen)
+    {
+        Bilder->SetDimension(static_cast<TDimension>(Komponenten - 1));
+        KeloAnzeige::Anwenden(*Bilder);
+        for (QWidget *W : Offen)
+            SendMessage(W, WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), NC_DISPLAYCHANGED);
+        QApplication::processEvents();
+    }
+    static std::unique_ptr<TfmKeloHilfe> Hilfeseite()
+    {
+        auto Hilfe = std::make_unique<TfmKeloHilfe>(nullptr);
+        Hilfe->setAttribute(Qt::WA_DeleteOnClose, false);
+        SendMessage(Hilfe.get(), WM_DATAMESSAGE, MakeWParam(MK_GLIEDERUNGSKNOTEN, MA_SHOW), 241);
+        Hilfe->show();
+        QApplication::processEvents();
+        return Hilfe;
+    }
+
+    QTemporaryDir Ordner;
+    QFont Vorher = QApplication::font();
+    std::unique_ptr<TBilderModule> Bilder;
+};
+
+TEST_P(HilfeSchrift, ADisplaySizeChosenAfterAZoomAppliesToTheHelpPageAgain)
+{
+    const THilfeSchriftFall &Fall = GetParam();
+    Waehle(Fall.Vorher, {});
+    const auto Hilfe = Hilfeseite();
+    QTextBrowser *Seite = Hilfe->Browser();
+    const qreal Anfang = Seite->font().pointSizeF();
+    EXPECT_EQ(Anfang, QApplication::font().pointSizeF()) << "a page opens in the display size's font";
+    QToolButton *Knopf = Fall.Klicks > 0 ? Hilfe->tbtnGroesser : Hilfe->tbtnKleiner;
+    for (int I = 0; I < std::abs(Fall.Klicks); ++I)
+        QTest::mouseClick(Knopf, Qt::LeftButton);
+    EXPECT_EQ(Seite->font().pointSizeF(), Anfang + Fall.Klicks) << "A+ and A- take one point per click";
+
+    Waehle(Fall.Nachher, {Hilfe.get()});
+    const auto Neu = Hilfeseite();
+    EXPECT_EQ(Seite->font().pointSizeF(), Neu->Browser()->font().pointSizeF());
+    EXPECT_EQ(Seite->font().pointSizeF(), QApplication::font().pointSizeF());
+    EXPECT_NEAR(Textgroesse(*Seite), Textgroesse(*Neu->Browser()), 0.05) << "the page's text in the new size";
+    // And A+ goes on from the new size.
+    QTest::mouseClick(Hilfe->tbtnGroesser, Qt::LeftButton);
+    EXPECT_EQ(Seite->font().pointSizeF(), QApplication::font().pointSizeF() + 1);
+}
+
+// The context help's window opens at its design size times the display
+// size's magnification, and follows a change of the size while open.
+TEST_P(HilfeSchrift, TheHelpWindowGrowsWithTheDisplaySize)
+{
+    const THilfeSchriftFall &Fall = GetParam();
+    Waehle(Fall.Vorher, {});
+    const auto Hilfe = Hilfeseite();
+    EXPECT_GE(Hilfe->width(), KeloToolWindows::ScaledSize({560, 460}, Bilder->Magnification()).width());
+    EXPECT_GE(Hilfe->height(), KeloToolWindows::ScaledSize({560, 460}, Bilder->Magnification()).height());
+    const double Vorher = Bilder->Magnification();
+    const QSize Gegeben = Hilfe->size();
+    Waehle(Fall.Nachher, {Hilfe.get()});
+    QApplication::processEvents();
+    const double Verhaeltnis = Bilder->Magnification() / Vorher;
+    EXPECT_NEAR(Hilfe->width(), Gegeben.width() * Verhaeltnis, 1.0);
+    EXPECT_NEAR(Hilfe->height(), Gegeben.height() * Verhaeltnis, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, HilfeSchrift,
+    ::testing::Values(THilfeSchriftFall{"KleinTwiceAPlusThenGross", 1, 2, 3},
+                      THilfeSchriftFall{"GrossOnceAMinusThenKlein", 3, -1, 1},
+                      THilfeSchriftFall{"KleinOnceAPlusThenMittel", 1, 1, 2},
+                      THilfeSchriftFall{"MittelThreeTimesAPlusThenMittelAgain", 2, 3, 2}),
+    KeloTest::PrintedName());
 
 struct TSkalierFall
 {

@@ -448,6 +448,71 @@ INSTANTIATE_TEST_SUITE_P(
                                  QRect(0, 200, 200, 200), QRect(200, 200, 400, 200)}},
                       TTileCase{Qt::Horizontal, 1, {QRect(0, 0, 600, 400)}}), KeloTest::PrintedName());
 
+// Windows whose controls need more than their share of a 600 × 400 area:
+// every frame stays inside the area and no window is smaller than it needs;
+// those that fit are tiled without covering each other.
+struct TEngFall
+{
+    const char *Name;
+    Qt::Orientation Orientation;
+    QList<QSize> Need;
+    int Tiled; // the first windows that lie side by side, uncovered
+};
+
+void PrintTo(const TEngFall &Fall, std::ostream *Out) { *Out << Fall.Name; }
+
+class KeloMdiEng : public ::testing::TestWithParam<TEngFall>
+{
+};
+
+TEST_P(KeloMdiEng, KeepsEveryWindowInsideTheAreaAndNoSmallerThanItNeeds)
+{
+    const TEngFall &Fall = GetParam();
+    QMdiArea Area;
+    Area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Area.show();
+    Area.viewport()->setFixedSize(600, 400);
+    Area.resize(600 + Area.width() - Area.viewport()->width(), 400 + Area.height() - Area.viewport()->height());
+    QList<QMdiSubWindow *> Windows;
+    for (const QSize &Need : Fall.Need) {
+        auto *Inhalt = new QWidget;
+        Inhalt->setMinimumSize(Need);
+        Windows << Area.addSubWindow(Inhalt);
+        Windows.last()->show();
+    }
+    const QRect Client(0, 0, 600, 400);
+    for (const char *Art : {"tiled", "cascaded"}) {
+        if (QByteArray(Art) == "tiled")
+            KeloMdi::Tile(&Area, Fall.Orientation);
+        else
+            KeloMdi::Cascade(&Area);
+        for (int I = 0; I < Windows.size(); ++I) {
+            EXPECT_TRUE(Client.contains(Windows[I]->geometry())) << Art << " window " << I << " reaches outside";
+            EXPECT_GE(Windows[I]->width(), Windows[I]->minimumSizeHint().width()) << Art << " window " << I;
+            EXPECT_GE(Windows[I]->height(), Windows[I]->minimumSizeHint().height()) << Art << " window " << I;
+        }
+        if (QByteArray(Art) != "tiled")
+            continue;
+        for (int I = 0; I < Fall.Tiled; ++I)
+            for (int J = I + 1; J < Fall.Tiled; ++J)
+                EXPECT_FALSE(Windows[I]->geometry().intersects(Windows[J]->geometry())) << I << " covers " << J;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Anwendung, KeloMdiEng,
+    ::testing::Values(
+        TEngFall{"FourSmallOnesShareTheArea", Qt::Vertical, {{100, 80}, {100, 80}, {100, 80}, {100, 80}}, 4},
+        TEngFall{"FourTooWideForTwoColumnsTileOneCascadeTheRest", Qt::Vertical,
+                 {{350, 150}, {350, 150}, {350, 150}, {350, 150}}, 1},
+        TEngFall{"FourTooHighForTwoRowsTileSideBySideInThreeColumns", Qt::Vertical,
+                 {{180, 250}, {180, 250}, {180, 250}, {180, 250}}, 3},
+        TEngFall{"AWideLastWindowIsCascadedOverThreeRows", Qt::Horizontal,
+                 {{100, 80}, {100, 80}, {100, 80}, {500, 80}}, 3},
+        TEngFall{"AWindowThatNeedsNearlyTheWholeArea", Qt::Horizontal, {{560, 340}, {100, 80}}, 1}),
+    KeloTest::PrintedName());
+
 namespace {
 
 // Plays the navigator: a framework window that floats or docks at a side.

@@ -76,6 +76,10 @@ bool SaveRundgang(const QDir &Target, const QString &DataFolder)
         if (Masse.size() == 2 && Masse[0].toInt() > 0 && Masse[1].toInt() > 0)
             Fenster = QSize(Masse[0].toInt(), Masse[1].toInt());
         Haupt.resize(Fenster);
+        // At the screen's corner, so that the picture of the whole screen
+        // shows a main window as large as the screen whole.
+        if (const QScreen *Schirm = QGuiApplication::primaryScreen())
+            Haupt.move(Schirm->availableGeometry().topLeft());
         Haupt.show();
         Warten(P);
         for (TModul M : {TModul::Patienten, TModul::Terminkalender, TModul::Rechnungswesen, TModul::Theorie})
@@ -111,7 +115,9 @@ bool SaveRundgang(const QDir &Target, const QString &DataFolder)
             Haupt.SetDisplaySize(Groesse, true);
             QApplication::processEvents();
             const QString Vorsilbe = QStringLiteral("rundgang-%1").arg(QLatin1String(Groessen[Groesse]));
-            Haupt.mdiArea()->tileSubWindows();
+            // As the user arranges them: "Fenster › Nebeneinander".
+            Haupt.action(QStringLiteral("actNebeneinander"))->trigger();
+            QApplication::processEvents();
             Ok &= SpeichereBild(Haupt, Target.filePath(Vorsilbe + QStringLiteral("-hauptfenster.png")),
                                 QStringLiteral("vier Modulfenster nebeneinander"));
             for (int M = 0; M < 4; ++M) {
@@ -139,7 +145,7 @@ bool SaveRundgang(const QDir &Target, const QString &DataFolder)
                     Ok &= SpeichereBild(*W, Target.filePath(Vorsilbe + QStringLiteral("-werkzeug-%1.png").arg(++Nummer)),
                                         QString::fromLatin1(W->metaObject()->className()));
             if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-                Haupt.mdiArea()->tileSubWindows();
+                Haupt.action(QStringLiteral("actNebeneinander"))->trigger();
                 QApplication::processEvents();
                 const QPixmap Bildschirm = QGuiApplication::primaryScreen()->grabWindow(0);
                 Ok &= Bildschirm.save(Target.filePath(Vorsilbe + QStringLiteral("-bildschirm.png")));
