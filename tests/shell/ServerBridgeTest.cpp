@@ -1,4 +1,6 @@
 #include "appointments/Termine.h"
+#include "billing/Rechnungswesen.h"
+#include "billing/rules/Rechnungsbuchung.h"
 #include "clinical/Patienten.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
@@ -9,6 +11,7 @@
 #include "core/PgSchema.h"
 #include "core/Praxisserver.h"
 #include "core/ServerAnnouncements.h"
+#include "core/StdRegistry.h"
 #include "framework/KeloForms.h"
 #include "shell/Anwendung.h"
 #include "shell/ServerBridge.h"
@@ -509,6 +512,244 @@ TEST_F(ServerBridgeTest, TheCalendarOfTheOtherWorkstationShowsTheAppointment)
     A->Melde(MK_EINZELTERMINDATA, MA_DELETED, D);
     EXPECT_TRUE(WaitUntil([&] { return Kalender.DVObjects()->FindTermin(D.EinzelterminID) == nullptr; }, EineSekunde));
 }
+
+// --- the accounting window of the other workstation ----------------------------------------------
+
+// What the accounting window holds when it opens: a patient (chosen for
+// "Ausgewählte") with an open invoice (one billed item) and an item not
+// billed yet.
+struct TAbrechnungsstand
+{
+    int Patient = 0;
+    int Rechnung = 0;
+    int Abgerechnet = 0;  // the invoice's item
+    int Posten = 0;
+};
+
+// A's stored change, announced as A's windows announce it.
+class TAbrechnungAmAnderenPlatz
+{
+public:
+    explicit TAbrechnungAmAnderenPlatz(TArbeitsplatz &A) : A(A) {}
+
+    int Posten(int PatientenID, const QString &Verweis, double Betrag)
+    {
+        A.Exec(QStringLiteral("INSERT INTO Rechnungspositionen (PatientenID, Verweis, Beschreibung, Faktor, Betrag, MwSt) "
+                              "VALUES (:P, :V, 'Leistung', 1, :B, 0)"),
+               {PatientenID, Verweis, Betrag});
+        return A.Letzte(QStringLiteral("Rechnungspositionen"), QStringLiteral("PositionsID"));
+    }
+    // As the item grid announces a new item.
+    int PostenMelden(int PatientenID, const QString &Verweis, double Betrag)
+    {
+        TRechnungspositionsData D;
+        D.PositionsID = Posten(PatientenID, Verweis, Betrag);
+        D.PatientenID = PatientenID;
+        A.Melde(MK_RECHNUNGSPOSITIONSDATA, MA_INSERTED, D);
+        return D.PositionsID;
+    }
+    // As the accounting window announces a single invoice it made.
+    int Einzelrechnung(int PatientenID, int PositionsID)
+    {
+        QString Fehler;
+        const int ID = Rechnungsbuchung::RechnungErstellen(*A.Daten, PatientenID, {PositionsID}, QDate(2026, 12, 14), Fehler);
+        EXPECT_GT(ID, 0) << Fehler.toStdString();
+        A.Bruecke->Announce(WM_DATAMESSAGE, MakeWParam(MK_RECHNUNGSPOSITIONSDATA, MA_INSERTED), 0);
+        TRechnungsData D;
+        D.RechnungsID = ID;
+        D.PatientenID = PatientenID;
+        D.ImageIndex = 3;
+        A.Melde(MK_RECHNUNGSDATA, MA_INSERTED, D);
+        return ID;
+    }
+    // As the invoice window announces a deleted invoice, whose items are unbilled again.
+    void RechnungLoeschen(int RechnungsID, int PatientenID)
+    {
+        A.Exec(QStringLiteral("DELETE FROM Rechnungen WHERE RechnungsID=:R"), {RechnungsID});
+        Rechnungsbuchung::PositionenFreigeben(*A.Daten, RechnungsID);
+        TRechnungsData D;
+        D.RechnungsID = RechnungsID;
+        D.PatientenID = PatientenID;
+        A.Melde(MK_RECHNUNGSDATA, MA_DELETED, D);
+    }
+    // As the invoice window announces a cancellation: the old invoice changed, the new one inserted.
+    int Stornieren(int RechnungsID, int PatientenID)
+    {
+        QString Fehler;
+        const int Storno = Rechnungsbuchung::Stornieren(*A.Daten, RechnungsID, QDate(2026, 12, 14), Fehler);
+        EXPECT_GT(Storno, 0) << Fehler.toStdString();
+        TRechnungsData D;
+        D.RechnungsID = RechnungsID;
+        D.PatientenID = PatientenID;
+        A.Melde(MK_RECHNUNGSDATA, MA_CHANGED, D);
+        D.RechnungsID = Storno;
+        A.Melde(MK_RECHNUNGSDATA, MA_INSERTED, D);
+        return Storno;
+    }
+    void Bezahlen(int RechnungsID, int PatientenID)
+    {
+        A.Exec(QStringLiteral("UPDATE Rechnungen SET Zahlungsdatum=:D WHERE RechnungsID=:R"),
+               {QDateTime(QDate(2026, 12, 14), QTime(0, 0)), RechnungsID});
+        TRechnungsData D;
+        D.RechnungsID = RechnungsID;
+        D.PatientenID = PatientenID;
+        A.Melde(MK_RECHNUNGSDATA, MA_CHANGED, D);
+    }
+
+    TArbeitsplatz &A;
+};
+
+struct TAbrechnungsFall
+{
+    const char *Name;
+    Rechnungsbaum::TAuswahl Auswahl;
+    // Stores and announces on A; answers whether B's window shows the result.
+    std::function<std::function<bool(const Rechnungsbaum::TBaum &)>(
+        TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &Stand, const Rechnungsbaum::TBaum &Baum)>
+        Aendern;
+};
+
+void PrintTo(const TAbrechnungsFall &Fall, std::ostream *Out)
+{
+    *Out << Fall.Name;
+}
+
+class ServerBridgeAccountingTest : public ServerBridgeTest, public ::testing::WithParamInterface<TAbrechnungsFall>
+{
+protected:
+    void SetUp() override
+    {
+        ServerBridgeTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SetPlacementSettingsFile(B->Dir.filePath(QStringLiteral("Platzierung.ini")));
+        TAbrechnungAmAnderenPlatz Vorher(*B);
+        Stand.Patient = B->NeuerPatient(QStringLiteral("Kranich"), QStringLiteral("Klara"));
+        B->Exec(QStringLiteral("INSERT INTO Patientenauswahlen (Auswahl, PatientenID) VALUES (2, :P)"), {Stand.Patient});
+        Stand.Abgerechnet = Vorher.Posten(Stand.Patient, QStringLiteral("1.1"), 40);
+        QString Fehler;
+        Stand.Rechnung =
+            Rechnungsbuchung::RechnungErstellen(*B->Daten, Stand.Patient, {Stand.Abgerechnet}, QDate(2026, 12, 1), Fehler);
+        ASSERT_GT(Stand.Rechnung, 0) << Fehler.toStdString();
+        Stand.Posten = Vorher.Posten(Stand.Patient, QStringLiteral("2.1"), 25);
+    }
+    void TearDown() override
+    {
+        Fenster.reset();
+        SetPlacementSettingsFile(QString());
+        ServerBridgeTest::TearDown();
+    }
+
+    TAbrechnungsstand Stand;
+    std::unique_ptr<TfmRechnungswesen> Fenster;
+};
+
+TEST_P(ServerBridgeAccountingTest, TheTreeFollowsTheOtherWorkstationWithinASecond)
+{
+    B->Bruecke->Install();
+    Fenster = std::make_unique<TfmRechnungswesen>();
+    Fenster->SetAuswahl(GetParam().Auswahl);
+    const Rechnungsbaum::TBaum &Baum = Fenster->Knoten();
+    if (GetParam().Auswahl == Rechnungsbaum::TAuswahl::Offene)
+        ASSERT_NE(Baum.RechnungsKnoten(Stand.Rechnung), nullptr);
+    else
+        ASSERT_NE(Baum.PositionsKnoten(Stand.Posten), nullptr);
+
+    TAbrechnungAmAnderenPlatz Anderer(*A);
+    const auto Gezeigt = GetParam().Aendern(Anderer, Stand, Baum);
+    EXPECT_TRUE(WaitUntil([&] { return Gezeigt(Baum); }, EineSekunde)) << "the tree did not follow within a second";
+}
+
+using Rechnungsbaum::TAuswahl;
+
+INSTANTIATE_TEST_SUITE_P(
+    Arbeitsplaetze, ServerBridgeAccountingTest,
+    ::testing::Values(
+        // An invoice made elsewhere for a patient who had no open invoice: the patient comes with it.
+        TAbrechnungsFall{"OffeneGainsAnInvoiceOfAPatientNotShownYet", TAuswahl::Offene,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &, const Rechnungsbaum::TBaum &) {
+                             const int P = A.A.NeuerPatient(QStringLiteral("Amsel"), QStringLiteral("Arne"));
+                             const int R = A.Einzelrechnung(P, A.Posten(P, QStringLiteral("3.1"), 60));
+                             return [P, R](const Rechnungsbaum::TBaum &Baum) {
+                                 return Baum.RechnungsKnoten(R) && Baum.PatientKnoten(P);
+                             };
+                         }},
+        TAbrechnungsFall{"OffeneGainsAnInvoiceOfAPatientShown", TAuswahl::Offene,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &S, const Rechnungsbaum::TBaum &) {
+                             const int R = A.Einzelrechnung(S.Patient, S.Posten);
+                             return [R](const Rechnungsbaum::TBaum &Baum) { return Baum.RechnungsKnoten(R) != nullptr; };
+                         }},
+        TAbrechnungsFall{"OffeneLosesAnInvoicePaidElsewhere", TAuswahl::Offene,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &S, const Rechnungsbaum::TBaum &) {
+                             A.Bezahlen(S.Rechnung, S.Patient);
+                             return [S](const Rechnungsbaum::TBaum &Baum) {
+                                 return !Baum.RechnungsKnoten(S.Rechnung) && !Baum.PatientKnoten(S.Patient);
+                             };
+                         }},
+        // The cancelled invoice leaves, and its cancellation is no open invoice either.
+        TAbrechnungsFall{"OffeneLosesAnInvoiceCancelledElsewhere", TAuswahl::Offene,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &S, const Rechnungsbaum::TBaum &) {
+                             const int Storno = A.Stornieren(S.Rechnung, S.Patient);
+                             return [S, Storno](const Rechnungsbaum::TBaum &Baum) {
+                                 return !Baum.RechnungsKnoten(S.Rechnung) && !Baum.RechnungsKnoten(Storno);
+                             };
+                         }},
+        TAbrechnungsFall{"OffeneLosesAnInvoiceDeletedElsewhere", TAuswahl::Offene,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &S, const Rechnungsbaum::TBaum &) {
+                             A.RechnungLoeschen(S.Rechnung, S.Patient);
+                             return [S](const Rechnungsbaum::TBaum &Baum) { return !Baum.RechnungsKnoten(S.Rechnung); };
+                         }},
+        TAbrechnungsFall{"AusstehendeGainsAnItemOfAPatientNotShownYet", TAuswahl::Ausstehende,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &, const Rechnungsbaum::TBaum &) {
+                             const int P = A.A.NeuerPatient(QStringLiteral("Amsel"), QStringLiteral("Arne"));
+                             const int I = A.PostenMelden(P, QStringLiteral("3.1"), 60);
+                             return [I](const Rechnungsbaum::TBaum &Baum) { return Baum.PositionsKnoten(I) != nullptr; };
+                         }},
+        // Billed elsewhere, the item is no longer offered for billing here: it became the invoice.
+        TAbrechnungsFall{"AusstehendeTurnsTheItemBilledElsewhereIntoTheInvoice", TAuswahl::Ausstehende,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &S, const Rechnungsbaum::TBaum &) {
+                             const int R = A.Einzelrechnung(S.Patient, S.Posten);
+                             return [S, R](const Rechnungsbaum::TBaum &Baum) {
+                                 return Baum.RechnungsKnoten(R) && !Baum.PositionsKnoten(S.Posten);
+                             };
+                         }},
+        // An invoice made and deleted again elsewhere: it goes, its item is offered again.
+        TAbrechnungsFall{"AusstehendeGivesBackTheItemOfAnInvoiceDeletedElsewhere", TAuswahl::Ausstehende,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &S, const Rechnungsbaum::TBaum &Baum) {
+                             const int R = A.Einzelrechnung(S.Patient, S.Posten);
+                             EXPECT_TRUE(WaitUntil([&] { return Baum.RechnungsKnoten(R) && !Baum.PositionsKnoten(S.Posten); },
+                                                   EineSekunde));
+                             A.RechnungLoeschen(R, S.Patient);
+                             return [S, R](const Rechnungsbaum::TBaum &Baum) {
+                                 return !Baum.RechnungsKnoten(R) && Baum.PositionsKnoten(S.Posten);
+                             };
+                         }},
+        TAbrechnungsFall{"AusstehendeLosesAnItemDeletedElsewhere", TAuswahl::Ausstehende,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &S, const Rechnungsbaum::TBaum &) {
+                             A.A.Exec(QStringLiteral("DELETE FROM Rechnungspositionen WHERE PositionsID=:I"), {S.Posten});
+                             TRechnungspositionsData D;
+                             D.PositionsID = S.Posten;
+                             D.PatientenID = S.Patient;
+                             A.A.Melde(MK_RECHNUNGSPOSITIONSDATA, MA_DELETED, D);
+                             return [S](const Rechnungsbaum::TBaum &Baum) { return !Baum.PositionsKnoten(S.Posten); };
+                         }},
+        // The patient's invoice deleted elsewhere: its item waits for billing again.
+        TAbrechnungsFall{"AusgewaehlteGivesBackTheItemOfAnInvoiceDeletedElsewhere", TAuswahl::Ausgewaehlte,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &S, const Rechnungsbaum::TBaum &Baum) {
+                             EXPECT_NE(Baum.RechnungsKnoten(S.Rechnung), nullptr);
+                             A.RechnungLoeschen(S.Rechnung, S.Patient);
+                             return [S](const Rechnungsbaum::TBaum &Baum) {
+                                 return !Baum.RechnungsKnoten(S.Rechnung) && Baum.PositionsKnoten(S.Abgerechnet);
+                             };
+                         }},
+        TAbrechnungsFall{"AusgewaehlteGainsAnInvoiceOfTheChosenPatient", TAuswahl::Ausgewaehlte,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &S, const Rechnungsbaum::TBaum &) {
+                             const int R = A.Einzelrechnung(S.Patient, S.Posten);
+                             return [S, R](const Rechnungsbaum::TBaum &Baum) {
+                                 return Baum.RechnungsKnoten(R) && !Baum.PositionsKnoten(S.Posten);
+                             };
+                         }}),
+    KeloTest::PrintedName());
 
 // --- a lost connection ----------------------------------------------------------------------------
 
