@@ -614,7 +614,7 @@ void PrintTo(const TAbrechnungsFall &Fall, std::ostream *Out)
     *Out << Fall.Name;
 }
 
-class ServerBridgeAccountingTest : public ServerBridgeTest, public ::testing::WithParamInterface<TAbrechnungsFall>
+class ServerBridgeAccountingWindow : public ServerBridgeTest
 {
 protected:
     void SetUp() override
@@ -643,6 +643,27 @@ protected:
     TAbrechnungsstand Stand;
     std::unique_ptr<TfmRechnungswesen> Fenster;
 };
+
+class ServerBridgeAccountingTest : public ServerBridgeAccountingWindow,
+                                   public ::testing::WithParamInterface<TAbrechnungsFall>
+{
+};
+
+TEST_F(ServerBridgeAccountingWindow, TheNodeTheUserChoseStaysChosenWhenItsBranchIsReadAfresh)
+{
+    B->Bruecke->Install();
+    Fenster = std::make_unique<TfmRechnungswesen>();
+    const Rechnungsbaum::TBaum &Baum = Fenster->Knoten();
+    Fenster->SelectTreeNode(Baum.RechnungsKnoten(Stand.Rechnung));
+    ASSERT_EQ(Fenster->RechnungsID(), Stand.Rechnung);
+
+    TAbrechnungAmAnderenPlatz Anderer(*A);
+    const int R = Anderer.Einzelrechnung(Stand.Patient, Anderer.Posten(Stand.Patient, QStringLiteral("4.1"), 30));
+    ASSERT_TRUE(WaitUntil([&] { return Baum.RechnungsKnoten(R) != nullptr; }, EineSekunde));
+    EXPECT_EQ(Fenster->Baum()->currentItem(), Baum.RechnungsKnoten(Stand.Rechnung))
+        << "the choice moved because another workstation made an invoice";
+    EXPECT_EQ(Fenster->RechnungsID(), Stand.Rechnung);
+}
 
 TEST_P(ServerBridgeAccountingTest, TheTreeFollowsTheOtherWorkstationWithinASecond)
 {
