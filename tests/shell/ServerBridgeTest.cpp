@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -811,6 +812,43 @@ TEST_F(ServerBridgeTest, TheStatusBarSaysTheConnectionIsLostAndBackAndTheWindows
     TPatientenData D{A->NeuerPatient(QStringLiteral("Wieder"), QStringLiteral("Da")), {}, {}, 0};
     A->Melde(MK_PATIENTENDATA, MA_INSERTED, D);
     EXPECT_TRUE(WaitUntil([&] { return Angekommen == 1; }, EineSekunde));
+}
+
+// A short outage of the server must not move the treatment room to another
+// patient: the tree is read afresh (what was missed shows), the patient the
+// user chose stays chosen.
+TEST_F(ServerBridgeTest, AfterTheOutageThePatientTreeShowsWhatWasMissedAndKeepsTheUsersPatient)
+{
+    B->NeuerPatient(QStringLiteral("Adler"), QStringLiteral("Anton"));
+    const int Berg = B->NeuerPatient(QStringLiteral("Berg"), QStringLiteral("Bea"));
+    B->NeuerPatient(QStringLiteral("Chen"), QStringLiteral("Carl"));
+    TfmAnwendung Hauptfenster;
+    B->Bruecke->SetRetryInterval(50);
+    TServerBridge *Bruecke = B->Bruecke.get();
+    Hauptfenster.SetServerBridge(std::move(B->Bruecke));
+    Bruecke->Install();
+    TfmPatienten Fenster(nullptr, B->Dir.filePath(QStringLiteral("Lesezeichen.ini")));
+    Fenster.resize(900, 600);
+    Fenster.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Fenster));
+    QTreeWidget *Tree = Fenster.PatientenTree();
+    QTreeWidgetItem *Gewaehlt = Fenster.PatientNode(Berg);
+    ASSERT_NE(Gewaehlt, nullptr);
+    Tree->scrollToItem(Gewaehlt);
+    QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->visualItemRect(Gewaehlt).center());
+    ASSERT_EQ(Fenster.PatientenID(), Berg);
+
+    BeendeSitzung(Bruecke->Listener().BackendPid());
+    ASSERT_TRUE(WaitUntil([&] { return Hauptfenster.serverLabel()->text() == TServerBridge::TextUnterbrochen(); },
+                          Grosszuegig));
+    // Stored at the reception meanwhile, and never heard here.
+    A->NeuerPatient(QStringLiteral("Dorn"), QStringLiteral("Dora"));
+    ASSERT_TRUE(WaitUntil([&] { return Hauptfenster.serverLabel()->text() == TServerBridge::TextWiederhergestellt(); },
+                          Grosszuegig));
+    EXPECT_TRUE(TreeTexts(Tree).contains(QStringLiteral("Dorn, Dora"))) << TreeTexts(Tree).join(QStringLiteral("; ")).toStdString();
+    ASSERT_NE(Tree->currentItem(), nullptr);
+    EXPECT_EQ(Tree->currentItem()->text(0).toStdString(), "Berg, Bea");
+    EXPECT_EQ(Fenster.PatientenID(), Berg);
 }
 
 TEST_F(ServerBridgeTest, AChangeLostWithTheConnectionIsSaidAndTheConnectionWorksAgain)
