@@ -259,8 +259,10 @@ std::vector<TZeile> Lesen(TADOConnection &Verbindung, const TAbfrage &Abfrage)
 bool PositionLesen(TADOConnection &Verbindung, int PositionsID, TZeile &Zeile)
 {
     TADOQuery Q(&Verbindung);
+    // The server wants every subquery of a FROM named (PostgreSQL before 16
+    // refuses the statement otherwise); SQLite takes the name as well.
     Q.SetSQL(QStringLiteral("SELECT * FROM (") + Positionsteile(QStringLiteral(" AND RP.PositionsID = :PositionsID")) +
-                 QStringLiteral(") LIMIT 1"),
+                 QStringLiteral(") AS Posten LIMIT 1"),
              TSqlDialect::SQLite);
     Q.Parameters().SetValues(QStringLiteral("PositionsID"), PositionsID);
     Q.Open();

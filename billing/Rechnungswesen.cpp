@@ -841,6 +841,29 @@ void TfmRechnungswesen::ZweigNeuLaden(int ID)
     FSearchEngine->Reset();
 }
 
+void TfmRechnungswesen::ZweigNachlesen(int ID)
+{
+    QTreeWidgetItem *Patient = FBaum->PatientKnoten(ID);
+    if (!Patient) {
+        // "Ausgewählte" shows the patients chosen here, whatever happens elsewhere.
+        if (FAuswahl != TAuswahl::Ausgewaehlte)
+            PatientZweigLaden(ID);
+        return;
+    }
+    const QTreeWidgetItem *Gewaehlt = trvRechnungswesen->currentItem();
+    const int Typ = Art(Gewaehlt);
+    const int Schluessel = Rechnungsbaum::Schluessel(Gewaehlt);
+    const int GewaehlterPatient = PatientenID(Gewaehlt);
+    const bool ImZweig = Gewaehlt && GewaehlterPatient == ID && Gewaehlt != Patient;
+    ZweigNeuLaden(ID);
+    Patient = FBaum->PatientKnoten(ID);
+    if (Patient && FAuswahl != TAuswahl::Ausgewaehlte && Patient->childCount() == 0 && !FBaum->Wartet(Patient))
+        FBaum->PatientEntfernen(ID);
+    if (ImZweig)
+        if (QTreeWidgetItem *Wieder = KnotenDesDatensatzes(Typ, Schluessel, GewaehlterPatient))
+            trvRechnungswesen->setCurrentItem(Wieder);
+}
+
 void TfmRechnungswesen::PatientLaden(int ID)
 {
     TADODatenModule *Daten = ADODatenModule();
@@ -1073,6 +1096,10 @@ void TfmRechnungswesen::DoDeleted(TMessage &Message)
             if (auto *Data = ParamRecord<TRechnungsData>(Message.LParam)) {
                 bmtsBMRechnungswesen->DeleteKey(Data->RechnungsID);
                 FBaum->Entfernen(FBaum->RechnungsKnoten(Data->RechnungsID));
+                // The deleted invoice's items are unbilled again and wait
+                // for their next invoice; in "Offene" a patient without any
+                // open invoice left goes.
+                ZweigNachlesen(Data->PatientenID);
             }
             break;
         default: return;
@@ -1154,6 +1181,13 @@ void TfmRechnungswesen::RechnungGeaendert(const TRechnungsData *Data)
 {
     if (!Data)
         return;
+    if (DeliveringArrivedChange()) {
+        // Stored by another workstation: what it billed, paid or cancelled
+        // there is in the patient's rows, read afresh; the user's choice
+        // here is not moved to it.
+        ZweigNachlesen(Data->PatientenID);
+        return;
+    }
     TADODatenModule *Daten = ADODatenModule();
     const QString Stornostand =
         Daten ? Rechnungsbuchung::Stornostand(Daten->ADOCKeloDaten(), Data->RechnungsID).Text() : QString();

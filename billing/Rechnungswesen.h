@@ -143,6 +143,11 @@ private:
     QTreeWidgetItem *KnotenDesDatensatzes(int Typ, int ID, int PatientenID) const;
     // Rebuilds the branch of the patient from the current selection.
     void ZweigNeuLaden(int PatientenID);
+    // The patient's rows read afresh as the selection shows them, after a
+    // change stored elsewhere (another workstation, the invoice window):
+    // a patient the selection no longer shows goes, one it shows now comes;
+    // the record chosen in the tree stays chosen while it is there.
+    void ZweigNachlesen(int PatientenID);
     // Loads the patient's branch with the one-patient query.
     void PatientLaden(int PatientenID);
     void LesezeichenBereinigen();

@@ -291,7 +291,7 @@ QTreeWidgetItem *TfmPatientenvorlage::Group(const QString &Letter)
     return Node;
 }
 
-void TfmPatientenvorlage::LoadPatients()
+void TfmPatientenvorlage::LoadPatients(int Gewaehlt)
 {
     const QSignalBlocker Blocker(trvPatienten);
     trvPatienten->clear();
@@ -324,8 +324,10 @@ void TfmPatientenvorlage::LoadPatients()
     });
     for (auto It = Kinder.begin(); It != Kinder.end(); ++It)
         It.key()->addChildren(It.value());
-    // The first patient of the list, as the user sees it.
-    QTreeWidgetItem *First = trvPatienten->topLevelItemCount() ? trvPatienten->topLevelItem(0)->child(0) : nullptr;
+    // The patient asked for, else the first of the list as the user sees it.
+    QTreeWidgetItem *First = FIdx.value(Gewaehlt);
+    if (!First)
+        First = trvPatienten->topLevelItemCount() ? trvPatienten->topLevelItem(0)->child(0) : nullptr;
     if (First) {
         trvPatienten->setCurrentItem(First);
         trvPatienten->scrollToItem(First);
@@ -339,8 +341,11 @@ void TfmPatientenvorlage::LoadPatients()
 
 void TfmPatientenvorlage::RefreshData()
 {
+    // Shown afresh after the practice server was out of reach for a moment:
+    // the room goes on with the patient it had, not with the list's first.
+    const int Gewaehlt = NodeID(trvPatienten->currentItem());
     FSearchEngine->Reset();
-    LoadPatients();
+    LoadPatients(Gewaehlt);
 }
 
 bool TfmPatientenvorlage::SelectPatient(int ID)

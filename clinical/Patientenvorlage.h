@@ -37,11 +37,13 @@ public:
     int PatientenID() const { return FPatientenID; }
     QTreeWidgetItem *PatientNode(int ID) const { return FIdx.value(ID); }
     QTreeWidgetItem *GroupNode(const QString &Letter) const { return FParentIdx.value(Letter); }
-    // Loads the tree again from the database.
-    void LoadPatients();
+    // Loads the tree again from the database and selects the patient
+    // Gewaehlt, or the first one when it is not there (or 0).
+    void LoadPatients(int Gewaehlt = 0);
     // Selects the patient's node as a click would; false for an unknown id.
     bool SelectPatient(int ID);
-    // Reloads the patients and starts the search afresh.
+    // Reloads the patients and starts the search afresh; the patient the
+    // user chose stays chosen while there.
     void RefreshData() override;
 
     // What the search knows of one page: the page's tab sheet followed by the

@@ -1,4 +1,6 @@
 #include "appointments/Termine.h"
+#include "billing/Rechnungswesen.h"
+#include "billing/rules/Rechnungsbuchung.h"
 #include "clinical/Patienten.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
@@ -9,6 +11,7 @@
 #include "core/PgSchema.h"
 #include "core/Praxisserver.h"
 #include "core/ServerAnnouncements.h"
+#include "core/StdRegistry.h"
 #include "framework/KeloForms.h"
 #include "shell/Anwendung.h"
 #include "shell/ServerBridge.h"
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -510,6 +514,265 @@ TEST_F(ServerBridgeTest, TheCalendarOfTheOtherWorkstationShowsTheAppointment)
     EXPECT_TRUE(WaitUntil([&] { return Kalender.DVObjects()->FindTermin(D.EinzelterminID) == nullptr; }, EineSekunde));
 }
 
+// --- the accounting window of the other workstation ----------------------------------------------
+
+// What the accounting window holds when it opens: a patient (chosen for
+// "Ausgewählte") with an open invoice (one billed item) and an item not
+// billed yet.
+struct TAbrechnungsstand
+{
+    int Patient = 0;
+    int Rechnung = 0;
+    int Abgerechnet = 0;  // the invoice's item
+    int Posten = 0;
+};
+
+// A's stored change, announced as A's windows announce it.
+class TAbrechnungAmAnderenPlatz
+{
+public:
+    explicit TAbrechnungAmAnderenPlatz(TArbeitsplatz &A) : A(A) {}
+
+    int Posten(int PatientenID, const QString &Verweis, double Betrag)
+    {
+        A.Exec(QStringLiteral("INSERT INTO Rechnungspositionen (PatientenID, Verweis, Beschreibung, Faktor, Betrag, MwSt) "
+                              "VALUES (:P, :V, 'Leistung', 1, :B, 0)"),
+               {PatientenID, Verweis, Betrag});
+        return A.Letzte(QStringLiteral("Rechnungspositionen"), QStringLiteral("PositionsID"));
+    }
+    // As the item grid announces a new item.
+    int PostenMelden(int PatientenID, const QString &Verweis, double Betrag)
+    {
+        TRechnungspositionsData D;
+        D.PositionsID = Posten(PatientenID, Verweis, Betrag);
+        D.PatientenID = PatientenID;
+        A.Melde(MK_RECHNUNGSPOSITIONSDATA, MA_INSERTED, D);
+        return D.PositionsID;
+    }
+    // As the accounting window announces a single invoice it made.
+    int Einzelrechnung(int PatientenID, int PositionsID)
+    {
+        QString Fehler;
+        const int ID = Rechnungsbuchung::RechnungErstellen(*A.Daten, PatientenID, {PositionsID}, QDate(2026, 12, 14), Fehler);
+        EXPECT_GT(ID, 0) << Fehler.toStdString();
+        A.Bruecke->Announce(WM_DATAMESSAGE, MakeWParam(MK_RECHNUNGSPOSITIONSDATA, MA_INSERTED), 0);
+        TRechnungsData D;
+        D.RechnungsID = ID;
+        D.PatientenID = PatientenID;
+        D.ImageIndex = 3;
+        A.Melde(MK_RECHNUNGSDATA, MA_INSERTED, D);
+        return ID;
+    }
+    // As the invoice window announces a deleted invoice, whose items are unbilled again.
+    void RechnungLoeschen(int RechnungsID, int PatientenID)
+    {
+        A.Exec(QStringLiteral("DELETE FROM Rechnungen WHERE RechnungsID=:R"), {RechnungsID});
+        Rechnungsbuchung::PositionenFreigeben(*A.Daten, RechnungsID);
+        TRechnungsData D;
+        D.RechnungsID = RechnungsID;
+        D.PatientenID = PatientenID;
+        A.Melde(MK_RECHNUNGSDATA, MA_DELETED, D);
+    }
+    // As the invoice window announces a cancellation: the old invoice changed, the new one inserted.
+    int Stornieren(int RechnungsID, int PatientenID)
+    {
+        QString Fehler;
+        const int Storno = Rechnungsbuchung::Stornieren(*A.Daten, RechnungsID, QDate(2026, 12, 14), Fehler);
+        EXPECT_GT(Storno, 0) << Fehler.toStdString();
+        TRechnungsData D;
+        D.RechnungsID = RechnungsID;
+        D.PatientenID = PatientenID;
+        A.Melde(MK_RECHNUNGSDATA, MA_CHANGED, D);
+        D.RechnungsID = Storno;
+        A.Melde(MK_RECHNUNGSDATA, MA_INSERTED, D);
+        return Storno;
+    }
+    void Bezahlen(int RechnungsID, int PatientenID)
+    {
+        A.Exec(QStringLiteral("UPDATE Rechnungen SET Zahlungsdatum=:D WHERE RechnungsID=:R"),
+               {QDateTime(QDate(2026, 12, 14), QTime(0, 0)), RechnungsID});
+        TRechnungsData D;
+        D.RechnungsID = RechnungsID;
+        D.PatientenID = PatientenID;
+        A.Melde(MK_RECHNUNGSDATA, MA_CHANGED, D);
+    }
+
+    TArbeitsplatz &A;
+};
+
+struct TAbrechnungsFall
+{
+    const char *Name;
+    Rechnungsbaum::TAuswahl Auswahl;
+    // Stores and announces on A; answers whether B's window shows the result.
+    std::function<std::function<bool(const Rechnungsbaum::TBaum &)>(
+        TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &Stand, const Rechnungsbaum::TBaum &Baum)>
+        Aendern;
+};
+
+void PrintTo(const TAbrechnungsFall &Fall, std::ostream *Out)
+{
+    *Out << Fall.Name;
+}
+
+class ServerBridgeAccountingWindow : public ServerBridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerBridgeTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SetPlacementSettingsFile(B->Dir.filePath(QStringLiteral("Platzierung.ini")));
+        TAbrechnungAmAnderenPlatz Vorher(*B);
+        Stand.Patient = B->NeuerPatient(QStringLiteral("Kranich"), QStringLiteral("Klara"));
+        B->Exec(QStringLiteral("INSERT INTO Patientenauswahlen (Auswahl, PatientenID) VALUES (2, :P)"), {Stand.Patient});
+        Stand.Abgerechnet = Vorher.Posten(Stand.Patient, QStringLiteral("1.1"), 40);
+        QString Fehler;
+        Stand.Rechnung =
+            Rechnungsbuchung::RechnungErstellen(*B->Daten, Stand.Patient, {Stand.Abgerechnet}, QDate(2026, 12, 1), Fehler);
+        ASSERT_GT(Stand.Rechnung, 0) << Fehler.toStdString();
+        Stand.Posten = Vorher.Posten(Stand.Patient, QStringLiteral("2.1"), 25);
+    }
+    void TearDown() override
+    {
+        Fenster.reset();
+        SetPlacementSettingsFile(QString());
+        ServerBridgeTest::TearDown();
+    }
+
+    TAbrechnungsstand Stand;
+    std::unique_ptr<TfmRechnungswesen> Fenster;
+};
+
+class ServerBridgeAccountingTest : public ServerBridgeAccountingWindow,
+                                   public ::testing::WithParamInterface<TAbrechnungsFall>
+{
+};
+
+TEST_F(ServerBridgeAccountingWindow, TheNodeTheUserChoseStaysChosenWhenItsBranchIsReadAfresh)
+{
+    B->Bruecke->Install();
+    Fenster = std::make_unique<TfmRechnungswesen>();
+    const Rechnungsbaum::TBaum &Baum = Fenster->Knoten();
+    Fenster->SelectTreeNode(Baum.RechnungsKnoten(Stand.Rechnung));
+    ASSERT_EQ(Fenster->RechnungsID(), Stand.Rechnung);
+
+    TAbrechnungAmAnderenPlatz Anderer(*A);
+    const int R = Anderer.Einzelrechnung(Stand.Patient, Anderer.Posten(Stand.Patient, QStringLiteral("4.1"), 30));
+    ASSERT_TRUE(WaitUntil([&] { return Baum.RechnungsKnoten(R) != nullptr; }, EineSekunde));
+    EXPECT_EQ(Fenster->Baum()->currentItem(), Baum.RechnungsKnoten(Stand.Rechnung))
+        << "the choice moved because another workstation made an invoice";
+    EXPECT_EQ(Fenster->RechnungsID(), Stand.Rechnung);
+}
+
+TEST_P(ServerBridgeAccountingTest, TheTreeFollowsTheOtherWorkstationWithinASecond)
+{
+    B->Bruecke->Install();
+    Fenster = std::make_unique<TfmRechnungswesen>();
+    Fenster->SetAuswahl(GetParam().Auswahl);
+    const Rechnungsbaum::TBaum &Baum = Fenster->Knoten();
+    if (GetParam().Auswahl == Rechnungsbaum::TAuswahl::Offene)
+        ASSERT_NE(Baum.RechnungsKnoten(Stand.Rechnung), nullptr);
+    else
+        ASSERT_NE(Baum.PositionsKnoten(Stand.Posten), nullptr);
+
+    TAbrechnungAmAnderenPlatz Anderer(*A);
+    const auto Gezeigt = GetParam().Aendern(Anderer, Stand, Baum);
+    EXPECT_TRUE(WaitUntil([&] { return Gezeigt(Baum); }, EineSekunde)) << "the tree did not follow within a second";
+}
+
+using Rechnungsbaum::TAuswahl;
+
+INSTANTIATE_TEST_SUITE_P(
+    Arbeitsplaetze, ServerBridgeAccountingTest,
+    ::testing::Values(
+        // An invoice made elsewhere for a patient who had no open invoice: the patient comes with it.
+        TAbrechnungsFall{"OffeneGainsAnInvoiceOfAPatientNotShownYet", TAuswahl::Offene,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &, const Rechnungsbaum::TBaum &) {
+                             const int P = A.A.NeuerPatient(QStringLiteral("Amsel"), QStringLiteral("Arne"));
+                             const int R = A.Einzelrechnung(P, A.Posten(P, QStringLiteral("3.1"), 60));
+                             return [P, R](const Rechnungsbaum::TBaum &Baum) {
+                                 return Baum.RechnungsKnoten(R) && Baum.PatientKnoten(P);
+                             };
+                         }},
+        TAbrechnungsFall{"OffeneGainsAnInvoiceOfAPatientShown", TAuswahl::Offene,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &S, const Rechnungsbaum::TBaum &) {
+                             const int R = A.Einzelrechnung(S.Patient, S.Posten);
+                             return [R](const Rechnungsbaum::TBaum &Baum) { return Baum.RechnungsKnoten(R) != nullptr; };
+                         }},
+        TAbrechnungsFall{"OffeneLosesAnInvoicePaidElsewhere", TAuswahl::Offene,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &S, const Rechnungsbaum::TBaum &) {
+                             A.Bezahlen(S.Rechnung, S.Patient);
+                             return [S](const Rechnungsbaum::TBaum &Baum) {
+                                 return !Baum.RechnungsKnoten(S.Rechnung) && !Baum.PatientKnoten(S.Patient);
+                             };
+                         }},
+        // The cancelled invoice leaves, and its cancellation is no open invoice either.
+        TAbrechnungsFall{"OffeneLosesAnInvoiceCancelledElsewhere", TAuswahl::Offene,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &S, const Rechnungsbaum::TBaum &) {
+                             const int Storno = A.Stornieren(S.Rechnung, S.Patient);
+                             return [S, Storno](const Rechnungsbaum::TBaum &Baum) {
+                                 return !Baum.RechnungsKnoten(S.Rechnung) && !Baum.RechnungsKnoten(Storno);
+                             };
+                         }},
+        TAbrechnungsFall{"OffeneLosesAnInvoiceDeletedElsewhere", TAuswahl::Offene,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &S, const Rechnungsbaum::TBaum &) {
+                             A.RechnungLoeschen(S.Rechnung, S.Patient);
+                             return [S](const Rechnungsbaum::TBaum &Baum) { return !Baum.RechnungsKnoten(S.Rechnung); };
+                         }},
+        TAbrechnungsFall{"AusstehendeGainsAnItemOfAPatientNotShownYet", TAuswahl::Ausstehende,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &, const Rechnungsbaum::TBaum &) {
+                             const int P = A.A.NeuerPatient(QStringLiteral("Amsel"), QStringLiteral("Arne"));
+                             const int I = A.PostenMelden(P, QStringLiteral("3.1"), 60);
+                             return [I](const Rechnungsbaum::TBaum &Baum) { return Baum.PositionsKnoten(I) != nullptr; };
+                         }},
+        // Billed elsewhere, the item is no longer offered for billing here: it became the invoice.
+        TAbrechnungsFall{"AusstehendeTurnsTheItemBilledElsewhereIntoTheInvoice", TAuswahl::Ausstehende,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &S, const Rechnungsbaum::TBaum &) {
+                             const int R = A.Einzelrechnung(S.Patient, S.Posten);
+                             return [S, R](const Rechnungsbaum::TBaum &Baum) {
+                                 return Baum.RechnungsKnoten(R) && !Baum.PositionsKnoten(S.Posten);
+                             };
+                         }},
+        // An invoice made and deleted again elsewhere: it goes, its item is offered again.
+        TAbrechnungsFall{"AusstehendeGivesBackTheItemOfAnInvoiceDeletedElsewhere", TAuswahl::Ausstehende,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &S, const Rechnungsbaum::TBaum &Baum) {
+                             const int R = A.Einzelrechnung(S.Patient, S.Posten);
+                             EXPECT_TRUE(WaitUntil([&] { return Baum.RechnungsKnoten(R) && !Baum.PositionsKnoten(S.Posten); },
+                                                   EineSekunde));
+                             A.RechnungLoeschen(R, S.Patient);
+                             return [S, R](const Rechnungsbaum::TBaum &Baum) {
+                                 return !Baum.RechnungsKnoten(R) && Baum.PositionsKnoten(S.Posten);
+                             };
+                         }},
+        TAbrechnungsFall{"AusstehendeLosesAnItemDeletedElsewhere", TAuswahl::Ausstehende,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &S, const Rechnungsbaum::TBaum &) {
+                             A.A.Exec(QStringLiteral("DELETE FROM Rechnungspositionen WHERE PositionsID=:I"), {S.Posten});
+                             TRechnungspositionsData D;
+                             D.PositionsID = S.Posten;
+                             D.PatientenID = S.Patient;
+                             A.A.Melde(MK_RECHNUNGSPOSITIONSDATA, MA_DELETED, D);
+                             return [S](const Rechnungsbaum::TBaum &Baum) { return !Baum.PositionsKnoten(S.Posten); };
+                         }},
+        // The patient's invoice deleted elsewhere: its item waits for billing again.
+        TAbrechnungsFall{"AusgewaehlteGivesBackTheItemOfAnInvoiceDeletedElsewhere", TAuswahl::Ausgewaehlte,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &S, const Rechnungsbaum::TBaum &Baum) {
+                             EXPECT_NE(Baum.RechnungsKnoten(S.Rechnung), nullptr);
+                             A.RechnungLoeschen(S.Rechnung, S.Patient);
+                             return [S](const Rechnungsbaum::TBaum &Baum) {
+                                 return !Baum.RechnungsKnoten(S.Rechnung) && Baum.PositionsKnoten(S.Abgerechnet);
+                             };
+                         }},
+        TAbrechnungsFall{"AusgewaehlteGainsAnInvoiceOfTheChosenPatient", TAuswahl::Ausgewaehlte,
+                         [](TAbrechnungAmAnderenPlatz &A, const TAbrechnungsstand &S, const Rechnungsbaum::TBaum &) {
+                             const int R = A.Einzelrechnung(S.Patient, S.Posten);
+                             return [S, R](const Rechnungsbaum::TBaum &Baum) {
+                                 return Baum.RechnungsKnoten(R) && !Baum.PositionsKnoten(S.Posten);
+                             };
+                         }}),
+    KeloTest::PrintedName());
+
 // --- a lost connection ----------------------------------------------------------------------------
 
 // Counts how often it was told to show its data afresh.
@@ -549,6 +812,43 @@ TEST_F(ServerBridgeTest, TheStatusBarSaysTheConnectionIsLostAndBackAndTheWindows
     TPatientenData D{A->NeuerPatient(QStringLiteral("Wieder"), QStringLiteral("Da")), {}, {}, 0};
     A->Melde(MK_PATIENTENDATA, MA_INSERTED, D);
     EXPECT_TRUE(WaitUntil([&] { return Angekommen == 1; }, EineSekunde));
+}
+
+// A short outage of the server must not move the treatment room to another
+// patient: the tree is read afresh (what was missed shows), the patient the
+// user chose stays chosen.
+TEST_F(ServerBridgeTest, AfterTheOutageThePatientTreeShowsWhatWasMissedAndKeepsTheUsersPatient)
+{
+    B->NeuerPatient(QStringLiteral("Adler"), QStringLiteral("Anton"));
+    const int Berg = B->NeuerPatient(QStringLiteral("Berg"), QStringLiteral("Bea"));
+    B->NeuerPatient(QStringLiteral("Chen"), QStringLiteral("Carl"));
+    TfmAnwendung Hauptfenster;
+    B->Bruecke->SetRetryInterval(50);
+    TServerBridge *Bruecke = B->Bruecke.get();
+    Hauptfenster.SetServerBridge(std::move(B->Bruecke));
+    Bruecke->Install();
+    TfmPatienten Fenster(nullptr, B->Dir.filePath(QStringLiteral("Lesezeichen.ini")));
+    Fenster.resize(900, 600);
+    Fenster.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Fenster));
+    QTreeWidget *Tree = Fenster.PatientenTree();
+    QTreeWidgetItem *Gewaehlt = Fenster.PatientNode(Berg);
+    ASSERT_NE(Gewaehlt, nullptr);
+    Tree->scrollToItem(Gewaehlt);
+    QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->visualItemRect(Gewaehlt).center());
+    ASSERT_EQ(Fenster.PatientenID(), Berg);
+
+    BeendeSitzung(Bruecke->Listener().BackendPid());
+    ASSERT_TRUE(WaitUntil([&] { return Hauptfenster.serverLabel()->text() == TServerBridge::TextUnterbrochen(); },
+                          Grosszuegig));
+    // Stored at the reception meanwhile, and never heard here.
+    A->NeuerPatient(QStringLiteral("Dorn"), QStringLiteral("Dora"));
+    ASSERT_TRUE(WaitUntil([&] { return Hauptfenster.serverLabel()->text() == TServerBridge::TextWiederhergestellt(); },
+                          Grosszuegig));
+    EXPECT_TRUE(TreeTexts(Tree).contains(QStringLiteral("Dorn, Dora"))) << TreeTexts(Tree).join(QStringLiteral("; ")).toStdString();
+    ASSERT_NE(Tree->currentItem(), nullptr);
+    EXPECT_EQ(Tree->currentItem()->text(0).toStdString(), "Berg, Bea");
+    EXPECT_EQ(Fenster.PatientenID(), Berg);
 }
 
 TEST_F(ServerBridgeTest, AChangeLostWithTheConnectionIsSaidAndTheConnectionWorksAgain)
