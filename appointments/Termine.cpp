@@ -125,9 +125,6 @@ void TfmTermine::Build()
     sgTerminuebersicht->setObjectName(QStringLiteral("sgTerminuebersicht"));
     sgTerminuebersicht->SetDefaultColWidth(60);
     sgTerminuebersicht->SetDefaultRowHeight(18);
-    QFont Font(QStringLiteral("Tahoma"));
-    Font.setPointSize(8);
-    sgTerminuebersicht->setFont(Font);
     sgTerminuebersicht->setContextMenuPolicy(Qt::CustomContextMenu);
     PanelLayout->addWidget(sgTerminuebersicht);
     pnlTermine->installEventFilter(this);
@@ -243,6 +240,9 @@ void TfmTermine::SetView(TTermineStates Value)
     }
     Load();
     PanelResize();
+    // What the view asks for (the week's seven headers) counts at once in
+    // this window's minimum, so the host arranges around it before it paints.
+    pnlTermine->layout()->activate();
 }
 
 void TfmTermine::Load()
@@ -616,10 +616,9 @@ void TfmTermine::DoNotify(TMessage &Message)
 {
     if (MessageKey(Message.WParam) == MK_NONE && Message.LParam == NC_DISPLAYCHANGED)
         ApplyImages();
-    // The hour column and the rows take the display size's measures.
-    if ((Message.LParam == NC_GRIDROWSCHANGED || Message.LParam == NC_DISPLAYCHANGED)
-        && FActiveObjects == FDVObjects.get()) {
-        FDVObjects->Rebuild();
+    // The grid's font, the hour column and the rows take the display size's measures.
+    if ((Message.LParam == NC_GRIDROWSCHANGED || Message.LParam == NC_DISPLAYCHANGED) && FActiveObjects) {
+        FActiveObjects->Rebuild();
         Load();
         PanelResize();
     }
