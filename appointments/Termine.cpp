@@ -134,6 +134,11 @@ void TfmTermine::Build()
     tabsAnsicht->setObjectName(QStringLiteral("tabsAnsicht"));
     tabsAnsicht->setToolTip(QStringLiteral("Register zu Terminen"));
     tabsAnsicht->setShape(QTabBar::RoundedSouth);
+    // The four views are few: every tab shows its whole caption at every
+    // display size, and the window asks for the room the row needs instead
+    // of hiding tabs behind scroll arrows.
+    tabsAnsicht->setUsesScrollButtons(false);
+    tabsAnsicht->setElideMode(Qt::ElideNone);
     for (const char *Text : {"Tag", "Arbeitswoche", "Kalenderwoche", "Monat"})
         tabsAnsicht->addTab(QString::fromUtf8(Text));
     connect(tabsAnsicht, &QTabBar::currentChanged, this, &TfmTermine::tabsAnsichtChange);
