@@ -28,6 +28,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -205,6 +206,13 @@ void TfmTermine::ApplyImages()
         hcbTermine->setIconSize(QSize(Bilder->ButtonWidth(), Bilder->ButtonHeight()) - QSize(7, 6));
     }
     pnlStatusKey->setFixedWidth(Bilder ? Bilder->Scaled(26) : 26);
+}
+
+int TfmTermine::Wunschbreite() const
+{
+    // The grid fills the window's width.
+    const int Mindest = minimumSizeHint().width();
+    return FActiveObjects == FDVObjects.get() ? std::max(Mindest, FDVObjects->Wunschbreite()) : Mindest;
 }
 
 TTermineStates TfmTermine::View() const

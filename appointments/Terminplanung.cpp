@@ -132,7 +132,11 @@ QSize TfmTerminplanung::Bedarf(bool Daneben) const
     const int Abstand = std::max(0, FMonatLayout->spacing());
     const QSize Monat = mcTerminkalender->minimumSizeHint();
     const QSize Marken = pnlLesezeichen->minimumSizeHint();
-    const QSize Seite = Terminkalender->minimumSizeHint();
+    QSize Seite = Terminkalender->minimumSizeHint();
+    // Beside the month the days should still show their short names; where
+    // they would not, the month rather goes below.
+    if (Daneben && Terminkalender->indexOf(FDockForms) >= 0)
+        Seite.rwidth() += std::max(0, FDockForms->Wunschbreite() - FDockForms->minimumSizeHint().width());
     const int Griff = splTerminplanung->handleWidth();
     if (Daneben) {
         const QSize Panel(std::max(Monat.width(), Marken.width()) + Rand.left() + Rand.right(),

@@ -184,6 +184,7 @@ void TDVObjects::SetView(TTermineStates Value)
     FView = Value;
     if (Value == vsInvalid) {
         FTimerGrid->setMinimumWidth(0);
+        FWunschbreite = 0;
         FDayColumns = 0;
         FDates.clear();
         FColumns.clear();
@@ -272,11 +273,18 @@ void TDVObjects::PrepareColumns()
     // The grid asks for room enough that every day shows at least its
     // shortest header whole, beside the hour column and the scroll bar
     // (what PanelResize leaves them).
+    // It would rather have room for the day's short name with the date
+    // ("Mo., 04.12.").
     const QFontMetrics Masse(FTimerGrid->font());
-    int Tag = 0;
-    for (int C = 1; C <= FDayColumns; ++C)
-        Tag = std::max(Tag, Masse.horizontalAdvance(TageskopfFormen(FDates[size_t(C)]).back()) + 4);
-    FTimerGrid->setMinimumWidth(std::max(60, Stundenspalte(FR, Vergroesserung()).Breite) + 25 + FDayColumns * Tag);
+    int Tag = 0, Gern = 0;
+    for (int C = 1; C <= FDayColumns; ++C) {
+        const QStringList Formen = TageskopfFormen(FDates[size_t(C)]);
+        Tag = std::max(Tag, Masse.horizontalAdvance(Formen.back()) + 4);
+        Gern = std::max(Gern, Masse.horizontalAdvance(Formen.value(1)) + 4);
+    }
+    const int Rand = std::max(60, Stundenspalte(FR, Vergroesserung()).Breite) + 25;
+    FTimerGrid->setMinimumWidth(Rand + FDayColumns * Tag);
+    FWunschbreite = Rand + FDayColumns * Gern;
 }
 
 QDate TDVObjects::ColumnDate(int Col) const
@@ -448,19 +456,26 @@ QStringList TDVObjects::TageskopfFormen(const QDate &Date) const
             Kurzname + QLatin1Char(' ') + Tag, Tag};
 }
 
+int TDVObjects::Kopfform() const
+{
+    // Every day shows the same form, the longest that fits in every column:
+    // the cell's lines take a pixel at either side, and the text keeps one
+    // more from each.
+    const QFontMetrics Masse(FTimerGrid->font());
+    constexpr int Formen = 4;
+    for (int Form = 0; Form < Formen - 1; ++Form) {
+        bool Passt = true;
+        for (int Col = 1; Col <= FDayColumns && Passt; ++Col)
+            Passt = Masse.horizontalAdvance(TageskopfFormen(ColumnDate(Col)).value(Form)) <= FTimerGrid->ColWidth(Col) - 4;
+        if (Passt)
+            return Form;
+    }
+    return Formen - 1;
+}
+
 QString TDVObjects::Tageskopf(int Col) const
 {
-    const QStringList Formen = TageskopfFormen(ColumnDate(Col));
-    if (Formen.isEmpty())
-        return {};
-    // The cell's lines take a pixel at either side, and the text keeps one
-    // more from each.
-    const int Platz = FTimerGrid->ColWidth(Col) - 4;
-    const QFontMetrics Masse(FTimerGrid->font());
-    for (const QString &Form : Formen)
-        if (Masse.horizontalAdvance(Form) <= Platz)
-            return Form;
-    return Formen.back();
+    return TageskopfFormen(ColumnDate(Col)).value(Kopfform());
 }
 
 void TDVObjects::DrawCell(TTimerGrid *Sender, int ACol, int ARow, const QRect &Rect, TGridDrawState State)

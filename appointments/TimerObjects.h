@@ -160,9 +160,15 @@ public:
     // y where the last time row ends (scrolling included).
     int RowsEnd() const { return FViewTop + FViewHeight; }
     bool Visible(const TBox &Box) const;
-    // The header of a day column in the longest of its forms that fits the
-    // column in the grid's font: the whole date first, then shorter ones.
+    // The header of a day column in the longest of its forms that fits
+    // every day column in the grid's font: the whole date first, then
+    // shorter ones, the same form for all days.
     QString Tageskopf(int Col) const;
+    // Which of the forms every day shows now (0 the whole date).
+    int Kopfform() const;
+    // The grid's width at which every day shows at least its short name
+    // with the date; 0 without a day view.
+    int Wunschbreite() const { return FWunschbreite; }
     // The forms of a day's header, longest first ("Mo., 04.12.2026" …
     // "4.12."); the day view starts with the day's whole name.
     QStringList TageskopfFormen(const QDate &Date) const;
@@ -190,6 +196,7 @@ private:
     int FViewHeight = 0;
     int FViewTop = 36;
     int FDayColumns = 0;
+    int FWunschbreite = 0;
     int FR = 4;
     int FH0 = 8;
     std::vector<QDate> FDates;  // index = grid column

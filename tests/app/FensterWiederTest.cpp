@@ -494,6 +494,10 @@ TEST_P(KleinerArbeitsbereich, TheCalendarShowsItsTabsMonthAndHeadersWhole)
                 EXPECT_LE(Masse.horizontalAdvance(Kopf), Grid->ColWidth(Col) - 2)
                     << Name << ": \"" << Kopf.toStdString() << "\" is cut";
             }
+            // Beside the month the days keep at least their short names.
+            if (Planung->MonatDaneben()) {
+                EXPECT_LE(DV->Kopfform(), 1) << Name << ": \"" << DV->Tageskopf(1).toStdString() << "\" beside the month";
+            }
         }
     }
 }

@@ -83,6 +83,7 @@ TEST_P(Rasterschrift, EveryDayHeaderShowsItsWholeTextInTheDisplaySizesFont)
     const QFontMetrics Masse(Font);
     EXPECT_GE(Grid.RowHeight(0), Masse.height() + 2) << "the header row holds a line of the font";
     EXPECT_GE(Grid.DefaultRowHeight(), Masse.height() + 2) << "a slot holds a line of the font";
+    const int Form1 = DV.TageskopfFormen(DV.ColumnDate(1)).indexOf(DV.Tageskopf(1));
     for (int Col = 1; Col <= DV.DayColumns(); ++Col) {
         const QString Kopf = DV.Tageskopf(Col);
         const QStringList Formen = DV.TageskopfFormen(DV.ColumnDate(Col));
@@ -90,11 +91,15 @@ TEST_P(Rasterschrift, EveryDayHeaderShowsItsWholeTextInTheDisplaySizesFont)
         // Inside the lines at either side of the cell.
         EXPECT_LE(Masse.horizontalAdvance(Kopf), Grid.ColWidth(Col) - 2)
             << "\"" << Kopf.toStdString() << "\" is cut in a column of " << Grid.ColWidth(Col);
-        // A shorter form only where every longer one would be cut.
-        for (const QString &Laenger : Formen.mid(0, Formen.indexOf(Kopf))) {
-            EXPECT_GT(Masse.horizontalAdvance(Laenger), Grid.ColWidth(Col) - 4)
-                << "\"" << Laenger.toStdString() << "\" would fit, \"" << Kopf.toStdString() << "\" is shown";
-        }
+        EXPECT_EQ(Formen.indexOf(Kopf), Form1) << "every day shows the same form";
+    }
+    // A shorter form only where a longer one would be cut in some column.
+    for (int Form = 0; Form < Form1; ++Form) {
+        bool Geschnitten = false;
+        for (int Col = 1; Col <= DV.DayColumns(); ++Col)
+            Geschnitten |= Masse.horizontalAdvance(DV.TageskopfFormen(DV.ColumnDate(Col)).value(Form)) > Grid.ColWidth(Col) - 4;
+        EXPECT_TRUE(Geschnitten) << "\"" << DV.TageskopfFormen(DV.ColumnDate(1)).value(Form).toStdString()
+                                 << "\" would fit every column, \"" << DV.Tageskopf(1).toStdString() << "\" is shown";
     }
     if (F.Breite >= 1600) {
         EXPECT_EQ(DV.Tageskopf(1), DV.TageskopfFormen(DV.ColumnDate(1)).front()) << "a wide column shows the whole date";
