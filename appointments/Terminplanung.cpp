@@ -137,6 +137,10 @@ QSize TfmTerminplanung::Bedarf(bool Daneben) const
     // they would not, the month rather goes below.
     if (Daneben && Terminkalender->indexOf(FDockForms) >= 0)
         Seite.rwidth() += std::max(0, FDockForms->Wunschbreite() - FDockForms->minimumSizeHint().width());
+    // The page control asks for no height of its own; the docked window's
+    // tool bar, grid and view tabs need theirs.
+    if (Terminkalender->indexOf(FDockForms) >= 0)
+        Seite.setHeight(std::max(Seite.height(), FDockForms->minimumSizeHint().height()));
     const int Griff = splTerminplanung->handleWidth();
     if (Daneben) {
         const QSize Panel(std::max(Monat.width(), Marken.width()) + Rand.left() + Rand.right(),

@@ -183,7 +183,7 @@ void TDVObjects::SetView(TTermineStates Value)
     ClearTermine();
     FView = Value;
     if (Value == vsInvalid) {
-        FTimerGrid->setMinimumWidth(0);
+        FTimerGrid->setMinimumSize(0, 0);
         FWunschbreite = 0;
         FDayColumns = 0;
         FDates.clear();
@@ -208,6 +208,8 @@ void TDVObjects::SetView(TTermineStates Value)
     G.SetVerticalScrollBar(true);
     G.SetColWidth(0, std::max(G.DefaultColWidth(), Spalte.Breite));
     G.SetTopRow(G.FixedRows());
+    // However low the window, the headers and an hour's first slots stay.
+    G.setMinimumHeight(2 * G.DefaultRowHeight() + std::min(FR, 2) * G.DefaultRowHeight());
     Hook();
     PrepareColumns();
 }
@@ -901,8 +903,10 @@ void TMVObjects::SetView(TTermineStates Value)
     Unhook();
     ClearTermine();
     FView = Value;
-    if (Value == vsInvalid)
+    if (Value == vsInvalid) {
+        FTimerGrid->setMinimumHeight(0);
         return;
+    }
     TTimerGrid &G = *FTimerGrid;
     G.SetColCount(7);
     G.SetRowCount(8);
@@ -915,6 +919,9 @@ void TMVObjects::SetView(TTermineStates Value)
     G.SetVerticalScrollBar(false);
     G.SetTopRow(2);
     G.SetRowHeight(1, std::max(2 * G.DefaultRowHeight(), Textzeile(Wochentagschrift(M))));
+    // Six weeks of days, each a line high at least (PanelResize keeps 8
+    // pixels below them).
+    G.setMinimumHeight(G.RowHeight(0) + G.RowHeight(1) + 6 * Textzeile(G.font()) + 8);
     SetDate(FDate);
 }
 

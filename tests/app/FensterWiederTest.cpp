@@ -487,6 +487,8 @@ TEST_P(KleinerArbeitsbereich, TheCalendarShowsItsTabsMonthAndHeadersWhole)
         EXPECT_GE(Termine->width(), Termine->minimumSizeHint().width()) << Name;
         TTimerGrid *Grid = Termine->sgTerminuebersicht;
         EXPECT_EQ(Grid->font().pointSize(), Punkte[GetParam()]) << Name << ": the grid's font";
+        EXPECT_GT(Grid->minimumHeight(), 0) << Name;
+        EXPECT_GE(Grid->height(), Grid->minimumHeight()) << Name << ": the grid is squeezed below the headers and the first slots";
         if (TDVObjects *DV = Termine->View() == vsMonthly ? nullptr : Termine->DVObjects()) {
             const QFontMetrics Masse(Grid->font());
             for (int Col = 1; Col <= DV->DayColumns(); ++Col) {
