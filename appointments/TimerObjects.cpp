@@ -1009,6 +1009,42 @@ void TMVObjects::GetCellText(int ACol, int ARow, QString &Text)
     }
 }
 
+TMonatszelle Monatszelle(const QRect &Zelle, const QFont &Schrift, const QString &Tag, const QString &Zeit)
+{
+    TMonatszelle Result;
+    Result.Zeitschrift = Schrift;
+    const QFontMetrics Masse(Schrift);
+    const int TagBreite = Masse.horizontalAdvance(Tag);
+    Result.Tag = QRect(Zelle.left() + Zelle.width() - TagBreite - 2, Zelle.top() + 2, TagBreite + 1, Masse.height());
+    if (Zeit.isEmpty())
+        return Result;
+    // The booked time in the cell's middle, as designed; where the larger
+    // fonts of a display size would run it into the day's number, it moves
+    // to the left edge, then below the number, and last into the boxes'
+    // smaller font at the left edge.
+    const auto Frei = [&](const QRect &R) { return Zelle.contains(R) && !R.intersects(Result.Tag); };
+    QRect Zeile(QPoint(Zelle.left() + (Zelle.width() - Masse.horizontalAdvance(Zeit)) / 2,
+                       Zelle.top() + 2 + (Zelle.height() - Masse.height()) / 2),
+                QSize(Masse.horizontalAdvance(Zeit) + 1, Masse.height()));
+    Result.Zeit = Zeile;
+    if (Frei(Zeile))
+        return Result;
+    Zeile.moveLeft(Zelle.left() + 2);
+    if (Frei(Zeile)) {
+        Result.Zeit = Zeile;
+        return Result;
+    }
+    if (Frei(Zeile.translated(0, Result.Tag.bottom() + 1 - Zeile.top()))) {
+        Result.Zeit = Zeile.translated(0, Result.Tag.bottom() + 1 - Zeile.top());
+        return Result;
+    }
+    Result.Zeitschrift.setPointSize(std::max(1, int(std::lround(Schrift.pointSize() * 7.0 / 8.0))));
+    const QFontMetrics Klein(Result.Zeitschrift);
+    Result.Zeit = QRect(QPoint(Zelle.left() + 2, Zelle.top() + 2 + std::max(0, (Zelle.height() - Klein.height()) / 2)),
+                        QSize(Klein.horizontalAdvance(Zeit) + 1, Klein.height()));
+    return Result;
+}
+
 void TMVObjects::DrawCell(TTimerGrid *Sender, int ACol, int ARow, const QRect &Rect, TGridDrawState)
 {
     QPainter *Canvas = Sender->Canvas();
@@ -1042,16 +1078,20 @@ void TMVObjects::DrawCell(TTimerGrid *Sender, int ACol, int ARow, const QRect &R
         QFont Fett = Sender->font();
         Fett.setBold(true);
         C.setFont(Fett);
+        QString Zeit;
         if (FHasBooking[size_t(Day)]) {
             const int M = int(std::lround(FBooked[size_t(Day)] * 24 * 60));
-            const QString Zeit = QStringLiteral("%1:%2").arg(M / 60, 2, 10, QLatin1Char('0')).arg(M % 60, 2, 10, QLatin1Char('0'));
+            Zeit = QStringLiteral("%1:%2").arg(M / 60, 2, 10, QLatin1Char('0')).arg(M % 60, 2, 10, QLatin1Char('0'));
+        }
+        const TMonatszelle Zelle = Monatszelle(Rect, Fett, Text, Zeit);
+        if (!Zeit.isEmpty()) {
             C.setPen(KeloFarbe(0x8000FF));
-            C.drawText(Rect.translated(0, 2), Qt::AlignCenter, Zeit);
+            C.setFont(Zelle.Zeitschrift);
+            C.drawText(Zelle.Zeit, Qt::AlignLeft | Qt::AlignTop, Zeit);
+            C.setFont(Fett);
         }
         C.setPen(KeloFarbe(0xFF8080));
-        const int W = QFontMetrics(C.font()).horizontalAdvance(Text);
-        C.drawText(QRect(Rect.left() + Rect.width() - W - 2, Rect.top() + 2, W + 1, Rect.height()),
-                   Qt::AlignLeft | Qt::AlignTop, Text);
+        C.drawText(Zelle.Tag, Qt::AlignLeft | Qt::AlignTop, Text);
     }
     const int Right = Rect.left() + Rect.width(), Bottom = Rect.top() + Rect.height();
     if (ACol < 6)

@@ -5,6 +5,8 @@
 
 #include <QDate>
 #include <QFont>
+#include <QFontMetrics>
+#include <QRect>
 #include <QPoint>
 #include <QPixmap>
 #include <QStringList>
@@ -226,6 +228,17 @@ TStundenspalte Stundenspalte(int R, double M);
 QFont Rasterschrift(double M);
 // The height of a row that holds one line of the grid's font.
 int Textzeile(const QFont &Font);
+
+// Where a day of the month view puts its number (top right) and its booked
+// time (the middle, or out of the number's way) in its cell, in the bold
+// font of the grid; the time may take a smaller one.
+struct TMonatszelle
+{
+    QRect Tag;
+    QRect Zeit;  // empty without a booking
+    QFont Zeitschrift;
+};
+TMonatszelle Monatszelle(const QRect &Zelle, const QFont &Schrift, const QString &Tag, const QString &Zeit);
 
 // The month view: one cell per day with the time booked on it.
 class TMVObjects : public TTimerObjects

@@ -117,6 +117,23 @@ TEST_P(Monatsschrift, TheMonthDrawsInTheDisplaySizesFont)
     MV.PanelResize(&Panel);
     ASSERT_EQ(Grid.font().pointSize(), Punkte[F.Groesse]);
     EXPECT_GE(Grid.RowHeight(0), QFontMetrics(Grid.font()).height() + 2) << "the month's name";
+    // A day's number and its booked time, in the widest figures, stay apart
+    // and inside the cell, in the lowest window and in a roomy one.
+    QFont Fett = Grid.font();
+    Fett.setBold(true);
+    for (int Hoehe : {Grid.minimumHeight(), 600}) {
+        Panel.resize(std::max(F.Breite, Grid.minimumWidth()), Hoehe);
+        MV.PanelResize(&Panel);
+        const QRect Zelle(0, 0, Grid.ColWidth(0), Grid.RowHeight(2));
+        const TMonatszelle Z = Monatszelle(Zelle, Fett, QStringLiteral("28"), QStringLiteral("10:45"));
+        EXPECT_GE(Z.Zeit.width(), QFontMetrics(Z.Zeitschrift).horizontalAdvance(QStringLiteral("10:45")));
+        EXPECT_GE(Z.Zeitschrift.pointSize(), Punkte[F.Groesse] * 7 / 8) << "the time stays readable";
+        EXPECT_FALSE(Z.Zeit.intersects(Z.Tag)) << "in a cell of " << Zelle.width() << " x " << Zelle.height();
+        EXPECT_TRUE(Zelle.contains(Z.Tag)) << "in a cell of " << Zelle.width() << " x " << Zelle.height();
+        EXPECT_TRUE(Zelle.contains(Z.Zeit)) << "in a cell of " << Zelle.width() << " x " << Zelle.height() << ", the time at "
+                                            << Z.Zeit.x() << ", " << Z.Zeit.y() << ", " << Z.Zeit.width() << " x "
+                                            << Z.Zeit.height() << ", the day at " << Z.Tag.x() << ", " << Z.Tag.y();
+    }
 }
 
 std::vector<TKopffall> Faelle()
