@@ -28,6 +28,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -125,9 +126,6 @@ void TfmTermine::Build()
     sgTerminuebersicht->setObjectName(QStringLiteral("sgTerminuebersicht"));
     sgTerminuebersicht->SetDefaultColWidth(60);
     sgTerminuebersicht->SetDefaultRowHeight(18);
-    QFont Font(QStringLiteral("Tahoma"));
-    Font.setPointSize(8);
-    sgTerminuebersicht->setFont(Font);
     sgTerminuebersicht->setContextMenuPolicy(Qt::CustomContextMenu);
     PanelLayout->addWidget(sgTerminuebersicht);
     pnlTermine->installEventFilter(this);
@@ -137,6 +135,11 @@ void TfmTermine::Build()
     tabsAnsicht->setObjectName(QStringLiteral("tabsAnsicht"));
     tabsAnsicht->setToolTip(QStringLiteral("Register zu Terminen"));
     tabsAnsicht->setShape(QTabBar::RoundedSouth);
+    // The four views are few: every tab shows its whole caption at every
+    // display size, and the window asks for the room the row needs instead
+    // of hiding tabs behind scroll arrows.
+    tabsAnsicht->setUsesScrollButtons(false);
+    tabsAnsicht->setElideMode(Qt::ElideNone);
     for (const char *Text : {"Tag", "Arbeitswoche", "Kalenderwoche", "Monat"})
         tabsAnsicht->addTab(QString::fromUtf8(Text));
     connect(tabsAnsicht, &QTabBar::currentChanged, this, &TfmTermine::tabsAnsichtChange);
@@ -205,6 +208,13 @@ void TfmTermine::ApplyImages()
     pnlStatusKey->setFixedWidth(Bilder ? Bilder->Scaled(26) : 26);
 }
 
+int TfmTermine::Wunschbreite() const
+{
+    // The grid fills the window's width.
+    const int Mindest = minimumSizeHint().width();
+    return FActiveObjects == FDVObjects.get() ? std::max(Mindest, FDVObjects->Wunschbreite()) : Mindest;
+}
+
 TTermineStates TfmTermine::View() const
 {
     return FActiveObjects ? FActiveObjects->View() : vsInvalid;
@@ -243,6 +253,9 @@ void TfmTermine::SetView(TTermineStates Value)
     }
     Load();
     PanelResize();
+    // What the view asks for (the week's seven headers) counts at once in
+    // this window's minimum, so the host arranges around it before it paints.
+    pnlTermine->layout()->activate();
 }
 
 void TfmTermine::Load()
@@ -616,10 +629,9 @@ void TfmTermine::DoNotify(TMessage &Message)
 {
     if (MessageKey(Message.WParam) == MK_NONE && Message.LParam == NC_DISPLAYCHANGED)
         ApplyImages();
-    // The hour column and the rows take the display size's measures.
-    if ((Message.LParam == NC_GRIDROWSCHANGED || Message.LParam == NC_DISPLAYCHANGED)
-        && FActiveObjects == FDVObjects.get()) {
-        FDVObjects->Rebuild();
+    // The grid's font, the hour column and the rows take the display size's measures.
+    if ((Message.LParam == NC_GRIDROWSCHANGED || Message.LParam == NC_DISPLAYCHANGED) && FActiveObjects) {
+        FActiveObjects->Rebuild();
         Load();
         PanelResize();
     }

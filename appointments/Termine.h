@@ -36,6 +36,9 @@ public:
     void Load();
     void RefreshData() override { Load(); }
 
+    // The width at which the day views show every day's short name with
+    // its date; never less than the window's minimum.
+    int Wunschbreite() const;
     TTimerObjects *ActiveObjects() const { return FActiveObjects; }
     TDVObjects *DVObjects() const { return FDVObjects.get(); }
     TMVObjects *MVObjects() const { return FMVObjects.get(); }

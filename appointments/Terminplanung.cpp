@@ -15,11 +15,14 @@
 #include "search/SearchEngine.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QCalendarWidget>
+#include <QEvent>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 TfmTerminplanung::TfmTerminplanung(QWidget *Owner, const QString &SettingsFile)
@@ -36,22 +39,30 @@ TfmTerminplanung::TfmTerminplanung(QWidget *Owner, const QString &SettingsFile)
 
     auto *Panel = new QWidget(Splitter);
     Panel->setObjectName(QStringLiteral("pnlTerminplanung"));
-    auto *PanelLayout = new QVBoxLayout(Panel);
-    PanelLayout->setContentsMargins(2, 2, 2, 2);
+    pnlTerminplanung = Panel;
+    // Beside the appointments the month stands above the bookmarks; below
+    // them (a narrow window) the bookmarks stand beside the month.
+    FMonatLayout = new QBoxLayout(QBoxLayout::TopToBottom, Panel);
+    FMonatLayout->setContentsMargins(2, 2, 2, 2);
     mcTerminkalender = new QCalendarWidget(Panel);
     mcTerminkalender->setObjectName(QStringLiteral("mcTerminkalender"));
     mcTerminkalender->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     mcTerminkalender->setFirstDayOfWeek(Qt::Monday);
     mcTerminkalender->setGridVisible(false);
-    PanelLayout->addWidget(mcTerminkalender);
-    auto *Tools = new QToolBar(Panel);
+    FMonatLayout->addWidget(mcTerminkalender);
+    auto *Lesezeichen = new QWidget(Panel);
+    pnlLesezeichen = Lesezeichen;
+    Lesezeichen->setObjectName(QStringLiteral("pnlLesezeichen"));
+    auto *LesezeichenLayout = new QVBoxLayout(Lesezeichen);
+    LesezeichenLayout->setContentsMargins(0, 0, 0, 0);
+    auto *Tools = new QToolBar(Lesezeichen);
     Tools->setObjectName(QStringLiteral("tbBMTerminplanung"));
     tbtnBMTerminplanung = Tools->addAction(QStringLiteral("Lesezeichen"));
     tbtnBMTerminplanung->setObjectName(QStringLiteral("tbtnBMTerminplanung"));
     tbtnBMTerminplanung->setToolTip(QStringLiteral("Lesezeichen setzen"));
     connect(tbtnBMTerminplanung, &QAction::triggered, this, &TfmTerminplanung::tbtnBMTerminplanungClick);
-    PanelLayout->addWidget(Tools);
-    bmtsBMTerminkalender = new TBMTabSet(Panel);
+    LesezeichenLayout->addWidget(Tools);
+    bmtsBMTerminkalender = new TBMTabSet(Lesezeichen);
     bmtsBMTerminkalender->setObjectName(QStringLiteral("bmtsBMTerminkalender"));
     bmtsBMTerminkalender->SetRegistryKey(QStringLiteral("Diagnosen"));
     bmtsBMTerminkalender->SetSettingsFile(SettingsFile);
@@ -59,20 +70,25 @@ TfmTerminplanung::TfmTerminplanung(QWidget *Owner, const QString &SettingsFile)
         Tab = KeloDateTime::formatShortDate(SchluesselDatum(Key));
     };
     connect(bmtsBMTerminkalender, &TBMTabSet::TabSelected, this, &TfmTerminplanung::bmtsBMTerminkalenderChange);
-    PanelLayout->addWidget(bmtsBMTerminkalender);
-    PanelLayout->addStretch(1);
+    LesezeichenLayout->addWidget(bmtsBMTerminkalender);
+    LesezeichenLayout->addStretch(1);
+    FMonatLayout->addWidget(Lesezeichen, 1);
     connect(mcTerminkalender, &QCalendarWidget::clicked, this, [this] { mcTerminkalenderClick(); });
     connect(mcTerminkalender, &QCalendarWidget::activated, this, [this] { mcTerminkalenderClick(); });
 
     Terminkalender = new THostPageControl(Splitter);
     Terminkalender->setObjectName(QStringLiteral("Terminkalender"));
     Terminkalender->setTabPosition(QTabWidget::East);
+    // The appointment window's view tabs and hour column are its minimum.
+    Terminkalender->SetKeepPageMinimumWidth(true);
     Splitter->addWidget(Panel);
     Splitter->addWidget(Terminkalender);
     Splitter->setStretchFactor(0, 0);
     Splitter->setStretchFactor(1, 1);
+    splTerminplanung = Splitter;
 
     FDockForms = new TfmTermine(this, Terminkalender, Panel);
+    FDockForms->installEventFilter(this);
     FDockForms->SetView(vsDaily);
 
     // Searching finds appointments by participant and note in the day views.
@@ -107,6 +123,103 @@ TfmTerminplanung::TfmTerminplanung(QWidget *Owner, const QString &SettingsFile)
 }
 
 TfmTerminplanung::~TfmTerminplanung() = default;
+
+QSize TfmTerminplanung::Bedarf(bool Daneben) const
+{
+    // The month and the bookmarks whole, the splitter's handle, and all the
+    // appointment window asks (its view tabs in full, the grid's columns).
+    const QMargins Rand = FMonatLayout->contentsMargins();
+    const int Abstand = std::max(0, FMonatLayout->spacing());
+    const QSize Monat = mcTerminkalender->minimumSizeHint();
+    const QSize Marken = pnlLesezeichen->minimumSizeHint();
+    QSize Seite = Terminkalender->minimumSizeHint();
+    // Beside the month the days should still show their short names; where
+    // they would not, the month rather goes below.
+    if (Daneben && Terminkalender->indexOf(FDockForms) >= 0)
+        Seite.rwidth() += std::max(0, FDockForms->Wunschbreite() - FDockForms->minimumSizeHint().width());
+    // The page control asks for no height of its own; the docked window's
+    // tool bar, grid and view tabs need theirs.
+    if (Terminkalender->indexOf(FDockForms) >= 0)
+        Seite.setHeight(std::max(Seite.height(), FDockForms->minimumSizeHint().height()));
+    const int Griff = splTerminplanung->handleWidth();
+    if (Daneben) {
+        const QSize Panel(std::max(Monat.width(), Marken.width()) + Rand.left() + Rand.right(),
+                          Monat.height() + Abstand + Marken.height() + Rand.top() + Rand.bottom());
+        return {Panel.width() + Griff + Seite.width(), std::max(Panel.height(), Seite.height())};
+    }
+    const QSize Panel(Monat.width() + Abstand + Marken.width() + Rand.left() + Rand.right(),
+                      std::max(Monat.height(), Marken.height()) + Rand.top() + Rand.bottom());
+    return {std::max(Panel.width(), Seite.width()), Panel.height() + Griff + Seite.height()};
+}
+
+QSize TfmTerminplanung::minimumSizeHint() const
+{
+    // The narrow arrangement's width: a narrower window puts the month below.
+    // Its height holds either arrangement.
+    if (!FMonatLayout)
+        return THostForm::minimumSizeHint();
+    const QSize Daneben = Bedarf(true), Unten = Bedarf(false);
+    return {Unten.width(), std::max(Daneben.height(), Unten.height())};
+}
+
+bool TfmTerminplanung::MonatDaneben() const
+{
+    return splTerminplanung->orientation() == Qt::Horizontal;
+}
+
+void TfmTerminplanung::MonatAnordnen()
+{
+    const bool Daneben = width() >= Bedarf(true).width();
+    if (Daneben == MonatDaneben())
+        return;
+    if (Daneben) {
+        splTerminplanung->setOrientation(Qt::Horizontal);
+        splTerminplanung->insertWidget(0, pnlTerminplanung);
+        FMonatLayout->setDirection(QBoxLayout::TopToBottom);
+        // Beside the appointments the panel takes its width from the page
+        // control again, at the display size's design width.
+        Terminkalender->SetControlPanel(pnlTerminplanung);
+        TBilderModule *Bilder = BilderModule();
+        Terminkalender->SetControlPanelWidth(Bilder ? Bilder->Scaled(205) : 205);
+    } else {
+        // The appointments keep the whole width; the month goes below them,
+        // no higher than it needs. The page control sizes widths only, so it
+        // lets go of the panel meanwhile.
+        Terminkalender->SetControlPanel(nullptr);
+        splTerminplanung->setOrientation(Qt::Vertical);
+        splTerminplanung->insertWidget(0, Terminkalender);
+        FMonatLayout->setDirection(QBoxLayout::LeftToRight);
+        const int Monat = pnlTerminplanung->minimumSizeHint().height();
+        splTerminplanung->setSizes({std::max(0, height() - Monat), Monat});
+    }
+    splTerminplanung->setStretchFactor(0, Daneben ? 0 : 1);
+    splTerminplanung->setStretchFactor(1, Daneben ? 1 : 0);
+}
+
+void TfmTerminplanung::resizeEvent(QResizeEvent *Event)
+{
+    THostForm::resizeEvent(Event);
+    MonatAnordnen();
+}
+
+bool TfmTerminplanung::event(QEvent *Event)
+{
+    const bool Result = THostForm::event(Event);
+    // A new display size changes what the parts need without a resize.
+    if (Event->type() == QEvent::LayoutRequest)
+        MonatAnordnen();
+    return Result;
+}
+
+bool TfmTerminplanung::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // Another view asks the appointment window for other room (the week's
+    // seven headers); the splitter does not always pass that on.
+    // Its own layout settles first, so the choice waits for the events in hand.
+    if (Watched == FDockForms && Event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, &TfmTerminplanung::MonatAnordnen, Qt::QueuedConnection);
+    return THostForm::eventFilter(Watched, Event);
+}
 
 int TfmTerminplanung::DatumsSchluessel(const QDate &Date)
 {

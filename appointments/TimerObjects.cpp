@@ -48,6 +48,12 @@ int Aufgerundet(double Wert)
     return int(std::ceil(Wert - 1e-9));
 }
 
+// The weekdays above the month's days, large as designed (12 pt at "Klein").
+QFont Wochentagschrift(double M)
+{
+    return Schrift("Bookman Old Style", int(std::lround(12 * M)), true);
+}
+
 void Linie(QPainter &C, const QColor &Farbe, int X1, int Y1, int X2, int Y2)
 {
     C.setPen(Farbe);
@@ -124,6 +130,14 @@ void TTimerObjects::GridMouseMove(TTimerGrid *, Qt::MouseButtons, Qt::KeyboardMo
 }
 void TTimerObjects::GridPaint(TTimerGrid *) { ETimerObjectsError::CreateMissingCall(ClassName()); }
 void TTimerObjects::PanelResize(QWidget *) { ETimerObjectsError::CreateMissingCall(ClassName()); }
+void TTimerObjects::SetView(TTermineStates) { ETimerObjectsError::CreateMissingCall(ClassName()); }
+
+void TTimerObjects::Rebuild()
+{
+    const TTermineStates Current = FView;
+    SetView(vsInvalid);
+    SetView(Current);
+}
 
 void TTimerObjects::Unhook()
 {
@@ -136,6 +150,8 @@ void TTimerObjects::Unhook()
 
 void TTimerObjects::Hook()
 {
+    // Every view draws in the display size's font, which sets the rows' height.
+    FTimerGrid->setFont(Rasterschrift(Vergroesserung()));
     FTimerGrid->OnDrawCell = [this](TTimerGrid *Sender, int ACol, int ARow, const QRect &Rect, TGridDrawState State) {
         DrawCell(Sender, ACol, ARow, Rect, State);
     };
@@ -167,6 +183,8 @@ void TDVObjects::SetView(TTermineStates Value)
     ClearTermine();
     FView = Value;
     if (Value == vsInvalid) {
+        FTimerGrid->setMinimumSize(0, 0);
+        FWunschbreite = 0;
         FDayColumns = 0;
         FDates.clear();
         FColumns.clear();
@@ -190,8 +208,10 @@ void TDVObjects::SetView(TTermineStates Value)
     G.SetVerticalScrollBar(true);
     G.SetColWidth(0, std::max(G.DefaultColWidth(), Spalte.Breite));
     G.SetTopRow(G.FixedRows());
-    PrepareColumns();
+    // However low the window, the headers and an hour's first slots stay.
+    G.setMinimumHeight(2 * G.DefaultRowHeight() + std::min(FR, 2) * G.DefaultRowHeight());
     Hook();
+    PrepareColumns();
 }
 
 TStundenspalte Stundenspalte(int R, double M)
@@ -213,15 +233,21 @@ TStundenspalte Stundenspalte(int R, double M)
     S.Breite = std::max(DesignBreite, S.MinutenPos.x() + Minuten.horizontalAdvance(QStringLiteral("00")) + 3);
     // An hour's rows hold the label above the line that ends the hour.
     const int Beschriftung = std::max(S.StundePos.y() + Stunde.height(), S.MinutenPos.y() + Minuten.height()) + 1;
-    S.Zeilenhoehe = std::max(Aufgerundet(18 * M), (Beschriftung + R - 1) / R);
+    // A row also holds one line of the grid's font: the day's header and
+    // the participant of a box one slot long.
+    S.Zeilenhoehe = std::max({Aufgerundet(18 * M), (Beschriftung + R - 1) / R, Textzeile(Rasterschrift(M))});
     return S;
 }
 
-void TDVObjects::Rebuild()
+QFont Rasterschrift(double M)
 {
-    const TTermineStates Current = FView;
-    SetView(vsInvalid);
-    SetView(Current);
+    return Schrift("Tahoma", Aufgerundet(8 * M), false);
+}
+
+int Textzeile(const QFont &Font)
+{
+    // Two pixels above and below the text, where the cell's lines are drawn.
+    return QFontMetrics(Font).height() + 4;
 }
 
 void TDVObjects::ClearTermine()
@@ -246,6 +272,21 @@ void TDVObjects::PrepareColumns()
         FDates[size_t(C)] = FDate.addDays(C - D0);
         FTimerGrid->SetCell(C, 0, KeloDateTime::formatShortDate(FDates[size_t(C)]));
     }
+    // The grid asks for room enough that every day shows at least its
+    // shortest header whole, beside the hour column and the scroll bar
+    // (what PanelResize leaves them).
+    // It would rather have room for the day's short name with the date
+    // ("Mo., 04.12.").
+    const QFontMetrics Masse(FTimerGrid->font());
+    int Tag = 0, Gern = 0;
+    for (int C = 1; C <= FDayColumns; ++C) {
+        const QStringList Formen = TageskopfFormen(FDates[size_t(C)]);
+        Tag = std::max(Tag, Masse.horizontalAdvance(Formen.back()) + 4);
+        Gern = std::max(Gern, Masse.horizontalAdvance(Formen.value(1)) + 4);
+    }
+    const int Rand = std::max(60, Stundenspalte(FR, Vergroesserung()).Breite) + 25;
+    FTimerGrid->setMinimumWidth(Rand + FDayColumns * Tag);
+    FWunschbreite = Rand + FDayColumns * Gern;
 }
 
 QDate TDVObjects::ColumnDate(int Col) const
@@ -402,6 +443,43 @@ void TDVObjects::GetCellText(int ACol, int ARow, QString &Text)
     Text = FTimerGrid->Cell(ACol, ARow);
 }
 
+QStringList TDVObjects::TageskopfFormen(const QDate &Date) const
+{
+    if (!Date.isValid())
+        return {};
+    const QLocale Locale;
+    const QString Name = Locale.dayName(Date.dayOfWeek(), FView == vsDaily ? QLocale::LongFormat : QLocale::ShortFormat);
+    QString Kurzname = Locale.dayName(Date.dayOfWeek(), QLocale::ShortFormat);
+    if (Kurzname.endsWith(QLatin1Char('.')))
+        Kurzname.chop(1);
+    const QString Tag = Date.toString(QStringLiteral("d.M."));
+    return {Name + QStringLiteral(", ") + KeloDateTime::formatShortDate(Date),
+            Name + QStringLiteral(", ") + Date.toString(QStringLiteral("dd.MM.")),
+            Kurzname + QLatin1Char(' ') + Tag, Tag};
+}
+
+int TDVObjects::Kopfform() const
+{
+    // Every day shows the same form, the longest that fits in every column:
+    // the cell's lines take a pixel at either side, and the text keeps one
+    // more from each.
+    const QFontMetrics Masse(FTimerGrid->font());
+    constexpr int Formen = 4;
+    for (int Form = 0; Form < Formen - 1; ++Form) {
+        bool Passt = true;
+        for (int Col = 1; Col <= FDayColumns && Passt; ++Col)
+            Passt = Masse.horizontalAdvance(TageskopfFormen(ColumnDate(Col)).value(Form)) <= FTimerGrid->ColWidth(Col) - 4;
+        if (Passt)
+            return Form;
+    }
+    return Formen - 1;
+}
+
+QString TDVObjects::Tageskopf(int Col) const
+{
+    return TageskopfFormen(ColumnDate(Col)).value(Kopfform());
+}
+
 void TDVObjects::DrawCell(TTimerGrid *Sender, int ACol, int ARow, const QRect &Rect, TGridDrawState State)
 {
     QPainter *Canvas = Sender->Canvas();
@@ -441,21 +519,9 @@ void TDVObjects::DrawCell(TTimerGrid *Sender, int ACol, int ARow, const QRect &R
     }
     if (ARow == 0) {
         C.fillRect(Rect, clBtnFace);
-        const QDate D = ColumnDate(ACol);
-        const QLocale Locale;
-        const QString Name = Locale.dayName(D.dayOfWeek(), FView == vsDaily ? QLocale::LongFormat : QLocale::ShortFormat);
-        QString Text;
-        GetCellText(ACol, ARow, Text);
         C.setPen(Qt::black);
-        C.setFont(Schrift("Tahoma", int(std::lround(8 * Vergroesserung())), false));
-        // A column too narrow for the whole date shows it shorter rather than cut.
-        const QFontMetrics Masse(C.font());
-        const QString Kurz = D.isValid() ? D.toString(QStringLiteral("dd.MM.")) : Text;
-        QString Kopf = Name + QStringLiteral(", ") + Text;
-        for (const QString &Kuerzer : {Name + QStringLiteral(", ") + Kurz, Kurz})
-            if (Masse.horizontalAdvance(Kopf) > Rect.width() - 2)
-                Kopf = Kuerzer;
-        C.drawText(Rect, Qt::AlignCenter, Kopf);
+        C.setFont(Sender->font());
+        C.drawText(Rect, Qt::AlignCenter, Tageskopf(ACol));
         Linie(C, Qt::white, Left, Top, Left, Bottom - 1);
         Linie(C, Qt::white, Left, Top, Right - 1, Top);
         Linie(C, clGrau, Right - 1, Top, Right - 1, Bottom - 1);
@@ -547,7 +613,10 @@ void TDVObjects::DrawBox(QPainter &C, const TTerminData &Entry, const TBox &Box)
     const int TextLeft = B.Left + 24, TextRight = B.Right - 2;
     if (TextRight > TextLeft) {
         C.save();
-        const QFont Font = Schrift("Tahoma", int(std::lround(7 * Vergroesserung())), true);
+        // The boxes' text is a little smaller than the grid's, as designed (7 to 8 pt).
+        QFont Font = FTimerGrid->font();
+        Font.setPointSize(std::max(1, int(std::lround(Font.pointSize() * 7.0 / 8.0))));
+        Font.setBold(true);
         C.setFont(Font);
         C.setPen(Ausgeschnitten ? clGrau : QColor(Qt::black));
         const int LineHeight = QFontMetrics(Font).height();
@@ -834,19 +903,26 @@ void TMVObjects::SetView(TTermineStates Value)
     Unhook();
     ClearTermine();
     FView = Value;
-    if (Value == vsInvalid)
+    if (Value == vsInvalid) {
+        FTimerGrid->setMinimumHeight(0);
         return;
+    }
     TTimerGrid &G = *FTimerGrid;
     G.SetColCount(7);
     G.SetRowCount(8);
     G.SetFixedCols(0);
     G.SetFixedRows(2);
+    Hook();
+    const double M = Vergroesserung();
+    G.SetDefaultRowHeight(std::max(Aufgerundet(18 * M), Textzeile(G.font())));
     G.ResetSizes();
     G.SetVerticalScrollBar(false);
     G.SetTopRow(2);
-    G.SetRowHeight(1, 2 * G.DefaultRowHeight());
+    G.SetRowHeight(1, std::max(2 * G.DefaultRowHeight(), Textzeile(Wochentagschrift(M))));
+    // Six weeks of days, each a line high at least (PanelResize keeps 8
+    // pixels below them).
+    G.setMinimumHeight(G.RowHeight(0) + G.RowHeight(1) + 6 * Textzeile(G.font()) + 8);
     SetDate(FDate);
-    Hook();
 }
 
 void TMVObjects::SetDate(const QDate &Value)
@@ -933,6 +1009,42 @@ void TMVObjects::GetCellText(int ACol, int ARow, QString &Text)
     }
 }
 
+TMonatszelle Monatszelle(const QRect &Zelle, const QFont &Schrift, const QString &Tag, const QString &Zeit)
+{
+    TMonatszelle Result;
+    Result.Zeitschrift = Schrift;
+    const QFontMetrics Masse(Schrift);
+    const int TagBreite = Masse.horizontalAdvance(Tag);
+    Result.Tag = QRect(Zelle.left() + Zelle.width() - TagBreite - 2, Zelle.top() + 2, TagBreite + 1, Masse.height());
+    if (Zeit.isEmpty())
+        return Result;
+    // The booked time in the cell's middle, as designed; where the larger
+    // fonts of a display size would run it into the day's number, it moves
+    // to the left edge, then below the number, and last into the boxes'
+    // smaller font at the left edge.
+    const auto Frei = [&](const QRect &R) { return Zelle.contains(R) && !R.intersects(Result.Tag); };
+    QRect Zeile(QPoint(Zelle.left() + (Zelle.width() - Masse.horizontalAdvance(Zeit)) / 2,
+                       Zelle.top() + 2 + (Zelle.height() - Masse.height()) / 2),
+                QSize(Masse.horizontalAdvance(Zeit) + 1, Masse.height()));
+    Result.Zeit = Zeile;
+    if (Frei(Zeile))
+        return Result;
+    Zeile.moveLeft(Zelle.left() + 2);
+    if (Frei(Zeile)) {
+        Result.Zeit = Zeile;
+        return Result;
+    }
+    if (Frei(Zeile.translated(0, Result.Tag.bottom() + 1 - Zeile.top()))) {
+        Result.Zeit = Zeile.translated(0, Result.Tag.bottom() + 1 - Zeile.top());
+        return Result;
+    }
+    Result.Zeitschrift.setPointSize(std::max(1, int(std::lround(Schrift.pointSize() * 7.0 / 8.0))));
+    const QFontMetrics Klein(Result.Zeitschrift);
+    Result.Zeit = QRect(QPoint(Zelle.left() + 2, Zelle.top() + 2 + std::max(0, (Zelle.height() - Klein.height()) / 2)),
+                        QSize(Klein.horizontalAdvance(Zeit) + 1, Klein.height()));
+    return Result;
+}
+
 void TMVObjects::DrawCell(TTimerGrid *Sender, int ACol, int ARow, const QRect &Rect, TGridDrawState)
 {
     QPainter *Canvas = Sender->Canvas();
@@ -950,7 +1062,7 @@ void TMVObjects::DrawCell(TTimerGrid *Sender, int ACol, int ARow, const QRect &R
         C.setClipRect(Row);
         C.fillRect(Row, clBtnFace);
         C.setPen(Qt::black);
-        C.setFont(Schrift("Tahoma", 8, false));
+        C.setFont(Sender->font());
         const int Middle = Rect.left() + Rect.width() / 2;
         C.drawText(QRect(Middle - 200, Rect.top(), 400, Rect.height()), Qt::AlignCenter, Text);
         C.restore();
@@ -960,20 +1072,26 @@ void TMVObjects::DrawCell(TTimerGrid *Sender, int ACol, int ARow, const QRect &R
     C.fillRect(Rect, ARow >= 2 && Day == FDateDay && Day > 0 ? KeloFarbe(0xD4D4D4) : QColor(Qt::white));
     if (ARow == 1) {
         C.setPen(Qt::black);
-        C.setFont(Schrift("Bookman Old Style", 12, true));
+        C.setFont(Wochentagschrift(Vergroesserung()));
         C.drawText(Rect, Qt::AlignCenter, Text);
     } else if (Day > 0) {
-        C.setFont(Schrift("Tahoma", 8, true));
+        QFont Fett = Sender->font();
+        Fett.setBold(true);
+        C.setFont(Fett);
+        QString Zeit;
         if (FHasBooking[size_t(Day)]) {
             const int M = int(std::lround(FBooked[size_t(Day)] * 24 * 60));
-            const QString Zeit = QStringLiteral("%1:%2").arg(M / 60, 2, 10, QLatin1Char('0')).arg(M % 60, 2, 10, QLatin1Char('0'));
+            Zeit = QStringLiteral("%1:%2").arg(M / 60, 2, 10, QLatin1Char('0')).arg(M % 60, 2, 10, QLatin1Char('0'));
+        }
+        const TMonatszelle Zelle = Monatszelle(Rect, Fett, Text, Zeit);
+        if (!Zeit.isEmpty()) {
             C.setPen(KeloFarbe(0x8000FF));
-            C.drawText(Rect.translated(0, 2), Qt::AlignCenter, Zeit);
+            C.setFont(Zelle.Zeitschrift);
+            C.drawText(Zelle.Zeit, Qt::AlignLeft | Qt::AlignTop, Zeit);
+            C.setFont(Fett);
         }
         C.setPen(KeloFarbe(0xFF8080));
-        const int W = QFontMetrics(C.font()).horizontalAdvance(Text);
-        C.drawText(QRect(Rect.left() + Rect.width() - W - 2, Rect.top() + 2, W + 1, Rect.height()),
-                   Qt::AlignLeft | Qt::AlignTop, Text);
+        C.drawText(Zelle.Tag, Qt::AlignLeft | Qt::AlignTop, Text);
     }
     const int Right = Rect.left() + Rect.width(), Bottom = Rect.top() + Rect.height();
     if (ACol < 6)

@@ -5,8 +5,11 @@
 
 #include <QDate>
 #include <QFont>
+#include <QFontMetrics>
+#include <QRect>
 #include <QPoint>
 #include <QPixmap>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -60,9 +63,14 @@ public:
     virtual void GridMouseMove(TTimerGrid *Sender, Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
     virtual void GridPaint(TTimerGrid *Sender);
     virtual void PanelResize(QWidget *Panel);
+    virtual void SetView(TTermineStates Value);
 
     TTermineStates View() const { return FView; }
     TTimerGrid *TimerGrid() const { return FTimerGrid; }
+    // Builds the current view again for the display settings and the
+    // display size (after "Rhythmus", "Tagesanfang" or "Komponenten"
+    // changed); the caller reloads.
+    void Rebuild();
     // The glyph of a purpose: 0 diagnosis, 1 treatment, 2 billing.
     const QPixmap &Glyph(int Index) const { return FGlyphs[size_t(Index)]; }
 
@@ -88,10 +96,7 @@ public:
 
     // Accepts vsInvalid, vsDaily, vsWorkingWeekly and vsWeekly; anything
     // else, or the current view, is ignored.
-    void SetView(TTermineStates Value);
-    // Builds the current view again from the display settings (after
-    // "Rhythmus" or "Tagesanfang" changed); the caller reloads.
-    void Rebuild();
+    void SetView(TTermineStates Value) override;
     int DayColumns() const { return FDayColumns; }
     int Rhythmus() const { return FR; }
     int Tagesanfang() const { return FH0; }
@@ -157,6 +162,18 @@ public:
     // y where the last time row ends (scrolling included).
     int RowsEnd() const { return FViewTop + FViewHeight; }
     bool Visible(const TBox &Box) const;
+    // The header of a day column in the longest of its forms that fits
+    // every day column in the grid's font: the whole date first, then
+    // shorter ones, the same form for all days.
+    QString Tageskopf(int Col) const;
+    // Which of the forms every day shows now (0 the whole date).
+    int Kopfform() const;
+    // The grid's width at which every day shows at least its short name
+    // with the date; 0 without a day view.
+    int Wunschbreite() const { return FWunschbreite; }
+    // The forms of a day's header, longest first ("Mo., 04.12.2026" …
+    // "4.12."); the day view starts with the day's whole name.
+    QStringList TageskopfFormen(const QDate &Date) const;
     TBox Clipped(const TBox &Box) const;
 
     TChangeEvent OnChange;
@@ -181,6 +198,7 @@ private:
     int FViewHeight = 0;
     int FViewTop = 36;
     int FDayColumns = 0;
+    int FWunschbreite = 0;
     int FR = 4;
     int FH0 = 8;
     std::vector<QDate> FDates;  // index = grid column
@@ -203,6 +221,25 @@ struct TStundenspalte
 // R slots per hour at magnification M (1.0 for "Klein").
 TStundenspalte Stundenspalte(int R, double M);
 
+// The grid's font at magnification M: Tahoma 8 pt at "Klein", growing with
+// the display size as the application's font does (8, 11, 14 pt). The view
+// objects give it to the grid; headers and boxes are drawn in it or in
+// sizes derived from it.
+QFont Rasterschrift(double M);
+// The height of a row that holds one line of the grid's font.
+int Textzeile(const QFont &Font);
+
+// Where a day of the month view puts its number (top right) and its booked
+// time (the middle, or out of the number's way) in its cell, in the bold
+// font of the grid; the time may take a smaller one.
+struct TMonatszelle
+{
+    QRect Tag;
+    QRect Zeit;  // empty without a booking
+    QFont Zeitschrift;
+};
+TMonatszelle Monatszelle(const QRect &Zelle, const QFont &Schrift, const QString &Tag, const QString &Zeit);
+
 // The month view: one cell per day with the time booked on it.
 class TMVObjects : public TTimerObjects
 {
@@ -212,7 +249,7 @@ public:
     ~TMVObjects() override;
 
     // Accepts vsInvalid and vsMonthly; anything else, or the current view, is ignored.
-    void SetView(TTermineStates Value);
+    void SetView(TTermineStates Value) override;
 
     void SetDate(const QDate &Value) override;
     void AddTerminData(const TTerminData &Data) override;

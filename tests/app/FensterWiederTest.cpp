@@ -28,7 +28,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDir>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QLineEdit>
@@ -443,6 +445,64 @@ TEST_P(KleinerArbeitsbereich, ThePatientRecordShowsItsBirthDateAndGenderWhole)
     const QRect Letzter = Leiste->tabRect(Leiste->count() - 1);
     EXPECT_LE(Letzter.right(), Leiste->width()) << "the last tab lies behind the scroll buttons";
     EXPECT_LE(Daten->mapTo(Frame, QPoint(Daten->width(), 0)).x(), Frame->width()) << "the record reaches past the window";
+}
+
+// The calendar in every view: the view tabs show every tab without scroll
+// arrows, the month panel stands whole beside or below the appointments
+// without overlapping them, the grid draws in the display size's font and
+// every day header fits its column; nothing scrolls sideways.
+TEST_P(KleinerArbeitsbereich, TheCalendarShowsItsTabsMonthAndHeadersWhole)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    TfmAnwendung &Main = P.Hauptfenster();
+    QMdiSubWindow *Frame = Maximiert(P, TModul::Terminkalender);
+    ASSERT_NE(Frame, nullptr);
+    auto *Planung = qobject_cast<TfmTerminplanung *>(Frame->widget());
+    ASSERT_NE(Planung, nullptr);
+    TfmTermine *Termine = Planung->Termine();
+    ASSERT_NE(Termine, nullptr);
+    QTabBar *Reiter = Termine->tabsAnsicht;
+    static const int Punkte[] = {0, 8, 11, 14};
+    for (int Ansicht = 0; Ansicht < Reiter->count(); ++Ansicht) {
+        const std::string Name = Reiter->tabText(Ansicht).toStdString();
+        Reiter->setCurrentIndex(Ansicht);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(Main.mdiArea()->horizontalScrollBar()->isVisible()) << Name;
+        EXPECT_LE(Frame->width(), Main.mdiArea()->viewport()->width()) << Name;
+        for (QToolButton *Pfeil : Reiter->findChildren<QToolButton *>())
+            EXPECT_FALSE(Pfeil->isVisible()) << Name << ": the view tabs scroll";
+        EXPECT_LE(Reiter->tabRect(Reiter->count() - 1).right(), Reiter->width()) << Name << ": the last tab is cut";
+        for (int I = 0; I < Reiter->count(); ++I)
+            EXPECT_GE(Reiter->tabRect(I).width(), Reiter->fontMetrics().horizontalAdvance(Reiter->tabText(I)))
+                << Name << ": \"" << Reiter->tabText(I).toStdString() << "\" is cut";
+        // The month panel: whole, inside the window, clear of the appointments.
+        QWidget *Monat = Planung->Monatsbereich();
+        const QRect MonatRect(Monat->mapTo(Planung, QPoint(0, 0)), Monat->size());
+        const QRect TermineRect(Termine->mapTo(Planung, QPoint(0, 0)), Termine->size());
+        EXPECT_TRUE(Planung->rect().contains(MonatRect)) << Name << ": the month panel reaches past the window";
+        EXPECT_FALSE(MonatRect.intersects(TermineRect)) << Name;
+        QWidget *Kalender = Planung->Kalender();
+        EXPECT_GE(Kalender->width(), Kalender->minimumSizeHint().width()) << Name << ": the month is cut";
+        EXPECT_GE(Kalender->height(), Kalender->minimumSizeHint().height()) << Name << ": the month is cut";
+        EXPECT_GE(Termine->width(), Termine->minimumSizeHint().width()) << Name;
+        TTimerGrid *Grid = Termine->sgTerminuebersicht;
+        EXPECT_EQ(Grid->font().pointSize(), Punkte[GetParam()]) << Name << ": the grid's font";
+        EXPECT_GT(Grid->minimumHeight(), 0) << Name;
+        EXPECT_GE(Grid->height(), Grid->minimumHeight()) << Name << ": the grid is squeezed below the headers and the first slots";
+        if (TDVObjects *DV = Termine->View() == vsMonthly ? nullptr : Termine->DVObjects()) {
+            const QFontMetrics Masse(Grid->font());
+            for (int Col = 1; Col <= DV->DayColumns(); ++Col) {
+                const QString Kopf = DV->Tageskopf(Col);
+                EXPECT_LE(Masse.horizontalAdvance(Kopf), Grid->ColWidth(Col) - 2)
+                    << Name << ": \"" << Kopf.toStdString() << "\" is cut";
+            }
+            // Beside the month the days keep at least their short names.
+            if (Planung->MonatDaneben()) {
+                EXPECT_LE(DV->Kopfform(), 1) << Name << ": \"" << DV->Tageskopf(1).toStdString() << "\" beside the month";
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Anzeigegroessen, KleinerArbeitsbereich, ::testing::Values(1, 2, 3), GroessenName);

@@ -451,6 +451,7 @@ TEST_F(TermineWindow, ADisplayChangeAppliesImagesAndTheStatusKeyWidthAgain)
     EXPECT_EQ(W->hcbTermine->iconSize(), QSize(32, 32));
     EXPECT_FALSE(W->tbtnWord->icon().isNull());
     EXPECT_EQ(W->sgTerminuebersicht->DefaultRowHeight(), 31) << "18 pixels at the magnification 39/23, rounded up";
+    EXPECT_EQ(W->sgTerminuebersicht->font().pointSize(), 14) << "the grid draws in the display size's font";
     Bilder.SetDimension(dn16x16);
     SendMessage(W.get(), WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), NC_DISPLAYCHANGED);
     QApplication::processEvents();
@@ -459,6 +460,20 @@ TEST_F(TermineWindow, ADisplayChangeAppliesImagesAndTheStatusKeyWidthAgain)
     // The rows take the small size's measures; there are as many as before.
     EXPECT_EQ(W->sgTerminuebersicht->DefaultRowHeight(), 18);
     EXPECT_EQ(W->sgTerminuebersicht->RowCount(), 2 + 16 * 4);
+    EXPECT_EQ(W->sgTerminuebersicht->font().pointSize(), 8);
+}
+
+TEST_F(TermineWindow, TheMonthTakesTheFontOfANewDisplaySize)
+{
+    TStdRegistry Settings(settingsFile);
+    TBilderModule Bilder(nullptr, Settings);
+    auto W = open(vsMonthly, Mittwoch);
+    EXPECT_EQ(W->sgTerminuebersicht->font().pointSize(), 8);
+    Bilder.SetDimension(dn24x24);
+    SendMessage(W.get(), WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), NC_DISPLAYCHANGED);
+    EXPECT_EQ(W->View(), vsMonthly);
+    EXPECT_EQ(W->sgTerminuebersicht->font().pointSize(), 11);
+    EXPECT_EQ(W->MVObjects()->FirstDate(), QDate(Mittwoch.year(), Mittwoch.month(), 1)) << "the month stays";
 }
 
 // --- searching ------------------------------------------------------------------------------------
