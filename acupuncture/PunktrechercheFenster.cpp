@@ -231,6 +231,7 @@ TfmPunktrecherche::TfmPunktrecherche(QWidget *Owner) : TDockForm(Owner, QStringL
         FGridView, [this](QObject *Quelle) { return sgVerknuepfungDragOver(Quelle); },
         [this](QObject *Quelle) { sgVerknuepfungDragDrop(Quelle); });
     FGridView->viewport()->installEventFilter(this);
+    FGridView->installEventFilter(this);
     VLayout->addWidget(FGridView, 1);
 
     auto *Ergebnis = new QWidget(FSeiten);
@@ -592,6 +593,11 @@ bool TfmPunktrecherche::eventFilter(QObject *Watched, QEvent *Event)
             break;
         }
     }
+    // The cells are measured in the grid's font: when the display size
+    // changes it, the notice may come before the grid has its new font, and
+    // the columns kept the old widths and cut the heading into its picture.
+    if (Watched == FGridView && Event->type() == QEvent::FontChange)
+        RelayoutGrid();
     return TDockForm::eventFilter(Watched, Event);
 }
 

@@ -33,7 +33,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <optional>
 
@@ -504,9 +506,22 @@ void TfmKeloOptionen::BuildBuiltInPage(const TRegistryData &Source)
 
 void TfmKeloOptionen::FinishPage()
 {
-    SetAutoAlign(PageWidth, PageHeight, pnlSeite, true, true);
+    // The rows may place a control below the design height (the third
+    // reminder fee): the page's room reaches to its lowest control.
+    QRect Extent(0, 0, PageWidth, PageHeight);
+    for (const QWidget *Control : pnlSeite->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        Extent |= Control->geometry().adjusted(0, 0, 4, 4);
+    SetAutoAlign(Extent.right(), Extent.bottom(), pnlSeite, true, true);
     if (TADODatenModule *Daten = ADODatenModule())
         SetComponents(*Daten, this);
+    // The controls stand where the page's rows put them, never scaled below
+    // the form's minimum scale: the page asks for that much room, so the
+    // dialog grows around it when the outline grows with the display size's
+    // font, instead of squeezing the page and cutting its texts off.
+    pnlSeite->setMinimumSize(qCeil(Extent.right() * MinimumScale()), qCeil(Extent.bottom() * MinimumScale()));
+    // The page control leaves the height to its pages; this one needs it all.
+    if (auto *Host = qobject_cast<QTabWidget *>(DockHost()))
+        Host->setMinimumHeight(Host->QTabWidget::minimumSizeHint().height());
     RealignContainerControls();
 }
 

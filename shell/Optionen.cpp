@@ -134,6 +134,8 @@ TfmOptionen::TfmOptionen(QWidget *Owner, const QString &DesignCaption) : THostFo
     PanelLayout->addLayout(Marks);
     pgcOptionen = new THostPageControl(Splitter);
     pgcOptionen->setObjectName(QStringLiteral("Optionen"));
+    // A page is drawn at fixed positions: the outline gives way, never the page.
+    pgcOptionen->SetKeepPageMinimumWidth(true);
     Splitter->addWidget(pnlOptionen);
     Splitter->addWidget(pgcOptionen);
     Splitter->setStretchFactor(0, 0);

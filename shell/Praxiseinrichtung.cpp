@@ -296,6 +296,26 @@ void TfmPraxiseinrichtung::SetBildWahl(TBildWahl Wahl)
     BildWahl() = std::move(Wahl);
 }
 
+namespace {
+
+// A page's explanation stands on the page itself, wrapped in as many lines as
+// the display size's font needs: the wizard's own subtitle keeps the height
+// it had for a narrower text and cut the last line off at the larger sizes.
+void Seitenaufbau(QWizardPage *Seite, const QString &Erklaerung, QLayout *Inhalt)
+{
+    Seite->setProperty("Erklaerung", Erklaerung);
+    auto *Spalte = new QVBoxLayout(Seite);
+    auto *Text = new QLabel(Erklaerung, Seite);
+    Text->setObjectName(QStringLiteral("laErklaerung"));
+    Text->setWordWrap(true);
+    Spalte->addWidget(Text);
+    Spalte->addSpacing(Text->fontMetrics().height() / 2);
+    Spalte->addLayout(Inhalt);
+    Spalte->addStretch(1);
+}
+
+} // namespace
+
 TfmPraxiseinrichtung::TfmPraxiseinrichtung(TdmKeloOptions &Optionen, bool ErsterStart, QWidget *Parent)
     : QWizard(Parent)
     , FOptionen(Optionen)
@@ -312,9 +332,11 @@ TfmPraxiseinrichtung::TfmPraxiseinrichtung(TdmKeloOptions &Optionen, bool Erster
 
     auto *Praxis = new QWizardPage(this);
     Praxis->setTitle(QStringLiteral("Ihre Praxis"));
-    Praxis->setSubTitle(QStringLiteral("Diese Angaben stehen im Briefkopf Ihrer Rechnungen und Briefe. "
-                                       "Sie k\u00F6nnen sie sp\u00E4ter unter Extras \u203A Optionen \u00E4ndern."));
-    auto *PraxisForm = new QFormLayout(Praxis);
+    auto *PraxisForm = new QFormLayout;
+    Seitenaufbau(Praxis,
+                 QStringLiteral("Diese Angaben stehen im Briefkopf Ihrer Rechnungen und Briefe. "
+                                "Sie k\u00F6nnen sie sp\u00E4ter unter Extras \u203A Optionen \u00E4ndern."),
+                 PraxisForm);
     PraxisForm->addRow(QStringLiteral("Name der &Praxis:"),
                        edtPraxisname = Eingabe(Praxis, "edtPraxisname", A.Praxisname));
     PraxisForm->addRow(QStringLiteral("&Behandler(in):"),
@@ -325,8 +347,9 @@ TfmPraxiseinrichtung::TfmPraxiseinrichtung(TdmKeloOptions &Optionen, bool Erster
 
     auto *Anschrift = new QWizardPage(this);
     Anschrift->setTitle(QStringLiteral("Anschrift und Kontakt"));
-    Anschrift->setSubTitle(QStringLiteral("Die Anschrift der Praxis, wie sie \u00FCber dem Anschriftfeld steht."));
-    auto *AnschriftForm = new QFormLayout(Anschrift);
+    auto *AnschriftForm = new QFormLayout;
+    Seitenaufbau(Anschrift, QStringLiteral("Die Anschrift der Praxis, wie sie \u00FCber dem Anschriftfeld steht."),
+                 AnschriftForm);
     AnschriftForm->addRow(QStringLiteral("&Stra\u00DFe und Hausnummer:"),
                           edtStrasse = Eingabe(Anschrift, "edtStrasse", A.Strasse));
     AnschriftForm->addRow(QStringLiteral("P&LZ:"), edtPostleitzahl = Eingabe(Anschrift, "edtPostleitzahl", A.Postleitzahl));
@@ -337,8 +360,9 @@ TfmPraxiseinrichtung::TfmPraxiseinrichtung(TdmKeloOptions &Optionen, bool Erster
 
     auto *SteuerBank = new QWizardPage(this);
     SteuerBank->setTitle(QStringLiteral("Umsatzsteuer und Bankverbindung"));
-    SteuerBank->setSubTitle(QStringLiteral("Ohne IBAN drucken Rechnungen keine Bankverbindung und keinen GiroCode."));
-    auto *SteuerBankForm = new QFormLayout(SteuerBank);
+    auto *SteuerBankForm = new QFormLayout;
+    Seitenaufbau(SteuerBank, QStringLiteral("Ohne IBAN drucken Rechnungen keine Bankverbindung und keinen GiroCode."),
+                 SteuerBankForm);
     rbSteuerbefreit = new QRadioButton(QStringLiteral("&Umsatzsteuerfrei nach \u00A7 4 Nr. 14 UStG (Heilbehandlung)"),
                                        SteuerBank);
     rbSteuerbefreit->setObjectName(QStringLiteral("rbSteuerbefreit"));
@@ -358,8 +382,9 @@ TfmPraxiseinrichtung::TfmPraxiseinrichtung(TdmKeloOptions &Optionen, bool Erster
 
     auto *Briefkopf = new QWizardPage(this);
     Briefkopf->setTitle(QStringLiteral("Briefkopf"));
-    Briefkopf->setSubTitle(QStringLiteral("Wahlweise ein Bild (Logo), das oben auf Rechnungen und Mahnungen steht."));
-    auto *BriefkopfZeile = new QHBoxLayout(Briefkopf);
+    auto *BriefkopfZeile = new QHBoxLayout;
+    Seitenaufbau(Briefkopf, QStringLiteral("Wahlweise ein Bild (Logo), das oben auf Rechnungen und Mahnungen steht."),
+                 BriefkopfZeile);
     edtBriefkopf = Eingabe(Briefkopf, "edtBriefkopf", QString());
     edtBriefkopf->setPlaceholderText(QStringLiteral("kein neues Bild"));
     auto *Waehlen = new QPushButton(QStringLiteral("&Durchsuchen \u2026"), Briefkopf);
@@ -381,8 +406,9 @@ TfmPraxiseinrichtung::TfmPraxiseinrichtung(TdmKeloOptions &Optionen, bool Erster
     if (ErsterStart) {
         auto *Start = new QWizardPage(this);
         Start->setTitle(QStringLiteral("Womit beginnen?"));
-        Start->setSubTitle(QStringLiteral("Eine leere Praxis f\u00FCr die Arbeit oder erfundene Daten zum Ausprobieren."));
-        auto *StartSpalte = new QVBoxLayout(Start);
+        auto *StartSpalte = new QVBoxLayout;
+        Seitenaufbau(Start, QStringLiteral("Eine leere Praxis f\u00FCr die Arbeit oder erfundene Daten zum Ausprobieren."),
+                     StartSpalte);
         rbLeer = new QRadioButton(QStringLiteral("Mit einer &leeren Praxis beginnen"), Start);
         rbLeer->setObjectName(QStringLiteral("rbLeer"));
         rbLeer->setChecked(true);

@@ -5,12 +5,16 @@
 #include "acupuncture/Punktinformationen.h"
 #include "acupuncture/PunktrechercheFenster.h"
 #include "core/CatalogNodeData.h"
+#include "core/StdRegistry.h"
+#include "framework/Bilder.h"
+#include "framework/KeloAnzeige.h"
 #include "framework/KeloDruckauftraege.h"
 #include "framework/KeloItemData.h"
 #include "tests/acupuncture/PunktFixture.h"
 #include "tests/support/CaseNames.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -450,5 +454,66 @@ TEST_F(PointResearch, RelayoutSizesGridAndTreeFromTheDesign)
     EXPECT_EQ(Window->FixedFont().pixelSize(), 14);
     EXPECT_GE(Window->trvAkupunkturpunkte()->minimumWidth(), 130);
 }
+
+// The heading cell of the terms column shows its text and, right-aligned,
+// the search picture: the column is wide enough for both at each display
+// size, whether the window was opened at that size or followed a switch.
+struct TGroessenFall
+{
+    TDimension Dimension;
+    bool Umgeschaltet;
+    const char *Name;
+};
+
+void PrintTo(const TGroessenFall &Fall, std::ostream *Out) { *Out << Fall.Name; }
+
+class PointResearchSize : public PointResearch, public ::testing::WithParamInterface<TGroessenFall>
+{
+protected:
+    PointResearchSize()
+    {
+        Vorher = QApplication::font();
+        TStdRegistry Settings(QDir::temp().filePath(QStringLiteral("kelo-punktrecherche-anzeige.ini")));
+        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
+        Bilder->SetDimension(GetParam().Umgeschaltet ? dn16x16 : GetParam().Dimension);
+        KeloAnzeige::Anwenden(*Bilder);
+        Window = std::make_unique<TfmPunktrecherche>(nullptr);
+    }
+    ~PointResearchSize() override
+    {
+        Window.reset();
+        Bilder->SetDimension(dn16x16);
+        KeloAnzeige::Anwenden(*Bilder);
+        Bilder.reset();
+        QApplication::setFont(Vorher);
+    }
+    std::unique_ptr<TBilderModule> Bilder;
+    QFont Vorher;
+};
+
+TEST_P(PointResearchSize, TheHeadingTextAndItsPictureFitTheTermsColumn)
+{
+    OpenFor(TermsWithPoints(1).value(0));
+    Window->show();
+    if (GetParam().Umgeschaltet) {
+        Bilder->SetDimension(GetParam().Dimension);
+        KeloAnzeige::Anwenden(*Bilder);
+        SendMessage(Window.get(), WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), NC_DISPLAYCHANGED);
+    }
+    QCoreApplication::processEvents();
+    const QTableWidget *Grid = Window->sgVerknuepfung();
+    const QString Kopf = Grid->item(0, 0)->text();
+    ASSERT_FALSE(Kopf.isEmpty());
+    // As the cell is drawn: 2 pixels, the text, a pixel's gap, the picture, 1 pixel.
+    const int Noetig = 2 + Grid->fontMetrics().horizontalAdvance(Kopf) + 1 + Bilder->ActionImages().Width() + 1;
+    EXPECT_GE(Grid->columnWidth(0), Noetig) << Grid->font().pointSize() << " pt";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DisplaySizes, PointResearchSize,
+    ::testing::Values(TGroessenFall{dn16x16, false, "Klein"}, TGroessenFall{dn24x24, false, "Mittel"},
+                      TGroessenFall{dn32x32, false, "Gross"}, TGroessenFall{dn24x24, true, "Klein then Mittel"},
+                      TGroessenFall{dn32x32, true, "Klein then Gross"}),
+    KeloTest::PrintedName());
 
 } // namespace

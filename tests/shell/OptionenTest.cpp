@@ -12,6 +12,8 @@
 #include "core/MessageDialog.h"
 #include "core/StdRegistry.h"
 #include "framework/BMTabSet.h"
+#include "framework/Bilder.h"
+#include "framework/KeloAnzeige.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"
@@ -311,6 +313,74 @@ TEST_F(Optionen, TheOutlineShowsEveryEntryWholeAtEveryFontSize)
     }
     QApplication::setFont(Before);
 }
+
+// Every page of the options shows each of its controls whole at each display
+// size: the controls are placed at the page's design positions times the
+// magnification, so the dialog has to make that room rather than cut off the
+// right-hand column (the currency format, the letter folder) at "Groß".
+struct TOptionPageSize
+{
+    TDimension Dimension;
+    const char *Name;
+};
+
+void PrintTo(const TOptionPageSize &Case, std::ostream *Out) { *Out << Case.Name; }
+
+class OptionenPageSize : public Optionen, public ::testing::WithParamInterface<TOptionPageSize>
+{
+protected:
+    void SetUp() override
+    {
+        Optionen::SetUp();
+        Before = QApplication::font();
+        TStdRegistry Settings(Dir.filePath(QStringLiteral("Anzeige.ini")));
+        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
+        Bilder->SetDimension(GetParam().Dimension);
+        KeloAnzeige::Anwenden(*Bilder);
+    }
+    void TearDown() override
+    {
+        Optionen::TearDown();
+        Bilder->SetDimension(dn16x16);
+        KeloAnzeige::Anwenden(*Bilder);
+        Bilder.reset();
+        QApplication::setFont(Before);
+    }
+    std::unique_ptr<TBilderModule> Bilder;
+    QFont Before;
+};
+
+TEST_P(OptionenPageSize, EveryControlOfEveryPageLiesInsideTheDialog)
+{
+    Connect();
+    TfmOptionenDlg Dialog;
+    Dialog.show();
+    QCoreApplication::processEvents();
+    const QWidget *Pages = Dialog.findChild<QWidget *>(QStringLiteral("Optionen"));
+    ASSERT_NE(Pages, nullptr);
+    for (QTreeWidgetItemIterator It(Dialog.trvOptionen); *It; ++It) {
+        Dialog.trvOptionen->setCurrentItem(*It);
+        QCoreApplication::processEvents();
+        const QWidget *Panel = Dialog.PageWindow()->PagePanel();
+        for (const QWidget *Shown : Panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!Shown->isVisible())
+                continue;
+            const QRect Place(Shown->mapTo(Pages, QPoint(0, 0)), Shown->size());
+            EXPECT_TRUE(Pages->rect().contains(Place))
+                << (*It)->text(0).toStdString() << ": " << Shown->objectName().toStdString() << " at "
+                << Place.x() << "," << Place.y() << " " << Place.width() << "x" << Place.height() << " in "
+                << Pages->width() << "x" << Pages->height();
+        }
+    }
+    // The grown dialog still fits the work area of a 1024 × 720 screen.
+    EXPECT_LE(Dialog.minimumSizeHint().width(), 1024);
+    EXPECT_LE(Dialog.minimumSizeHint().height(), 720 - 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplaySizes, OptionenPageSize,
+                         ::testing::Values(TOptionPageSize{dn16x16, "Klein"}, TOptionPageSize{dn24x24, "Mittel"},
+                                           TOptionPageSize{dn32x32, "Gross"}),
+                         KeloTest::PrintedName());
 
 // A page without its text row must not lend its text to the next page.
 TEST_F(Optionen, TextsBelongToTheirPageEvenWhenATextRowIsMissing)

@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -264,6 +265,72 @@ INSTANTIATE_TEST_SUITE_P(
         TAntwortFall{"BicFalsch", true, "DE89370400440532013000", "COBADEF", "8 oder 11 Zeichen", "", "edtBIC"},
         TAntwortFall{"BicOhneIban", true, "", "COBADEFFXXX", "IBAN", "", "edtIBAN"}),
     KeloTest::PrintedName());
+
+// Each page's explanation shows whole, in every line it needs, at each
+// display size's font; the wizard's own subtitle kept the height of two lines
+// and cut the third off at "Groß" ("Sie können sie später unter Extras ›").
+struct TSchriftFall
+{
+    int Punkte;
+    const char *Name;
+};
+
+void PrintTo(const TSchriftFall &Fall, std::ostream *Out) { *Out << Fall.Name; }
+
+class Erklaerungen : public Praxiseinrichtung_, public ::testing::WithParamInterface<TSchriftFall>
+{
+protected:
+    void SetUp() override
+    {
+        Praxiseinrichtung_::SetUp();
+        Vorher = QApplication::font();
+        QFont Schrift = Vorher;
+        Schrift.setPointSize(GetParam().Punkte);
+        QApplication::setFont(Schrift);
+    }
+    void TearDown() override
+    {
+        QApplication::setFont(Vorher);
+        Praxiseinrichtung_::TearDown();
+    }
+    QFont Vorher;
+};
+
+TEST_P(Erklaerungen, ShowEveryLineOnEveryPage)
+{
+    TfmPraxiseinrichtung W(*Options, true);
+    W.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&W));
+    Eintippen(W, "edtPraxisname", QStringLiteral("Praxis Sonnenhof"));
+    Eintippen(W, "edtPraxisinhaber", QStringLiteral("Jana Wei\u00DF"));
+    int Seiten = 0;
+    for (int Zuvor = -1; W.currentId() != Zuvor; ++Seiten) {
+        Zuvor = W.currentId();
+        const QString Text = W.currentPage()->subTitle().isEmpty() ? W.currentPage()->property("Erklaerung").toString()
+                                                                   : W.currentPage()->subTitle();
+        ASSERT_FALSE(Text.isEmpty()) << "Seite " << Zuvor;
+        const QLabel *Zeile = nullptr;
+        for (const QLabel *Label : W.findChildren<QLabel *>())
+            if (Label->isVisible() && Label->text() == Text)
+                Zeile = Label;
+        ASSERT_NE(Zeile, nullptr) << Text.toStdString();
+        EXPECT_GE(Zeile->height(), Zeile->heightForWidth(Zeile->width()))
+            << Text.toStdString() << " " << Zeile->width() << "x" << Zeile->height();
+        if (W.currentId() == TfmPraxiseinrichtung::SeiteAnschrift) {
+            Eintippen(W, "edtStrasse", QStringLiteral("Hauptstra\u00DFe 1"));
+            Eintippen(W, "edtPostleitzahl", QStringLiteral("79098"));
+            Eintippen(W, "edtOrt", QStringLiteral("Freiburg"));
+        }
+        if (W.button(QWizard::NextButton)->isVisible())
+            Knopf(W, QWizard::NextButton);
+    }
+    EXPECT_EQ(Seiten, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Anzeigegroessen, Erklaerungen,
+                         ::testing::Values(TSchriftFall{8, "Klein"}, TSchriftFall{11, "Mittel"},
+                                           TSchriftFall{14, "Gross"}),
+                         KeloTest::PrintedName());
 
 TEST_F(Praxiseinrichtung_, AMissingNameOrAddressKeepsTheUserOnHisPage)
 {
