@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <map>
 
 namespace {
@@ -134,7 +135,21 @@ QString TServerSettings::description() const
 }
 
 namespace {
+
+std::atomic<qint64> processStatements{0};
+
 } // namespace
+
+qint64 TPgSession::statementsSentByProcess()
+{
+    return processStatements.load();
+}
+
+void TPgSession::counted()
+{
+    ++FStatementsSent;
+    ++processStatements;
+}
 
 TPgSession::~TPgSession()
 {
@@ -217,6 +232,7 @@ void TPgSession::applySettings(const QString &sql)
     }
     for (const auto &[name, value] : pending) {
         const char *values[] = {name.constData(), value.constData()};
+        counted();
         ResultHolder holder{PQexecParams(FConn, "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0)};
         if (PQresultStatus(holder.result) != PGRES_TUPLES_OK) {
             FSettingsSeen = -1;
@@ -241,6 +257,7 @@ void TPgSession::execScript(const QString &sql)
     if (!FConn)
         throw EDatabaseError(QStringLiteral("Die Datenbankverbindung ist nicht ge\u00F6ffnet."));
     applySettings(sql);
+    counted();
     ResultHolder holder{PQexec(FConn, sql.toUtf8().constData())};
     const ExecStatusType status = PQresultStatus(holder.result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
@@ -343,6 +360,7 @@ TPgResult TPgSession::run(const QString &sql, const std::vector<QVariant> &param
         values[i] = storage[i].constData();
         lengths[i] = static_cast<int>(storage[i].size());
     }
+    counted();
     ResultHolder holder{PQexecParams(FConn, sql.toUtf8().constData(), count, types.data(), values.data(), lengths.data(),
                                      formats.data(), 0)};
     const ExecStatusType status = PQresultStatus(holder.result);

@@ -83,6 +83,11 @@ public:
     void guard();
     bool guarded() const { return FGuarded; }
 
+    // Statements this session has sent, and all sessions of the process
+    // together: each is one round trip to the server (for measuring steps).
+    qint64 statementsSent() const { return FStatementsSent; }
+    static qint64 statementsSentByProcess();
+
     // SQLSTATE of the last failure ("23505" …), empty when none.
     QString lastState() const { return FLastState; }
 
@@ -96,12 +101,15 @@ public:
 private:
     // `nullTypes`: the type to send each Null parameter with (0: none).
     TPgResult run(const QString &sql, const std::vector<QVariant> &params, const std::vector<unsigned> &nullTypes);
+    // One more statement to the server.
+    void counted();
 
     unsigned textType();
     // Sends the program settings changed since this session last took them.
     void applySettings(const QString &sql);
 
     QHash<unsigned, std::vector<std::vector<QVariant>>> FTableCache;
+    qint64 FStatementsSent = 0;
     unsigned FTextType = 0;
     pg_conn *FConn = nullptr;
     QString FLastState;
