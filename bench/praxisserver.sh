@@ -4,7 +4,8 @@
 # throwaway server of this run (tools/pg-test-server.sh, Unix socket, no
 # fsync) with kelo-praxisumzug, and praxis_bench runs on both. Wall-clock
 # time (the server works in processes of its own), medians of five runs;
-# printed as a Markdown table with the server's factor.
+# printed as a Markdown table with the server's factor and the statements
+# (round trips) each step sends to the server.
 #
 #   bench/praxisserver.sh [--ordner DIR] [--patienten 10000] [--neu]
 #
@@ -46,7 +47,7 @@ echo "praxisserver.sh: Praxis wird auf den Server kopiert ..." >&2
 build/tools/praxisumzug/kelo-praxisumzug --nach-server "$socket" 5432 kelobench kelo --ordner "$praxis/Daten" >"$ordner/umzug.log"
 
 export KELO_BENCH_DATEN=$praxis/Daten KELO_BENCH_WANDZEIT=1 QT_QPA_PLATFORM=offscreen
-filter='PatientenfensterGeoeffnet|PatientGeklickt|RechnungswesenGeoeffnet|AusstehendeGezeigt|KalenderGeoeffnet|KalenderTag'
+filter='PatientenfensterGeoeffnet|PatientGeklickt|RechnungswesenGeoeffnet|AusstehendeGezeigt|KalenderGeoeffnet|KalenderTag|RanglisteErstellt|RechnungenGeoeffnet'
 echo "praxisserver.sh: Messung auf den Dateien ..." >&2
 build/bench/app/praxis_bench --benchmark_filter="$filter" --benchmark_out="$ordner/dateien.json" \
     --benchmark_out_format=json >/dev/null 2>"$ordner/dateien.log"
@@ -67,25 +68,31 @@ schritte = [
     ("calendar: empty Sunday after the history", "KalenderTag/LeererSonntagNachDerGeschichte"),
     ("calendar: a day in the middle of the history", "KalenderTag/TagInDerMitte"),
     ("calendar: a day before the history", "KalenderTag/TagVorDerGeschichte"),
+    ("diagnosis ranking of 30 symptoms", "RanglisteErstellt"),
+    ("invoice window opened (patient with the most invoices)", "RechnungenGeoeffnet"),
 ]
 def lesen(datei):
-    werte = {}
+    werte, anweisungen = {}, {}
     try:
         daten = json.load(open(f"{ordner}/{datei}"))
     except (OSError, ValueError):
-        return werte
+        return werte, anweisungen
     for b in daten.get("benchmarks", []):
         name = b.get("run_name", b["name"]).split("/iterations:")[0].split("/real_time")[0]
         if not b.get("error_occurred") and b.get("aggregate_name") == "median":
             werte[name] = b["real_time"]
-    return werte
-dateien, server = lesen("dateien.json"), lesen("server.json")
+            if "Anweisungen" in b:
+                anweisungen[name] = b["Anweisungen"]
+    return werte, anweisungen
+(dateien, _), (server, anweisungen) = lesen("dateien.json"), lesen("server.json")
 def ms(w):
     return "–" if w is None else (f"{w:,.1f} ms" if w < 100 else f"{w:,.0f} ms")
-print(f"| step ({int(patienten):,} patients, wall clock, median of 5) | SQLite files | PostgreSQL server | factor |")
-print("|---|---|---|---|")
+print(f"| step ({int(patienten):,} patients, wall clock, median of 5) | SQLite files | PostgreSQL server | factor | statements to the server |")
+print("|---|---|---|---|---|")
 for titel, name in schritte:
     a, b = dateien.get(name), server.get(name)
     faktor = f"{b / a:.2f}×" if a and b else "–"
-    print(f"| {titel} | {ms(a)} | {ms(b)} | {faktor} |")
+    zahl = anweisungen.get(name)
+    zahl = "–" if zahl is None else f"{zahl:,.0f}"
+    print(f"| {titel} | {ms(a)} | {ms(b)} | {faktor} | {zahl} |")
 PY

@@ -304,6 +304,14 @@ bool TADODatenModule::ConnectDBs()
         } catch (const EDatabaseError &) {
         }
     }
+    if (FKeloDaten.Connected() && FKeloDaten.Backend() == TDatabaseBackend::PostgreSQL) {
+        // The same for a practice on the server; a role that may not create
+        // them leaves the queries as they were, only slower.
+        try {
+            PgSchema::createMissingIndexes(FKeloDaten, KeloSchema::TDatabaseKind::Data, FKeloDaten.Schema());
+        } catch (const EDatabaseError &) {
+        }
+    }
     if (FKeloDaten.Connected()) {
         // An older practice file gets the stored order of the patient list
         // here, once; a file that cannot be written keeps working without

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -240,10 +241,27 @@ int Nachtragen(TADOConnection &Connection)
             "INNER JOIN patienten p ON p.patientenid = o.patientenid WHERE o.schluessel IS NULL"));
         if (Fehlende.rows.empty())
             return 0;
+        // Many patients per statement: a practice just moved onto the server
+        // has every key to make, and one statement per patient was one round
+        // trip each.
+        constexpr size_t JeAnweisung = 250;
         TSavepoint Zusammen(Connection);
-        for (const auto &Zeile : Fehlende.rows)
-            Server.exec(QStringLiteral("UPDATE patientenordnung SET schluessel = $1 WHERE patientenid = $2"),
-                        {Schluessel(Zeile[1].toString(), Zeile[2].toString(), Zeile[3].toString()), Zeile[0]});
+        for (size_t Anfang = 0; Anfang < Fehlende.rows.size(); Anfang += JeAnweisung) {
+            const size_t Ende = std::min(Fehlende.rows.size(), Anfang + JeAnweisung);
+            QString Sql = QStringLiteral("UPDATE patientenordnung AS o SET schluessel = v.k FROM (VALUES ");
+            std::vector<QVariant> Werte;
+            Werte.reserve(2 * (Ende - Anfang));
+            for (size_t I = Anfang; I < Ende; ++I) {
+                const auto &Zeile = Fehlende.rows[I];
+                if (I > Anfang)
+                    Sql += QStringLiteral(", ");
+                Sql += QStringLiteral("($%1::bigint, $%2::bytea)").arg(Werte.size() + 1).arg(Werte.size() + 2);
+                Werte.push_back(Zeile[0]);
+                Werte.push_back(Schluessel(Zeile[1].toString(), Zeile[2].toString(), Zeile[3].toString()));
+            }
+            Sql += QStringLiteral(") AS v(id, k) WHERE o.patientenid = v.id");
+            Server.exec(Sql, Werte);
+        }
         Zusammen.Release();
         return static_cast<int>(Fehlende.rows.size());
     }

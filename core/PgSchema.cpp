@@ -6,7 +6,10 @@
 #include "core/DatabaseError.h"
 #include "core/PgSession.h"
 
+#include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -27,6 +30,35 @@ QString literal(const QString &text)
     QString inner = text;
     inner.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+// An expression index's expression for the server: the schema writes the
+// column names quoted in their file spelling, the server keeps them in lower
+// case (the expressions are column arithmetic, no texts), and an expression
+// stands in parentheses of its own.
+QString serverExpression(const KeloSchema::TExpressionIndex &index)
+{
+    return QLatin1Char('(') + index.expression.toLower() + QLatin1Char(')');
+}
+
+// Whether the server gets an expression index: only over numbers. An index
+// over a text (the invoices' notes, which the files' LIKE walks in their
+// NOCASE order) would refuse a long memo on the server, whose B-tree rows
+// are limited to a third of a page, and the server plans such a query itself.
+bool onServer(const KeloSchema::TTableDef &table, const KeloSchema::TExpressionIndex &index)
+{
+    static const QRegularExpression name(QStringLiteral("\"([^\"]+)\""));
+    bool any = false;
+    for (auto it = name.globalMatch(index.expression); it.hasNext();) {
+        const QString column = it.next().captured(1);
+        const auto found = std::find_if(table.columns.begin(), table.columns.end(), [&](const KeloSchema::TColumnDef &c) {
+            return c.name.compare(column, Qt::CaseInsensitive) == 0;
+        });
+        if (found == table.columns.end() || found->type == T::Text || found->type == T::Memo || found->type == T::Binary)
+            return false;
+        any = true;
+    }
+    return any;
 }
 
 QString serverColumnDefinition(const KeloSchema::TTableDef &table, const KeloSchema::TColumnDef &column)
@@ -172,7 +204,48 @@ QStringList createTableStatements(const KeloSchema::TTableDef &table, const QStr
         statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                           .arg(quoted(table.name + QLatin1Char('_') + index.join(QLatin1Char('_'))), name, names.join(QStringLiteral(", ")));
     }
+    for (const KeloSchema::TExpressionIndex &index : table.expressionIndexes)
+        if (onServer(table, index))
+            statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(quoted(index.name), name, serverExpression(index));
     return statements;
+}
+
+int createMissingIndexes(TADOConnection &server, KeloSchema::TDatabaseKind kind, const QString &schema)
+{
+    TPgSession &session = server.Server();
+    const TPgResult found = session.exec(QStringLiteral("SELECT tablename, indexname FROM pg_indexes WHERE schemaname = $1"),
+                                         {QVariant(schema.toLower())});
+    QSet<QString> tables, indexes;
+    for (const auto &row : found.rows) {
+        tables.insert(row[0].toString());
+        indexes.insert(row[1].toString());
+    }
+    QStringList statements;
+    for (const KeloSchema::TTableDef &table : KeloSchema::tables(kind)) {
+        // Every table has its key's index: a table without any is not there.
+        if (!tables.contains(table.name.toLower()))
+            continue;
+        const QString name = quoted(schema) + QLatin1Char('.') + quoted(table.name);
+        for (const QStringList &index : table.indexes) {
+            const QString indexName = table.name + QLatin1Char('_') + index.join(QLatin1Char('_'));
+            if (indexes.contains(indexName.toLower()))
+                continue;
+            QStringList names;
+            for (const QString &column : index)
+                names << quoted(column);
+            statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(quoted(indexName), name, names.join(QStringLiteral(", ")));
+        }
+        for (const KeloSchema::TExpressionIndex &index : table.expressionIndexes)
+            if (onServer(table, index) && !indexes.contains(index.name.toLower()))
+                statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(quoted(index.name), name, serverExpression(index));
+    }
+    if (statements.isEmpty())
+        return 0;
+    TSavepoint together(server);
+    for (const QString &statement : statements)
+        server.ExecuteScript(statement);
+    together.Release();
+    return int(statements.size());
 }
 
 void createDatabase(TADOConnection &server, KeloSchema::TDatabaseKind kind, const QString &schema, const QString &identification)

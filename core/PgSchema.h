@@ -45,6 +45,11 @@ void createSupport(TADOConnection &server);
 
 QStringList createTableStatements(const KeloSchema::TTableDef &table, const QString &schema);
 
+// Creates the indexes of the schema (column and expression indexes) the
+// tables of a server schema made by an earlier version lack, all or none;
+// returns how many were made. A schema that has them all is only read.
+int createMissingIndexes(TADOConnection &server, KeloSchema::TDatabaseKind kind, const QString &schema);
+
 // Creates the schema with every table and the identification row (EboSysDB,
 // named like the file: "KELODATA.DB"), all in one transaction. An existing
 // schema is never touched (EDatabaseError).

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <map>
 
 namespace {
@@ -134,7 +135,42 @@ QString TServerSettings::description() const
 }
 
 namespace {
+
+std::atomic<qint64> processStatements{0};
+
+// More prepared statements than a session's windows use: beyond it they are
+// dropped together, so that a session running ever new texts keeps no
+// unbounded set on the server.
+constexpr int PreparedLimit = 2000;
+
+// The state of a prepared statement that no longer fits the table it reads
+// ("cached plan must not change result type" after the table was changed).
+bool isStalePlan(const QString &state, const QString &message)
+{
+    return state == QLatin1String("0A000") && message.contains(QLatin1String("cached plan"));
+}
+
 } // namespace
+
+qint64 TPgSession::statementsSentByProcess()
+{
+    return processStatements.load();
+}
+
+int TPgSession::preparedCount() const
+{
+    const QMutexLocker locked(&FLock);
+    int count = 0;
+    for (const PreparedStatement &statement : FPrepared)
+        count += statement.name.isEmpty() ? 0 : 1;
+    return count;
+}
+
+void TPgSession::counted()
+{
+    ++FStatementsSent;
+    ++processStatements;
+}
 
 TPgSession::~TPgSession()
 {
@@ -217,6 +253,7 @@ void TPgSession::applySettings(const QString &sql)
     }
     for (const auto &[name, value] : pending) {
         const char *values[] = {name.constData(), value.constData()};
+        counted();
         ResultHolder holder{PQexecParams(FConn, "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0)};
         if (PQresultStatus(holder.result) != PGRES_TUPLES_OK) {
             FSettingsSeen = -1;
@@ -232,6 +269,8 @@ void TPgSession::close()
         PQfinish(FConn);
     FConn = nullptr;
     FTableCache.clear();
+    FPrepared.clear();
+    FParameterTypes.clear();
     FTextType = 0;
 }
 
@@ -241,6 +280,7 @@ void TPgSession::execScript(const QString &sql)
     if (!FConn)
         throw EDatabaseError(QStringLiteral("Die Datenbankverbindung ist nicht ge\u00F6ffnet."));
     applySettings(sql);
+    counted();
     ResultHolder holder{PQexec(FConn, sql.toUtf8().constData())};
     const ExecStatusType status = PQresultStatus(holder.result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
@@ -252,12 +292,19 @@ TPgResult TPgSession::exec(const QString &sql, const std::vector<QVariant> &para
 {
     const QMutexLocker locked(&FLock);
     bool anyUntyped = false;
+    QByteArray shape = sql.toUtf8();
+    shape.append('\0');
     for (const QVariant &value : params) {
         const QVariant v = SqliteValue::normalized(value);
-        anyUntyped = anyUntyped || v.isNull() || v.typeId() == QMetaType::QString;
+        const bool isNull = v.isNull();
+        const bool isText = !isNull && v.typeId() == QMetaType::QString;
+        anyUntyped = anyUntyped || isNull || isText;
+        shape.append(isNull ? 'n' : isText ? 't' : 'v');
     }
     if (!anyUntyped)
         return run(sql, params, {});
+    if (const auto learned = FParameterTypes.constFind(shape); learned != FParameterTypes.constEnd())
+        return run(sql, params, *learned);
     // A Null has no type, and where the text gives none either (":x Is Null")
     // the server refuses; SQLite never asks. The server names the parameter:
     // it is sent as bigint, and where bigint does not fit as text. Inside a
@@ -274,6 +321,9 @@ TPgResult TPgSession::exec(const QString &sql, const std::vector<QVariant> &para
             TPgResult result = run(sql, params, nullTypes);
             if (inBlock)
                 execScript(QStringLiteral("RELEASE kelo_null_type"));
+            if (FParameterTypes.size() >= PreparedLimit)
+                FParameterTypes.clear();
+            FParameterTypes.insert(shape, nullTypes);
             return result;
         } catch (const EDatabaseError &error) {
             const QString state = FLastState;
@@ -343,11 +393,58 @@ TPgResult TPgSession::run(const QString &sql, const std::vector<QVariant> &param
         values[i] = storage[i].constData();
         lengths[i] = static_cast<int>(storage[i].size());
     }
-    ResultHolder holder{PQexecParams(FConn, sql.toUtf8().constData(), count, types.data(), values.data(), lengths.data(),
-                                     formats.data(), 0)};
-    const ExecStatusType status = PQresultStatus(holder.result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw errorOf(holder.result, FConn, QString(), FLastState, FGuarded);
+    const QByteArray text = sql.toUtf8();
+    QByteArray key = text;
+    key.append('\0');
+    key.append(reinterpret_cast<const char *>(types.data()), static_cast<qsizetype>(types.size() * sizeof(unsigned)));
+    // A failed transaction takes nothing but its rollback: no statement is
+    // prepared or dropped then.
+    const bool usable = PQtransactionStatus(FConn) != PQTRANS_INERROR;
+    if (usable && FPrepared.size() >= PreparedLimit && !FPrepared.contains(key)) {
+        counted();
+        ResultHolder dropped{PQexec(FConn, "DEALLOCATE ALL")};
+        if (PQresultStatus(dropped.result) == PGRES_COMMAND_OK)
+            FPrepared.clear();
+    }
+    QByteArray name;
+    if (usable && FPrepared.size() < PreparedLimit) {
+        PreparedStatement &statement = FPrepared[key];
+        if (statement.name.isEmpty() && ++statement.runs >= 2) {
+            const QByteArray wanted = "kelo_p" + QByteArray::number(++FPreparedNames);
+            counted();
+            ResultHolder prepared{PQprepare(FConn, wanted.constData(), text.constData(), count, types.data())};
+            if (PQresultStatus(prepared.result) != PGRES_COMMAND_OK) {
+                FPrepared.remove(key);
+                throw errorOf(prepared.result, FConn, QString(), FLastState, FGuarded);
+            }
+            statement.name = wanted;
+        }
+        name = statement.name;
+    }
+    counted();
+    ResultHolder holder{name.isEmpty()
+                            ? PQexecParams(FConn, text.constData(), count, types.data(), values.data(), lengths.data(),
+                                           formats.data(), 0)
+                            : PQexecPrepared(FConn, name.constData(), count, values.data(), lengths.data(), formats.data(), 0)};
+    ExecStatusType status = PQresultStatus(holder.result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const EDatabaseError error = errorOf(holder.result, FConn, QString(), FLastState, FGuarded);
+        if (name.isEmpty() || !isStalePlan(FLastState, error.message()))
+            throw error;
+        // The table changed under the prepared statement: it is forgotten,
+        // and outside a transaction the statement runs afresh (inside one the
+        // failure has already ended the transaction's work).
+        FPrepared.remove(key);
+        if (PQtransactionStatus(FConn) != PQTRANS_IDLE)
+            throw error;
+        counted();
+        PQclear(holder.result);
+        holder.result = PQexecParams(FConn, text.constData(), count, types.data(), values.data(), lengths.data(),
+                                     formats.data(), 0);
+        status = PQresultStatus(holder.result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            throw errorOf(holder.result, FConn, QString(), FLastState, FGuarded);
+    }
     FLastState.clear();
     TPgResult result;
     PGresult *r = holder.result;

@@ -83,6 +83,13 @@ public:
     void guard();
     bool guarded() const { return FGuarded; }
 
+    // Statements this session has sent, and all sessions of the process
+    // together: each is one round trip to the server (for measuring steps).
+    qint64 statementsSent() const { return FStatementsSent; }
+    static qint64 statementsSentByProcess();
+    // Statements the session keeps prepared on the server.
+    int preparedCount() const;
+
     // SQLSTATE of the last failure ("23505" …), empty when none.
     QString lastState() const { return FLastState; }
 
@@ -96,12 +103,30 @@ public:
 private:
     // `nullTypes`: the type to send each Null parameter with (0: none).
     TPgResult run(const QString &sql, const std::vector<QVariant> &params, const std::vector<unsigned> &nullTypes);
+    // One more statement to the server.
+    void counted();
+
+    // A statement text with its parameter types, run once unprepared and
+    // prepared on the server at its second run (most statements of a window
+    // run again; one that runs once costs no extra round trip).
+    struct PreparedStatement
+    {
+        QByteArray name;  // empty until prepared
+        int runs = 0;
+    };
 
     unsigned textType();
     // Sends the program settings changed since this session last took them.
     void applySettings(const QString &sql);
 
     QHash<unsigned, std::vector<std::vector<QVariant>>> FTableCache;
+    QHash<QByteArray, PreparedStatement> FPrepared;
+    int FPreparedNames = 0;
+    // The types a statement's Null and text parameters were accepted with,
+    // by text and by which parameters are Null or text: the next run sends
+    // them at once instead of trying again.
+    QHash<QByteArray, std::vector<unsigned>> FParameterTypes;
+    qint64 FStatementsSent = 0;
     unsigned FTextType = 0;
     pg_conn *FConn = nullptr;
     QString FLastState;

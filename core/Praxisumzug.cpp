@@ -724,6 +724,13 @@ TBericht DateiZuServer(const QString &Datei, TADOConnection &Server, KeloSchema:
         bericht.Tabellen.push_back(leer);
     }
     abweichungenMelden(bericht);
+    // The server plans its queries by the statistics of each table, which a
+    // bulk copy leaves empty until the background analysis gets round to
+    // it: until then a patient's appointments were found by walking all
+    // appointments by date (milliseconds instead of microseconds a click).
+    for (const KeloSchema::TTableDef &tabelle : tabellen)
+        if (serverHatTabelle(server, Schema, tabelle.name))
+            server.execScript(QStringLiteral("ANALYZE ") + serverTabelle(Schema, tabelle.name));
     abbruch.melden();
     transaktion.Commit();
     quelle.ExecuteScript(QStringLiteral("COMMIT"));

@@ -19,17 +19,23 @@
 // The server's work is done in its own processes, which the process's CPU
 // time does not see: KELO_BENCH_WANDZEIT=1 measures the wall-clock time of
 // every step instead, for a table of both backends (run both with it).
+// On the server every step also counts the statements it sent (counter
+// "Anweisungen", per step): each is one round trip to the server.
 
 #include "app/Programm.h"
 #include "appointments/Terminplanung.h"
 #include "appointments/Termine.h"
+#include "billing/Rechnungen.h"
 #include "billing/Rechnungswesen.h"
+#include "clinical/ranking/TCMRanking.h"
 #include "clinical/Patienten.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/Field.h"
+#include "core/PgSession.h"
 #include "core/Praxisserver.h"
 #include "framework/KeloForms.h"
+#include "framework/KeloTCMControls.h"
 #include "knowledge/Katalog.h"
 #include "shell/Anwendung.h"
 #include "bench/support/BenchMain.h"
@@ -39,13 +45,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -82,6 +91,31 @@ void Zeit(benchmark::internal::Benchmark *B)
     else
         B->UseRealTime();
 }
+
+// The statements sent to the practice server in the timed part of a step,
+// as the counter "Anweisungen" per step (nothing on the local files).
+class TAnweisungen
+{
+public:
+    explicit TAnweisungen(benchmark::State &State) : FState(State) {}
+    ~TAnweisungen()
+    {
+        if (FSchritte > 0)
+            FState.counters["Anweisungen"] = double(FSumme) / double(FSchritte);
+    }
+    void Beginn() { FBeginn = TPgSession::statementsSentByProcess(); }
+    void Ende()
+    {
+        FSumme += TPgSession::statementsSentByProcess() - FBeginn;
+        ++FSchritte;
+    }
+
+private:
+    benchmark::State &FState;
+    qint64 FBeginn = 0;
+    qint64 FSumme = 0;
+    qint64 FSchritte = 0;
+};
 
 bool Fehlt(benchmark::State &State)
 {
@@ -175,9 +209,12 @@ void PatientenfensterGeoeffnet(benchmark::State &State)
     if (Fehlt(State))
         return;
     TLauf &L = Programm();
+    TAnweisungen Anweisungen(State);
     for (auto _ : State) {
+        Anweisungen.Beginn();
         benchmark::DoNotOptimize(L.Oeffne(TModul::Patienten));
         State.PauseTiming();
+        Anweisungen.Ende();
         L.Schliesse(TModul::Patienten);
         State.ResumeTiming();
     }
@@ -209,9 +246,12 @@ void PatientGeklickt(benchmark::State &State)
             Ids.push_back(Alle[K * Alle.size() / 40]);
     }
     size_t I = 0;
+    TAnweisungen Anweisungen(State);
     for (auto _ : State) {
+        Anweisungen.Beginn();
         Patienten->SelectPatient(Ids[I++ % Ids.size()]);
         Ereignisse();
+        Anweisungen.Ende();
     }
     State.SetLabel("Budget 15 ms bei 100.000 Patienten");
 }
@@ -222,9 +262,12 @@ void RechnungswesenGeoeffnet(benchmark::State &State)
     if (Fehlt(State))
         return;
     TLauf &L = Programm();
+    TAnweisungen Anweisungen(State);
     for (auto _ : State) {
+        Anweisungen.Beginn();
         benchmark::DoNotOptimize(L.Oeffne(TModul::Rechnungswesen));
         State.PauseTiming();
+        Anweisungen.Ende();
         L.Schliesse(TModul::Rechnungswesen);
         State.ResumeTiming();
     }
@@ -244,13 +287,16 @@ void AusstehendeGezeigt(benchmark::State &State)
     }
     Abrechnung->Seiten()->setCurrentIndex(0);
     Ereignisse();
+    TAnweisungen Anweisungen(State);
     for (auto _ : State) {
         State.PauseTiming();
         Abrechnung->SetAuswahl(Rechnungsbaum::TAuswahl::Offene);
         Ereignisse();
         State.ResumeTiming();
+        Anweisungen.Beginn();
         Abrechnung->SetAuswahl(Rechnungsbaum::TAuswahl::Ausstehende);
         Ereignisse();
+        Anweisungen.Ende();
     }
     State.SetLabel("Budget 300 ms bei 100.000 Patienten");
 }
@@ -264,9 +310,12 @@ void KalenderGeoeffnet(benchmark::State &State)
     // The first opening of a file made before the length index existed builds it once.
     L.Oeffne(TModul::Terminkalender);
     L.Schliesse(TModul::Terminkalender);
+    TAnweisungen Anweisungen(State);
     for (auto _ : State) {
+        Anweisungen.Beginn();
         benchmark::DoNotOptimize(L.Oeffne(TModul::Terminkalender));
         State.PauseTiming();
+        Anweisungen.Ende();
         L.Schliesse(TModul::Terminkalender);
         State.ResumeTiming();
     }
@@ -290,13 +339,16 @@ void KalenderTag(benchmark::State &State, QDate Tag)
     Termine->SetView(vsDaily);
     const QDate Anderer = Tag.addDays(-7);
     size_t Anzahl = 0;
+    TAnweisungen Anweisungen(State);
     for (auto _ : State) {
         State.PauseTiming();
         Termine->ShowDate(Anderer);
         Ereignisse();
         State.ResumeTiming();
+        Anweisungen.Beginn();
         Termine->ShowDate(Tag);
         Ereignisse();
+        Anweisungen.Ende();
         Anzahl = Termine->DVObjects()->EntryCount();
     }
     State.SetLabel(QStringLiteral("%1, %2 Termine, Budget 30 ms").arg(Tag.toString(Qt::ISODate)).arg(Anzahl).toStdString());
@@ -307,6 +359,87 @@ BENCHMARK_CAPTURE(KalenderTag, TagInDerMitte, QDate(2016, 6, 15))
     ->Unit(benchmark::kMillisecond)->Apply(Zeit)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(KalenderTag, TagVorDerGeschichte, QDate(2000, 6, 14))
     ->Unit(benchmark::kMillisecond)->Apply(Zeit)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The TCM diagnoses of 30 symptoms ranked as the diagnosis list does it: over
+// the program's loaded catalogs, the relations of every listed term read
+// from the practice (the symptoms with the longest lists, ties by number).
+void RanglisteErstellt(benchmark::State &State)
+{
+    if (Fehlt(State))
+        return;
+    Programm();
+    TCatalogControlsSource *Quelle = CatalogControlsSource();
+    TADOConnection *Praxis = Quelle ? Quelle->PracticeConnection() : nullptr;
+    if (!Praxis) {
+        State.SkipWithError("keine Kataloge");
+        return;
+    }
+    const TRankingCatalogs &Kataloge = Quelle->RankingCatalogs();
+    std::vector<std::pair<int, int>> Symptome;  // (-Verweise, ID)
+    for (int ID = 1; ID < 100000; ++ID)
+        if (const TCatalogNodeData *Satz = Kataloge.Symptom(ID); Satz && Satz->IsItem)
+            Symptome.emplace_back(-int(Satz->IDList.count(QChar(0x000D))), ID);
+    std::sort(Symptome.begin(), Symptome.end());
+    QList<int> IDs;
+    for (size_t K = 0; K < 30 && K < Symptome.size(); ++K)
+        IDs << Symptome[K].second;
+    TDatabaseTermRelations Relationen(*Praxis);
+    TTCMRanking Rangliste(Kataloge, Relationen);
+    TAnweisungen Anweisungen(State);
+    for (auto _ : State) {
+        Anweisungen.Beginn();
+        Rangliste.Clear();
+        for (const int ID : IDs)
+            Rangliste.AddSymptomID(ID);
+        Rangliste.UpdateItems();
+        Anweisungen.Ende();
+    }
+    State.SetLabel(QStringLiteral("%1 Symptome, %2 Diagnosen").arg(IDs.size()).arg(Rangliste.Count()).toStdString());
+}
+BENCHMARK(RanglisteErstellt)->Unit(benchmark::kMillisecond)->Apply(Zeit)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The invoice window turned to the patient with the most invoices of the
+// practice (ties by number): the invoices with their items read and shown.
+void RechnungenGeoeffnet(benchmark::State &State)
+{
+    if (Fehlt(State))
+        return;
+    TLauf &L = Programm();
+    int Patient = 0;
+    int Anzahl = 0;
+    {
+        TADOQuery Q(&L.Programm->Daten().ADOCKeloDaten());
+        Q.SetSQL(QStringLiteral("SELECT PatientenID FROM Rechnungen"));
+        Q.Open();
+        QHash<int, int> JePatient;
+        for (Q.First(); !Q.Eof(); Q.Next())
+            ++JePatient[Q.Fields(0)->AsInteger()];
+        for (auto It = JePatient.cbegin(); It != JePatient.cend(); ++It)
+            if (It.value() > Anzahl || (It.value() == Anzahl && It.key() < Patient)) {
+                Patient = It.key();
+                Anzahl = It.value();
+            }
+    }
+    if (Patient == 0) {
+        State.SkipWithError("keine Rechnungen");
+        return;
+    }
+    TfmRechnungen Fenster(nullptr);
+    TAnweisungen Anweisungen(State);
+    for (auto _ : State) {
+        State.PauseTiming();
+        Fenster.SetPatient(0);
+        Ereignisse();
+        State.ResumeTiming();
+        Anweisungen.Beginn();
+        Fenster.SetPatient(Patient);
+        Ereignisse();
+        Anweisungen.Ende();
+        benchmark::DoNotOptimize(Fenster.Rechnungen()->RecordCount());
+    }
+    State.SetLabel(QStringLiteral("%1 Rechnungen").arg(Anzahl).toStdString());
+}
+BENCHMARK(RechnungenGeoeffnet)->Unit(benchmark::kMillisecond)->Apply(Zeit)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Patients, calendar and accounting open at once; the figure is the counter.
 void SpeicherMitDreiFenstern(benchmark::State &State)

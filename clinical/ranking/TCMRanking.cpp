@@ -40,11 +40,19 @@ const char *const TDatabaseTermRelations::ChildrenSQL =
     "TCMBegriffsrelationen ON TCMBegriffsgliederung.TCMBegriffsgliederungsID="
     "TCMBegriffsrelationen.TCMBegriffsgliederungsID WHERE TCMBegriffsrelationen.ParentID=:ID";
 
+const char *const TDatabaseTermRelations::AllSQL =
+    "SELECT TCMBegriffsrelationen.TCMBegriffsgliederungsID, TCMBegriffsrelationen.ParentID, "
+    "Eltern.TCMBegriffsgliederungsID, Kind.TCMBegriffsgliederungsID FROM (TCMBegriffsrelationen "
+    "LEFT JOIN TCMBegriffsgliederung AS Eltern ON Eltern.TCMBegriffsgliederungsID=TCMBegriffsrelationen.ParentID) "
+    "LEFT JOIN TCMBegriffsgliederung AS Kind ON Kind.TCMBegriffsgliederungsID=TCMBegriffsrelationen.TCMBegriffsgliederungsID";
+
 TDatabaseTermRelations::TDatabaseTermRelations(TADOConnection &Connection)
-    : FParents(std::make_unique<TADOQuery>(&Connection)), FChildren(std::make_unique<TADOQuery>(&Connection))
+    : FParents(std::make_unique<TADOQuery>(&Connection)), FChildren(std::make_unique<TADOQuery>(&Connection)),
+      FAll(std::make_unique<TADOQuery>(&Connection))
 {
     FParents->SetSQL(QString::fromLatin1(ParentsSQL));
     FChildren->SetSQL(QString::fromLatin1(ChildrenSQL));
+    FAll->SetSQL(QString::fromLatin1(AllSQL));
 }
 
 TDatabaseTermRelations::~TDatabaseTermRelations() = default;
@@ -75,8 +83,42 @@ std::unique_ptr<TIDSet> IDSet(const std::vector<int> &IDs)
 
 void TDatabaseTermRelations::Read(int ID, std::vector<int> &Parents, std::vector<int> &Children)
 {
+    if (FFilling) {
+        // As the two statements give them: a parent that is a catalog term,
+        // a child that is one.
+        Parents = FParentsOf.value(ID);
+        Children = FChildrenOf.value(ID);
+        return;
+    }
     ReadIDs(*FParents, ID, Parents);
     ReadIDs(*FChildren, ID, Children);
+}
+
+void TDatabaseTermRelations::BeginFilling()
+{
+    FParentsOf.clear();
+    FChildrenOf.clear();
+    FAll->Open();
+    for (; !FAll->Eof(); FAll->Next()) {
+        // A relation without its term or its parent relates nothing.
+        if (FAll->Fields(0)->IsNull() || FAll->Fields(1)->IsNull())
+            continue;
+        const int ID = FAll->Fields(0)->AsInteger();
+        const int ParentID = FAll->Fields(1)->AsInteger();
+        if (!FAll->Fields(2)->IsNull())
+            FParentsOf[ID].push_back(ParentID);
+        if (!FAll->Fields(3)->IsNull())
+            FChildrenOf[ParentID].push_back(ID);
+    }
+    FAll->Close();
+    FFilling = true;
+}
+
+void TDatabaseTermRelations::EndFilling()
+{
+    FFilling = false;
+    FParentsOf.clear();
+    FChildrenOf.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -100,10 +142,21 @@ TTCMRanking::TTCMRanking(const TRankingCatalogs &Catalogs, TTermRelations &Relat
 {
 }
 
-TTCMRanking::~TTCMRanking() = default;
+TTCMRanking::~TTCMRanking()
+{
+    endFilling();
+}
+
+void TTCMRanking::endFilling()
+{
+    if (FFilling)
+        FRelations.EndFilling();
+    FFilling = false;
+}
 
 void TTCMRanking::Clear()
 {
+    endFilling();
     FIdx.clear();
     FItems.clear();
     FFunktionskreise = 0;
@@ -135,6 +188,10 @@ TDiagnostikItemData *TTCMRanking::AddItem(int ID, int Relevance, std::int64_t We
     Item->Haeufigkeit = 1;
     Item->Spezifitaet = Weight;
     Item->Text = FCatalogs.TermText(ID);
+    if (!FFilling) {
+        FRelations.BeginFilling();
+        FFilling = true;
+    }
     std::vector<int> Parents, Children;
     FRelations.Read(ID, Parents, Children);
     Item->ParentIdx = IDSet(Parents);
@@ -199,6 +256,8 @@ void TTCMRanking::AddSymptomID(int SymptomID)
 
 void TTCMRanking::UpdateItems()
 {
+    // Terms added after this read the relations as they are then.
+    endFilling();
     FFunktionskreise = 0;
     for (const auto &Item : FItems) {
         Item->Wurzeln = 0;

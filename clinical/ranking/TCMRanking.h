@@ -95,23 +95,40 @@ public:
     virtual ~TTermRelations() = default;
     // The IDs of the term's parents (its roots) and children (its branches).
     virtual void Read(int ID, std::vector<int> &Parents, std::vector<int> &Children) = 0;
+    // A filling of the ranking starts (its first new term) and ends (its
+    // order made, or the list cleared): between them the relations may be
+    // answered from one reading taken at the start.
+    virtual void BeginFilling() {}
+    virtual void EndFilling() {}
 };
 
-// Reads the relations from the practice database, the term ID bound as a
-// parameter; the two statements are prepared once and re-run per term.
+// Reads the relations from the practice database. Outside a filling each
+// term's own, the term ID bound as a parameter (two statements prepared once
+// and re-run per term); during a filling all relations of the catalog are
+// read at its start in one statement (the catalog holds a few hundred), so
+// that a ranking of a hundred terms is not a hundred round trips to a
+// practice server.
 class TDatabaseTermRelations : public TTermRelations
 {
 public:
     explicit TDatabaseTermRelations(TADOConnection &Connection);
     ~TDatabaseTermRelations() override;
     void Read(int ID, std::vector<int> &Parents, std::vector<int> &Children) override;
+    void BeginFilling() override;
+    void EndFilling() override;
 
     static const char *const ParentsSQL;
     static const char *const ChildrenSQL;
+    // Every relation with whether its parent and its child are catalog terms.
+    static const char *const AllSQL;
 
 private:
     std::unique_ptr<TADOQuery> FParents;
     std::unique_ptr<TADOQuery> FChildren;
+    std::unique_ptr<TADOQuery> FAll;
+    bool FFilling = false;
+    QHash<int, std::vector<int>> FParentsOf;
+    QHash<int, std::vector<int>> FChildrenOf;
 };
 
 // A set of term IDs (the relation sets of an item).
@@ -185,6 +202,8 @@ public:
     TDiagnostikItemData *Find(int ID) const;
 
 private:
+    void endFilling();
+
     const TRankingCatalogs &FCatalogs;
     TTermRelations &FRelations;
     std::vector<std::unique_ptr<TDiagnostikItemData>> FItems;
@@ -192,6 +211,7 @@ private:
     TSortOrder FSortOrder = soHaeufigkeit;
     TFunktionskreise FFunktionskreise = 0;
     int FSelectableTerms = -1;  // asked of the catalog once per filling
+    bool FFilling = false;      // the relations were told a filling started
 };
 
 // One row of a ranking, for callers without a list.

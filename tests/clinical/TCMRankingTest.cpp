@@ -312,6 +312,97 @@ TEST(TCMRanking, ReadsParentsAndChildrenFromThePracticeFileWithTheIdBound)
     EXPECT_TRUE(QString::fromLatin1(TDatabaseTermRelations::ParentsSQL).endsWith(QStringLiteral("=:ID")));
 }
 
+// During a filling the relations come from one reading of the whole table:
+// for every term the same parents and children as its own two statements
+// give, a relation naming no catalog term (either side) or nothing at all
+// included.
+TEST(TCMRanking, AFillingAnswersEveryTermAsItsOwnStatementsDo)
+{
+    QTemporaryDir Dir;
+    const QString File = Write(Dir.path());
+    {
+        TADOConnection Data;
+        Data.Open(File);
+        Data.ExecuteScript(QStringLiteral("INSERT INTO TCMBegriffsrelationen VALUES (105, 998); "
+                                          "INSERT INTO TCMBegriffsrelationen VALUES (NULL, 106); "
+                                          "INSERT INTO TCMBegriffsrelationen VALUES (101, NULL); "
+                                          "INSERT INTO TCMBegriffsrelationen VALUES (101, 106)"));
+    }
+    TADOConnection Data;
+    Data.OpenReadOnly(File);
+    TDatabaseTermRelations Single(Data), Filled(Data);
+    Filled.BeginFilling();
+    for (const int ID : {0, 101, 102, 103, 104, 105, 106, 998, 999}) {
+        std::vector<int> P1, C1, P2, C2;
+        Single.Read(ID, P1, C1);
+        Filled.Read(ID, P2, C2);
+        for (auto *Ids : {&P1, &C1, &P2, &C2})
+            std::sort(Ids->begin(), Ids->end());
+        EXPECT_EQ(P2, P1) << "parents of " << ID;
+        EXPECT_EQ(C2, C1) << "children of " << ID;
+    }
+    std::vector<int> Parents, Children;
+    Filled.Read(101, Parents, Children);
+    EXPECT_EQ(Parents, (std::vector<int>{106, 106})) << "a relation held twice is read twice, as by its statement";
+}
+
+// What a filling read is not kept beyond it: the next filling, and a term
+// read outside one, see the relations as they are then.
+TEST(TCMRanking, TheNextFillingReadsTheRelationsAsTheyAreThen)
+{
+    QTemporaryDir Dir;
+    const QString File = Write(Dir.path());
+    TADOConnection Data;
+    Data.Open(File);
+    TDatabaseTermRelations Relations(Data);
+    TTCMRanking Ranking(RankingFiles::Database(), Relations);
+    Ranking.AddSymptomID(Muedigkeit);
+    Ranking.UpdateItems();
+    ASSERT_NE(Ranking.Find(106), nullptr);
+    EXPECT_EQ(Ranking.Find(106)->Wurzeln, 2);
+    Data.ExecuteScript(QStringLiteral("DELETE FROM TCMBegriffsrelationen WHERE ParentID=106"));
+    std::vector<int> Parents, Children;
+    Relations.Read(106, Parents, Children);
+    EXPECT_EQ(Children, std::vector<int>{}) << "outside a filling";
+    Ranking.Clear();
+    Ranking.AddSymptomID(Muedigkeit);
+    Ranking.UpdateItems();
+    EXPECT_EQ(Ranking.Find(106)->Wurzeln, 0) << "the next filling";
+}
+
+// The ranking tells its relations where a filling starts and ends: at the
+// first new term, and when the order is made or the list cleared; a term
+// added after the order starts another.
+TEST(TCMRanking, TellsTheRelationsWhereAFillingStartsAndEnds)
+{
+    class Recording : public TTermRelations
+    {
+    public:
+        void Read(int ID, std::vector<int> &Parents, std::vector<int> &Children) override
+        {
+            Log += "r" + std::to_string(ID) + " ";
+            Parents.clear();
+            Children.clear();
+        }
+        void BeginFilling() override { Log += "begin "; }
+        void EndFilling() override { Log += "end "; }
+        std::string Log;
+    } Relations;
+    {
+        TTCMRanking Ranking(RankingFiles::Database(), Relations);
+        Ranking.UpdateItems();
+        Ranking.AddSymptomID(Herzklopfen);
+        Ranking.AddSymptomID(Herzklopfen);
+        Ranking.UpdateItems();
+        Ranking.AddSymptomID(Schlaflosigkeit);  // 102 is listed already: nothing to read
+        Ranking.AddSymptomID(Reizbarkeit);
+        Ranking.Clear();
+        Ranking.Clear();
+        Ranking.AddSymptomID(Schlaflosigkeit);
+    }
+    EXPECT_EQ(Relations.Log, "begin r101 r102 end begin r103 end begin r102 end ");
+}
+
 TEST(TCMRanking, RanksStraightFromAPracticeFileWithItsTexts)
 {
     QTemporaryDir Dir;

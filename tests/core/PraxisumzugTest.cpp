@@ -341,6 +341,32 @@ TEST(Praxisumzug, FillsAnEmptySchemaThatExistsAlready)
     EXPECT_EQ(bericht.Zeilen(), 4);  // two patients, one invoice, the identification
 }
 
+// A practice moved onto the server has the statistics of its tables at
+// once, so the server's plans fit the data from the first query on rather
+// than after the background analysis came round.
+TEST(Praxisumzug, LeavesTheStatisticsOfEveryCopiedTableOnTheServer)
+{
+    PraxisumzugServer server;
+    QString skip;
+    if (!server.Open(skip))
+        GTEST_SKIP() << skip.toStdString();
+    QTemporaryDir dir;
+    const QString schema = server.NewSchema();
+    Praxisumzug::DateiZuServer(smallPractice(dir, "eins"), server.connection, Kind::Data, schema);
+    TPgSession &session = server.connection.Server();
+    for (const char *table : {"patienten", "rechnungen"}) {
+        const TPgResult analysed = session.exec(
+            QStringLiteral("SELECT count(*) FROM pg_stats WHERE schemaname = $1 AND tablename = $2"),
+            {QVariant(schema.toLower()), QVariant(QString::fromLatin1(table))});
+        EXPECT_GT(analysed.rows.at(0).at(0).toLongLong(), 0) << table;
+    }
+    const TPgResult tuples = session.exec(
+        QStringLiteral("SELECT c.reltuples FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE n.nspname = $1 AND c.relname = 'patienten'"),
+        {QVariant(schema.toLower())});
+    EXPECT_EQ(tuples.rows.at(0).at(0).toDouble(), 2.0);
+}
+
 TEST(Praxisumzug, RefusesAnExistingFileAndLeavesItAsItWas)
 {
     PraxisumzugServer server;
