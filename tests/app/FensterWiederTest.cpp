@@ -586,6 +586,30 @@ TEST_P(KleinerArbeitsbereich, ThePatientWindowShowsEveryToolAndWholeNames)
     }
 }
 
+// Both tool rows of the accounting's management pane and the bars of every
+// page docked beside it show every tool.
+TEST_P(KleinerArbeitsbereich, TheAccountingShowsEveryToolOnEveryPage)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    QMdiSubWindow *Frame = Maximiert(P, TModul::Rechnungswesen);
+    ASSERT_NE(Frame, nullptr);
+    auto *Fenster = qobject_cast<TfmRechnungswesen *>(Frame->widget());
+    ASSERT_NE(Fenster, nullptr);
+    for (int Seite = 0; Seite < Fenster->Seiten()->count(); ++Seite) {
+        Fenster->Seiten()->setCurrentIndex(Seite);
+        QCoreApplication::processEvents();
+        const std::string Name = Fenster->Seiten()->tabText(Seite).toStdString();
+        ExpectNoToolBehindTheOverflow(Fenster, Name);
+        if (Fenster->Seiten()->currentWidget() == Fenster->Verwaltung()->parentWidget()->parentWidget())
+            for (int Teil = 0; Teil < Fenster->Verwaltung()->count(); ++Teil) {
+                Fenster->Verwaltung()->setCurrentIndex(Teil);
+                QCoreApplication::processEvents();
+                ExpectNoToolBehindTheOverflow(Fenster, Name + " › " + Fenster->Verwaltung()->tabText(Teil).toStdString());
+            }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Anzeigegroessen, KleinerArbeitsbereich, ::testing::Values(1, 2, 3), GroessenName);
 
 // "Fenster › Nebeneinander", "Untereinander" and "Überlappend" with four
