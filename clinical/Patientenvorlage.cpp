@@ -35,7 +35,7 @@ constexpr int ImageRole = Qt::UserRole + 2;
 // own font: beside a record pane that keeps its width it would otherwise
 // give way until the names read "Albrec…". Only where the document area has
 // not that much room beside the record (a large display size in a small
-// main window) it takes what is left, so that the window still fits.
+// main window) it takes what is left, so that the window still fits in it.
 class TNamensbaum : public QTreeWidget
 {
 public:
@@ -73,8 +73,8 @@ protected:
     }
 
 private:
-    // What the maximised window's document area leaves the tree beside the
-    // record's minimum; 0 outside a document area.
+    // What the document area, as wide as the window can ever be, leaves the
+    // tree beside the record's minimum; 0 outside a document area.
     int RaumNebenDerAkte() const
     {
         auto *Panel = parentWidget();
@@ -97,8 +97,6 @@ private:
             FRahmen = const_cast<QMdiSubWindow *>(Rahmen);
             FRahmen->installEventFilter(Selbst);
         }
-        if (!Rahmen->isMaximized())
-            return 0;
         const QWidget *Akte = Teiler->widget(1);
         const int Umrandung = Rahmen->width() - Teiler->width();
         const int PanelRand = Panel->width() - width();
