@@ -596,16 +596,27 @@ TEST_P(KleinerArbeitsbereich, TheAccountingShowsEveryToolOnEveryPage)
     ASSERT_NE(Frame, nullptr);
     auto *Fenster = qobject_cast<TfmRechnungswesen *>(Frame->widget());
     ASSERT_NE(Fenster, nullptr);
+    // An open invoice in the form, so that its tools are all there.
+    Fenster->SetAuswahl(Rechnungsbaum::TAuswahl::Offene);
+    QTreeWidgetItem *Rechnung = LastInvoice(Fenster->Baum());
+    ASSERT_NE(Rechnung, nullptr) << "the practice has open invoices";
+    Fenster->SelectTreeNode(Rechnung);
+    QCoreApplication::processEvents();
     for (int Seite = 0; Seite < Fenster->Seiten()->count(); ++Seite) {
         Fenster->Seiten()->setCurrentIndex(Seite);
         QCoreApplication::processEvents();
         const std::string Name = Fenster->Seiten()->tabText(Seite).toStdString();
         ExpectNoToolBehindTheOverflow(Fenster, Name);
-        if (Fenster->Seiten()->currentWidget() == Fenster->Verwaltung()->parentWidget()->parentWidget())
-            for (int Teil = 0; Teil < Fenster->Verwaltung()->count(); ++Teil) {
-                Fenster->Verwaltung()->setCurrentIndex(Teil);
+        if (Fenster->Seiten()->currentWidget() != Fenster->Verwaltung()->parentWidget()->parentWidget())
+            continue;
+        // Each page docked beside the tree and each page of the invoice form.
+        QList<QTabWidget *> Reiter{Fenster->Verwaltung()};
+        Reiter << Fenster->Verwaltung()->findChildren<QTabWidget *>();
+        for (QTabWidget *Seiten : Reiter)
+            for (int Teil = 0; Teil < Seiten->count(); ++Teil) {
+                Seiten->setCurrentIndex(Teil);
                 QCoreApplication::processEvents();
-                ExpectNoToolBehindTheOverflow(Fenster, Name + " › " + Fenster->Verwaltung()->tabText(Teil).toStdString());
+                ExpectNoToolBehindTheOverflow(Fenster, Name + " › " + Seiten->tabText(Teil).toStdString());
             }
     }
 }
