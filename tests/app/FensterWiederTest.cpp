@@ -31,6 +31,7 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QLineEdit>
@@ -42,6 +43,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -618,6 +620,25 @@ TEST_P(KleinerArbeitsbereich, TheAccountingShowsEveryToolOnEveryPage)
                 QCoreApplication::processEvents();
                 ExpectNoToolBehindTheOverflow(Fenster, Name + " › " + Seiten->tabText(Teil).toStdString());
             }
+    }
+    // The invoice's items: every column's title whole, the grid scrolls
+    // sideways rather than cutting one.
+    auto *Gitter = Fenster->findChild<QTableView *>(QStringLiteral("Positionen"));
+    ASSERT_NE(Gitter, nullptr);
+    Fenster->Seiten()->setCurrentIndex(0);
+    for (QWidget *Teil = Gitter; Teil && Teil != Fenster; Teil = Teil->parentWidget())
+        if (auto *Seiten = qobject_cast<QTabWidget *>(Teil->parentWidget() ? Teil->parentWidget()->parentWidget() : nullptr))
+            if (Seiten->indexOf(Teil) >= 0)
+                Seiten->setCurrentWidget(Teil);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Gitter->isVisible()) << "the items page is not in front";
+    QHeaderView *Kopf = Gitter->horizontalHeader();
+    for (int Spalte = 0; Spalte < Gitter->model()->columnCount(); ++Spalte) {
+        if (Gitter->isColumnHidden(Spalte))
+            continue;
+        const QString Titel = Gitter->model()->headerData(Spalte, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_GE(Kopf->sectionSize(Spalte), Kopf->fontMetrics().horizontalAdvance(Titel))
+            << "the items' column \"" << Titel.toStdString() << "\" is cut";
     }
 }
 
