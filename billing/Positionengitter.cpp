@@ -382,8 +382,15 @@ void TPositionengitter::PasseBeschreibungAn(int PanelBreite)
     for (int S = 0; S < psSpaltenanzahl; ++S)
         if (S != psBeschreibung && !isColumnHidden(S))
             Rest -= columnWidth(S);
+    // Like every other column never narrower than its title: in a narrow
+    // form at a large display size the grid scrolls sideways instead.
+    const int Titel = horizontalHeader()->fontMetrics().horizontalAdvance(
+                          FModell->headerData(psBeschreibung, Qt::Horizontal, Qt::DisplayRole).toString())
+                      + 12;
     if (Rest > 72)
-        setColumnWidth(psBeschreibung, Rest);
+        setColumnWidth(psBeschreibung, std::max(Rest, Titel));
+    else if (columnWidth(psBeschreibung) < Titel)
+        setColumnWidth(psBeschreibung, Titel);
 }
 
 void TPositionengitter::resizeEvent(QResizeEvent *Event)

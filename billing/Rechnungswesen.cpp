@@ -6,6 +6,7 @@
 #include "billing/RechnungsExport.h"
 #include "billing/rules/Rechnungsbuchung.h"
 #include "clinical/PatientenDlg.h"
+#include "clinical/Werkzeugfluss.h"
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/AnzeigeEinstellungen.h"
@@ -48,6 +49,8 @@ namespace {
 // name, and the tool bars put what does not fit behind "»". A docked invoice
 // beside it needs the rest of a small window at a large display size.
 constexpr int KleinsteBreite = 180;
+// Between the tool bars of one row.
+constexpr int FlussAbstand = 6;
 
 TfmRechnungswesen *&InstanceRef()
 {
@@ -150,17 +153,18 @@ void TfmRechnungswesen::PanelBreiteAnpassen()
 {
     if (!dcbAuswertungen)
         return;
-    const auto VolleBreite = [](QToolBar *Leiste) {
-        // Margins and the handle's room besides the buttons.
-        int Summe = 2 * Leiste->layout()->contentsMargins().left() + 24;
-        for (QAction *Aktion : Leiste->actions())
-            if (QWidget *Knopf = Leiste->widgetForAction(Aktion)) {
-                Knopf->ensurePolished();
-                Summe += Knopf->sizeHint().width() + Leiste->layout()->spacing();
-            }
+    // Where the room allows, the selection's bars stand in one row and the
+    // evaluations' in another; where not, they wrap to further rows.
+    const auto Zeile = [](std::initializer_list<QToolBar *> Leisten) {
+        int Summe = 0;
+        for (QToolBar *Leiste : Leisten) {
+            Leiste->ensurePolished();
+            Summe += Leiste->sizeHint().width() + FlussAbstand;
+        }
         return Summe;
     };
-    int Breite = std::max(VolleBreite(dcbRechnungswesen), VolleBreite(dcbAuswertungen)) + 4;
+    int Breite = std::max(Zeile({dcbRechnungswesen, dcbPatientenauswahl, dcbPatientenliste}),
+                          Zeile({dcbAuswertungen, dcbLaeufe, dcbExport})) + 4;
     // Yet the docked invoice beside the panel keeps the room its labels need
     // (in a large display size in a narrow window): there the last tools go
     // behind "»" rather than the invoice form losing its labels.
@@ -184,20 +188,24 @@ void TfmRechnungswesen::PanelBreiteAnpassen()
             Teiler->setSizes({Erlaubt, Teile[0] + Teile[1] - Erlaubt});
         }
     }
-    pnlVerwaltung->setMinimumWidth(std::max(Breite, KleinsteBreite));
+    // Never narrower than the widest single bar: that one would hide tools
+    // behind "»" again.
+    int Leiste = 0;
+    for (QToolBar *Teil : {dcbRechnungswesen, dcbPatientenauswahl, dcbPatientenliste, dcbAuswertungen, dcbLaeufe, dcbExport})
+        Leiste = std::max(Leiste, Teil->sizeHint().width() + 4);
+    pnlVerwaltung->setMinimumWidth(std::max({Breite, Leiste, KleinsteBreite}));
 }
 
 void TfmRechnungswesen::BuildAuswertungen()
 {
-    dcbAuswertungen->addSeparator();
-    QAction *Mahnlauf = dcbAuswertungen->addAction(QStringLiteral("Mahnlauf …"));
+    QAction *Mahnlauf = dcbLaeufe->addAction(QStringLiteral("Mahnlauf …"));
     Mahnlauf->setObjectName(QStringLiteral("tbtnMahnlauf"));
     Hint(Mahnlauf, QStringLiteral("Mahnungen aller fälligen Rechnungen erstellen"));
     connect(Mahnlauf, &QAction::triggered, this, [this] {
         if (TADODatenModule *Daten = ADODatenModule())
             MahnlaufAusfuehren(this, *Daten);
     });
-    QAction *Export = dcbAuswertungen->addAction(QStringLiteral("CSV-Export …"));
+    QAction *Export = dcbExport->addAction(QStringLiteral("CSV-Export …"));
     Export->setObjectName(QStringLiteral("tbtnRechnungsExport"));
     Hint(Export, QStringLiteral("Rechnungen und Zahlungen eines Zeitraums für den Steuerberater exportieren"));
     connect(Export, &QAction::triggered, this, [this] {
@@ -249,8 +257,12 @@ void TfmRechnungswesen::BuildWidgets()
     PanelLayout->setContentsMargins(2, 2, 2, 2);
     PanelLayout->setSpacing(2);
 
-    dcbRechnungswesen = new QToolBar(QStringLiteral("Verwaltung"), pnlVerwaltung);
-    dcbRechnungswesen->setObjectName(QStringLiteral("dcbRechnungswesen"));
+    // The tools in small bars that wrap as the panel narrows: a tool behind
+    // a bar's "»" is a tool nobody finds.
+    dcbRechnungswesen = TWerkzeugfluss::NeueLeiste(pnlVerwaltung, QStringLiteral("dcbRechnungswesen"));
+    dcbRechnungswesen->setWindowTitle(QStringLiteral("Verwaltung"));
+    dcbPatientenauswahl = TWerkzeugfluss::NeueLeiste(pnlVerwaltung, QStringLiteral("dcbPatientenauswahl"));
+    dcbPatientenliste = TWerkzeugfluss::NeueLeiste(pnlVerwaltung, QStringLiteral("dcbPatientenliste"));
     trvRechnungswesen = new QTreeWidget(pnlVerwaltung);
     trvRechnungswesen->setObjectName(QStringLiteral("trvRechnungswesen"));
     trvRechnungswesen->setHeaderHidden(true);
@@ -276,9 +288,8 @@ void TfmRechnungswesen::BuildWidgets()
     Hint(tbtnBMRechnungswesen, QStringLiteral("Lesezeichen setzen"));
     tbtnBMRechnungswesen->setEnabled(false);
     connect(tbtnBMRechnungswesen, &QAction::triggered, this, [this] { LesezeichenUmschalten(); });
-    dcbRechnungswesen->addSeparator();
 
-    tbtnAuswahlRechnungen = new QToolButton(dcbRechnungswesen);
+    tbtnAuswahlRechnungen = new QToolButton(dcbPatientenauswahl);
     tbtnAuswahlRechnungen->setObjectName(QStringLiteral("tbtnAuswahlRechnungen"));
     tbtnAuswahlRechnungen->setPopupMode(QToolButton::MenuButtonPopup);
     tbtnAuswahlRechnungen->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -300,9 +311,9 @@ void TfmRechnungswesen::BuildWidgets()
     itmOffene = Auswahlpunkt("itmOffene", QStringLiteral("&Offene"), QStringLiteral("Offene Rechnungen"), TAuswahl::Offene);
     tbtnAuswahlRechnungen->setMenu(popmnuAuswahl);
     connect(tbtnAuswahlRechnungen, &QToolButton::clicked, this, [this] { NaechsteAuswahl(); });
-    dcbRechnungswesen->addWidget(tbtnAuswahlRechnungen);
+    dcbPatientenauswahl->addWidget(tbtnAuswahlRechnungen);
 
-    tbtnRechnungenHinzufuegen = dcbRechnungswesen->addAction(QStringLiteral("Hinzufügen"));
+    tbtnRechnungenHinzufuegen = dcbPatientenliste->addAction(QStringLiteral("Hinzufügen"));
     tbtnRechnungenHinzufuegen->setObjectName(QStringLiteral("tbtnRechnungenHinzufuegen"));
     Hint(tbtnRechnungenHinzufuegen, QStringLiteral("Rechnungen eines Patienten hinzufügen"));
     connect(tbtnRechnungenHinzufuegen, &QAction::triggered, this, [this] {
@@ -314,15 +325,17 @@ void TfmRechnungswesen::BuildWidgets()
         if (Ergebnis == mrOk && ID > 0)
             PatientHinzufuegen(ID);
     });
-    tbtnRechnungenEntfernen = dcbRechnungswesen->addAction(QStringLiteral("Entfernen"));
+    tbtnRechnungenEntfernen = dcbPatientenliste->addAction(QStringLiteral("Entfernen"));
     tbtnRechnungenEntfernen->setObjectName(QStringLiteral("tbtnRechnungenEntfernen"));
     Hint(tbtnRechnungenEntfernen, QStringLiteral("Rechnungen eines Patienten entfernen"));
     connect(tbtnRechnungenEntfernen, &QAction::triggered, this, [this] { PatientEntfernen(); });
-    // A second row, so that no tool hides behind the overflow of the narrow panel.
-    dcbAuswertungen = new QToolBar(pnlVerwaltung);
-    dcbAuswertungen->setObjectName(QStringLiteral("dcbAuswertungen"));
-    dcbAuswertungen->setIconSize(dcbRechnungswesen->iconSize());
-    dcbAuswertungen->setToolButtonStyle(dcbRechnungswesen->toolButtonStyle());
+    dcbAuswertungen = TWerkzeugfluss::NeueLeiste(pnlVerwaltung, QStringLiteral("dcbAuswertungen"));
+    dcbLaeufe = TWerkzeugfluss::NeueLeiste(pnlVerwaltung, QStringLiteral("dcbLaeufe"));
+    dcbExport = TWerkzeugfluss::NeueLeiste(pnlVerwaltung, QStringLiteral("dcbExport"));
+    for (QToolBar *Leiste : {dcbPatientenauswahl, dcbPatientenliste, dcbAuswertungen, dcbLaeufe, dcbExport}) {
+        Leiste->setIconSize(dcbRechnungswesen->iconSize());
+        Leiste->setToolButtonStyle(dcbRechnungswesen->toolButtonStyle());
+    }
     tbtnRechnungErstellen = dcbAuswertungen->addAction(QStringLiteral("Rechnung erstellen"));
     tbtnRechnungErstellen->setObjectName(QStringLiteral("tbtnRechnungErstellen"));
     Hint(tbtnRechnungErstellen, QStringLiteral("Rechnung eines Patienten erstellen"));
@@ -343,8 +356,11 @@ void TfmRechnungswesen::BuildWidgets()
     SrchRechnungen->installEventFilter(this);
     connect(SrchRechnungen->Popup(), &QMenu::aboutToShow, this, [this] { AllesAufbauen(); });
 
-    PanelLayout->addWidget(dcbRechnungswesen);
-    PanelLayout->addWidget(dcbAuswertungen);
+    auto *Werkzeuge = new TWerkzeugfluss;
+    Werkzeuge->setSpacing(FlussAbstand);
+    for (QToolBar *Leiste : {dcbRechnungswesen, dcbPatientenauswahl, dcbPatientenliste, dcbAuswertungen, dcbLaeufe, dcbExport})
+        Werkzeuge->addWidget(Leiste);
+    PanelLayout->addLayout(Werkzeuge);
     PanelLayout->addWidget(trvRechnungswesen, 1);
     PanelLayout->addWidget(SrchRechnungen);
 

@@ -180,7 +180,11 @@ private:
     QWidget *tabsVerwaltung = nullptr;
     QWidget *pnlVerwaltung = nullptr;
     QToolBar *dcbRechnungswesen = nullptr;
+    QToolBar *dcbPatientenauswahl = nullptr;
+    QToolBar *dcbPatientenliste = nullptr;
     QToolBar *dcbAuswertungen = nullptr;
+    QToolBar *dcbLaeufe = nullptr;
+    QToolBar *dcbExport = nullptr;
     QTreeWidget *trvRechnungswesen = nullptr;
     TSrchAVLTrvEdit *SrchRechnungen = nullptr;
     THostPageControl *FVerwaltung = nullptr;

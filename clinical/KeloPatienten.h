@@ -12,6 +12,9 @@
 //   Patienten.h           TfmPatienten: the module window; pages "&Diagnosen" and
 //                         "&Therapien" with their trees and dock hosts, bookmarks
 //   PatientenDlg.h        TfmPatientenDlg ("Patient"): the modal chooser
+//   Werkzeugfluss.h       TWerkzeugfluss: small tool bars side by side that wrap to
+//                         further rows in a narrow pane (the record's bars, the
+//                         accounting's management pane) instead of hiding tools
 //   Briefdatenquelle.h    the data source of a letter (UTF-16, TAB, CR LF) and the
 //                         patient letter and serial letters that write it
 //   KeloOleServer.h       TWordOLE: a letter from a word-processor template, the

@@ -1,4 +1,5 @@
 #include "clinical/Patientendaten.h"
+#include "clinical/Werkzeugfluss.h"
 
 #include "clinical/Briefdatenquelle.h"
 #include "clinical/Datenauskunft.h"
@@ -87,11 +88,15 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
 
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
-    dcbPatientendaten = new QToolBar(this);
-    dcbPatientendaten->setObjectName(QStringLiteral("dcbPatientendaten"));
-    auto *LeisteZeile = new QHBoxLayout;
+    // The letters, the navigator and the record's state each a bar of their
+    // own: in a narrow record pane they wrap to a second row, every tool in
+    // sight, instead of the navigator's last buttons going behind "»".
+    auto *LeisteZeile = new TWerkzeugfluss;
     LeisteZeile->setContentsMargins(0, 0, 4, 0);
-    LeisteZeile->addWidget(dcbPatientendaten, 1);
+    dcbPatientendaten = TWerkzeugfluss::NeueLeiste(this, QStringLiteral("dcbPatientendaten"));
+    dcbNavigator = TWerkzeugfluss::NeueLeiste(this, QStringLiteral("dcbNavigator"));
+    LeisteZeile->addWidget(dcbPatientendaten);
+    LeisteZeile->addWidget(dcbNavigator);
     Layout->addLayout(LeisteZeile);
     tabsPatientendaten = new QTabWidget(this);
     tabsPatientendaten->setObjectName(QStringLiteral("tabsPatientendaten"));
@@ -102,8 +107,9 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
     Layout->addWidget(tabsPatientendaten, 1);
     BuildPages();
 
-    auto AddTool = [this](const QString &Name, const QString &Text, const QString &Hint, auto Slot) {
-        QAction *A = dcbPatientendaten->addAction(Text);
+    QToolBar *Leiste = dcbPatientendaten;
+    auto AddTool = [this, &Leiste](const QString &Name, const QString &Text, const QString &Hint, auto Slot) {
+        QAction *A = Leiste->addAction(Text);
         A->setObjectName(Name);
         A->setToolTip(Hint);
         connect(A, &QAction::triggered, this, Slot);
@@ -116,7 +122,7 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
     tbtnDatenauskunft = AddTool(QStringLiteral("tbtnDatenauskunft"), QStringLiteral("Auskunft"),
                                 QStringLiteral("Datenauskunft nach Art. 15 DSGVO als PDF und JSON speichern"),
                                 &TfmPatientendaten::tbtnDatenauskunftClick);
-    dcbPatientendaten->addSeparator();
+    Leiste = dcbNavigator;
     auto Move = [this](TPatientenSchritt Schritt) { return [this, Schritt] { Gehe(Schritt); }; };
     AddTool(QStringLiteral("btnErster"), QStringLiteral("|<"), QStringLiteral("Erster Patient"),
             Move(TPatientenSchritt::Erster));
@@ -134,8 +140,12 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
             [this] { Abbrechen(); });
     AddTool(QStringLiteral("btnLoeschen"), QStringLiteral("−"), QStringLiteral("Patient löschen"),
             [this] { Loeschen(); });
-    // The count and the record's state beside the bar, not on it: tools that
-    // do not fit go behind "»", these two stay in sight.
+    // The count and the record's state beside the bars, not on them, so
+    // that they never go behind a bar's "»".
+    auto *Stand = new QWidget(this);
+    Stand->setObjectName(QStringLiteral("pnlPatientenStand"));
+    auto *StandZeile = new QHBoxLayout(Stand);
+    StandZeile->setContentsMargins(4, 0, 0, 0);
     laRecordCount = new QLabel(this);
     laRecordCount->setObjectName(QStringLiteral("laRecordCount"));
     laRecordCount->setToolTip(QStringLiteral("Anzahl der Patienten"));
@@ -145,9 +155,10 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
     laHint = new QLabel(this);
     laHint->setObjectName(QStringLiteral("laHint"));
     laHint->setToolTip(QStringLiteral("Status des Patienten"));
-    LeisteZeile->addWidget(laRecordCount);
-    LeisteZeile->addWidget(Trenner);
-    LeisteZeile->addWidget(laHint);
+    StandZeile->addWidget(laRecordCount);
+    StandZeile->addWidget(Trenner);
+    StandZeile->addWidget(laHint);
+    LeisteZeile->addWidget(Stand);
 
     FPatienten->BeforePost = [this](TDataSet &Data) {
         if (Data.FieldByName(QStringLiteral("Nachname"))->AsString().trimmed().isEmpty()) {
@@ -206,10 +217,6 @@ void TfmPatientendaten::ApplyImages()
         return;
     Bilder->SetComponents(this, 8);
     laRecordCount->setMinimumWidth(qRound(26 * Bilder->Magnification()));
-    // The bar takes the room the window has: in a large display size beside
-    // the navigator its last tools go behind "»" rather than the window
-    // growing past the document area and cutting them off at its edge.
-    dcbPatientendaten->setMinimumWidth(0);
 }
 
 void TfmPatientendaten::UpdateCaption()

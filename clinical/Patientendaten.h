@@ -104,6 +104,7 @@ private:
     bool FVerwerfen = false;
     QTabWidget *tabsPatientendaten = nullptr;
     QToolBar *dcbPatientendaten = nullptr;
+    QToolBar *dcbNavigator = nullptr;
     QLabel *laRecordCount = nullptr;
     QLabel *laHint = nullptr;
     QRadioButton *rbmaennlich = nullptr;

@@ -15,7 +15,11 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QPersistentModelIndex>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -26,6 +30,83 @@ namespace {
 
 constexpr int IDRole = Qt::UserRole + 1;
 constexpr int ImageRole = Qt::UserRole + 2;
+
+// The patient tree never narrows below a usual "Nachname, Vorname" in its
+// own font: beside a record pane that keeps its width it would otherwise
+// give way until the names read "Albrec…". Only where the document area has
+// not that much room beside the record (a large display size in a small
+// main window) it takes what is left, so that the window still fits in it.
+class TNamensbaum : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize Basis = QTreeWidget::minimumSizeHint();
+        const int Bild = iconSize().isValid() ? iconSize().width() : style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+        // A patient stands one level below its letter, the branch marks before both.
+        const int Einzug = indentation() * (rootIsDecorated() ? 2 : 1);
+        const int Rollbalken = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        int Breite = 2 * frameWidth() + Einzug + Bild + 8 +
+                     fontMetrics().horizontalAdvance(QStringLiteral("Hoffmann, Katharina")) + Rollbalken;
+        if (const int Raum = RaumNebenDerAkte(); Raum > 0)
+            Breite = std::min(Breite, Raum);
+        return {std::max(Basis.width(), Breite), Basis.height()};
+    }
+
+protected:
+    void showEvent(QShowEvent *Event) override
+    {
+        // Only now the window sits in the document area it is to fit.
+        QTreeWidget::showEvent(Event);
+        RaumNebenDerAkte();
+        updateGeometry();
+    }
+
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if ((Event->type() == QEvent::Resize && Watched == FBereich) ||
+            (Event->type() == QEvent::WindowStateChange && Watched == FRahmen))
+            updateGeometry();
+        return QTreeWidget::eventFilter(Watched, Event);
+    }
+
+private:
+    // What the document area, as wide as the window can ever be, leaves the
+    // tree beside the record's minimum; 0 outside a document area.
+    int RaumNebenDerAkte() const
+    {
+        auto *Panel = parentWidget();
+        auto *Teiler = Panel ? qobject_cast<QSplitter *>(Panel->parentWidget()) : nullptr;
+        if (!Teiler || Teiler->count() != 2)
+            return 0;
+        const QMdiSubWindow *Rahmen = nullptr;
+        for (QWidget *W = Teiler->parentWidget(); W && !Rahmen; W = W->parentWidget())
+            Rahmen = qobject_cast<QMdiSubWindow *>(W);
+        const QMdiArea *Bereich = Rahmen ? Rahmen->mdiArea() : nullptr;
+        if (!Bereich)
+            return 0;
+        // Asked again as the area or the window's state changes.
+        auto *Selbst = const_cast<TNamensbaum *>(this);
+        if (FBereich != Bereich->viewport()) {
+            FBereich = Bereich->viewport();
+            FBereich->installEventFilter(Selbst);
+        }
+        if (FRahmen != Rahmen) {
+            FRahmen = const_cast<QMdiSubWindow *>(Rahmen);
+            FRahmen->installEventFilter(Selbst);
+        }
+        const QWidget *Akte = Teiler->widget(1);
+        const int Umrandung = Rahmen->width() - Teiler->width();
+        const int PanelRand = Panel->width() - width();
+        return Bereich->viewport()->width() - Umrandung - Teiler->handleWidth() - Akte->minimumSizeHint().width() -
+               PanelRand;
+    }
+
+    mutable QPointer<QWidget> FBereich;
+    mutable QPointer<QWidget> FRahmen;
+};
 
 } // namespace
 
@@ -42,7 +123,7 @@ TfmPatientenvorlage::TfmPatientenvorlage(QWidget *Owner, const QString &DesignCa
     Layout->addWidget(pgcForm, 1);
 
     const TSeite Seite = AddSeite(QStringLiteral("tabsPatienten"), QStringLiteral("&Patienten"), QStringLiteral("Daten_1"));
-    trvPatienten = new QTreeWidget(Seite.Panel);
+    trvPatienten = new TNamensbaum(Seite.Panel);
     trvPatienten->setObjectName(QStringLiteral("trvPatienten"));
     trvPatienten->setHeaderHidden(true);
     Seite.Panel->layout()->addWidget(trvPatienten);

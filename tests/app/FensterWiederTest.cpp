@@ -31,15 +31,19 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -502,6 +506,139 @@ TEST_P(KleinerArbeitsbereich, TheCalendarShowsItsTabsMonthAndHeadersWhole)
                 EXPECT_LE(DV->Kopfform(), 1) << Name << ": \"" << DV->Tageskopf(1).toStdString() << "\" beside the month";
             }
         }
+    }
+}
+
+// Every tool bar in sight inside the window shows all its tools: a bar too
+// narrow for them shows its extension button "»" and hides the rest.
+void ExpectNoToolBehindTheOverflow(QWidget *Fenster, const std::string &Wo)
+{
+    for (QToolBar *Leiste : Fenster->findChildren<QToolBar *>()) {
+        if (!Leiste->isVisible())
+            continue;
+        const auto *Weiter = Leiste->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        EXPECT_FALSE(Weiter && Weiter->isVisible())
+            << Wo << ": " << Leiste->objectName().toStdString() << " hides tools behind \"»\"";
+        const QRect Platz(Leiste->mapTo(Fenster, QPoint(0, 0)), Leiste->size());
+        EXPECT_TRUE(Fenster->rect().contains(Platz)) << Wo << ": " << Leiste->objectName().toStdString() << " is cut";
+    }
+}
+
+// The record's navigator and edit buttons all in sight, and the patient
+// tree beside the record wide enough for a usual "Nachname, Vorname".
+TEST_P(KleinerArbeitsbereich, ThePatientWindowShowsEveryToolAndWholeNames)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    QMdiSubWindow *Frame = Maximiert(P, TModul::Patienten);
+    ASSERT_NE(Frame, nullptr);
+    auto *Fenster = qobject_cast<TfmPatienten *>(Frame->widget());
+    ASSERT_NE(Fenster, nullptr);
+    ExpectNoToolBehindTheOverflow(Fenster, "Patienten");
+    TfmPatientendaten *Daten = Fenster->GetPatientendaten();
+    ASSERT_NE(Daten, nullptr);
+    for (const char *Name : {"btnErster", "btnVorheriger", "btnNaechster", "btnLetzter", "btnEinfuegen", "btnSpeichern",
+                             "btnAbbrechen", "btnLoeschen"}) {
+        auto *Aktion = Daten->findChild<QAction *>(QString::fromLatin1(Name));
+        ASSERT_NE(Aktion, nullptr) << Name;
+        QWidget *Knopf = nullptr;
+        for (QObject *Teil : Aktion->associatedObjects())
+            if (auto *W = qobject_cast<QToolButton *>(Teil))
+                Knopf = W;
+        ASSERT_NE(Knopf, nullptr) << Name;
+        EXPECT_TRUE(Knopf->isVisible()) << Name << " is out of sight";
+        const QRect Platz(Knopf->mapTo(Fenster, QPoint(0, 0)), Knopf->size());
+        EXPECT_TRUE(Fenster->rect().contains(Platz)) << Name << " is cut at the window's edge";
+    }
+    auto *Baum = Fenster->findChild<QTreeWidget *>(QStringLiteral("trvPatienten"));
+    ASSERT_NE(Baum, nullptr);
+    ASSERT_GT(Baum->topLevelItemCount(), 0);
+    QTreeWidgetItem *Gruppe = Baum->topLevelItem(0);
+    Gruppe->setExpanded(true);
+    QCoreApplication::processEvents();
+    ASSERT_GT(Gruppe->childCount(), 0);
+    const QFontMetrics Masse(Baum->font());
+    const int Bild = Baum->iconSize().isValid() ? Baum->iconSize().width()
+                                                : Baum->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, Baum);
+    // A usual name as the practice's own patients show it, and the longest
+    // of theirs that is no longer than it.
+    QStringList Namen{QStringLiteral("Hoffmann, Katharina")};
+    for (int I = 0; I < Gruppe->childCount(); ++I)
+        if (Gruppe->child(I)->text(0).size() <= Namen.first().size())
+            Namen << Gruppe->child(I)->text(0);
+    // Where the document area has no room for a usual name beside the
+    // record, the record keeps no more than its minimum and the tree has
+    // all the rest. So also with the divider pushed as far left as it goes.
+    auto *Akte = Fenster->findChild<QWidget *>(QStringLiteral("Daten_1"));
+    ASSERT_NE(Akte, nullptr);
+    auto *Teiler = qobject_cast<QSplitter *>(Akte->parentWidget());
+    ASSERT_NE(Teiler, nullptr);
+    for (const char *Wann : {"as opened", "with the divider pushed left"}) {
+        if (std::string(Wann) != "as opened") {
+            const QList<int> Teile = Teiler->sizes();
+            Teiler->setSizes({1, Teile[0] + Teile[1] - 1});
+            QCoreApplication::processEvents();
+        }
+        const bool AkteAmMinimum = Akte->width() <= Akte->minimumSizeHint().width();
+        const int Links = Baum->visualItemRect(Gruppe->child(0)).left();
+        for (const QString &Name : Namen)
+            EXPECT_TRUE(Links + Bild + Masse.horizontalAdvance(Name) <= Baum->viewport()->width() || AkteAmMinimum)
+                << Wann << ": \"" << Name.toStdString() << "\" is cut short in the patient tree beside a record "
+                << Akte->width() << " px wide, needing " << Akte->minimumSizeHint().width();
+    }
+}
+
+// Both tool rows of the accounting's management pane and the bars of every
+// page docked beside it show every tool.
+TEST_P(KleinerArbeitsbereich, TheAccountingShowsEveryToolOnEveryPage)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    QMdiSubWindow *Frame = Maximiert(P, TModul::Rechnungswesen);
+    ASSERT_NE(Frame, nullptr);
+    auto *Fenster = qobject_cast<TfmRechnungswesen *>(Frame->widget());
+    ASSERT_NE(Fenster, nullptr);
+    // An open invoice in the form, so that its tools are all there.
+    Fenster->SetAuswahl(Rechnungsbaum::TAuswahl::Offene);
+    QTreeWidgetItem *Rechnung = LastInvoice(Fenster->Baum());
+    ASSERT_NE(Rechnung, nullptr) << "the practice has open invoices";
+    Fenster->SelectTreeNode(Rechnung);
+    QCoreApplication::processEvents();
+    for (int Seite = 0; Seite < Fenster->Seiten()->count(); ++Seite) {
+        Fenster->Seiten()->setCurrentIndex(Seite);
+        QCoreApplication::processEvents();
+        const std::string Name = Fenster->Seiten()->tabText(Seite).toStdString();
+        ExpectNoToolBehindTheOverflow(Fenster, Name);
+        if (Fenster->Seiten()->currentWidget() != Fenster->Verwaltung()->parentWidget()->parentWidget())
+            continue;
+        // Each page docked beside the tree and each page of the invoice form.
+        QList<QTabWidget *> Reiter{Fenster->Verwaltung()};
+        Reiter << Fenster->Verwaltung()->findChildren<QTabWidget *>();
+        for (QTabWidget *Seiten : Reiter)
+            for (int Teil = 0; Teil < Seiten->count(); ++Teil) {
+                Seiten->setCurrentIndex(Teil);
+                QCoreApplication::processEvents();
+                ExpectNoToolBehindTheOverflow(Fenster, Name + " › " + Seiten->tabText(Teil).toStdString());
+            }
+    }
+    // The invoice's items: every column's title whole, the grid scrolls
+    // sideways rather than cutting one.
+    auto *Gitter = Fenster->findChild<QTableView *>(QStringLiteral("Positionen"));
+    ASSERT_NE(Gitter, nullptr);
+    Fenster->Seiten()->setCurrentIndex(0);
+    for (QWidget *Teil = Gitter; Teil && Teil != Fenster; Teil = Teil->parentWidget())
+        if (auto *Seiten = qobject_cast<QTabWidget *>(Teil->parentWidget() ? Teil->parentWidget()->parentWidget() : nullptr))
+            if (Seiten->indexOf(Teil) >= 0)
+                Seiten->setCurrentWidget(Teil);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Gitter->isVisible()) << "the items page is not in front";
+    QHeaderView *Kopf = Gitter->horizontalHeader();
+    for (int Spalte = 0; Spalte < Gitter->model()->columnCount(); ++Spalte) {
+        if (Gitter->isColumnHidden(Spalte))
+            continue;
+        const QString Titel = Gitter->model()->headerData(Spalte, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_GE(Kopf->sectionSize(Spalte), Kopf->fontMetrics().horizontalAdvance(Titel))
+            << "the items' column \"" << Titel.toStdString() << "\" is cut";
     }
 }
 

@@ -1,0 +1,118 @@
+#include "clinical/Werkzeugfluss.h"
+
+#include <QToolBar>
+#include <QWidget>
+
+#include <algorithm>
+
+TWerkzeugfluss::TWerkzeugfluss(QWidget *Parent) : QLayout(Parent)
+{
+    setContentsMargins(0, 0, 0, 0);
+    setSpacing(0);
+}
+
+TWerkzeugfluss::~TWerkzeugfluss()
+{
+    while (QLayoutItem *Item = takeAt(0))
+        delete Item;
+}
+
+void TWerkzeugfluss::addItem(QLayoutItem *Item) { FItems.append(Item); }
+
+int TWerkzeugfluss::count() const { return static_cast<int>(FItems.size()); }
+
+QLayoutItem *TWerkzeugfluss::itemAt(int Index) const
+{
+    return Index >= 0 && Index < FItems.size() ? FItems.at(Index) : nullptr;
+}
+
+QLayoutItem *TWerkzeugfluss::takeAt(int Index)
+{
+    return Index >= 0 && Index < FItems.size() ? FItems.takeAt(Index) : nullptr;
+}
+
+Qt::Orientations TWerkzeugfluss::expandingDirections() const { return {}; }
+
+bool TWerkzeugfluss::hasHeightForWidth() const { return true; }
+
+int TWerkzeugfluss::heightForWidth(int Width) const { return Anordnen(QRect(0, 0, Width, 0), true); }
+
+QSize TWerkzeugfluss::minimumSize() const
+{
+    // No bar is ever narrowed below its whole width: that is what would
+    // put its last tools behind "»".
+    QSize Groesse;
+    for (const QLayoutItem *Item : FItems)
+        if (!Item->isEmpty())
+            Groesse = Groesse.expandedTo(Item->sizeHint());
+    const QMargins Rand = contentsMargins();
+    return Groesse + QSize(Rand.left() + Rand.right(), Rand.top() + Rand.bottom());
+}
+
+QSize TWerkzeugfluss::sizeHint() const
+{
+    int Breite = 0, Hoehe = 0, Sichtbar = 0;
+    for (const QLayoutItem *Item : FItems)
+        if (!Item->isEmpty()) {
+            Breite += Item->sizeHint().width();
+            Hoehe = std::max(Hoehe, Item->sizeHint().height());
+            ++Sichtbar;
+        }
+    const QMargins Rand = contentsMargins();
+    return {Breite + std::max(0, Sichtbar - 1) * std::max(0, spacing()) + Rand.left() + Rand.right(),
+            Hoehe + Rand.top() + Rand.bottom()};
+}
+
+void TWerkzeugfluss::setGeometry(const QRect &Rect)
+{
+    QLayout::setGeometry(Rect);
+    Anordnen(Rect, false);
+}
+
+int TWerkzeugfluss::Anordnen(const QRect &Rect, bool NurMessen) const
+{
+    const QRect Innen = Rect.marginsRemoved(contentsMargins());
+    const int Abstand = std::max(0, spacing());
+    // The rows first, so that each bar sits in the middle of its row's height.
+    QList<QList<QLayoutItem *>> Zeilen(1);
+    int X = 0;
+    for (QLayoutItem *Item : FItems) {
+        if (Item->isEmpty())
+            continue;
+        const int Breite = Item->sizeHint().width();
+        if (!Zeilen.last().isEmpty() && X + Abstand + Breite > Innen.width()) {
+            Zeilen.append(QList<QLayoutItem *>());
+            X = 0;
+        }
+        X += (Zeilen.last().isEmpty() ? 0 : Abstand) + Breite;
+        Zeilen.last().append(Item);
+    }
+    int Y = Innen.top();
+    for (const QList<QLayoutItem *> &Zeile : Zeilen) {
+        if (Zeile.isEmpty())
+            continue;
+        int Hoehe = 0;
+        for (const QLayoutItem *Item : Zeile)
+            Hoehe = std::max(Hoehe, Item->sizeHint().height());
+        if (!NurMessen) {
+            int Links = Innen.left();
+            for (QLayoutItem *Item : Zeile) {
+                const QSize Groesse = Item->sizeHint();
+                Item->setGeometry(QRect(QPoint(Links, Y + (Hoehe - Groesse.height()) / 2), Groesse));
+                Links += Groesse.width() + Abstand;
+            }
+        }
+        Y += Hoehe + Abstand;
+    }
+    const QMargins Rand = contentsMargins();
+    return Y - (Y > Innen.top() ? Abstand : 0) - Innen.top() + Rand.top() + Rand.bottom();
+}
+
+QToolBar *TWerkzeugfluss::NeueLeiste(QWidget *Parent, const QString &Name)
+{
+    auto *Leiste = new QToolBar(Parent);
+    Leiste->setObjectName(Name);
+    // Nothing to drag: the bars are set by the row, not by the user.
+    Leiste->setMovable(false);
+    return Leiste;
+}
