@@ -168,6 +168,9 @@ void TfmTutorial::BuildPage(int Page, const QString &Caption, int Help, TAVLTree
     PanelLayout->addWidget(Bar);
     P.Host = new THostPageControl(Splitter);
     P.Host->setObjectName(Name);
+    // A docked window (the chart's tool row) is laid out for the room its
+    // controls need: the tree panel gives way, never the docked window.
+    P.Host->SetKeepPageMinimumWidth(true);
     Splitter->addWidget(P.Panel);
     Splitter->addWidget(P.Host);
     Splitter->setStretchFactor(1, 1);

@@ -20,8 +20,10 @@
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/StdRegistry.h"
+#include "framework/KeloComCtrls.h"
 #include "knowledge/Katalog.h"
 #include "knowledge/Seitenmodul.h"
+#include "knowledge/Tutorial.h"
 #include "shell/Anwendung.h"
 #include "tools/demodata/DemoCatalog.h"
 #include "tools/demodata/DemoPracticeGenerator.h"
@@ -503,6 +505,40 @@ TEST_P(KleinerArbeitsbereich, TheCalendarShowsItsTabsMonthAndHeadersWhole)
             }
         }
     }
+}
+
+// The tutorial on each of its pages, with each docked window in front: the
+// window keeps the width its controls need (the chart's tool row stands
+// whole instead of its buttons running into each other) and the tree panel
+// gives way; nothing scrolls sideways.
+TEST_P(KleinerArbeitsbereich, TheTutorialKeepsEveryDockedWindowWhole)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    TfmAnwendung &Main = P.Hauptfenster();
+    QMdiSubWindow *Frame = Maximiert(P, TModul::Tutorial);
+    ASSERT_NE(Frame, nullptr);
+    auto *Tutorial = qobject_cast<TfmTutorial *>(Frame->widget());
+    ASSERT_NE(Tutorial, nullptr);
+    int Geprueft = 0;
+    for (int Index = TfmTutorial::DiTCMInformationen; Index <= TfmTutorial::DiTCMDiagnostik; ++Index) {
+        TDockForm *Dock = Tutorial->DockForm(Index);
+        if (!Dock)
+            continue;
+        auto *Host = qobject_cast<THostPageControl *>(Dock->DockHost());
+        ASSERT_NE(Host, nullptr);
+        const std::string Name = Dock->BaseCaption().toStdString();
+        for (int Seite = 0; Seite < Tutorial->pgcForm->count(); ++Seite)
+            if (Tutorial->pgcForm->widget(Seite)->isAncestorOf(Host))
+                Tutorial->pgcForm->setCurrentIndex(Seite);
+        Host->setCurrentWidget(Dock);
+        QCoreApplication::processEvents();
+        ++Geprueft;
+        EXPECT_FALSE(Main.mdiArea()->horizontalScrollBar()->isVisible()) << Name;
+        EXPECT_LE(Frame->width(), Main.mdiArea()->viewport()->width()) << Name;
+        EXPECT_GE(Dock->width(), Dock->minimumSizeHint().width()) << Name << " is squeezed below what its controls need";
+    }
+    EXPECT_GE(Geprueft, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Anzeigegroessen, KleinerArbeitsbereich, ::testing::Values(1, 2, 3), GroessenName);
