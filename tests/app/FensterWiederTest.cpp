@@ -21,8 +21,10 @@
 #include "core/ADODaten.h"
 #include "core/StdRegistry.h"
 #include "framework/KeloComCtrls.h"
+#include "framework/KeloToolWindows.h"
 #include "knowledge/Katalog.h"
 #include "knowledge/Seitenmodul.h"
+#include "knowledge/TCMInformationen.h"
 #include "knowledge/Tutorial.h"
 #include "shell/Anwendung.h"
 #include "tools/demodata/DemoCatalog.h"
@@ -507,10 +509,25 @@ TEST_P(KleinerArbeitsbereich, TheCalendarShowsItsTabsMonthAndHeadersWhole)
     }
 }
 
+// Whether a row of tabs shows every tab: no scroll arrows and the last tab
+// inside the row; a tab narrower than its caption says its whole caption
+// in its tip.
+void ExpectEveryTabShown(const QTabBar *Reiter, const QStringList &Ganz, const std::string &Wo)
+{
+    for (const QToolButton *Pfeil : Reiter->findChildren<QToolButton *>())
+        EXPECT_FALSE(Pfeil->isVisible()) << Wo << ": the tabs scroll";
+    EXPECT_LE(Reiter->tabRect(Reiter->count() - 1).right(), Reiter->width() - 1) << Wo << ": the last tab is cut";
+    for (int I = 0; I < Reiter->count(); ++I)
+        if (Reiter->tabRect(I).width() < Reiter->fontMetrics().horizontalAdvance(Reiter->tabText(I)))
+            EXPECT_EQ(Reiter->tabToolTip(I), Ganz.value(I)) << Wo << ": \"" << Reiter->tabText(I).toStdString()
+                                                             << "\" is cut and does not say its whole caption";
+}
+
 // The tutorial on each of its pages, with each docked window in front: the
 // window keeps the width its controls need (the chart's tool row stands
 // whole instead of its buttons running into each other) and the tree panel
-// gives way; nothing scrolls sideways.
+// gives way; the TCM information shows all its tabs, shortened where the
+// whole captions do not fit; nothing scrolls sideways.
 TEST_P(KleinerArbeitsbereich, TheTutorialKeepsEveryDockedWindowWhole)
 {
     TProgramm P(Praxis.Settings(), Praxis.Folder());
@@ -537,8 +554,39 @@ TEST_P(KleinerArbeitsbereich, TheTutorialKeepsEveryDockedWindowWhole)
         EXPECT_FALSE(Main.mdiArea()->horizontalScrollBar()->isVisible()) << Name;
         EXPECT_LE(Frame->width(), Main.mdiArea()->viewport()->width()) << Name;
         EXPECT_GE(Dock->width(), Dock->minimumSizeHint().width()) << Name << " is squeezed below what its controls need";
+        if (auto *Informationen = qobject_cast<TfmTCMInformationen *>(Dock))
+            ExpectEveryTabShown(Informationen->tabsTCMInformationen,
+                                {QStringLiteral("Symptome"), QStringLiteral("Ursachen"),
+                                 QStringLiteral("Therapiehinweise"), QStringLiteral("Wurzel und Zweig"),
+                                 QStringLiteral("Punktkombination"), QStringLiteral("Notiz")},
+                                Name);
     }
     EXPECT_GE(Geprueft, 3);
+}
+
+// The catalog window, opened for each catalog as the tool windows' catalog
+// buttons open it: it lies inside the main window's work area (its trees
+// scroll) and is never smaller than its controls need.
+TEST_P(KleinerArbeitsbereich, TheCatalogWindowFitsTheWorkArea)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    TfmKatalog &Katalog = P.Katalog();
+    const QRect Bereich = KeloToolWindows::WorkArea(&P.Hauptfenster());
+    for (TCatalogState State : {TCatalogState::csTCMDiagnosen, TCatalogState::csSymptome,
+                                TCatalogState::csAkupunkturpunkte}) {
+        Katalog.PrepareModal(State, nullptr);
+        Katalog.show();
+        QCoreApplication::processEvents();
+        const std::string Name = std::to_string(static_cast<int>(State));
+        EXPECT_TRUE(Bereich.contains(Katalog.frameGeometry()))
+            << "catalog " << Name << " at " << Katalog.frameGeometry().top() << ".." << Katalog.frameGeometry().bottom()
+            << " outside the work area " << Bereich.top() << ".." << Bereich.bottom();
+        EXPECT_GE(Katalog.width(), Katalog.minimumSizeHint().width()) << Name;
+        EXPECT_GE(Katalog.height(), Katalog.minimumSizeHint().height()) << Name;
+        Katalog.hide();
+        QCoreApplication::processEvents();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Anzeigegroessen, KleinerArbeitsbereich, ::testing::Values(1, 2, 3), GroessenName);
