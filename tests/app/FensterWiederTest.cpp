@@ -20,6 +20,7 @@
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/StdRegistry.h"
+#include "framework/Bilder.h"
 #include "framework/KeloComCtrls.h"
 #include "framework/KeloToolWindows.h"
 #include "knowledge/Katalog.h"
@@ -42,6 +43,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -538,30 +540,47 @@ TEST_P(KleinerArbeitsbereich, TheTutorialKeepsEveryDockedWindowWhole)
     auto *Tutorial = qobject_cast<TfmTutorial *>(Frame->widget());
     ASSERT_NE(Tutorial, nullptr);
     int Geprueft = 0;
-    for (int Index = TfmTutorial::DiTCMInformationen; Index <= TfmTutorial::DiTCMDiagnostik; ++Index) {
-        TDockForm *Dock = Tutorial->DockForm(Index);
-        if (!Dock)
-            continue;
-        auto *Host = qobject_cast<THostPageControl *>(Dock->DockHost());
-        ASSERT_NE(Host, nullptr);
-        const std::string Name = Dock->BaseCaption().toStdString();
-        for (int Seite = 0; Seite < Tutorial->pgcForm->count(); ++Seite)
-            if (Tutorial->pgcForm->widget(Seite)->isAncestorOf(Host))
-                Tutorial->pgcForm->setCurrentIndex(Seite);
-        Host->setCurrentWidget(Dock);
-        QCoreApplication::processEvents();
-        ++Geprueft;
-        EXPECT_FALSE(Main.mdiArea()->horizontalScrollBar()->isVisible()) << Name;
-        EXPECT_LE(Frame->width(), Main.mdiArea()->viewport()->width()) << Name;
-        EXPECT_GE(Dock->width(), Dock->minimumSizeHint().width()) << Name << " is squeezed below what its controls need";
-        if (auto *Informationen = qobject_cast<TfmTCMInformationen *>(Dock))
-            ExpectEveryTabShown(Informationen->tabsTCMInformationen,
-                                {QStringLiteral("Symptome"), QStringLiteral("Ursachen"),
-                                 QStringLiteral("Therapiehinweise"), QStringLiteral("Wurzel und Zweig"),
-                                 QStringLiteral("Punktkombination"), QStringLiteral("Notiz")},
-                                Name);
-    }
-    EXPECT_GE(Geprueft, 3);
+    auto Pruefen = [&](const std::string &Wann) {
+        for (int Index = TfmTutorial::DiTCMInformationen; Index <= TfmTutorial::DiTCMDiagnostik; ++Index) {
+            TDockForm *Dock = Tutorial->DockForm(Index);
+            if (!Dock)
+                continue;
+            auto *Host = qobject_cast<THostPageControl *>(Dock->DockHost());
+            ASSERT_NE(Host, nullptr);
+            const std::string Name = Dock->BaseCaption().toStdString();
+            for (int Seite = 0; Seite < Tutorial->pgcForm->count(); ++Seite)
+                if (Tutorial->pgcForm->widget(Seite)->isAncestorOf(Host))
+                    Tutorial->pgcForm->setCurrentIndex(Seite);
+            Host->setCurrentWidget(Dock);
+            QCoreApplication::processEvents();
+            ++Geprueft;
+            EXPECT_FALSE(Main.mdiArea()->horizontalScrollBar()->isVisible()) << Wann << Name;
+            EXPECT_LE(Frame->width(), Main.mdiArea()->viewport()->width()) << Wann << Name;
+            EXPECT_GE(Dock->width(), Dock->minimumSizeHint().width()) << Wann << Name << " is squeezed below what its controls need";
+            // The catalog buttons' pictures in the display size's icon size.
+            const QSize Symbol = BilderModule()->ApplicationImages().IconSize();
+            for (const QToolButton *Knopf : Dock->findChildren<QToolButton *>())
+                if (Knopf->objectName().startsWith(QLatin1String("tbtnLK")))
+                    if (auto *Leiste = qobject_cast<const QToolBar *>(Knopf->parentWidget()))
+                        EXPECT_EQ(Knopf->icon().actualSize(Leiste->iconSize()), Symbol)
+                            << Wann << Name << ": " << Knopf->objectName().toStdString();
+            if (auto *Informationen = qobject_cast<TfmTCMInformationen *>(Dock))
+                ExpectEveryTabShown(Informationen->tabsTCMInformationen,
+                                    {QStringLiteral("Symptome"), QStringLiteral("Ursachen"),
+                                     QStringLiteral("Therapiehinweise"), QStringLiteral("Wurzel und Zweig"),
+                                     QStringLiteral("Punktkombination"), QStringLiteral("Notiz")},
+                                    Wann + Name);
+        }
+    };
+    Pruefen("opened: ");
+    // Opened at another size and switched to this one while open, as the
+    // user does: the window follows.
+    Main.SetDisplaySize(GetParam() == 1 ? 3 : 1, true);
+    QCoreApplication::processEvents();
+    Main.SetDisplaySize(GetParam(), true);
+    QCoreApplication::processEvents();
+    Pruefen("switched: ");
+    EXPECT_GE(Geprueft, 6);
 }
 
 // The catalog window, opened for each catalog as the tool windows' catalog
