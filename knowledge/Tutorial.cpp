@@ -418,7 +418,8 @@ void TfmTutorial::KeepDockedRoom()
 {
     for (TPage &P : FPages) {
         auto *Splitter = qobject_cast<QSplitter *>(P.Host->parentWidget());
-        if (!Splitter || Splitter->count() != 2)
+        // A hidden page's splitter tells no sizes; it is measured when shown.
+        if (!Splitter || Splitter->count() != 2 || !Splitter->isVisible())
             continue;
         // The page stack keeps the minimum it had when a page was last
         // laid out; a hidden page grown by the display size has not told it.
@@ -431,8 +432,16 @@ void TfmTutorial::KeepDockedRoom()
         const int Panel = 1 - Host;
         const int Need = P.Host->minimumSizeHint().width();
         const int PanelMinimum = std::max(P.Panel->minimumWidth(), P.Panel->minimumSizeHint().width());
-        const int Give = std::min(Need - Sizes[Host], Sizes[Panel] - PanelMinimum);
-        if (Give > 0) {
+        // The panel gives way as far as the docked window needs and takes
+        // back its design width where the window needs less (a splitter
+        // squeezed while the window was small hands all it grows by later
+        // to the docked side).
+        const int Design = P.Host->PanelWidth() > 0 ? P.Host->PanelWidth()
+                                                    : (BilderModule() ? BilderModule()->Scaled(205) : 205);
+        int Give = std::min(Need - Sizes[Host], Sizes[Panel] - PanelMinimum);
+        if (Give <= 0)
+            Give = -std::max(0, std::min(Design - Sizes[Panel], Sizes[Host] - Need));
+        if (Give != 0) {
             Sizes[Host] += Give;
             Sizes[Panel] -= Give;
             Splitter->setSizes(Sizes);

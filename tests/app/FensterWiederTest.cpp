@@ -41,6 +41,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
@@ -557,6 +558,13 @@ TEST_P(KleinerArbeitsbereich, TheTutorialKeepsEveryDockedWindowWhole)
             EXPECT_FALSE(Main.mdiArea()->horizontalScrollBar()->isVisible()) << Wann << Name;
             EXPECT_LE(Frame->width(), Main.mdiArea()->viewport()->width()) << Wann << Name;
             EXPECT_GE(Dock->width(), Dock->minimumSizeHint().width()) << Wann << Name << " is squeezed below what its controls need";
+            // The tree panel gives way only as far as the docked window needs.
+            if (auto *Teiler = qobject_cast<QSplitter *>(Host->parentWidget())) {
+                const QWidget *Baum = Teiler->widget(1 - Teiler->indexOf(Host));
+                const int Rest = Teiler->width() - Teiler->handleWidth() - Host->minimumSizeHint().width();
+                EXPECT_GE(Baum->width(), std::min(Host->PanelWidth(), Rest) - 1)
+                    << Wann << Name << ": the tree panel is narrower than the docked window needs";
+            }
             // The catalog buttons' pictures in the display size's icon size.
             const QSize Symbol = BilderModule()->ApplicationImages().IconSize();
             for (const QToolButton *Knopf : Dock->findChildren<QToolButton *>())
@@ -580,7 +588,19 @@ TEST_P(KleinerArbeitsbereich, TheTutorialKeepsEveryDockedWindowWhole)
     Main.SetDisplaySize(GetParam(), true);
     QCoreApplication::processEvents();
     Pruefen("switched: ");
-    EXPECT_GE(Geprueft, 6);
+    // Opened at another size, switched before its other pages were ever shown.
+    Tutorial->close();
+    QCoreApplication::processEvents();
+    Main.SetDisplaySize(GetParam() == 1 ? 3 : 1, true);
+    QCoreApplication::processEvents();
+    Frame = Maximiert(P, TModul::Tutorial);
+    ASSERT_NE(Frame, nullptr);
+    Tutorial = qobject_cast<TfmTutorial *>(Frame->widget());
+    ASSERT_NE(Tutorial, nullptr);
+    Main.SetDisplaySize(GetParam(), true);
+    QCoreApplication::processEvents();
+    Pruefen("opened at another size: ");
+    EXPECT_GE(Geprueft, 9);
 }
 
 // The catalog window, opened for each catalog as the tool windows' catalog
