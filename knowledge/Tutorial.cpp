@@ -436,8 +436,9 @@ void TfmTutorial::KeepDockedRoom()
         // back its design width where the window needs less (a splitter
         // squeezed while the window was small hands all it grows by later
         // to the docked side).
-        const int Design = P.Host->PanelWidth() > 0 ? P.Host->PanelWidth()
-                                                    : (BilderModule() ? BilderModule()->Scaled(205) : 205);
+        // The panel's design width; the one the host took over at docking
+        // may be what a window not yet laid out happened to give it.
+        const int Design = std::max(P.Host->PanelWidth(), BilderModule() ? BilderModule()->Scaled(205) : 205);
         int Give = std::min(Need - Sizes[Host], Sizes[Panel] - PanelMinimum);
         if (Give <= 0)
             Give = -std::max(0, std::min(Design - Sizes[Panel], Sizes[Host] - Need));
