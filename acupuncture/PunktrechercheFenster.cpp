@@ -195,7 +195,7 @@ TfmPunktrecherche::TfmPunktrecherche(QWidget *Owner) : TDockForm(Owner, QStringL
         Button->setText(Text);
         Button->setToolTip(Hint);
         if (TBilderModule *Bilder = BilderModule(); Bilder && Bildnummer >= 0)
-            Button->setIcon(Bilder->ApplicationImages().Icon(Bildnummer));
+            Button->setIcon(Bilder->IconAtEverySize(TImageFamily::Application, Bildnummer));
         Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         Bar->addWidget(Button);
         return Button;

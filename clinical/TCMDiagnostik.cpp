@@ -70,7 +70,7 @@ TfmTCMDiagnostik::TfmTCMDiagnostik(QWidget *Owner) : TDockForm(Owner, QStringLit
     FKatalogButton->setToolTip(QStringLiteral("Symptom-Katalog"));
     FKatalogButton->setText(QStringLiteral("Symptom-Katalog"));
     if (TBilderModule *Bilder = BilderModule())
-        FKatalogButton->setIcon(Bilder->ApplicationImages().Icon(11));
+        FKatalogButton->setIcon(Bilder->IconAtEverySize(TImageFamily::Application, 11));
     FKatalogButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     Bar->addWidget(FKatalogButton);
     FTree = new TSymptomTree(Symptome);

@@ -161,7 +161,7 @@ QToolButton *TTermineintragsfenster::AddKatalogButton(QWidget *Page, const QStri
     Button->setText(Text);
     Button->setToolTip(Text);
     if (TBilderModule *Bilder = BilderModule())
-        Button->setIcon(Bilder->ApplicationImages().Icon(11));
+        Button->setIcon(Bilder->IconAtEverySize(TImageFamily::Application, 11));
     Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     Bar->addWidget(Button);
     Page->layout()->addWidget(Bar);

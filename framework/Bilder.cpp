@@ -297,6 +297,20 @@ const TPngImageList &TBilderModule::Images(TImageFamily family, TDimension dimen
     return FImages[static_cast<int>(family)][dimension];
 }
 
+QIcon TBilderModule::IconAtEverySize(TImageFamily family, int index) const
+{
+    QIcon icon;
+    for (int dimension = dn16x16; dimension <= dn32x32; ++dimension) {
+        const TPngImageList &list = Images(family, static_cast<TDimension>(dimension));
+        const QIcon one = list.Icon(index);
+        if (one.isNull())
+            continue;
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+            icon.addPixmap(one.pixmap(list.IconSize(), 1.0, mode), mode);
+    }
+    return icon;
+}
+
 const TPngImageList *TBilderModule::ImageListFor(const QString &name) const
 {
     static const std::pair<const char *, TImageFamily> order[] = {

@@ -86,6 +86,11 @@ public:
     const TPngImageList &HelpImages() const { return Images(TImageFamily::Help, FDimension); }
     const TPngImageList &MiscImages() const { return Images(TImageFamily::Misc, FDimension); }
     const TPngImageList &Images(TImageFamily family, TDimension dimension) const;
+    // The picture of an index in all three sizes: a button given it shows
+    // the one of the style's icon size, so it follows a change of the
+    // display size while its window is open; the list of one size holds a
+    // single picture, which Qt never draws larger.
+    QIcon IconAtEverySize(TImageFamily family, int index) const;
 
     // The list of the current size of the family named in a design list name:
     // the first of "View", "Theory", "Patient", "Option", "Misc", "Help",

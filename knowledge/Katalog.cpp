@@ -5,6 +5,7 @@
 #include "framework/ComponentTexts.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloTCMControls.h"
+#include "framework/KeloToolWindows.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -13,9 +14,11 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -357,6 +360,7 @@ void TfmKatalog::PrepareModal(TCatalogState State, const TTreeIndex *RefIdx)
     FExpandSelection->SetImageIndex(1);
     FSelector->SetButtons();
     ApplyLayout();
+    FitIntoWorkArea();
 }
 
 int TfmKatalog::ShowModal(TCatalogState State, const TTreeIndex *RefIdx)
@@ -466,6 +470,40 @@ void TfmKatalog::resizeEvent(QResizeEvent *Event)
 {
     QDialog::resizeEvent(Event);
     PlaceButtons();
+}
+
+void TfmKatalog::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    // Only a shown window knows its frame.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            FitIntoWorkArea();
+    });
+}
+
+void TfmKatalog::FitIntoWorkArea()
+{
+    // The design size times the magnification is taller than the work area
+    // of a small main window at "Groß": the window is cut down to the area
+    // (the trees scroll), never below what its controls need, and placed
+    // inside it, so that it reaches neither below the main window nor over
+    // its menu.
+    const QRect Area = KeloToolWindows::WorkArea(parentWidget());
+    if (!Area.isValid())
+        return;
+    const QSize Frame = frameGeometry().size() - size();
+    const QSize Size = size().boundedTo(Area.size() - Frame).expandedTo(minimumSizeHint());
+    if (Size != size())
+        resize(Size);
+    const QSize Outer = Size + Frame;
+    // Until the user moved it, it stands in the middle of the area.
+    QPoint Position = testAttribute(Qt::WA_Moved) ? frameGeometry().topLeft()
+                                                  : Area.center() - QPoint(Outer.width() / 2, Outer.height() / 2);
+    Position.setX(std::clamp(Position.x(), Area.left(), std::max(Area.left(), Area.right() + 1 - Outer.width())));
+    Position.setY(std::clamp(Position.y(), Area.top(), std::max(Area.top(), Area.bottom() + 1 - Outer.height())));
+    if (Position != frameGeometry().topLeft())
+        move(Position);
 }
 
 void TfmKatalog::CatalogTerminate(TCatalogState State)

@@ -86,6 +86,7 @@ public:
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
 
 private:
     struct TPair
@@ -101,6 +102,8 @@ private:
     void MarkOverview();
     void ApplyLayout();
     void PlaceButtons();
+    // Inside the main window's work area, as far as the controls allow.
+    void FitIntoWorkArea();
     void CatalogTerminate(TCatalogState State);
 
     mutable std::array<TPair, CatalogStateCount> FPairs;

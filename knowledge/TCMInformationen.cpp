@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -65,12 +66,80 @@ QToolButton *ToolButton(QToolBar *Bar, const QString &Name, const QString &Hint,
     Button->setToolTip(Hint);
     Button->setStatusTip(Hint);
     if (TBilderModule *Bilder = BilderModule(); Bilder && Image >= 0)
-        Button->setIcon(Bilder->ApplicationImages().Icon(Image));
+        Button->setIcon(Bilder->IconAtEverySize(TImageFamily::Application, Image));
     else
         Button->setText(Hint);
     Bar->addWidget(Button);
     return Button;
 }
+
+// Keeps a row of tabs inside its width without scroll arrows (tabs behind
+// arrows were taken for missing): the whole captions where they fit, else
+// their short forms, and where even those do not fit the tab bar's own
+// elision; a shortened tab shows its whole caption as its tip. A caption
+// set from outside (the translation) counts as the whole one.
+class TReiterKuerzung : public QObject
+{
+public:
+    TReiterKuerzung(QTabBar *Bar, QHash<QString, QString> Kurzformen)
+        : QObject(Bar), FBar(Bar), FKurzformen(std::move(Kurzformen))
+    {
+        Bar->setUsesScrollButtons(false);
+        Bar->setElideMode(Qt::ElideRight);
+        Bar->installEventFilter(this);
+    }
+
+    void Anpassen()
+    {
+        if (FAmAnpassen)
+            return;
+        FAmAnpassen = true;
+        const int Anzahl = FBar->count();
+        FVoll.resize(Anzahl);
+        FGesetzt.resize(Anzahl);
+        for (int I = 0; I < Anzahl; ++I)
+            if (FBar->tabText(I) != FGesetzt[I])
+                FVoll[I] = FBar->tabText(I);
+        auto Setzen = [this, Anzahl](bool Kurz) {
+            for (int I = 0; I < Anzahl; ++I) {
+                const QString Text = Kurz ? FKurzformen.value(FVoll[I], FVoll[I]) : FVoll[I];
+                FGesetzt[I] = Text;
+                if (FBar->tabText(I) != Text)
+                    FBar->setTabText(I, Text);
+            }
+        };
+        Setzen(false);
+        const bool Gekuerzt = FBar->sizeHint().width() > FBar->width();
+        if (Gekuerzt)
+            Setzen(true);
+        for (int I = 0; I < Anzahl; ++I)
+            FBar->setTabToolTip(I, Gekuerzt ? FVoll[I] : QString());
+        FAmAnpassen = false;
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        switch (Event->type()) {
+        case QEvent::Resize:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::Show:
+            Anpassen();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    QTabBar *FBar;
+    QHash<QString, QString> FKurzformen;
+    QStringList FVoll;
+    QStringList FGesetzt;
+    bool FAmAnpassen = false;
+};
 
 TTCMList *RelationList(QWidget *Parent, const QString &Name, const QString &Column, const QString &Hint)
 {
@@ -324,6 +393,11 @@ void TfmTCMInformationen::Build()
     connect(FNoteTimer, &QTimer::timeout, this, [this] { StoreNote(); });
     trvSymptome->OnSetRelevance = [this](TSymptomTree *Sender) { trvSymptome->RefreshRelevance(Sender->ActiveID()); };
     if (DockHost()) {
+        // Docked beside a tree, the six whole captions are wider than the
+        // room a small main window leaves at the larger display sizes.
+        new TReiterKuerzung(tabsTCMInformationen, {{QStringLiteral("Therapiehinweise"), QStringLiteral("Therapie")},
+                                                   {QStringLiteral("Wurzel und Zweig"), QStringLiteral("Wurzel/Zweig")},
+                                                   {QStringLiteral("Punktkombination"), QStringLiteral("Punkte")}});
         resize(320, 400);
     } else {
         // A window of its own is never narrower than its row of tabs, so

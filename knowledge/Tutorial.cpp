@@ -19,13 +19,17 @@
 #include "search/SearchEngine.h"
 #include "search/SrchTrvEdit.h"
 
+#include <QLayout>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -93,6 +97,12 @@ TfmTutorial::TfmTutorial(QWidget *Owner) : THostForm(Owner, QStringLiteral("Tuto
         FSuche->AddDockForm(Region, FDockForms[static_cast<size_t>(Fenster[Page])], P.ControlList);
     }
     connect(pgcForm, &QTabWidget::currentChanged, FStrips, &QStackedWidget::setCurrentIndex);
+    // A page or a docked window shown for the first time since a change of
+    // the display size is measured again.
+    connect(pgcForm, &QTabWidget::currentChanged, this, [this] { QTimer::singleShot(0, this, [this] { KeepDockedRoom(); }); });
+    for (TPage &P : FPages)
+        connect(P.Host, &QTabWidget::currentChanged, this,
+                [this] { QTimer::singleShot(0, this, [this] { KeepDockedRoom(); }); });
 
     for (int Page = 0; Page < 3; ++Page) {
         CopyCatalog(Page);
@@ -168,6 +178,9 @@ void TfmTutorial::BuildPage(int Page, const QString &Caption, int Help, TAVLTree
     PanelLayout->addWidget(Bar);
     P.Host = new THostPageControl(Splitter);
     P.Host->setObjectName(Name);
+    // A docked window (the chart's tool row) is laid out for the room its
+    // controls need: the tree panel gives way, never the docked window.
+    P.Host->SetKeepPageMinimumWidth(true);
     Splitter->addWidget(P.Panel);
     Splitter->addWidget(P.Host);
     Splitter->setStretchFactor(1, 1);
@@ -392,10 +405,49 @@ void TfmTutorial::DoShowObject(TMessage &Message)
 
 void TfmTutorial::DoNotify(TMessage &Message)
 {
-    if (Message.LParam == NC_DISPLAYCHANGED)
+    if (Message.LParam == NC_DISPLAYCHANGED) {
         FStrips->setCurrentIndex(pgcForm->currentIndex());
-    else
+        // The docked windows take the new size one after another: their room
+        // is measured once all of them have.
+        QTimer::singleShot(0, this, [this] { KeepDockedRoom(); });
+    } else
         Command(static_cast<int>(Message.LParam));
+}
+
+void TfmTutorial::KeepDockedRoom()
+{
+    for (TPage &P : FPages) {
+        auto *Splitter = qobject_cast<QSplitter *>(P.Host->parentWidget());
+        // A hidden page's splitter tells no sizes; it is measured when shown.
+        if (!Splitter || Splitter->count() != 2 || !Splitter->isVisible())
+            continue;
+        // The page stack keeps the minimum it had when a page was last
+        // laid out; a hidden page grown by the display size has not told it.
+        if (auto *Stack = P.Host->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (QLayout *Layout = Stack->layout())
+                Layout->invalidate();
+        P.Host->updateGeometry();
+        QList<int> Sizes = Splitter->sizes();
+        const int Host = Splitter->indexOf(P.Host);
+        const int Panel = 1 - Host;
+        const int Need = P.Host->minimumSizeHint().width();
+        const int PanelMinimum = std::max(P.Panel->minimumWidth(), P.Panel->minimumSizeHint().width());
+        // The panel gives way as far as the docked window needs and takes
+        // back its design width where the window needs less (a splitter
+        // squeezed while the window was small hands all it grows by later
+        // to the docked side).
+        // The panel's design width; the one the host took over at docking
+        // may be what a window not yet laid out happened to give it.
+        const int Design = std::max(P.Host->PanelWidth(), BilderModule() ? BilderModule()->Scaled(205) : 205);
+        int Give = std::min(Need - Sizes[Host], Sizes[Panel] - PanelMinimum);
+        if (Give <= 0)
+            Give = -std::max(0, std::min(Design - Sizes[Panel], Sizes[Host] - Need));
+        if (Give != 0) {
+            Sizes[Host] += Give;
+            Sizes[Panel] -= Give;
+            Splitter->setSizes(Sizes);
+        }
+    }
 }
 
 void TfmTutorial::ToggleBookmark(int Page)

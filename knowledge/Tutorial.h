@@ -77,6 +77,9 @@ private:
     };
 
     void BuildPage(int Page, const QString &Caption, int Help, TAVLTreeView *Tree, const QString &Name);
+    // The tree panel gives way where a docked window needs more room than
+    // its splitter leaves it (after a change of the display size).
+    void KeepDockedRoom();
     void CopyCatalog(int Page);
     TDockForm *Dock(TDockForm *Form, int Page);
     TDockForm *DockRegistered(int Key, int Page);

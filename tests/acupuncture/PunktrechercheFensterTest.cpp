@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
@@ -507,6 +508,28 @@ TEST_P(PointResearchSize, TheHeadingTextAndItsPictureFitTheTermsColumn)
     // As the cell is drawn: 2 pixels, the text, a pixel's gap, the picture, 1 pixel.
     const int Noetig = 2 + Grid->fontMetrics().horizontalAdvance(Kopf) + 1 + Bilder->ActionImages().Width() + 1;
     EXPECT_GE(Grid->columnWidth(0), Noetig) << Grid->font().pointSize() << " pt";
+}
+
+// The "TCM-Katalog" button shows its picture at the icon size of the display
+// size, like the other tool buttons, also in a window opened at "Klein"
+// before the switch.
+TEST_P(PointResearchSize, TheCatalogButtonShowsItsPictureAtTheDisplaySize)
+{
+    Window->show();
+    if (GetParam().Umgeschaltet) {
+        Bilder->SetDimension(GetParam().Dimension);
+        KeloAnzeige::Anwenden(*Bilder);
+        SendMessage(Window.get(), WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), NC_DISPLAYCHANGED);
+    }
+    QCoreApplication::processEvents();
+    auto *Knopf = Window->findChild<QToolButton *>(QStringLiteral("tbtnLKTCMKatalog"));
+    ASSERT_NE(Knopf, nullptr);
+    auto *Leiste = qobject_cast<QToolBar *>(Knopf->parentWidget());
+    ASSERT_NE(Leiste, nullptr);
+    const QSize Soll = Bilder->ApplicationImages().IconSize();
+    EXPECT_EQ(Leiste->iconSize(), Soll);
+    EXPECT_EQ(Knopf->icon().actualSize(Leiste->iconSize()), Soll);
+    EXPECT_EQ(Knopf->icon().pixmap(Leiste->iconSize(), QIcon::Disabled).size(), Soll);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -20,8 +20,13 @@
 #include "core/ADOConnection.h"
 #include "core/ADODaten.h"
 #include "core/StdRegistry.h"
+#include "framework/Bilder.h"
+#include "framework/KeloComCtrls.h"
+#include "framework/KeloToolWindows.h"
 #include "knowledge/Katalog.h"
 #include "knowledge/Seitenmodul.h"
+#include "knowledge/TCMInformationen.h"
+#include "knowledge/Tutorial.h"
 #include "shell/Anwendung.h"
 #include "tools/demodata/DemoCatalog.h"
 #include "tools/demodata/DemoPracticeGenerator.h"
@@ -639,6 +644,122 @@ TEST_P(KleinerArbeitsbereich, TheAccountingShowsEveryToolOnEveryPage)
         const QString Titel = Gitter->model()->headerData(Spalte, Qt::Horizontal, Qt::DisplayRole).toString();
         EXPECT_GE(Kopf->sectionSize(Spalte), Kopf->fontMetrics().horizontalAdvance(Titel))
             << "the items' column \"" << Titel.toStdString() << "\" is cut";
+    }
+}
+
+// Whether a row of tabs shows every tab: no scroll arrows and the last tab
+// inside the row; a tab narrower than its caption says its whole caption
+// in its tip.
+void ExpectEveryTabShown(const QTabBar *Reiter, const QStringList &Ganz, const std::string &Wo)
+{
+    for (const QToolButton *Pfeil : Reiter->findChildren<QToolButton *>())
+        EXPECT_FALSE(Pfeil->isVisible()) << Wo << ": the tabs scroll";
+    EXPECT_LE(Reiter->tabRect(Reiter->count() - 1).right(), Reiter->width() - 1) << Wo << ": the last tab is cut";
+    for (int I = 0; I < Reiter->count(); ++I)
+        if (Reiter->tabRect(I).width() < Reiter->fontMetrics().horizontalAdvance(Reiter->tabText(I)))
+            EXPECT_EQ(Reiter->tabToolTip(I), Ganz.value(I)) << Wo << ": \"" << Reiter->tabText(I).toStdString()
+                                                             << "\" is cut and does not say its whole caption";
+}
+
+// The tutorial on each of its pages, with each docked window in front: the
+// window keeps the width its controls need (the chart's tool row stands
+// whole instead of its buttons running into each other) and the tree panel
+// gives way; the TCM information shows all its tabs, shortened where the
+// whole captions do not fit; nothing scrolls sideways.
+TEST_P(KleinerArbeitsbereich, TheTutorialKeepsEveryDockedWindowWhole)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    TfmAnwendung &Main = P.Hauptfenster();
+    QMdiSubWindow *Frame = Maximiert(P, TModul::Tutorial);
+    ASSERT_NE(Frame, nullptr);
+    auto *Tutorial = qobject_cast<TfmTutorial *>(Frame->widget());
+    ASSERT_NE(Tutorial, nullptr);
+    int Geprueft = 0;
+    auto Pruefen = [&](const std::string &Wann) {
+        for (int Index = TfmTutorial::DiTCMInformationen; Index <= TfmTutorial::DiTCMDiagnostik; ++Index) {
+            TDockForm *Dock = Tutorial->DockForm(Index);
+            if (!Dock)
+                continue;
+            auto *Host = qobject_cast<THostPageControl *>(Dock->DockHost());
+            ASSERT_NE(Host, nullptr);
+            const std::string Name = Dock->BaseCaption().toStdString();
+            for (int Seite = 0; Seite < Tutorial->pgcForm->count(); ++Seite)
+                if (Tutorial->pgcForm->widget(Seite)->isAncestorOf(Host))
+                    Tutorial->pgcForm->setCurrentIndex(Seite);
+            Host->setCurrentWidget(Dock);
+            QCoreApplication::processEvents();
+            ++Geprueft;
+            EXPECT_FALSE(Main.mdiArea()->horizontalScrollBar()->isVisible()) << Wann << Name;
+            EXPECT_LE(Frame->width(), Main.mdiArea()->viewport()->width()) << Wann << Name;
+            EXPECT_GE(Dock->width(), Dock->minimumSizeHint().width()) << Wann << Name << " is squeezed below what its controls need";
+            // The tree panel gives way only as far as the docked window needs.
+            if (auto *Teiler = qobject_cast<QSplitter *>(Host->parentWidget())) {
+                const QWidget *Baum = Teiler->widget(1 - Teiler->indexOf(Host));
+                const int Rest = Teiler->width() - Teiler->handleWidth() - Host->minimumSizeHint().width();
+                EXPECT_GE(Baum->width(), std::min(Host->PanelWidth(), Rest) - 1)
+                    << Wann << Name << ": the tree panel is narrower than the docked window needs";
+            }
+            // The catalog buttons' pictures in the display size's icon size.
+            const QSize Symbol = BilderModule()->ApplicationImages().IconSize();
+            for (const QToolButton *Knopf : Dock->findChildren<QToolButton *>())
+                if (Knopf->objectName().startsWith(QLatin1String("tbtnLK")))
+                    if (auto *Leiste = qobject_cast<const QToolBar *>(Knopf->parentWidget()))
+                        EXPECT_EQ(Knopf->icon().actualSize(Leiste->iconSize()), Symbol)
+                            << Wann << Name << ": " << Knopf->objectName().toStdString();
+            if (auto *Informationen = qobject_cast<TfmTCMInformationen *>(Dock))
+                ExpectEveryTabShown(Informationen->tabsTCMInformationen,
+                                    {QStringLiteral("Symptome"), QStringLiteral("Ursachen"),
+                                     QStringLiteral("Therapiehinweise"), QStringLiteral("Wurzel und Zweig"),
+                                     QStringLiteral("Punktkombination"), QStringLiteral("Notiz")},
+                                    Wann + Name);
+        }
+    };
+    Pruefen("opened: ");
+    // Opened at another size and switched to this one while open, as the
+    // user does: the window follows.
+    Main.SetDisplaySize(GetParam() == 1 ? 3 : 1, true);
+    QCoreApplication::processEvents();
+    Main.SetDisplaySize(GetParam(), true);
+    QCoreApplication::processEvents();
+    Pruefen("switched: ");
+    // Opened at another size, switched before its other pages were ever shown.
+    Tutorial->close();
+    QCoreApplication::processEvents();
+    Main.SetDisplaySize(GetParam() == 1 ? 3 : 1, true);
+    QCoreApplication::processEvents();
+    Frame = Maximiert(P, TModul::Tutorial);
+    ASSERT_NE(Frame, nullptr);
+    Tutorial = qobject_cast<TfmTutorial *>(Frame->widget());
+    ASSERT_NE(Tutorial, nullptr);
+    Main.SetDisplaySize(GetParam(), true);
+    QCoreApplication::processEvents();
+    Pruefen("opened at another size: ");
+    EXPECT_GE(Geprueft, 9);
+}
+
+// The catalog window, opened for each catalog as the tool windows' catalog
+// buttons open it: it lies inside the main window's work area (its trees
+// scroll) and is never smaller than its controls need.
+TEST_P(KleinerArbeitsbereich, TheCatalogWindowFitsTheWorkArea)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    TfmKatalog &Katalog = P.Katalog();
+    const QRect Bereich = KeloToolWindows::WorkArea(&P.Hauptfenster());
+    for (TCatalogState State : {TCatalogState::csTCMDiagnosen, TCatalogState::csSymptome,
+                                TCatalogState::csAkupunkturpunkte}) {
+        Katalog.PrepareModal(State, nullptr);
+        Katalog.show();
+        QCoreApplication::processEvents();
+        const std::string Name = std::to_string(static_cast<int>(State));
+        EXPECT_TRUE(Bereich.contains(Katalog.frameGeometry()))
+            << "catalog " << Name << " at " << Katalog.frameGeometry().top() << ".." << Katalog.frameGeometry().bottom()
+            << " outside the work area " << Bereich.top() << ".." << Bereich.bottom();
+        EXPECT_GE(Katalog.width(), Katalog.minimumSizeHint().width()) << Name;
+        EXPECT_GE(Katalog.height(), Katalog.minimumSizeHint().height()) << Name;
+        Katalog.hide();
+        QCoreApplication::processEvents();
     }
 }
 
