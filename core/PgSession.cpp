@@ -186,8 +186,14 @@ void TPgSession::open(const TServerSettings &settings)
     const QByteArray database = settings.database.toUtf8();
     const QByteArray user = settings.user.toUtf8();
     const QByteArray passFile = settings.passFile.toUtf8();
-    std::vector<const char *> keys{"host", "port", "dbname", "client_encoding", "application_name", "connect_timeout"};
-    std::vector<const char *> values{host.constData(), port.constData(), database.constData(), "UTF8", "KeloProfessional", "10"};
+    // The server's default cost of a random page read assumes spinning disks;
+    // a practice's tables live in the server's memory or on an SSD. At the
+    // default the open billing items ("Ausstehende", the accounting tree)
+    // were joined by walking whole indexes instead of looking up the few
+    // open rows. Sent with the connection, so it costs no round trip.
+    std::vector<const char *> keys{"host", "port", "dbname", "client_encoding", "application_name", "connect_timeout", "options"};
+    std::vector<const char *> values{host.constData(), port.constData(), database.constData(), "UTF8", "KeloProfessional", "10",
+                                     "-c random_page_cost=1.1"};
     if (!settings.user.isEmpty()) {
         keys.push_back("user");
         values.push_back(user.constData());

@@ -191,4 +191,19 @@ TEST_F(RoundTrips, ASessionOpenedAgainPreparesAfresh)
     EXPECT_EQ(ids(sql, {QVariant(2)}), (std::vector<qint64>{2}));
 }
 
+// The planner is told that a random page read costs little (the tables are
+// in memory or on an SSD) from the first statement on, also after a reopen,
+// and without a statement of its own.
+TEST_F(RoundTrips, TheSessionPlansForTablesInMemoryWithoutAnExtraStatement)
+{
+    const auto setting = [this] {
+        return session().exec(QStringLiteral("SELECT current_setting('random_page_cost')"), {}).rows.at(0).at(0).toString();
+    };
+    EXPECT_EQ(setting(), QStringLiteral("1.1"));
+    connection.ReopenServer();
+    QString after;
+    EXPECT_EQ(sent([&] { after = setting(); }), 1);
+    EXPECT_EQ(after, QStringLiteral("1.1"));
+}
+
 } // namespace
