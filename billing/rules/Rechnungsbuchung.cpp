@@ -160,13 +160,32 @@ QString TStornostand::Text() const
     return QString();
 }
 
-QHash<int, TStornostand> Stornostaende(TADOConnection &Verbindung)
+namespace {
+
+// The cancellations of the practice, or with `RechnungsID` only those that
+// can touch that invoice: a cancellation names an invoice of its own patient,
+// so the invoice itself and its patient's cancellations are all there is.
+// That reads a patient's few invoices by their index instead of every note
+// of the practice, each time an invoice is shown.
+QHash<int, TStornostand> StornostaendeBis(TADOConnection &Verbindung, int RechnungsID)
 {
     QHash<int, TStornostand> Staende;
     TADOQuery Stornos(&Verbindung);
-    Stornos.SetSQL(QStringLiteral("SELECT Rechnungen.RechnungsID, Rechnungen.PatientenID, Rechnungen.Rechnungsnummer, "
-                                  "Rechnungen.Notiz FROM Rechnungen WHERE Rechnungen.Notiz Like :Storno "
-                                  "ORDER BY Rechnungen.RechnungsID"));
+    const QString Felder = QStringLiteral("SELECT Rechnungen.RechnungsID, Rechnungen.PatientenID, Rechnungen.Rechnungsnummer, "
+                                          "Rechnungen.Notiz FROM Rechnungen ");
+    if (RechnungsID > 0) {
+        // A join rather than "IN (subquery)": the server then looks the
+        // patient's invoices up by their index instead of testing the note
+        // of every invoice.
+        Stornos.SetSQL(Felder
+                       + QStringLiteral("INNER JOIN Rechnungen AS Gezeigt ON (Rechnungen.PatientenID=Gezeigt.PatientenID "
+                                        "OR Rechnungen.RechnungsID=Gezeigt.RechnungsID) "
+                                        "WHERE Gezeigt.RechnungsID=:RechnungsID AND Rechnungen.Notiz Like :Storno "
+                                        "ORDER BY Rechnungen.RechnungsID"));
+        Stornos.ParamByName("RechnungsID").SetValue(RechnungsID);
+    } else {
+        Stornos.SetSQL(Felder + QStringLiteral("WHERE Rechnungen.Notiz Like :Storno ORDER BY Rechnungen.RechnungsID"));
+    }
     Stornos.ParamByName("Storno").SetValue(StornoPraefix() + QLatin1Char('%'));
     Stornos.Open();
     struct TStorno
@@ -219,9 +238,18 @@ QHash<int, TStornostand> Stornostaende(TADOConnection &Verbindung)
     return Staende;
 }
 
+} // namespace
+
+QHash<int, TStornostand> Stornostaende(TADOConnection &Verbindung)
+{
+    return StornostaendeBis(Verbindung, 0);
+}
+
 TStornostand Stornostand(TADOConnection &Verbindung, int RechnungsID)
 {
-    return Stornostaende(Verbindung).value(RechnungsID);
+    if (RechnungsID <= 0)
+        return TStornostand();
+    return StornostaendeBis(Verbindung, RechnungsID).value(RechnungsID);
 }
 
 QString StornoFrage(const QString &Rechnungsnummer)

@@ -244,6 +244,61 @@ TEST_F(Stornorunde, CancelRestartTryAgainPrintRemindReceivablesAndExportAllSeeOn
 
 // The invoice window's remainder owes the fees of the reminders sent, as the
 // reminder's payment code and the receivables do.
+// The status of one invoice, as the invoice window reads it, is the one the
+// whole practice's reading gives it, also where numbers repeat across
+// patients, an invoice was cancelled twice by an older version, and a
+// cancellation has lost its patient.
+TEST_F(Stornorunde, OneInvoicesStatusIsTheOneThePracticeWideReadingGivesIt)
+{
+    const auto Notiz = [this](int ID, const QString &Text) {
+        Exec(QStringLiteral("UPDATE Rechnungen SET Notiz=:N WHERE RechnungsID=:ID"), {Text, ID});
+    };
+    // R (RE-000406 of Anna Muster) cancelled twice; Bert has his own RE-000406, never cancelled.
+    const int Erstes = Rechnung(P, QStringLiteral("RE-000501"), QDate(2026, 4, 1));
+    Notiz(Erstes, StornoNotiz(QStringLiteral("RE-000406"), QDate(2026, 3, 1)));
+    const int Zweites = Rechnung(P, QStringLiteral("RE-000502"), QDate(2026, 4, 2));
+    Notiz(Zweites, StornoNotiz(QStringLiteral("RE-000406"), QDate()));
+    const int Bert = Patient(QStringLiteral("Beispiel"), QStringLiteral("Bert"));
+    const int BertsGleicheNummer = Rechnung(Bert, QStringLiteral("RE-000406"), QDate(2026, 3, 5));
+    const int BertsAndere = Rechnung(Bert, QStringLiteral("RE-000407"), QDate(2026, 3, 6));
+    const int BertsStorno = Rechnung(Bert, QStringLiteral("RE-000503"), QDate(2026, 4, 3));
+    Notiz(BertsStorno, StornoNotiz(QStringLiteral("RE-000407"), QDate(2026, 3, 6)));
+    const int OhnePatient = Rechnung(Bert, QStringLiteral("RE-000504"), QDate(2026, 4, 4));
+    Notiz(OhnePatient, StornoNotiz(QStringLiteral("RE-000499"), QDate(2026, 2, 1)));
+    Exec(QStringLiteral("UPDATE Rechnungen SET PatientenID=Null WHERE RechnungsID=:ID"), {OhnePatient});
+    const int NurNotiz = Rechnung(Bert, QStringLiteral("RE-000505"), QDate(2026, 4, 5));
+    Notiz(NurNotiz, QStringLiteral("Bitte Storno der Rechnung RE-000407 pr\u00FCfen"));
+
+    const QHash<int, TStornostand> Alle = Stornostaende(Daten->ADOCKeloDaten());
+    const struct
+    {
+        const char *Name;
+        int ID;
+        QString Erwartet;
+    } Faelle[] = {
+        {"cancelled twice: the first cancellation counts", R, QStringLiteral("storniert durch RE-000501")},
+        {"the first cancellation", Erstes, QStringLiteral("Storno zu RE-000406")},
+        {"the second cancellation", Zweites, QStringLiteral("Storno zu RE-000406")},
+        {"the same number at another patient", BertsGleicheNummer, QString()},
+        {"another patient's cancelled invoice", BertsAndere, QStringLiteral("storniert durch RE-000503")},
+        {"another patient's cancellation", BertsStorno, QStringLiteral("Storno zu RE-000407")},
+        {"a cancellation without patient", OhnePatient, QStringLiteral("Storno zu RE-000499")},
+        {"a note that only mentions a cancellation", NurNotiz, QString()},
+    };
+    for (const auto &Fall : Faelle) {
+        SCOPED_TRACE(Fall.Name);
+        const TStornostand Einzeln = Stornostand(Daten->ADOCKeloDaten(), Fall.ID);
+        const TStornostand Praxis = Alle.value(Fall.ID);
+        EXPECT_EQ(Einzeln.Text(), Fall.Erwartet);
+        EXPECT_EQ(Einzeln.Text(), Praxis.Text());
+        EXPECT_EQ(Einzeln.StornoZuID, Praxis.StornoZuID);
+        EXPECT_EQ(Einzeln.StornoZuDatum, Praxis.StornoZuDatum);
+        EXPECT_EQ(Einzeln.StorniertDurchID, Praxis.StorniertDurchID);
+    }
+    EXPECT_EQ(Stornostand(Daten->ADOCKeloDaten(), Erstes).StornoZuID, R);
+    EXPECT_EQ(Stornostand(Daten->ADOCKeloDaten(), BertsAndere).StorniertDurchID, BertsStorno);
+}
+
 TEST_F(Stornorunde, TheInvoiceWindowsRemainderHoldsTheFeesOfTheRemindersSent)
 {
     Options->SetOption(QStringLiteral("Mahngebuehr"), QStringLiteral("5,00"));
