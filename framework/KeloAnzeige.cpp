@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QWidget>
@@ -21,6 +22,14 @@ int TKeloStil::pixelMetric(PixelMetric Metric, const QStyleOption *Option, const
     case PM_TabBarIconSize:
     case PM_ListViewIconSize:
         return FSymbolgroesse;
+    case PM_LineEditIconSize: {
+        // The buttons inside a field (a date's clear and calendar buttons)
+        // grow with its letters, not with the tool bars: tool-bar icons made
+        // a date field wider than the room a form leaves its fields in a
+        // small main window, and the field then cut the date.
+        const int Zeile = Widget ? QFontMetrics(Widget->font()).ascent() : FSymbolgroesse;
+        return std::clamp(Zeile, std::min(16, FSymbolgroesse), FSymbolgroesse);
+    }
     case PM_LargeIconSize:
     case PM_IconViewIconSize:
         return 2 * FSymbolgroesse;

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 
 #include <algorithm>
 #include <memory>
@@ -107,6 +108,39 @@ THostTabBar::THostTabBar(QWidget *Parent) : QTabBar(Parent)
 {
     setExpanding(false);
     setDrawBase(false);
+    setUsesScrollButtons(false);
+    setElideMode(Qt::ElideRight);
+}
+
+int THostTabBar::TextRoom(int Index) const
+{
+    const QRect Rect = tabRect(Index);
+    const TTabSide Side = SideOf(shape());
+    const int Laenge = Side == TTabSide::Left || Side == TTabSide::Right ? Rect.height() : Rect.width();
+    // The tab's own size hint adds this much beside its caption.
+    return Laenge - style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, this);
+}
+
+QString THostTabBar::ShownText(int Index) const
+{
+    return fontMetrics().elidedText(tabText(Index), Qt::ElideRight, std::max(TextRoom(Index), 0));
+}
+
+void THostTabBar::tabLayoutChange()
+{
+    QTabBar::tabLayoutChange();
+    // Only the tips this bar gave are changed; a tip set from outside stays.
+    for (int Index = 0; Index < count(); ++Index) {
+        const QString Tipp = tabToolTip(Index);
+        if (!Tipp.isEmpty() && !FEigeneTipps.contains(Tipp))
+            continue;
+        const QString Voll = tabText(Index);
+        const QString Neu = ShownText(Index) != Voll ? Voll : QString();
+        if (Neu != Tipp)
+            setTabToolTip(Index, Neu);
+        if (!Neu.isEmpty())
+            FEigeneTipps.insert(Neu);
+    }
 }
 
 void THostTabBar::paintEvent(QPaintEvent *)
@@ -140,7 +174,7 @@ void THostTabBar::DrawTab(QPainter &Painter, int Index)
     Painter.setPen(palette().color(QPalette::Mid));
     Painter.drawRect(Rect.adjusted(0, 0, -1, -1));
     Painter.setPen(palette().color(QPalette::ButtonText));
-    const QString Text = tabText(Index);
+    const QString Text = ShownText(Index);
     if (Side == TTabSide::Left || Side == TTabSide::Right) {
         // Left tabs read upwards, right tabs downwards.
         Painter.translate(Rect.center());

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QPointer>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -50,6 +51,9 @@ private:
 
 
 // Tabs drawn with the program's gradients; side tabs carry rotated text.
+// A row too narrow for its tabs narrows them instead of scrolling (tabs
+// behind scroll arrows were taken for missing); a tab whose caption is cut
+// shows it whole as its tip.
 class THostTabBar : public QTabBar
 {
     Q_OBJECT
@@ -60,6 +64,10 @@ public:
     // When set, draws every tab instead of the built-in drawing.
     TDrawTabEvent OnDrawTab;
 
+    // The caption as tab Index shows it in its present width: whole where it
+    // fits, else cut with "…".
+    QString ShownText(int Index) const;
+
 signals:
     // The user dragged tab Index out of the bar and let it go at GlobalPos.
     void tabTornOff(int Index, const QPoint &GlobalPos);
@@ -69,10 +77,15 @@ protected:
     void mousePressEvent(QMouseEvent *Event) override;
     void mouseMoveEvent(QMouseEvent *Event) override;
     void mouseReleaseEvent(QMouseEvent *Event) override;
+    void tabLayoutChange() override;
 
 private:
     void DrawTab(QPainter &Painter, int Index);
+    // The room for the caption along the tab (its length on a side tab).
+    int TextRoom(int Index) const;
 
+    // The whole captions this bar gave as tips to cut tabs.
+    QSet<QString> FEigeneTipps;
     int FPressedTab = -1;
     QPoint FPressPos;
     bool FTearing = false;

@@ -25,6 +25,7 @@ TKeloDBDateEdit::TKeloDBDateEdit(QWidget *parent)
     connect(FPickerAction, &QAction::triggered, this, [this] { ShowPicker(); });
     connect(this, &QLineEdit::textChanged, this, [this] { UpdateActions(); });
     UpdateActions();
+    DatumGanzZeigen(this);
 }
 
 TKeloDBDateEdit::~TKeloDBDateEdit() = default;

@@ -43,6 +43,7 @@ TKeloDateEdit::TKeloDateEdit(const QDate &Date, QWidget *Parent) : QLineEdit(Par
     connect(FPickerAction, &QAction::triggered, this, [this] { ShowPicker(); });
     connect(this, &QLineEdit::returnPressed, this, [this] { Uebernehmen(); });
     ZeigeDatum();
+    DatumGanzZeigen(this);
 }
 
 TKeloDateEdit::~TKeloDateEdit() = default;
@@ -180,12 +181,13 @@ int Textfeldbreite(const QLineEdit &Edit, const QString &Text)
     const QMargins Rand = Edit.textMargins();
     // QLineEdit keeps two pixels each side of the text and one for the cursor.
     int Breite = Metrik.horizontalAdvance(Text) + 2 * 2 + 1 + Rand.left() + Rand.right();
-    // The action buttons stand inside the frame beside the text, each with
-    // the gap the edit leaves (a quarter of the icon size).
-    const int Symbol = Edit.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &Edit);
-    for (const QAction *Aktion : Edit.actions())
-        if (Aktion->isVisible())
-            Breite += Symbol + 6 + Symbol / 4;
+    // The action buttons stand inside the frame beside the text: QLineEdit
+    // makes each six pixels wider than its line-edit icon and keeps its
+    // line-edit margin beside it. Hidden ones count too (the clear button
+    // shows only over a date), so the field keeps its width while typing.
+    const int Symbol = Edit.style()->pixelMetric(QStyle::PM_LineEditIconSize, nullptr, &Edit);
+    const int Abstand = Edit.style()->pixelMetric(QStyle::PM_LineEditIconMargin, nullptr, &Edit);
+    Breite += int(Edit.actions().size()) * (Symbol + 6 + Abstand);
     QStyleOptionFrame Option;
     Option.initFrom(&Edit);
     Option.lineWidth = Edit.hasFrame() ? Edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &Option, &Edit) : 0;

@@ -22,6 +22,7 @@
 #include "core/StdRegistry.h"
 #include "framework/Bilder.h"
 #include "framework/KeloComCtrls.h"
+#include "framework/KeloDBDatum.h"
 #include "framework/KeloToolWindows.h"
 #include "knowledge/Katalog.h"
 #include "knowledge/Seitenmodul.h"
@@ -393,6 +394,17 @@ TEST_P(KleinerArbeitsbereich, TheAccountingScrollsNeverSidewaysOnEitherPage)
     auto *Rechnung = Fenster->findChild<TfmRechnungen *>();
     ASSERT_NE(Rechnung, nullptr);
     EXPECT_GE(Rechnung->width(), Rechnung->MindestBreite()) << "the invoice form is cut";
+    // Every date of the invoice (the reminders' too) shows whole beside its
+    // clear and calendar buttons, whether a date is there or not yet.
+    for (TKeloDBDateEdit *Feld : Rechnung->findChildren<TKeloDBDateEdit *>()) {
+        int Knopf = 0;
+        for (const QToolButton *B : Feld->findChildren<QToolButton *>())
+            Knopf = std::max(Knopf, B->width());
+        const int Rahmen = 2 * Feld->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Feld);
+        const int Noetig = QFontMetrics(Feld->font()).horizontalAdvance(QStringLiteral("28.12.2000")) +
+                           int(Feld->actions().size()) * Knopf + Rahmen + 4;
+        EXPECT_GE(Feld->width(), Noetig) << Feld->objectName().toStdString() << " cuts its date";
+    }
     for (int Seite = 0; Seite < Fenster->Seiten()->count(); ++Seite) {
         Fenster->Seiten()->setCurrentIndex(Seite);
         QCoreApplication::processEvents();
@@ -707,6 +719,15 @@ TEST_P(KleinerArbeitsbereich, TheTutorialKeepsEveryDockedWindowWhole)
                     if (auto *Leiste = qobject_cast<const QToolBar *>(Knopf->parentWidget()))
                         EXPECT_EQ(Knopf->icon().actualSize(Leiste->iconSize()), Symbol)
                             << Wann << Name << ": " << Knopf->objectName().toStdString();
+            // The row naming the docked windows narrows its tabs instead of
+            // scrolling; a cut tab names its window whole in its tip.
+            THostTabBar *Reihe = Host->HostTabBar();
+            const QRect Letzter = Reihe->tabRect(Reihe->count() - 1);
+            EXPECT_LE(Letzter.right(), Reihe->width()) << Wann << Name << ": the docked windows' tabs scroll";
+            for (int I = 0; I < Reihe->count(); ++I)
+                if (Reihe->ShownText(I) != Reihe->tabText(I))
+                    EXPECT_EQ(Reihe->tabToolTip(I), Reihe->tabText(I))
+                        << Wann << Name << ": \"" << Reihe->tabText(I).toStdString() << "\" is cut without a tip";
             if (auto *Informationen = qobject_cast<TfmTCMInformationen *>(Dock))
                 ExpectEveryTabShown(Informationen->tabsTCMInformationen,
                                     {QStringLiteral("Symptome"), QStringLiteral("Ursachen"),

@@ -3,15 +3,20 @@
 
 #include "framework/KeloAnzeige.h"
 
+#include "core/DataSet.h"
 #include "core/StdRegistry.h"
 #include "framework/Bilder.h"
+#include "framework/KeloDBDatum.h"
+#include "framework/KeloDatum.h"
 #include "tests/support/CaseNames.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -110,6 +115,92 @@ TEST_P(KeloAnzeige_, OpenWindowsAndLaterOnesTakeTheSizesFontAndIcons)
 
 INSTANTIATE_TEST_SUITE_P(Groessen, KeloAnzeige_,
                          ::testing::Values(TAnzeigeFall{1, 8, 16}, TAnzeigeFall{2, 11, 24}, TAnzeigeFall{3, 14, 32}),
+                         KeloTest::PrintedName());
+
+// A date field squeezed to its least width shows the whole date beside its
+// buttons at every display size: measured where the edit really puts the
+// text (its cursor at the first and the last character once painted) and
+// where its buttons stand, against the width the font needs for the date.
+struct TDatumsfeldFall
+{
+    const char *Name;
+    int Komponenten;
+    bool MitLeeren; // the data field's clear button beside the calendar
+};
+
+void PrintTo(const TDatumsfeldFall &Fall, std::ostream *Out)
+{
+    *Out << Fall.Name;
+}
+
+class DatumsfeldBreite : public ::testing::TestWithParam<TDatumsfeldFall>
+{
+protected:
+    void SetUp() override
+    {
+        Vorher = QApplication::font();
+        TStdRegistry Settings(Dir.filePath(QStringLiteral("Kelo.ini")));
+        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
+    }
+    void TearDown() override
+    {
+        Bilder->SetDimension(dn16x16);
+        KeloAnzeige::Anwenden(*Bilder);
+        QApplication::setFont(Vorher);
+    }
+
+    QFont Vorher;
+    QTemporaryDir Dir;
+    std::unique_ptr<TBilderModule> Bilder;
+};
+
+TEST_P(DatumsfeldBreite, ShowsTheWholeDateBesideItsButtons)
+{
+    const TDatumsfeldFall Fall = GetParam();
+    Bilder->SetDimension(static_cast<TDimension>(Fall.Komponenten - 1));
+    KeloAnzeige::Anwenden(*Bilder);
+    std::unique_ptr<QLineEdit> Feld;
+    if (Fall.MitLeeren)
+        Feld = std::make_unique<TKeloDBDateEdit>();
+    else
+        Feld = std::make_unique<TKeloDateEdit>();
+    // Editable, as over a record: the clear button shows beside a date.
+    Feld->setReadOnly(false);
+    const QString Datum = QStringLiteral("28.08.2008");
+    Feld->setText(Datum);
+    Feld->show();
+    QApplication::processEvents();
+    Feld->resize(Feld->minimumWidth(), Feld->sizeHint().height());
+    QApplication::processEvents();
+
+    int Knoepfe = 0;
+    int KnoepfeLinks = Feld->width();
+    for (const QToolButton *Knopf : Feld->findChildren<QToolButton *>())
+        if (Knopf->isVisibleTo(Feld.get())) {
+            ++Knoepfe;
+            KnoepfeLinks = std::min(KnoepfeLinks, Knopf->geometry().left());
+        }
+    ASSERT_EQ(Knoepfe, Fall.MitLeeren ? 2 : 1);
+
+    Feld->setCursorPosition(int(Datum.size()));
+    Feld->grab();
+    const int Ende = Feld->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    Feld->setCursorPosition(0);
+    Feld->grab();
+    const int Anfang = Feld->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    const int Noetig = QFontMetrics(Feld->font()).horizontalAdvance(Datum);
+    EXPECT_GE(Ende - Anfang, Noetig) << "the date is cut at its start";
+    EXPECT_LE(Ende, KnoepfeLinks) << "the date runs under the buttons";
+    EXPECT_GE(Anfang, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faelle, DatumsfeldBreite,
+                         ::testing::Values(TDatumsfeldFall{"Klein_Kalender", 1, false},
+                                           TDatumsfeldFall{"Mittel_Kalender", 2, false},
+                                           TDatumsfeldFall{"Gross_Kalender", 3, false},
+                                           TDatumsfeldFall{"Klein_LeerenUndKalender", 1, true},
+                                           TDatumsfeldFall{"Mittel_LeerenUndKalender", 2, true},
+                                           TDatumsfeldFall{"Gross_LeerenUndKalender", 3, true}),
                          KeloTest::PrintedName());
 
 // A reading view's own steps stay on top of the application font while that

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "tests/support/CaseNames.h"
@@ -397,6 +398,83 @@ TEST(HostTabBar, SideTabsAreDrawnAndADrawHandlerReplacesTheDrawing)
     Pages.grab();
     EXPECT_EQ(Drawing, (std::vector<int>{-1, 1}));
 }
+
+// A row of docked pages too narrow for its captions narrows its tabs with
+// "…" instead of scrolling them behind arrows, and a cut tab shows its whole
+// caption as its tip; given room again, the tabs show whole without tips.
+struct TReiterFall
+{
+    const char *Name;
+    QTabWidget::TabPosition Lage;
+    int Laenge; // of the row along its tabs
+    bool Gekuerzt;
+};
+
+void PrintTo(const TReiterFall &Fall, std::ostream *Out)
+{
+    *Out << Fall.Name;
+}
+
+class HostTabRow : public ::testing::TestWithParam<TReiterFall>
+{
+};
+
+TEST_P(HostTabRow, NarrowsCutTabsWithTipsInsteadOfScrolling)
+{
+    const TReiterFall &Fall = GetParam();
+    const QStringList Titel = {QStringLiteral("Akupunkturtafeln: Magen-Meridian"),
+                               QStringLiteral("Akupunkturtafeln: Blasen-Meridian"),
+                               QStringLiteral("Akupunkturtafeln: Lenkergefäß")};
+    THostPageControl Pages;
+    Pages.setTabPosition(Fall.Lage);
+    for (const QString &T : Titel)
+        Pages.addTab(new QLabel(T), T);
+    const bool Seitlich = Fall.Lage == QTabWidget::West || Fall.Lage == QTabWidget::East;
+    Pages.resize(Seitlich ? QSize(300, Fall.Laenge) : QSize(Fall.Laenge, 300));
+    Pages.show();
+    QApplication::processEvents();
+
+    THostTabBar *Bar = Pages.HostTabBar();
+    for (const QToolButton *Pfeil : Bar->findChildren<QToolButton *>())
+        EXPECT_FALSE(Pfeil->isVisible()) << "scroll arrows beside the tabs";
+    const QRect Letzter = Bar->tabRect(Bar->count() - 1);
+    EXPECT_LE(Seitlich ? Letzter.bottom() : Letzter.right(), Seitlich ? Bar->height() : Bar->width())
+        << "the last tab runs out of the row";
+    for (int I = 0; I < Bar->count(); ++I) {
+        SCOPED_TRACE(Titel[I].toStdString());
+        EXPECT_EQ(Bar->tabText(I), Titel[I]) << "the caption itself stays whole";
+        if (Fall.Gekuerzt) {
+            EXPECT_TRUE(Bar->ShownText(I).endsWith(QChar(0x2026)));
+            EXPECT_EQ(Bar->tabToolTip(I), Titel[I]);
+        } else {
+            EXPECT_EQ(Bar->ShownText(I), Titel[I]);
+            EXPECT_TRUE(Bar->tabToolTip(I).isEmpty());
+        }
+    }
+
+    // Another term in a cut tab: its tip follows the caption.
+    const QString Neu = QStringLiteral("Akupunkturtafeln: Gallenblasen-Meridian");
+    Bar->setTabText(1, Neu);
+    QApplication::processEvents();
+    EXPECT_EQ(Bar->tabToolTip(1), Bar->ShownText(1) == Neu ? QString() : Neu);
+
+    // Room for every tab: whole captions, the tips given are taken back,
+    // a tip set from outside stays.
+    Bar->setTabToolTip(2, QStringLiteral("Eigener Hinweis"));
+    Pages.resize(Seitlich ? QSize(300, 2000) : QSize(2000, 300));
+    QApplication::processEvents();
+    for (int I = 0; I < 2; ++I) {
+        EXPECT_EQ(Bar->ShownText(I), Bar->tabText(I));
+        EXPECT_TRUE(Bar->tabToolTip(I).isEmpty()) << I;
+    }
+    EXPECT_EQ(Bar->tabToolTip(2), QStringLiteral("Eigener Hinweis"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faelle, HostTabRow,
+                         ::testing::Values(TReiterFall{"Oben_schmal", QTabWidget::North, 360, true},
+                                           TReiterFall{"Oben_breit", QTabWidget::North, 1200, false},
+                                           TReiterFall{"Links_schmal", QTabWidget::West, 360, true}),
+                         KeloTest::PrintedName());
 
 TEST(ControlBars, AFloatingDockBarReturnsToItsHostWhenShown)
 {
