@@ -83,6 +83,25 @@ QString liesNotiz(const QString &pfad)
     return QString::fromUtf8(f.read(64 * 1024));
 }
 
+// Removes a work folder with its lock file last: a removal cut short (the
+// program killed meanwhile) leaves the lock file beside what is left, so the
+// next clean-up still knows the folder for a work folder and takes it.
+void entferneArbeitsordner(const QString &pfad)
+{
+    const QDir ordner(pfad);
+    for (const QFileInfo &e :
+         ordner.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (e.fileName() == SperrName)
+            continue;
+        if (e.isDir() && !e.isSymLink())
+            QDir(e.filePath()).removeRecursively();
+        else
+            QFile::remove(e.filePath());
+    }
+    QFile::remove(ordner.filePath(SperrName));
+    QDir().rmdir(pfad);
+}
+
 // Removes an unfinished backup file unless its backup still runs (it holds
 // the file's lock, or its work folder says so).
 void entferneUnfertig(const QString &pfad)
@@ -388,7 +407,7 @@ TArbeitsordner::TArbeitsordner(const QString &Gewaehlt)
 TArbeitsordner::~TArbeitsordner()
 {
     // The lock goes last: until the folder is gone it is this run's.
-    Entfernen(FPfad);
+    entferneArbeitsordner(FPfad);
     ::close(FSperre);
 }
 
@@ -445,7 +464,7 @@ void AbgebrocheneSicherungenEntfernen(const QStringList &Sicherungsordner, const
             entferneUnfertig(QDir::cleanPath(ziel));
             ordner << QFileInfo(ziel).path();
         }
-        Entfernen(pfad);
+        entferneArbeitsordner(pfad);
         ::close(fd);
     }
     // A folder left while it was being made holds nothing of the practice;
