@@ -349,10 +349,12 @@ TEST_P(ReadOnlyWal, ReadsTheFileAndLeavesNothingBesideIt)
         ASSERT_TRUE(QDir().mkpath(folder));
         path = QDir(folder).filePath(QStringLiteral("Fremd.db"));
         ASSERT_TRUE(QFile::copy(original, path));
-        if (c.LeftLog)
+        if (c.LeftLog) {
             ASSERT_TRUE(QFile::copy(original + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
-        if (c.LeftIndex)
+        }
+        if (c.LeftIndex) {
             ASSERT_TRUE(QFile::copy(original + QStringLiteral("-shm"), path + QStringLiteral("-shm")));
+        }
         sqlite3_close(other);
         other = nullptr;
     }

@@ -404,10 +404,11 @@ TEST_P(NachWiederherstellung, EachRoleMayDoWhatItMayAndNothingElse)
         EXPECT_TRUE(Fall.Erlaubt) << "accepted";
     } catch (const EDatabaseError &Fehler) {
         EXPECT_FALSE(Fall.Erlaubt) << Fehler.message().toStdString();
-        if (!Fall.Erlaubt)
+        if (!Fall.Erlaubt) {
             EXPECT_TRUE(Fehler.message().startsWith(QStringLiteral("Diese Daten sind f\u00FCr Ihre Rolle gesperrt"))
                         || Fehler.message().contains(QStringLiteral("nur erg\u00E4nzt")))
                 << Fehler.message().toStdString();
+        }
     }
 }
 
