@@ -30,13 +30,16 @@ protected:
         PgTestServer &server = PgTestServer::Instance();
         if (!server.Available())
             GTEST_SKIP() << server.SkipReason().toStdString();
-        listener.Open(server.Settings());
+        // A database of its own: announcements are per database, and other test
+        // programs announce on the same channels of the shared one at any moment.
+        const auto settings = server.Settings(server.NewDatabase());
+        listener.Open(settings);
         listener.Listen(TServerAnnouncements::PatientChannel());
         QObject::connect(&listener, &TServerAnnouncements::Announced,
                          [this](const QString &channel, const QString &payload, int sender) {
                              heard.push_back({channel, payload, sender});
                          });
-        workstation.OpenServer(server.Settings(), QString());
+        workstation.OpenServer(settings, QString());
     }
 
     // Runs the event loop until `count` announcements arrived; the limit is
