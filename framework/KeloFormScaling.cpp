@@ -264,6 +264,11 @@ void TFormScaler::Realign(TContainerRecord *Record)
         }
         if (!IsDataGrid(Widget) && Control->FontSize > 0)
             SetFontSize(Widget, RoundHalfEven(Control->FontSize * std::min(Sx, Sy)));
+        // Letters do not grow in step with the scale (hinting rounds each
+        // size its own way): a label sized to its design text would cut the
+        // last letters in the larger font. It fits its text again instead.
+        if (IsAutoSized(Widget))
+            Widget->adjustSize();
     });
     --FAlignLevel;
 }

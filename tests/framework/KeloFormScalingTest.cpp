@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -194,7 +195,9 @@ TEST_F(ScalingTest, NewDesignGeometryTakesEffectAtOnce)
     EXPECT_EQ(Control->geometry(), QRect(60, 20, 240, 24));
 }
 
-TEST_F(ScalingTest, AutoSizedLabelsKeepTheirOwnHeightAndDataGridsTheirFont)
+// A label sized to its text is placed by the scale but sized by its text in
+// the scaled font: kept at its design size it would cut its last letters.
+TEST_F(ScalingTest, AutoSizedLabelsFitTheirTextInTheScaledFontAndDataGridsKeepTheirFont)
 {
     auto *Label = new QLabel(QStringLiteral("Name:"), Container);
     Label->setObjectName(QStringLiteral("laName"));
@@ -211,7 +214,9 @@ TEST_F(ScalingTest, AutoSizedLabelsKeepTheirOwnHeightAndDataGridsTheirFont)
     Form.show();
     Container->resize(800, 600);
     EXPECT_EQ(Label->pos(), QPoint(20, 20));
-    EXPECT_EQ(Label->size(), Natural);
+    EXPECT_EQ(Label->size(), Label->sizeHint());
+    EXPECT_GT(Label->height(), Natural.height()) << "the font grew with the scale";
+    EXPECT_LE(QFontMetrics(Label->font()).horizontalAdvance(Label->text()), Label->contentsRect().width());
     EXPECT_EQ(Grid->geometry(), QRect(20, 80, 400, 200));
     EXPECT_EQ(Grid->font().pointSize(), GridFont);
 }
