@@ -15,7 +15,9 @@
 #include "core/KeloWindowMessages.h"
 #include "core/MessageDialog.h"
 #include "core/StdRegistry.h"
+#include "framework/Bilder.h"
 #include "framework/ComponentTexts.h"
+#include "framework/KeloFormScaling.h"
 #include "framework/OptionControls.h"
 
 #include <QCheckBox>
@@ -137,6 +139,23 @@ TfmKeloOptionen::TfmKeloOptionen(QWidget *Owner, THostPageControl *DockHost, QWi
     Layout->addWidget(pnlSeite);
     SetAutoAlign(PageWidth, PageHeight, pnlSeite, true, true);
     FinishCreation();
+    ApplyDisplaySize();
+}
+
+void TfmKeloOptionen::ApplyDisplaySize()
+{
+    // The walk gives the form the magnification as its minimum scale: the
+    // page's design positions, sizes and 8-point font are scaled by it, so
+    // at "Groß" a page is as large as the outline and the bar beside it.
+    if (TBilderModule *Bilder = BilderModule())
+        Bilder->SetComponents(this, 8);
+    FitPageRoom();
+}
+
+void TfmKeloOptionen::DoNotify(TMessage &Message)
+{
+    if (MessageKey(Message.WParam) == MK_NONE && Message.LParam == NC_DISPLAYCHANGED)
+        ApplyDisplaySize();
 }
 
 TfmKeloOptionen::~TfmKeloOptionen() = default;
@@ -235,6 +254,7 @@ QLabel *TfmKeloOptionen::AddLabel(QWidget *Control, const QString &Text)
     Label->setFont(PageFont(true));
     Label->move(Control->x(), Control->y() - 15);
     Label->adjustSize();
+    SetAutoSized(Label);
     Label->setBuddy(Control);
     Label->setVisible(true);
     return Label;
@@ -511,18 +531,25 @@ void TfmKeloOptionen::FinishPage()
     QRect Extent(0, 0, PageWidth, PageHeight);
     for (const QWidget *Control : pnlSeite->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         Extent |= Control->geometry().adjusted(0, 0, 4, 4);
-    SetAutoAlign(Extent.right(), Extent.bottom(), pnlSeite, true, true);
+    FDesignRoom = QSize(Extent.right(), Extent.bottom());
+    SetAutoAlign(FDesignRoom.width(), FDesignRoom.height(), pnlSeite, true, true);
     if (TADODatenModule *Daten = ADODatenModule())
         SetComponents(*Daten, this);
+    FitPageRoom();
+    RealignContainerControls();
+}
+
+void TfmKeloOptionen::FitPageRoom()
+{
     // The controls stand where the page's rows put them, never scaled below
     // the form's minimum scale: the page asks for that much room, so the
     // dialog grows around it when the outline grows with the display size's
     // font, instead of squeezing the page and cutting its texts off.
-    pnlSeite->setMinimumSize(qCeil(Extent.right() * MinimumScale()), qCeil(Extent.bottom() * MinimumScale()));
+    pnlSeite->setMinimumSize(qCeil(FDesignRoom.width() * MinimumScale()),
+                             qCeil(FDesignRoom.height() * MinimumScale()));
     // The page control leaves the height to its pages; this one needs it all.
     if (auto *Host = qobject_cast<QTabWidget *>(DockHost()))
         Host->setMinimumHeight(Host->QTabWidget::minimumSizeHint().height());
-    RealignContainerControls();
 }
 
 bool TfmKeloOptionen::eventFilter(QObject *Watched, QEvent *Event)

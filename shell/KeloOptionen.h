@@ -3,6 +3,7 @@
 #include "framework/KeloForms.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QVector>
 
@@ -87,10 +88,15 @@ public:
 
 protected:
     void DoShowObject(TMessage &Message) override;
+    // A new display size: the page takes its font and its scale.
+    void DoNotify(TMessage &Message) override;
     void closeEvent(QCloseEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    void ApplyDisplaySize();
+    // The page's minimum size: its design room at the form's minimum scale.
+    void FitPageRoom();
     void ClearPage();
     void BuildDatabasePage(int ID);
     void BuildBuiltInPage(const TRegistryData &Data);
@@ -117,5 +123,7 @@ private:
 
     int FOptionsgliederungsID = 0;
     QWidget *pnlSeite = nullptr;
+    // Reaches down to the page's lowest control at the design size.
+    QSize FDesignRoom{370, 312};
     bool FStoring = false;
 };

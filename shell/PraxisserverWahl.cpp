@@ -28,6 +28,8 @@ QLineEdit *Feld(QWidget *Parent, const QString &Name, const QString &Beschriftun
     Label->setObjectName(QStringLiteral("la") + Name);
     Label->move(Left, Top - 15);
     Label->adjustSize();
+    // Scaled with the page, it fits its text in the page's font again.
+    SetAutoSized(Label);
     Label->setBuddy(Edit);
     return Edit;
 }
@@ -56,16 +58,18 @@ TPraxisserverWahl::TPraxisserverWahl(QWidget *Parent) : QWidget(Parent)
     rbPraxisserver = new QRadioButton(Praxisserver::TextPraxisserver(), this);
     rbPraxisserver->setObjectName(QStringLiteral("rbPraxisserver"));
     rbPraxisserver->setGeometry(165, 18, 180, 17);
+    // A row's labels begin below the edits of the row above, so that no
+    // scale lets an edit cover the top of a label.
     edServer = Feld(this, QStringLiteral("edServer"), QStringLiteral("Server:"), 10, 50, 230);
     edPort = Feld(this, QStringLiteral("edPort"), QStringLiteral("Port:"), 250, 50, 88);
-    edDatenbank = Feld(this, QStringLiteral("edDatenbank"), QStringLiteral("Datenbank:"), 10, 85, 105);
-    edBenutzer = Feld(this, QStringLiteral("edBenutzer"), QStringLiteral("Benutzer:"), 122, 85, 105);
-    edKennwort = Feld(this, QStringLiteral("edKennwort"), QStringLiteral("Kennwort:"), 234, 85, 104);
+    edDatenbank = Feld(this, QStringLiteral("edDatenbank"), QStringLiteral("Datenbank:"), 10, 86, 105);
+    edBenutzer = Feld(this, QStringLiteral("edBenutzer"), QStringLiteral("Benutzer:"), 122, 86, 105);
+    edKennwort = Feld(this, QStringLiteral("edKennwort"), QStringLiteral("Kennwort:"), 234, 86, 104);
     edKennwort->setEchoMode(QLineEdit::Password);
     edKennwort->setToolTip(QStringLiteral("Wird nur in der gesch\u00FCtzten Kennwortdatei des Programms gespeichert"));
-    btnVerbindungPruefen = Knopf(this, QStringLiteral("btnVerbindungPruefen"), QStringLiteral("Verbindung pr\u00FCfen"), 10, 113, 120);
-    btnUebernehmen = Knopf(this, QStringLiteral("btnUebernehmen"), QStringLiteral("\u00DCbernehmen"), 137, 113, 90);
-    btnPraxisAnlegen = Knopf(this, QStringLiteral("btnPraxisAnlegen"), QStringLiteral("Praxis auf dem Server anlegen"), 10, 139, 217);
+    btnVerbindungPruefen = Knopf(this, QStringLiteral("btnVerbindungPruefen"), QStringLiteral("Verbindung pr\u00FCfen"), 10, 114, 120);
+    btnUebernehmen = Knopf(this, QStringLiteral("btnUebernehmen"), QStringLiteral("\u00DCbernehmen"), 137, 114, 90);
+    btnPraxisAnlegen = Knopf(this, QStringLiteral("btnPraxisAnlegen"), QStringLiteral("Praxis auf dem Server anlegen"), 10, 140, 217);
     btnPraxisAnlegen->setEnabled(false);
     Rahmen->lower();
 

@@ -26,19 +26,24 @@
 #include "shell/Optionen.h"
 
 #include <QTreeWidgetItemIterator>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
+#include <QStyle>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -375,6 +380,172 @@ TEST_P(OptionenPageSize, EveryControlOfEveryPageLiesInsideTheDialog)
     // The grown dialog still fits the work area of a 1024 × 720 screen.
     EXPECT_LE(Dialog.minimumSizeHint().width(), 1024);
     EXPECT_LE(Dialog.minimumSizeHint().height(), 720 - 40);
+}
+
+// --- The pages at each display size -----------------------------------------------
+//
+// A page is drawn from design positions in the design's 8-point font. At each
+// display size it takes that size's font, and its positions and sizes grow by
+// the same measure: a text cut by its control, a label running into its field
+// or a control pushed off the page is what a user at "Groß" would see.
+
+namespace {
+
+int PagePoints(TDimension Dimension)
+{
+    switch (Dimension) {
+    case dn16x16: return 8;
+    case dn24x24: return 11;
+    case dn32x32: return 14;
+    }
+    return 0;
+}
+
+// Every control of the shown page that a user reads or clicks, with its place
+// on the page; the inner parts of a composite control count when they are
+// placed by the page (the server choice), the inner parts of Qt's own
+// controls (an edit's buttons, a view's viewport) never.
+QList<QWidget *> PageControls(QWidget *Panel)
+{
+    QList<QWidget *> Controls;
+    std::function<void(QWidget *)> Walk = [&](QWidget *Parent) {
+        for (QWidget *Child : Parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!Child->isVisible() || Child->objectName().isEmpty() || Child->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            Controls << Child;
+            if (!qobject_cast<QAbstractScrollArea *>(Child) && !qobject_cast<QLineEdit *>(Child))
+                Walk(Child);
+        }
+    };
+    Walk(Panel);
+    return Controls;
+}
+
+QRect PlaceOnPage(const QWidget *Control, const QWidget *Panel)
+{
+    return QRect(Control->mapTo(Panel, QPoint(0, 0)), Control->size());
+}
+
+bool Nested(const QWidget *A, const QWidget *B)
+{
+    return A->isAncestorOf(B) || B->isAncestorOf(A);
+}
+
+// Why a control's text does not fit it in its font; empty when it does.
+QString TextCut(const QWidget *Control)
+{
+    const QFontMetrics Metrics(Control->font());
+    const auto Plain = [](QString Text) { return Text.remove(QLatin1Char('&')); };
+    int Needed = 0;
+    int NeededHeight = 0;
+    int Width = Control->width();
+    int Height = Control->height();
+    if (auto *Label = qobject_cast<const QLabel *>(Control)) {
+        if (Label->text().isEmpty() || Label->wordWrap())
+            return QString();
+        Needed = Metrics.horizontalAdvance(Plain(Label->text()));
+        NeededHeight = Metrics.height();
+        Width = Label->contentsRect().width();
+        Height = Label->contentsRect().height();
+    } else if (qobject_cast<const QCheckBox *>(Control) || qobject_cast<const QRadioButton *>(Control)) {
+        Needed = Control->sizeHint().width();
+        NeededHeight = Metrics.height();
+    } else if (auto *Button = qobject_cast<const QPushButton *>(Control)) {
+        const QStyle *Style = Button->style();
+        Needed = Metrics.horizontalAdvance(Plain(Button->text()))
+                 + 2 * (Style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, Button)
+                        + Style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Button));
+        NeededHeight = Metrics.height();
+    } else if (auto *Frame = qobject_cast<const QGroupBox *>(Control)) {
+        Needed = Metrics.horizontalAdvance(Plain(Frame->title())) + 2 * Metrics.averageCharWidth();
+        NeededHeight = Metrics.height();
+    } else if (qobject_cast<const QLineEdit *>(Control)) {
+        NeededHeight = Metrics.height();
+    } else {
+        return QString();
+    }
+    if (Needed <= Width && NeededHeight <= Height)
+        return QString();
+    return QStringLiteral("needs %1x%2, has %3x%4").arg(Needed).arg(NeededHeight).arg(Width).arg(Height);
+}
+
+// The pairs of controls of each page that overlap, by page text.
+using TOverlaps = QHash<QString, QSet<QString>>;
+
+QString PairName(const QWidget *A, const QWidget *B)
+{
+    return A->objectName() < B->objectName() ? A->objectName() + QLatin1Char('/') + B->objectName()
+                                              : B->objectName() + QLatin1Char('/') + A->objectName();
+}
+
+QSet<QString> Overlapping(QWidget *Panel)
+{
+    QSet<QString> Pairs;
+    const QList<QWidget *> Controls = PageControls(Panel);
+    for (int I = 0; I < Controls.size(); ++I)
+        for (int J = I + 1; J < Controls.size(); ++J)
+            if (!Nested(Controls[I], Controls[J])
+                && PlaceOnPage(Controls[I], Panel).intersects(PlaceOnPage(Controls[J], Panel)))
+                Pairs.insert(PairName(Controls[I], Controls[J]));
+    return Pairs;
+}
+
+template <typename TVisit>
+void ForEveryPage(TfmOptionenDlg &Dialog, TVisit Visit)
+{
+    for (QTreeWidgetItemIterator It(Dialog.trvOptionen); *It; ++It) {
+        const TOptionNode *Page = ItemDataAs<TOptionNode>(*It);
+        if (!Page || Page->Kind == OptionNodeGroup)
+            continue;
+        Dialog.SelectNode(Page->Key);
+        QCoreApplication::processEvents();
+        Visit((*It)->text(0), Dialog.PageWindow()->PagePanel());
+    }
+}
+
+} // namespace
+
+TEST_P(OptionenPageSize, EveryPageTakesTheFontAndTheScaledPlacesOfTheDisplaySize)
+{
+    Connect();
+    // The overlaps the design itself has (a frame behind its buttons) at
+    // the design size, "Klein".
+    TOverlaps Design;
+    {
+        Bilder->SetDimension(dn16x16);
+        KeloAnzeige::Anwenden(*Bilder);
+        TfmOptionenDlg Dialog;
+        Dialog.show();
+        QCoreApplication::processEvents();
+        ForEveryPage(Dialog, [&](const QString &Page, QWidget *Panel) { Design.insert(Page, Overlapping(Panel)); });
+        Bilder->SetDimension(GetParam().Dimension);
+        KeloAnzeige::Anwenden(*Bilder);
+    }
+    const int Points = PagePoints(GetParam().Dimension);
+    TfmOptionenDlg Dialog;
+    Dialog.show();
+    QCoreApplication::processEvents();
+    int Pages = 0;
+    ForEveryPage(Dialog, [&](const QString &Page, QWidget *Panel) {
+        SCOPED_TRACE(Page.toStdString());
+        ++Pages;
+        const QList<QWidget *> Controls = PageControls(Panel);
+        EXPECT_FALSE(Controls.isEmpty());
+        for (const QWidget *Control : Controls) {
+            const std::string Name = Control->objectName().toStdString();
+            EXPECT_EQ(Control->font().pointSize(), Points) << Name;
+            const QString Cut = TextCut(Control);
+            EXPECT_TRUE(Cut.isEmpty()) << Name << ": " << Cut.toStdString();
+            const QRect Place = PlaceOnPage(Control, Panel);
+            EXPECT_TRUE(Panel->rect().contains(Place))
+                << Name << " at " << Place.x() << "," << Place.y() << " " << Place.width() << "x" << Place.height()
+                << " on a page of " << Panel->width() << "x" << Panel->height();
+        }
+        for (const QString &Pair : Overlapping(Panel))
+            EXPECT_TRUE(Design.value(Page).contains(Pair)) << Pair.toStdString() << " overlap only at this size";
+    });
+    // Four built-in pages would pass without the practice's own.
+    EXPECT_GE(Pages, 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplaySizes, OptionenPageSize,
