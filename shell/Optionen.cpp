@@ -36,8 +36,10 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -184,8 +186,7 @@ TfmOptionen::TfmOptionen(QWidget *Owner, const QString &DesignCaption) : THostFo
     // 5. The outline shows its first page; a stored bookmark wins.
     BuildOutline();
     bmtsBMOptionen->SetTabs();
-    if (TBilderModule *Bilder = BilderModule())
-        trvOptionen->setIconSize(QSize(Bilder->OptionImages().Width(), Bilder->OptionImages().Height()));
+    SetOutlineImageSize();
     if (TADODatenModule *Daten = ADODatenModule())
         SetComponents(*Daten, this);
     FinishCreation();
@@ -286,6 +287,29 @@ void TfmOptionen::BuildOutline()
     trvOptionen->setUpdatesEnabled(true);
     FitOutlineWidth();
     SelectNode(First ? First : DatenbankenKey);
+}
+
+void TfmOptionen::SetOutlineImageSize()
+{
+    if (TBilderModule *Bilder = BilderModule())
+        trvOptionen->setIconSize(QSize(Bilder->OptionImages().Width(), Bilder->OptionImages().Height()));
+}
+
+void TfmOptionen::DoNotify(TMessage &Message)
+{
+    THostForm::DoNotify(Message);
+    if (MessageKey(Message.WParam) != MK_NONE || Message.LParam != NC_DISPLAYCHANGED)
+        return;
+    // The nodes keep the pictures they were given; those of the new size
+    // replace them.
+    if (TBilderModule *Bilder = BilderModule())
+        for (QTreeWidgetItemIterator It(trvOptionen); *It; ++It)
+            if (const TOptionNode *Record = NodeRecord(*It))
+                (*It)->setIcon(0, Bilder->OptionImages().Icon(Record->Kind > 0 ? 1 : 0));
+    SetOutlineImageSize();
+    // The tree hears of the application's new font only from the event
+    // loop; measured now, the entries would still have the old letters.
+    QTimer::singleShot(0, this, [this] { FitOutlineWidth(); });
 }
 
 void TfmOptionen::FitOutlineWidth()

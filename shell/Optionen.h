@@ -71,12 +71,15 @@ public:
 
 protected:
     void DoShowObject(TMessage &Message) override;
+    // A new display size: the outline's pictures and width follow.
+    void DoNotify(TMessage &Message) override;
     void FreePageData(void *Data) override;
     void closeEvent(QCloseEvent *Event) override;
 
 private:
     // The outline panel as wide as its longest entry needs.
     void FitOutlineWidth();
+    void SetOutlineImageSize();
     struct TPageData;
     void BuildOutline();
     QTreeWidgetItem *AddNode(int Key, int ParentKey, int Kind, const QString &Text);

@@ -490,6 +490,28 @@ QSet<QString> Overlapping(QWidget *Panel)
     return Pairs;
 }
 
+// The shown page in the font of its display size: every text whole in its
+// control, every control on the page, no two controls over each other that
+// the design keeps apart.
+void ExpectPageDrawnAt(const QString &Page, QWidget *Panel, int Points, const QSet<QString> &DesignOverlaps)
+{
+    SCOPED_TRACE(Page.toStdString());
+    const QList<QWidget *> Controls = PageControls(Panel);
+    EXPECT_FALSE(Controls.isEmpty());
+    for (const QWidget *Control : Controls) {
+        const std::string Name = Control->objectName().toStdString();
+        EXPECT_EQ(Control->font().pointSize(), Points) << Name;
+        const QString Cut = TextCut(Control);
+        EXPECT_TRUE(Cut.isEmpty()) << Name << ": " << Cut.toStdString();
+        const QRect Place = PlaceOnPage(Control, Panel);
+        EXPECT_TRUE(Panel->rect().contains(Place))
+            << Name << " at " << Place.x() << "," << Place.y() << " " << Place.width() << "x" << Place.height()
+            << " on a page of " << Panel->width() << "x" << Panel->height();
+    }
+    for (const QString &Pair : Overlapping(Panel))
+        EXPECT_TRUE(DesignOverlaps.contains(Pair)) << Pair.toStdString() << " overlap only at this size";
+}
+
 template <typename TVisit>
 void ForEveryPage(TfmOptionenDlg &Dialog, TVisit Visit)
 {
@@ -521,31 +543,60 @@ TEST_P(OptionenPageSize, EveryPageTakesTheFontAndTheScaledPlacesOfTheDisplaySize
         Bilder->SetDimension(GetParam().Dimension);
         KeloAnzeige::Anwenden(*Bilder);
     }
-    const int Points = PagePoints(GetParam().Dimension);
     TfmOptionenDlg Dialog;
     Dialog.show();
     QCoreApplication::processEvents();
     int Pages = 0;
     ForEveryPage(Dialog, [&](const QString &Page, QWidget *Panel) {
-        SCOPED_TRACE(Page.toStdString());
         ++Pages;
-        const QList<QWidget *> Controls = PageControls(Panel);
-        EXPECT_FALSE(Controls.isEmpty());
-        for (const QWidget *Control : Controls) {
-            const std::string Name = Control->objectName().toStdString();
-            EXPECT_EQ(Control->font().pointSize(), Points) << Name;
-            const QString Cut = TextCut(Control);
-            EXPECT_TRUE(Cut.isEmpty()) << Name << ": " << Cut.toStdString();
-            const QRect Place = PlaceOnPage(Control, Panel);
-            EXPECT_TRUE(Panel->rect().contains(Place))
-                << Name << " at " << Place.x() << "," << Place.y() << " " << Place.width() << "x" << Place.height()
-                << " on a page of " << Panel->width() << "x" << Panel->height();
-        }
-        for (const QString &Pair : Overlapping(Panel))
-            EXPECT_TRUE(Design.value(Page).contains(Pair)) << Pair.toStdString() << " overlap only at this size";
+        ExpectPageDrawnAt(Page, Panel, PagePoints(GetParam().Dimension), Design.value(Page));
     });
     // Four built-in pages would pass without the practice's own.
     EXPECT_GE(Pages, 20);
+}
+
+// The options window may stay open while the main window changes the
+// display size (as a window of its own, not the modal dialog): the page it
+// shows takes the new size as one opened at that size would.
+TEST_P(OptionenPageSize, AnOpenPageFollowsAChangeOfTheDisplaySize)
+{
+    Connect();
+    constexpr int BankPage = 23;
+    QSize Room;
+    {
+        TfmOptionenDlg Fresh;
+        Fresh.show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(Fresh.SelectNode(BankPage));
+        QCoreApplication::processEvents();
+        Room = Fresh.PageWindow()->PagePanel()->minimumSize();
+    }
+    Bilder->SetDimension(dn16x16);
+    KeloAnzeige::Anwenden(*Bilder);
+    TfmOptionen &W = Open();
+    W.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(W.SelectNode(BankPage));
+    QCoreApplication::processEvents();
+    QWidget *Panel = W.PageWindow()->PagePanel();
+    const QSet<QString> Design = Overlapping(Panel);
+
+    // As the main window announces it: every window that hears messages is told.
+    Bilder->SetDimension(GetParam().Dimension);
+    KeloAnzeige::Anwenden(*Bilder);
+    for (QWidget *Widget : QApplication::allWidgets())
+        if (dynamic_cast<TMessageHandler *>(Widget))
+            SendMessage(Widget, WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), NC_DISPLAYCHANGED);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(Panel->minimumSize(), Room);
+    ExpectPageDrawnAt(W.trvOptionen->currentItem()->text(0), Panel, PagePoints(GetParam().Dimension), Design);
+    const QFontMetrics Outline(W.trvOptionen->font());
+    for (QTreeWidgetItemIterator It(W.trvOptionen); *It; ++It)
+        EXPECT_LE(W.trvOptionen->visualItemRect(*It).left() + W.trvOptionen->iconSize().width()
+                      + Outline.horizontalAdvance((*It)->text(0)),
+                  W.trvOptionen->viewport()->width())
+            << (*It)->text(0).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplaySizes, OptionenPageSize,
