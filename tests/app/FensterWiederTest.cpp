@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QLineEdit>
@@ -671,6 +672,106 @@ void ExpectEveryTabShown(const QTabBar *Reiter, const QStringList &Ganz, const s
         if (Reiter->tabRect(I).width() < Reiter->fontMetrics().horizontalAdvance(Reiter->tabText(I)))
             EXPECT_EQ(Reiter->tabToolTip(I), Ganz.value(I)) << Wo << ": \"" << Reiter->tabText(I).toStdString()
                                                              << "\" is cut and does not say its whole caption";
+}
+
+// How wide a tree's viewport must be for Text in a row of the level of
+// Item: from the row's left edge (the branch marks and indents before it),
+// the picture and the text in the tree's font.
+int NoetigeBreite(const QTreeWidget *Baum, const QTreeWidgetItem *Item, const QString &Text)
+{
+    const int Bild = Baum->iconSize().isValid() ? Baum->iconSize().width()
+                                                : Baum->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, Baum);
+    return Baum->visualItemRect(Item).left() + Bild + 8 + QFontMetrics(Baum->font()).horizontalAdvance(Text);
+}
+
+// At every display size the patient tree beside the record shows a usual
+// "Nachname, Vorname" whole: the record gives way by setting its birth
+// dates under each other and narrowing its tab row, and still cuts nothing
+// (every label, both dates, both genders; a narrowed tab names its page
+// whole in its tip).
+TEST_P(KleinerArbeitsbereich, ThePatientTreeShowsAUsualNameBesideAWholeRecord)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    QMdiSubWindow *Frame = Maximiert(P, TModul::Patienten);
+    ASSERT_NE(Frame, nullptr);
+    auto *Fenster = qobject_cast<TfmPatienten *>(Frame->widget());
+    ASSERT_NE(Fenster, nullptr);
+    auto *Baum = Fenster->findChild<QTreeWidget *>(QStringLiteral("trvPatienten"));
+    ASSERT_NE(Baum, nullptr);
+    ASSERT_GT(Baum->topLevelItemCount(), 0);
+    QTreeWidgetItem *Gruppe = Baum->topLevelItem(0);
+    Gruppe->setExpanded(true);
+    QCoreApplication::processEvents();
+    ASSERT_GT(Gruppe->childCount(), 0);
+    TfmPatientendaten *Daten = Fenster->GetPatientendaten();
+    ASSERT_NE(Daten, nullptr);
+    const QString Name = QStringLiteral("Hoffmann, Katharina");
+    auto *Reiter = Daten->findChild<QTabWidget *>(QStringLiteral("tabsPatientendaten"));
+    ASSERT_NE(Reiter, nullptr);
+    auto *Akte = Fenster->findChild<QWidget *>(QStringLiteral("Daten_1"));
+    ASSERT_NE(Akte, nullptr);
+    auto *Teiler = qobject_cast<QSplitter *>(Akte->parentWidget());
+    ASSERT_NE(Teiler, nullptr);
+    // As opened, and with the record as narrow as the user can drag it.
+    for (const std::string Wann : {"as opened: ", "with the divider pushed right: "}) {
+        if (Wann != "as opened: ") {
+            const QList<int> Teile = Teiler->sizes();
+            Teiler->setSizes({Teile[0] + Teile[1] - 1, 1});
+            QCoreApplication::processEvents();
+        }
+        EXPECT_GE(Baum->viewport()->width(), NoetigeBreite(Baum, Gruppe->child(0), Name))
+            << Wann << "\"" << Name.toStdString() << "\" is cut short beside a record needing "
+            << Daten->minimumSizeHint().width();
+        EXPECT_GE(Daten->width(), Daten->minimumSizeHint().width()) << Wann << "the record is squeezed";
+        ExpectEveryTabShown(Reiter->tabBar(),
+                            {QStringLiteral("Anschrift"), QStringLiteral("Kontakt"), QStringLiteral("Krankenkasse"),
+                             QStringLiteral("Sonstiges")},
+                            Wann + "record");
+        for (int Seite = 0; Seite < Reiter->count(); ++Seite) {
+            Reiter->setCurrentIndex(Seite);
+            QCoreApplication::processEvents();
+            const std::string Wo = Wann + "page " + std::to_string(Seite) + ": ";
+            QWidget *Blatt = Reiter->currentWidget();
+            for (const QLabel *Beschriftung : Blatt->findChildren<QLabel *>())
+                if (Beschriftung->isVisible())
+                    EXPECT_GE(Beschriftung->width(), Beschriftung->sizeHint().width())
+                        << Wo << "\"" << Beschriftung->text().toStdString() << "\" is cut";
+            for (const QRadioButton *Knopf : Blatt->findChildren<QRadioButton *>())
+                if (Knopf->isVisible())
+                    EXPECT_GE(Knopf->width(), Knopf->sizeHint().width()) << Wo << Knopf->objectName().toStdString() << " is cut";
+            for (QWidget *Feld : Blatt->findChildren<QWidget *>()) {
+                if (!Feld->isVisible())
+                    continue;
+                const QRect Platz(Feld->mapTo(Blatt, QPoint(0, 0)), Feld->size());
+                EXPECT_LE(Platz.right(), Blatt->width() - 1) << Wo << Feld->objectName().toStdString() << " reaches past the page";
+            }
+        }
+        Reiter->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        // Both dates whole beside their buttons, neither over the other.
+        QRect Vorher;
+        for (const char *Feldname : {"Geburtsdatum", "dtpGeburtsdatum"}) {
+            auto *Feld = Daten->findChild<QLineEdit *>(QString::fromLatin1(Feldname));
+            ASSERT_NE(Feld, nullptr) << Feldname;
+            int Knoepfe = 0;
+            for (QToolButton *Knopf : Feld->findChildren<QToolButton *>())
+                if (Knopf->isVisible())
+                    Knoepfe += Knopf->width();
+            const int Rahmen = 2 * Feld->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Feld);
+            EXPECT_GE(Feld->width(), QFontMetrics(Feld->font()).horizontalAdvance(QStringLiteral("28.12.2000")) +
+                                         Knoepfe + Rahmen + 4)
+                << Wann << Feldname << " is cut";
+            EXPECT_GE(Feld->height(), Feld->minimumSizeHint().height()) << Wann << Feldname << " is squeezed in height";
+            const QRect Platz(Feld->mapTo(Daten, QPoint(0, 0)), Feld->size());
+            EXPECT_FALSE(Platz.intersects(Vorher)) << Wann << Feldname << " lies over the other date";
+            Vorher = Platz;
+        }
+        // The row of the dates is as high as they stand: the street below clear of them.
+        auto *Strasse = Daten->findChild<QLineEdit *>(QStringLiteral("Strasse"));
+        ASSERT_NE(Strasse, nullptr);
+        EXPECT_GT(Strasse->mapTo(Daten, QPoint(0, 0)).y(), Vorher.bottom()) << Wann << "the street lies over the dates";
+    }
 }
 
 // The tutorial on each of its pages, with each docked window in front: the
