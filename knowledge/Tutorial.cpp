@@ -108,9 +108,21 @@ TfmTutorial::TfmTutorial(QWidget *Owner) : THostForm(Owner, QStringLiteral("Tuto
         CopyCatalog(Page);
         FPages[static_cast<size_t>(Page)].TabSet->SetTabs();
     }
+    ApplyTreeImages();
     if (TADODatenModule *Daten = ADODatenModule())
         SetComponents(*Daten, this);
     FinishCreation();
+}
+
+void TfmTutorial::ApplyTreeImages()
+{
+    // Only the trees: the walk over the whole window would also give it the
+    // display size's window size, undoing the one the user gave it. The
+    // copied nodes carry the pictures of the size they were copied at until
+    // the trees take the new family.
+    if (TBilderModule *Bilder = BilderModule())
+        for (TPage &P : FPages)
+            Bilder->SetComponents(P.Tree, 8);
 }
 
 TfmTutorial::~TfmTutorial()
@@ -406,6 +418,7 @@ void TfmTutorial::DoShowObject(TMessage &Message)
 void TfmTutorial::DoNotify(TMessage &Message)
 {
     if (Message.LParam == NC_DISPLAYCHANGED) {
+        ApplyTreeImages();
         FStrips->setCurrentIndex(pgcForm->currentIndex());
         // The docked windows take the new size one after another: their room
         // is measured once all of them have.
