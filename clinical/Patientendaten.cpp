@@ -18,6 +18,7 @@
 #include "framework/KeloDBCtrls.h"
 #include "framework/KeloMail.h"
 #include "framework/KeloReiterkuerzung.h"
+#include "framework/KeloZeilenfluss.h"
 #include "framework/OptionControls.h"
 
 #include <QAction>
@@ -27,7 +28,6 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,101 +74,6 @@ public:
         const int Zeilen = 5 * fontMetrics().height();
         return {Bedarf.width() + Rollbalken + 2 * frameWidth(), std::min(Bedarf.height(), Zeilen) + 2 * frameWidth()};
     }
-};
-
-// Two fields of one row side by side where the row has room for both
-// whole, else under each other, each the row's full width: a narrow record
-// pane beside the patient tree then needs no more than the wider of the two.
-class TZeilenfluss : public QLayout
-{
-public:
-    explicit TZeilenfluss(QWidget *Parent) : QLayout(Parent)
-    {
-        setContentsMargins(0, 0, 0, 0);
-        setSpacing(6);
-    }
-    ~TZeilenfluss() override
-    {
-        while (QLayoutItem *Item = takeAt(0))
-            delete Item;
-    }
-
-    void addItem(QLayoutItem *Item) override { FItems.append(Item); }
-    int count() const override { return static_cast<int>(FItems.size()); }
-    QLayoutItem *itemAt(int Index) const override { return FItems.value(Index); }
-    QLayoutItem *takeAt(int Index) override
-    {
-        return Index >= 0 && Index < FItems.size() ? FItems.takeAt(Index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int Width) const override { return Anordnen(QRect(0, 0, Width, 0), true); }
-    QSize minimumSize() const override
-    {
-        QSize Groesse;
-        for (const QLayoutItem *Item : FItems)
-            Groesse = Groesse.expandedTo(Item->minimumSize());
-        return Groesse;
-    }
-    QSize sizeHint() const override
-    {
-        int Breite = 0, Hoehe = 0;
-        for (const QLayoutItem *Item : FItems) {
-            Breite += Item->sizeHint().width();
-            Hoehe = std::max(Hoehe, Item->sizeHint().height());
-        }
-        return {Breite + std::max(0, int(FItems.size()) - 1) * spacing(), Hoehe};
-    }
-    void setGeometry(const QRect &Rect) override
-    {
-        QLayout::setGeometry(Rect);
-        Anordnen(Rect, false);
-    }
-
-private:
-    bool Nebeneinander(int Breite) const
-    {
-        int Noetig = std::max(0, int(FItems.size()) - 1) * spacing();
-        for (const QLayoutItem *Item : FItems)
-            Noetig += Item->minimumSize().width();
-        return Breite >= Noetig;
-    }
-
-    // The first field takes what the others leave; the height used.
-    int Anordnen(const QRect &Rect, bool NurMessen) const
-    {
-        int Hoehe = 0;
-        for (const QLayoutItem *Item : FItems)
-            Hoehe = std::max(Hoehe, Item->sizeHint().height());
-        if (Nebeneinander(Rect.width())) {
-            if (!NurMessen && !FItems.isEmpty()) {
-                int Rechts = Rect.right() + 1;
-                for (qsizetype I = FItems.size() - 1; I > 0; --I) {
-                    QLayoutItem *Item = FItems.at(I);
-                    int Rest = Rechts - Rect.left() - FItems.first()->minimumSize().width() - spacing();
-                    for (qsizetype J = 1; J < I; ++J)
-                        Rest -= FItems.at(J)->minimumSize().width() + spacing();
-                    const int Breite = std::clamp(Item->sizeHint().width(), Item->minimumSize().width(),
-                                                  std::max(Item->minimumSize().width(), Rest));
-                    Rechts -= Breite;
-                    Item->setGeometry(QRect(Rechts, Rect.top(), Breite, Hoehe));
-                    Rechts -= spacing();
-                }
-                FItems.first()->setGeometry(QRect(Rect.left(), Rect.top(), Rechts - Rect.left(), Hoehe));
-            }
-            return Hoehe;
-        }
-        int Y = Rect.top();
-        for (QLayoutItem *Item : FItems) {
-            const int H = Item->sizeHint().height();
-            if (!NurMessen)
-                Item->setGeometry(QRect(Rect.left(), Y, Rect.width(), H));
-            Y += H + spacing();
-        }
-        return Y - Rect.top() - (FItems.isEmpty() ? 0 : spacing());
-    }
-
-    QList<QLayoutItem *> FItems;
 };
 
 } // namespace
