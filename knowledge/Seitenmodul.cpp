@@ -13,6 +13,7 @@
 #include "framework/KeloTCMControls.h"
 #include "framework/KeloToolWindows.h"
 #include "framework/KeloVarAVLTree.h"
+#include "framework/KeloBaumbreite.h"
 #include "framework/KeloZeilenumbruch.h"
 #include "knowledge/Modulsuche.h"
 #include "knowledge/Seitenverweise.h"
@@ -479,6 +480,9 @@ TfmSeitenmodul::TfmSeitenmodul(QWidget *Owner, const TSeitenArt &Art, const TSei
     trvVerzeichnis->setAutoExpandDelay(50);
     // A long chapter title shows whole, in as many lines as it needs.
     KeloZeilenumbruch::Einrichten(trvVerzeichnis);
+    // Only a title longer than usual breaks; a narrow window (cascaded
+    // beside others) would otherwise break every title a word per line.
+    KeloBaumbreite::Mindestens(trvVerzeichnis, Art.UeblicherTitel, 1);
     SrchVerzeichnis = new TSrchAVLTrvEdit(Oben);
     SrchVerzeichnis->setObjectName(QStringLiteral("Srch%1Verzeichnis").arg(Art.Teil));
     SrchVerzeichnis->setStatusTip(Art.SuchHint);

@@ -889,6 +889,119 @@ TEST_P(KleinerArbeitsbereich, TheTutorialTreesFollowTheDisplaySize)
     }
 }
 
+// The tutorial's trees, open while the display size changes, take the
+// pictures of the new size, as every other tree does.
+TEST_P(KleinerArbeitsbereich, TheTutorialTreesFollowTheDisplaySize)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    TfmAnwendung &Main = P.Hauptfenster();
+    QMdiSubWindow *Frame = Maximiert(P, TModul::Tutorial);
+    ASSERT_NE(Frame, nullptr);
+    auto *Tutorial = qobject_cast<TfmTutorial *>(Frame->widget());
+    ASSERT_NE(Tutorial, nullptr);
+    for (int Groesse : {GetParam() == 3 ? 1 : 3, GetParam()}) {
+        Main.SetDisplaySize(Groesse, true);
+        QCoreApplication::processEvents();
+        const QSize Symbol = BilderModule()->ViewImages().IconSize();
+        for (int Seite = 0; Seite < 3; ++Seite) {
+            TAVLTreeView *Baum = Tutorial->Tree(Seite);
+            const std::string Name = Baum->objectName().toStdString();
+            EXPECT_EQ(Baum->iconSize().width(), Symbol.width()) << Name << " after the change to size " << Groesse;
+            ASSERT_GT(Baum->topLevelItemCount(), 0) << Name;
+            // The pictures themselves, not only the room for them.
+            const QIcon Bild = Baum->topLevelItem(0)->icon(0);
+            ASSERT_FALSE(Bild.isNull()) << Name;
+            EXPECT_EQ(Bild.actualSize(QSize(256, 256)).width(), Symbol.width())
+                << Name << ": its nodes' pictures after the change to size " << Groesse;
+        }
+    }
+}
+
+// The tutorial's TCM catalog beside each of its docked windows shows a
+// usual entry whole: the docked windows give way down to what their
+// controls need, the tree keeps the room of a usual term.
+TEST_P(KleinerArbeitsbereich, TheTutorialTreeShowsAUsualTermBesideEachDockedWindow)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    QMdiSubWindow *Frame = Maximiert(P, TModul::Tutorial);
+    ASSERT_NE(Frame, nullptr);
+    auto *Tutorial = qobject_cast<TfmTutorial *>(Frame->widget());
+    ASSERT_NE(Tutorial, nullptr);
+    Tutorial->pgcForm->setCurrentIndex(0);
+    TAVLTreeView *Baum = Tutorial->Tree(0);
+    ASSERT_GT(Baum->topLevelItemCount(), 0);
+    QTreeWidgetItem *Gruppe = Baum->topLevelItem(0);
+    Gruppe->setExpanded(true);
+    QCoreApplication::processEvents();
+    ASSERT_GT(Gruppe->childCount(), 0);
+    const QString Begriff = QStringLiteral("Blut-Mangel");
+    for (int Index : {TfmTutorial::DiTCMInformationen, TfmTutorial::DiTCMTafel, TfmTutorial::DiPunktrecherche}) {
+        TDockForm *Dock = Tutorial->DockForm(Index);
+        ASSERT_NE(Dock, nullptr);
+        auto *Host = qobject_cast<THostPageControl *>(Dock->DockHost());
+        ASSERT_NE(Host, nullptr);
+        Host->setCurrentWidget(Dock);
+        QCoreApplication::processEvents();
+        const std::string Name = Dock->BaseCaption().toStdString();
+        EXPECT_GE(Baum->viewport()->width(), NoetigeBreite(Baum, Gruppe->child(0), Begriff))
+            << Name << ": \"" << Begriff.toStdString() << "\" is cut beside a docked window needing "
+            << Host->minimumSizeHint().width();
+        // Nor can the user drag the divider over it.
+        if (auto *Teiler = qobject_cast<QSplitter *>(Host->parentWidget())) {
+            const QList<int> Vorher = Teiler->sizes();
+            const int Baumseite = 1 - Teiler->indexOf(Host);
+            QList<int> Geschoben = Vorher;
+            Geschoben[Baumseite] = 1;
+            Geschoben[1 - Baumseite] = Vorher[0] + Vorher[1] - 1;
+            Teiler->setSizes(Geschoben);
+            QCoreApplication::processEvents();
+            EXPECT_GE(Baum->viewport()->width(), NoetigeBreite(Baum, Gruppe->child(0), Begriff))
+                << Name << ": \"" << Begriff.toStdString() << "\" is cut with the divider pushed to the tree";
+            Teiler->setSizes(Vorher);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_GE(Dock->width(), Dock->minimumSizeHint().width()) << Name << " is squeezed below what its controls need";
+        EXPECT_LE(Frame->width(), P.Hauptfenster().mdiArea()->viewport()->width()) << Name;
+    }
+}
+
+// The theory's contents, in the window cascaded with three others and
+// maximised, show a usual chapter title on one line instead of a word per
+// line: the window is never narrower than that needs.
+TEST_P(KleinerArbeitsbereich, TheTheoryContentsShowAUsualTitleOnOneLine)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    TfmAnwendung &Main = P.Hauptfenster();
+    for (TModul M : {TModul::Patienten, TModul::Terminkalender, TModul::Rechnungswesen, TModul::Theorie})
+        Main.OpenModul(M);
+    QCoreApplication::processEvents();
+    auto *Theorie = qobject_cast<TfmSeitenmodul *>(Main.moduleInstance(TModul::Theorie));
+    ASSERT_NE(Theorie, nullptr);
+    auto *Frame = qobject_cast<QMdiSubWindow *>(Theorie->parentWidget());
+    ASSERT_NE(Frame, nullptr);
+    QTreeWidget *Baum = Theorie->Verzeichnis();
+    ASSERT_GT(Baum->topLevelItemCount(), 0);
+    QTreeWidgetItem *Buch = Baum->topLevelItem(0);
+    Buch->setExpanded(true);
+    const QString Titel = QStringLiteral("Fünf Wandlungsphasen");
+    for (const char *Wie : {"actUeberlappend", "maximised"}) {
+        if (std::string(Wie) == "maximised")
+            Frame->showMaximized();
+        else
+            Main.action(QString::fromLatin1(Wie))->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_GT(Buch->childCount(), 0);
+        EXPECT_GE(Baum->viewport()->width(), NoetigeBreite(Baum, Buch->child(0), Titel))
+            << Wie << ": \"" << Titel.toStdString() << "\" wraps in a window " << Frame->width() << " px wide, its page needing "
+            << Theorie->PageWindow()->minimumSizeHint().width();
+        EXPECT_GE(Frame->width(), Frame->minimumSizeHint().width()) << Wie;
+        EXPECT_LE(Frame->geometry().right(), Main.mdiArea()->viewport()->width() - 1) << Wie;
+    }
+}
+
 // The catalog window, opened for each catalog as the tool windows' catalog
 // buttons open it: it lies inside the main window's work area (its trees
 // scroll) and is never smaller than its controls need.
