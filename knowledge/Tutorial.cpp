@@ -4,6 +4,7 @@
 #include "core/ADOQuery.h"
 #include "core/CatalogNodeData.h"
 #include "core/KeloMessages.h"
+#include "framework/KeloBaumbreite.h"
 #include "framework/BMTabSet.h"
 #include "framework/Bilder.h"
 #include "framework/ComponentTexts.h"
@@ -185,6 +186,10 @@ void TfmTutorial::BuildPage(int Page, const QString &Caption, int Help, TAVLTree
     P.ToolButton->setToolTip(QStringLiteral("Lesezeichen setzen"));
     P.ToolButton->setEnabled(false);
     Bar->addWidget(P.ToolButton);
+    // The catalog shows a usual term whole beside every docked window; the
+    // docked windows give way to it down to what their controls need.
+    if (Page == 0)
+        KeloBaumbreite::Mindestens(Tree, QStringLiteral("Blut-Mangel"), 1);
     PanelLayout->addWidget(Tree, 1);
     PanelLayout->addWidget(Search);
     PanelLayout->addWidget(Bar);

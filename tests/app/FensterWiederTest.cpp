@@ -889,35 +889,6 @@ TEST_P(KleinerArbeitsbereich, TheTutorialTreesFollowTheDisplaySize)
     }
 }
 
-// The tutorial's trees, open while the display size changes, take the
-// pictures of the new size, as every other tree does.
-TEST_P(KleinerArbeitsbereich, TheTutorialTreesFollowTheDisplaySize)
-{
-    TProgramm P(Praxis.Settings(), Praxis.Folder());
-    Oeffnen(P);
-    TfmAnwendung &Main = P.Hauptfenster();
-    QMdiSubWindow *Frame = Maximiert(P, TModul::Tutorial);
-    ASSERT_NE(Frame, nullptr);
-    auto *Tutorial = qobject_cast<TfmTutorial *>(Frame->widget());
-    ASSERT_NE(Tutorial, nullptr);
-    for (int Groesse : {GetParam() == 3 ? 1 : 3, GetParam()}) {
-        Main.SetDisplaySize(Groesse, true);
-        QCoreApplication::processEvents();
-        const QSize Symbol = BilderModule()->ViewImages().IconSize();
-        for (int Seite = 0; Seite < 3; ++Seite) {
-            TAVLTreeView *Baum = Tutorial->Tree(Seite);
-            const std::string Name = Baum->objectName().toStdString();
-            EXPECT_EQ(Baum->iconSize().width(), Symbol.width()) << Name << " after the change to size " << Groesse;
-            ASSERT_GT(Baum->topLevelItemCount(), 0) << Name;
-            // The pictures themselves, not only the room for them.
-            const QIcon Bild = Baum->topLevelItem(0)->icon(0);
-            ASSERT_FALSE(Bild.isNull()) << Name;
-            EXPECT_EQ(Bild.actualSize(QSize(256, 256)).width(), Symbol.width())
-                << Name << ": its nodes' pictures after the change to size " << Groesse;
-        }
-    }
-}
-
 // The tutorial's TCM catalog beside each of its docked windows shows a
 // usual entry whole: the docked windows give way down to what their
 // controls need, the tree keeps the room of a usual term.
