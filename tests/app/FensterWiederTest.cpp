@@ -970,6 +970,8 @@ TEST_P(KleinerArbeitsbereich, TheTheoryContentsShowAUsualTitleOnOneLine)
             << Theorie->PageWindow()->minimumSizeHint().width();
         EXPECT_GE(Frame->width(), Frame->minimumSizeHint().width()) << Wie;
         EXPECT_LE(Frame->geometry().right(), Main.mdiArea()->viewport()->width() - 1) << Wie;
+        // The page beside it gives way without hiding its tools.
+        ExpectNoToolBehindTheOverflow(Theorie, Wie);
     }
 }
 
