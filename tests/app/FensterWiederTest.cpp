@@ -935,6 +935,7 @@ TEST_P(KleinerArbeitsbereich, TheTutorialTreeShowsAUsualTermBesideEachDockedWind
         }
         EXPECT_GE(Dock->width(), Dock->minimumSizeHint().width()) << Name << " is squeezed below what its controls need";
         EXPECT_LE(Frame->width(), P.Hauptfenster().mdiArea()->viewport()->width()) << Name;
+        ExpectNoToolBehindTheOverflow(Dock, Name);
     }
 }
 
