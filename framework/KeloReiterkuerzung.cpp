@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QTabBar>
+#include <QTabWidget>
 
 TReiterKuerzung::TReiterKuerzung(QTabBar *Bar, QHash<QString, QString> Kurzformen)
     : QObject(Bar), FBar(Bar), FKurzformen(std::move(Kurzformen))
@@ -9,6 +10,22 @@ TReiterKuerzung::TReiterKuerzung(QTabBar *Bar, QHash<QString, QString> Kurzforme
     Bar->setUsesScrollButtons(false);
     Bar->setElideMode(Qt::ElideRight);
     Bar->installEventFilter(this);
+    // A page control sets its row of tabs only as wide as the captions it
+    // shows: the room is the page control's.
+    if (auto *Seiten = qobject_cast<QTabWidget *>(Bar->parentWidget()))
+        Seiten->installEventFilter(this);
+}
+
+int TReiterKuerzung::Platz() const
+{
+    if (auto *Seiten = qobject_cast<QTabWidget *>(FBar->parentWidget())) {
+        int Ecken = 0;
+        for (Qt::Corner Ecke : {Qt::TopLeftCorner, Qt::TopRightCorner, Qt::BottomLeftCorner, Qt::BottomRightCorner})
+            if (const QWidget *Teil = Seiten->cornerWidget(Ecke); Teil && Teil->isVisible())
+                Ecken += Teil->width();
+        return Seiten->width() - Ecken;
+    }
+    return FBar->width();
 }
 
 void TReiterKuerzung::Anpassen()
@@ -31,7 +48,7 @@ void TReiterKuerzung::Anpassen()
         }
     };
     Setzen(false);
-    const bool Gekuerzt = FBar->sizeHint().width() > FBar->width();
+    const bool Gekuerzt = FBar->sizeHint().width() > Platz();
     if (Gekuerzt)
         Setzen(true);
     for (int I = 0; I < Anzahl; ++I)

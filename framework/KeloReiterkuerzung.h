@@ -23,6 +23,9 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    // The width the row may take.
+    int Platz() const;
+
     QTabBar *FBar;
     QHash<QString, QString> FKurzformen;
     QStringList FVoll;

@@ -724,10 +724,13 @@ TEST_P(KleinerArbeitsbereich, ThePatientTreeShowsAUsualNameBesideAWholeRecord)
             << Wann << "\"" << Name.toStdString() << "\" is cut short beside a record needing "
             << Daten->minimumSizeHint().width();
         EXPECT_GE(Daten->width(), Daten->minimumSizeHint().width()) << Wann << "the record is squeezed";
-        ExpectEveryTabShown(Reiter->tabBar(),
-                            {QStringLiteral("Anschrift"), QStringLiteral("Kontakt"), QStringLiteral("Krankenkasse"),
-                             QStringLiteral("Sonstiges")},
-                            Wann + "record");
+        const QStringList Ganz{QStringLiteral("Anschrift"), QStringLiteral("Kontakt"), QStringLiteral("Krankenkasse"),
+                               QStringLiteral("Sonstiges")};
+        ExpectEveryTabShown(Reiter->tabBar(), Ganz, Wann + "record");
+        // Where the record has the room, the whole captions.
+        if (Wann == "as opened: " && GetParam() == 1)
+            for (int I = 0; I < Reiter->count(); ++I)
+                EXPECT_EQ(Reiter->tabText(I), Ganz.value(I)) << "shortened in a record " << Reiter->width() << " px wide";
         for (int Seite = 0; Seite < Reiter->count(); ++Seite) {
             Reiter->setCurrentIndex(Seite);
             QCoreApplication::processEvents();
