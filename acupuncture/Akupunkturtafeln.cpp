@@ -8,6 +8,7 @@
 #include "core/KeloPaths.h"
 #include "core/MessageDialog.h"
 #include "core/StdRegistry.h"
+#include "framework/KeloZeilenfluss.h"
 #include "framework/Bilder.h"
 #include "framework/KeloDruckauftraege.h"
 #include "framework/KeloTCMControls.h"
@@ -107,9 +108,20 @@ void TfmAkupunkturtafeln::Build(const QString &SettingsFile)
     // The tool bar: navigator, chart number, point under the pointer, commands.
     FToolBar = new QWidget(this);
     FToolBar->setObjectName(QStringLiteral("hcbTafel"));
-    auto *Bar = new QHBoxLayout(FToolBar);
+    // The commands stand below the navigator and the point's name where the
+    // window is too narrow for one row (docked beside the tutorial's tree at
+    // the large display size), instead of widening the window.
+    auto *Zeile = new TZeilenfluss(FToolBar);
+    Zeile->setSpacing(2);
+    auto *Links = new QWidget(FToolBar);
+    auto *Bar = new QHBoxLayout(Links);
     Bar->setContentsMargins(0, 0, 0, 0);
     Bar->setSpacing(2);
+    auto *Rechts = new QWidget(FToolBar);
+    auto *Befehle = new QHBoxLayout(Rechts);
+    Befehle->setContentsMargins(0, 0, 0, 0);
+    Befehle->setSpacing(2);
+    Befehle->addStretch(1);
     FNavPanel = new QWidget(FToolBar);
     FNavPanel->setObjectName(QStringLiteral("pnlNavigator"));
     auto *Nav = new QHBoxLayout(FNavPanel);
@@ -162,8 +174,10 @@ void TfmAkupunkturtafeln::Build(const QString &SettingsFile)
     Bar->addWidget(FNavPanel);
     Bar->addWidget(FKeyPanel);
     Bar->addWidget(FInfoPanel, 1);
-    Bar->addWidget(FDrucken);
-    Bar->addWidget(FPng);
+    Befehle->addWidget(FDrucken);
+    Befehle->addWidget(FPng);
+    Zeile->addWidget(Links);
+    Zeile->addWidget(Rechts);
     Layout->addWidget(FToolBar);
 
     FMeldung = new QLabel(this);

@@ -5,6 +5,7 @@
 #include "core/ADOQuery.h"
 #include "core/KeloMessages.h"
 #include "core/MessageDialog.h"
+#include "framework/KeloZeilenfluss.h"
 #include "framework/Bilder.h"
 #include "framework/KeloAblage.h"
 #include "framework/KeloCursors.h"
@@ -207,16 +208,29 @@ TfmPunktrecherche::TfmPunktrecherche(QWidget *Owner) : TDockForm(Owner, QStringL
     auto *VLayout = new QVBoxLayout(Verknuepfung);
     VLayout->setContentsMargins(0, 0, 0, 0);
     VLayout->setSpacing(2);
-    auto *VBar = new QToolBar(Verknuepfung);
+    // The catalog and the two kinds of link each a bar that shows all its
+    // tools; the links stand below the catalog where the window is narrow
+    // (docked beside the tutorial's tree at the larger display sizes).
+    auto *Leisten = new QWidget(Verknuepfung);
+    Leisten->setObjectName(QStringLiteral("pnlVerknuepfungLeisten"));
+    auto *Zeile = new TZeilenfluss(Leisten);
+    Zeile->setSpacing(0);
+    auto *VBar = new QToolBar(Leisten);
     VBar->setObjectName(QStringLiteral("hcbVerknuepfung"));
+    auto *MengenBar = new QToolBar(Leisten);
+    MengenBar->setObjectName(QStringLiteral("hcbVerknuepfungsmengen"));
+    for (QToolBar *Leiste : {VBar, MengenBar})
+        Leiste->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     FKatalog = NewButton(VBar, "tbtnLKTCMKatalog", QStringLiteral("TCM-Katalog"),
                          QStringLiteral("TCM-Diagnosen aus dem Katalog wählen"), 11);
-    FVereinigung = NewButton(VBar, "tbtnVereinigungsmenge", QStringLiteral("Vereinigungsmenge"),
+    FVereinigung = NewButton(MengenBar, "tbtnVereinigungsmenge", QStringLiteral("Vereinigungsmenge"),
                              QStringLiteral("Jede TCM-Diagnose in einer eigenen Verknüpfung: größte Ergebnismenge"),
                              -1);
-    FSchnitt = NewButton(VBar, "tbtnSchnittmenge", QStringLiteral("Schnittmenge"),
+    FSchnitt = NewButton(MengenBar, "tbtnSchnittmenge", QStringLiteral("Schnittmenge"),
                          QStringLiteral("Alle TCM-Diagnosen in einer Verknüpfung: kleinste Ergebnismenge"), -1);
-    VLayout->addWidget(VBar);
+    Zeile->addWidget(VBar);
+    Zeile->addWidget(MengenBar);
+    VLayout->addWidget(Leisten);
     FGridView = new QTableWidget(Verknuepfung);
     FGridView->setObjectName(QStringLiteral("sgVerknuepfung"));
     FGridView->horizontalHeader()->hide();

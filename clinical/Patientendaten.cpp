@@ -17,6 +17,8 @@
 #include "framework/KeloDatum.h"
 #include "framework/KeloDBCtrls.h"
 #include "framework/KeloMail.h"
+#include "framework/KeloReiterkuerzung.h"
+#include "framework/KeloZeilenfluss.h"
 #include "framework/OptionControls.h"
 
 #include <QAction>
@@ -101,11 +103,13 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
     tabsPatientendaten = new QTabWidget(this);
     tabsPatientendaten->setObjectName(QStringLiteral("tabsPatientendaten"));
     tabsPatientendaten->setToolTip(QStringLiteral("Register zu Patientendaten"));
-    // Every page's tab in sight: the window asks the room for the whole row.
-    tabsPatientendaten->setUsesScrollButtons(false);
-    tabsPatientendaten->setElideMode(Qt::ElideNone);
     Layout->addWidget(tabsPatientendaten, 1);
     BuildPages();
+    // Every page's tab in sight without scroll arrows: in a pane too narrow
+    // for the whole captions, short ones, and the tree beside the record
+    // keeps the room of a usual name.
+    new TReiterKuerzung(tabsPatientendaten->tabBar(), {{QStringLiteral("Krankenkasse"), QStringLiteral("Kasse")},
+                                                       {QStringLiteral("Sonstiges"), QStringLiteral("Sonst.")}});
 
     QToolBar *Leiste = dcbPatientendaten;
     auto AddTool = [this, &Leiste](const QString &Name, const QString &Text, const QString &Hint, auto Slot) {
@@ -317,7 +321,8 @@ void TfmPatientendaten::BuildPages()
         auto *Page = new QWidget(Rollbereich);
         Page->setObjectName(Name);
         Page->setProperty("Tag", Index << 24);
-        new QFormLayout(Page);
+        // A field that has no room beside its label stands below it.
+        (new QFormLayout(Page))->setRowWrapPolicy(QFormLayout::WrapLongRows);
         Rollbereich->setWidget(Page);
         tabsPatientendaten->addTab(Rollbereich, Caption);
         return Page;
@@ -408,11 +413,10 @@ void TfmPatientendaten::AddGeburtsdatumPicker(QWidget *Page, TKeloDBEdit *Edit)
     auto *Layout = static_cast<QFormLayout *>(Page->layout());
     const int Row = Layout->rowCount() - 1;
     auto *Zeile = new QWidget(Page);
-    auto *ZeileLayout = new QHBoxLayout(Zeile);
-    ZeileLayout->setContentsMargins(0, 0, 0, 0);
+    auto *ZeileLayout = new TZeilenfluss(Zeile);
     Layout->removeWidget(Edit);
     Edit->setParent(Zeile);
-    ZeileLayout->addWidget(Edit, 1);
+    ZeileLayout->addWidget(Edit);
     dtpGeburtsdatum = new TKeloDateEdit(Zeile);
     dtpGeburtsdatum->setObjectName(QStringLiteral("dtpGeburtsdatum"));
     dtpGeburtsdatum->setMinimumDate(QDate(1800, 1, 1));

@@ -41,6 +41,7 @@ const TSeitenArt &TheorieArt()
         A.Browser = QStringLiteral("wbTheorie");
         A.Katalogverweise = true;
         A.ErsteSeiteBeiUnbekannt = false;
+        A.UeblicherTitel = QStringLiteral("Fünf Wandlungsphasen");
         return A;
     }();
     return Art;
@@ -74,6 +75,7 @@ const TSeitenArt &HilfeArt()
         A.Browser = QStringLiteral("wbHilfe");
         A.Katalogverweise = false;
         A.ErsteSeiteBeiUnbekannt = true;
+        A.UeblicherTitel = QStringLiteral("Bedienung allgemein");
         return A;
     }();
     return Art;

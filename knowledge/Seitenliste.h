@@ -38,6 +38,8 @@ struct TSeitenArt
     bool Katalogverweise = false;
     // A help request for a key without a page shows the first page; the theory keeps its page.
     bool ErsteSeiteBeiUnbekannt = false;
+    // A usual chapter title below a book: the contents tree keeps its width.
+    QString UeblicherTitel;
 };
 
 const TSeitenArt &TheorieArt();

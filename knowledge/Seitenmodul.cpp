@@ -13,6 +13,8 @@
 #include "framework/KeloTCMControls.h"
 #include "framework/KeloToolWindows.h"
 #include "framework/KeloVarAVLTree.h"
+#include "framework/KeloBaumbreite.h"
+#include "framework/KeloZeilenfluss.h"
 #include "framework/KeloZeilenumbruch.h"
 #include "knowledge/Modulsuche.h"
 #include "knowledge/Seitenverweise.h"
@@ -190,7 +192,18 @@ TfmSeitenfenster::TfmSeitenfenster(QWidget *Owner, const TSeitenArt &Art, THostP
         Knopf(Bar, QStringLiteral("tbtnGroesser"), QStringLiteral("|Schrift vergrößern"), QStringLiteral("A+"));
     if (TBilderModule *Bilder = BilderModule())
         tbtnDrucken->setIcon(Bilder->ApplicationImages().Icon(8));
-    auto *Info = new QWidget(Bar);
+    // The page, the zoom and the navigator each a bar that shows all its
+    // tools; the navigator's stands below the other where the window is
+    // narrow (beside the contents at the large display size).
+    auto *Leisten = new QWidget(this);
+    Leisten->setObjectName(QStringLiteral("pnlLeisten"));
+    auto *Zeile = new TZeilenfluss(Leisten);
+    Zeile->setSpacing(0);
+    auto *NavBar = new QToolBar(Art.SeitenCaption, Leisten);
+    NavBar->setObjectName(QStringLiteral("dcb%1Navigator").arg(Art.Teil));
+    for (QToolBar *Leiste : {Bar, NavBar})
+        Leiste->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    auto *Info = new QWidget(NavBar);
     Info->setObjectName(QStringLiteral("pnlDBInf"));
     auto *InfoLayout = new QHBoxLayout(Info);
     InfoLayout->setContentsMargins(4, 0, 4, 0);
@@ -201,17 +214,19 @@ TfmSeitenfenster::TfmSeitenfenster(QWidget *Owner, const TSeitenArt &Art, THostP
     InfoLayout->addWidget(laRecordCount);
     InfoLayout->addWidget(laHint, 1);
     Info->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    Bar->addWidget(Info);
+    NavBar->addWidget(Info);
     const QString Namen[4] = {QStringLiteral("Erste Seite"), QStringLiteral("Vorherige Seite"),
                               QStringLiteral("Nächste Seite"), QStringLiteral("Letzte Seite")};
     const QStyle::StandardPixmap Bilder[4] = {QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
                                                QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward};
     for (int I = 0; I < 4; ++I) {
-        FNavigator[I] = Knopf(Bar, QStringLiteral("dbnNavDB%1").arg(I), Namen[I], Namen[I]);
+        FNavigator[I] = Knopf(NavBar, QStringLiteral("dbnNavDB%1").arg(I), Namen[I], Namen[I]);
         FNavigator[I]->setIcon(style()->standardIcon(Bilder[I]));
         connect(FNavigator[I], &QToolButton::clicked, this, [this, I] { Navigate(I); });
     }
-    Layout->addWidget(Bar);
+    Zeile->addWidget(Bar);
+    Zeile->addWidget(NavBar);
+    Layout->addWidget(Leisten);
     tbtnDrucken->setEnabled(false);
     tbtnRueckwaerts->setEnabled(false);
     tbtnVorwaerts->setEnabled(false);
@@ -479,6 +494,9 @@ TfmSeitenmodul::TfmSeitenmodul(QWidget *Owner, const TSeitenArt &Art, const TSei
     trvVerzeichnis->setAutoExpandDelay(50);
     // A long chapter title shows whole, in as many lines as it needs.
     KeloZeilenumbruch::Einrichten(trvVerzeichnis);
+    // Only a title longer than usual breaks; a narrow window (cascaded
+    // beside others) would otherwise break every title a word per line.
+    KeloBaumbreite::Mindestens(trvVerzeichnis, Art.UeblicherTitel, 1);
     SrchVerzeichnis = new TSrchAVLTrvEdit(Oben);
     SrchVerzeichnis->setObjectName(QStringLiteral("Srch%1Verzeichnis").arg(Art.Teil));
     SrchVerzeichnis->setStatusTip(Art.SuchHint);

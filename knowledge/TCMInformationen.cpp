@@ -9,6 +9,7 @@
 #include "core/MessageDialog.h"
 #include "framework/Bilder.h"
 #include "framework/KeloItemData.h"
+#include "framework/KeloReiterkuerzung.h"
 #include "framework/KeloTCMControls.h"
 #include "framework/KeloToolWindows.h"
 #include "framework/KeloVarAVLTree.h"
@@ -72,74 +73,6 @@ QToolButton *ToolButton(QToolBar *Bar, const QString &Name, const QString &Hint,
     Bar->addWidget(Button);
     return Button;
 }
-
-// Keeps a row of tabs inside its width without scroll arrows (tabs behind
-// arrows were taken for missing): the whole captions where they fit, else
-// their short forms, and where even those do not fit the tab bar's own
-// elision; a shortened tab shows its whole caption as its tip. A caption
-// set from outside (the translation) counts as the whole one.
-class TReiterKuerzung : public QObject
-{
-public:
-    TReiterKuerzung(QTabBar *Bar, QHash<QString, QString> Kurzformen)
-        : QObject(Bar), FBar(Bar), FKurzformen(std::move(Kurzformen))
-    {
-        Bar->setUsesScrollButtons(false);
-        Bar->setElideMode(Qt::ElideRight);
-        Bar->installEventFilter(this);
-    }
-
-    void Anpassen()
-    {
-        if (FAmAnpassen)
-            return;
-        FAmAnpassen = true;
-        const int Anzahl = FBar->count();
-        FVoll.resize(Anzahl);
-        FGesetzt.resize(Anzahl);
-        for (int I = 0; I < Anzahl; ++I)
-            if (FBar->tabText(I) != FGesetzt[I])
-                FVoll[I] = FBar->tabText(I);
-        auto Setzen = [this, Anzahl](bool Kurz) {
-            for (int I = 0; I < Anzahl; ++I) {
-                const QString Text = Kurz ? FKurzformen.value(FVoll[I], FVoll[I]) : FVoll[I];
-                FGesetzt[I] = Text;
-                if (FBar->tabText(I) != Text)
-                    FBar->setTabText(I, Text);
-            }
-        };
-        Setzen(false);
-        const bool Gekuerzt = FBar->sizeHint().width() > FBar->width();
-        if (Gekuerzt)
-            Setzen(true);
-        for (int I = 0; I < Anzahl; ++I)
-            FBar->setTabToolTip(I, Gekuerzt ? FVoll[I] : QString());
-        FAmAnpassen = false;
-    }
-
-protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override
-    {
-        switch (Event->type()) {
-        case QEvent::Resize:
-        case QEvent::FontChange:
-        case QEvent::StyleChange:
-        case QEvent::Show:
-            Anpassen();
-            break;
-        default:
-            break;
-        }
-        return QObject::eventFilter(Watched, Event);
-    }
-
-private:
-    QTabBar *FBar;
-    QHash<QString, QString> FKurzformen;
-    QStringList FVoll;
-    QStringList FGesetzt;
-    bool FAmAnpassen = false;
-};
 
 TTCMList *RelationList(QWidget *Parent, const QString &Name, const QString &Column, const QString &Hint)
 {

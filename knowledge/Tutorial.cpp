@@ -4,6 +4,7 @@
 #include "core/ADOQuery.h"
 #include "core/CatalogNodeData.h"
 #include "core/KeloMessages.h"
+#include "framework/KeloBaumbreite.h"
 #include "framework/BMTabSet.h"
 #include "framework/Bilder.h"
 #include "framework/ComponentTexts.h"
@@ -108,9 +109,21 @@ TfmTutorial::TfmTutorial(QWidget *Owner) : THostForm(Owner, QStringLiteral("Tuto
         CopyCatalog(Page);
         FPages[static_cast<size_t>(Page)].TabSet->SetTabs();
     }
+    ApplyTreeImages();
     if (TADODatenModule *Daten = ADODatenModule())
         SetComponents(*Daten, this);
     FinishCreation();
+}
+
+void TfmTutorial::ApplyTreeImages()
+{
+    // Only the trees: the walk over the whole window would also give it the
+    // display size's window size, undoing the one the user gave it. The
+    // copied nodes carry the pictures of the size they were copied at until
+    // the trees take the new family.
+    if (TBilderModule *Bilder = BilderModule())
+        for (TPage &P : FPages)
+            Bilder->SetComponents(P.Tree, 8);
 }
 
 TfmTutorial::~TfmTutorial()
@@ -173,6 +186,10 @@ void TfmTutorial::BuildPage(int Page, const QString &Caption, int Help, TAVLTree
     P.ToolButton->setToolTip(QStringLiteral("Lesezeichen setzen"));
     P.ToolButton->setEnabled(false);
     Bar->addWidget(P.ToolButton);
+    // The catalog shows a usual term whole beside every docked window; the
+    // docked windows give way to it down to what their controls need.
+    if (Page == 0)
+        KeloBaumbreite::Mindestens(Tree, QStringLiteral("Blut-Mangel"), 1);
     PanelLayout->addWidget(Tree, 1);
     PanelLayout->addWidget(Search);
     PanelLayout->addWidget(Bar);
@@ -406,6 +423,7 @@ void TfmTutorial::DoShowObject(TMessage &Message)
 void TfmTutorial::DoNotify(TMessage &Message)
 {
     if (Message.LParam == NC_DISPLAYCHANGED) {
+        ApplyTreeImages();
         FStrips->setCurrentIndex(pgcForm->currentIndex());
         // The docked windows take the new size one after another: their room
         // is measured once all of them have.

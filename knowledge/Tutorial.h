@@ -57,6 +57,7 @@ public:
     // From the term of ID on, the first term in tree order with symptoms.
     bool ShowTermWithSymptoms(int ID);
     void ToggleBookmark(int Page);
+    void ApplyTreeImages();
     void RefreshData() override;
 
 protected:

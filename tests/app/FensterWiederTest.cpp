@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QLineEdit>
@@ -673,6 +674,109 @@ void ExpectEveryTabShown(const QTabBar *Reiter, const QStringList &Ganz, const s
                                                              << "\" is cut and does not say its whole caption";
 }
 
+// How wide a tree's viewport must be for Text in a row of the level of
+// Item: from the row's left edge (the branch marks and indents before it),
+// the picture and the text in the tree's font.
+int NoetigeBreite(const QTreeWidget *Baum, const QTreeWidgetItem *Item, const QString &Text)
+{
+    const int Bild = Baum->iconSize().isValid() ? Baum->iconSize().width()
+                                                : Baum->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, Baum);
+    return Baum->visualItemRect(Item).left() + Bild + 8 + QFontMetrics(Baum->font()).horizontalAdvance(Text);
+}
+
+// At every display size the patient tree beside the record shows a usual
+// "Nachname, Vorname" whole: the record gives way by setting its birth
+// dates under each other and narrowing its tab row, and still cuts nothing
+// (every label, both dates, both genders; a narrowed tab names its page
+// whole in its tip).
+TEST_P(KleinerArbeitsbereich, ThePatientTreeShowsAUsualNameBesideAWholeRecord)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    QMdiSubWindow *Frame = Maximiert(P, TModul::Patienten);
+    ASSERT_NE(Frame, nullptr);
+    auto *Fenster = qobject_cast<TfmPatienten *>(Frame->widget());
+    ASSERT_NE(Fenster, nullptr);
+    auto *Baum = Fenster->findChild<QTreeWidget *>(QStringLiteral("trvPatienten"));
+    ASSERT_NE(Baum, nullptr);
+    ASSERT_GT(Baum->topLevelItemCount(), 0);
+    QTreeWidgetItem *Gruppe = Baum->topLevelItem(0);
+    Gruppe->setExpanded(true);
+    QCoreApplication::processEvents();
+    ASSERT_GT(Gruppe->childCount(), 0);
+    TfmPatientendaten *Daten = Fenster->GetPatientendaten();
+    ASSERT_NE(Daten, nullptr);
+    const QString Name = QStringLiteral("Hoffmann, Katharina");
+    auto *Reiter = Daten->findChild<QTabWidget *>(QStringLiteral("tabsPatientendaten"));
+    ASSERT_NE(Reiter, nullptr);
+    auto *Akte = Fenster->findChild<QWidget *>(QStringLiteral("Daten_1"));
+    ASSERT_NE(Akte, nullptr);
+    auto *Teiler = qobject_cast<QSplitter *>(Akte->parentWidget());
+    ASSERT_NE(Teiler, nullptr);
+    // As opened, and with the record as narrow as the user can drag it.
+    for (const std::string Wann : {"as opened: ", "with the divider pushed right: "}) {
+        if (Wann != "as opened: ") {
+            const QList<int> Teile = Teiler->sizes();
+            Teiler->setSizes({Teile[0] + Teile[1] - 1, 1});
+            QCoreApplication::processEvents();
+        }
+        EXPECT_GE(Baum->viewport()->width(), NoetigeBreite(Baum, Gruppe->child(0), Name))
+            << Wann << "\"" << Name.toStdString() << "\" is cut short beside a record needing "
+            << Daten->minimumSizeHint().width();
+        EXPECT_GE(Daten->width(), Daten->minimumSizeHint().width()) << Wann << "the record is squeezed";
+        const QStringList Ganz{QStringLiteral("Anschrift"), QStringLiteral("Kontakt"), QStringLiteral("Krankenkasse"),
+                               QStringLiteral("Sonstiges")};
+        ExpectEveryTabShown(Reiter->tabBar(), Ganz, Wann + "record");
+        // Where the record has the room, the whole captions.
+        if (Wann == "as opened: " && GetParam() == 1)
+            for (int I = 0; I < Reiter->count(); ++I)
+                EXPECT_EQ(Reiter->tabText(I), Ganz.value(I)) << "shortened in a record " << Reiter->width() << " px wide";
+        for (int Seite = 0; Seite < Reiter->count(); ++Seite) {
+            Reiter->setCurrentIndex(Seite);
+            QCoreApplication::processEvents();
+            const std::string Wo = Wann + "page " + std::to_string(Seite) + ": ";
+            QWidget *Blatt = Reiter->currentWidget();
+            for (const QLabel *Beschriftung : Blatt->findChildren<QLabel *>())
+                if (Beschriftung->isVisible())
+                    EXPECT_GE(Beschriftung->width(), Beschriftung->sizeHint().width())
+                        << Wo << "\"" << Beschriftung->text().toStdString() << "\" is cut";
+            for (const QRadioButton *Knopf : Blatt->findChildren<QRadioButton *>())
+                if (Knopf->isVisible())
+                    EXPECT_GE(Knopf->width(), Knopf->sizeHint().width()) << Wo << Knopf->objectName().toStdString() << " is cut";
+            for (QWidget *Feld : Blatt->findChildren<QWidget *>()) {
+                if (!Feld->isVisible())
+                    continue;
+                const QRect Platz(Feld->mapTo(Blatt, QPoint(0, 0)), Feld->size());
+                EXPECT_LE(Platz.right(), Blatt->width() - 1) << Wo << Feld->objectName().toStdString() << " reaches past the page";
+            }
+        }
+        Reiter->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        // Both dates whole beside their buttons, neither over the other.
+        QRect Vorher;
+        for (const char *Feldname : {"Geburtsdatum", "dtpGeburtsdatum"}) {
+            auto *Feld = Daten->findChild<QLineEdit *>(QString::fromLatin1(Feldname));
+            ASSERT_NE(Feld, nullptr) << Feldname;
+            int Knoepfe = 0;
+            for (QToolButton *Knopf : Feld->findChildren<QToolButton *>())
+                if (Knopf->isVisible())
+                    Knoepfe += Knopf->width();
+            const int Rahmen = 2 * Feld->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Feld);
+            EXPECT_GE(Feld->width(), QFontMetrics(Feld->font()).horizontalAdvance(QStringLiteral("28.12.2000")) +
+                                         Knoepfe + Rahmen + 4)
+                << Wann << Feldname << " is cut";
+            EXPECT_GE(Feld->height(), Feld->minimumSizeHint().height()) << Wann << Feldname << " is squeezed in height";
+            const QRect Platz(Feld->mapTo(Daten, QPoint(0, 0)), Feld->size());
+            EXPECT_FALSE(Platz.intersects(Vorher)) << Wann << Feldname << " lies over the other date";
+            Vorher = Platz;
+        }
+        // The row of the dates is as high as they stand: the street below clear of them.
+        auto *Strasse = Daten->findChild<QLineEdit *>(QStringLiteral("Strasse"));
+        ASSERT_NE(Strasse, nullptr);
+        EXPECT_GT(Strasse->mapTo(Daten, QPoint(0, 0)).y(), Vorher.bottom()) << Wann << "the street lies over the dates";
+    }
+}
+
 // The tutorial on each of its pages, with each docked window in front: the
 // window keeps the width its controls need (the chart's tool row stands
 // whole instead of its buttons running into each other) and the tree panel
@@ -757,6 +861,122 @@ TEST_P(KleinerArbeitsbereich, TheTutorialKeepsEveryDockedWindowWhole)
     QCoreApplication::processEvents();
     Pruefen("opened at another size: ");
     EXPECT_GE(Geprueft, 9);
+}
+
+// The tutorial's trees, open while the display size changes, take the
+// pictures of the new size, as every other tree does.
+TEST_P(KleinerArbeitsbereich, TheTutorialTreesFollowTheDisplaySize)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    TfmAnwendung &Main = P.Hauptfenster();
+    QMdiSubWindow *Frame = Maximiert(P, TModul::Tutorial);
+    ASSERT_NE(Frame, nullptr);
+    auto *Tutorial = qobject_cast<TfmTutorial *>(Frame->widget());
+    ASSERT_NE(Tutorial, nullptr);
+    for (int Groesse : {GetParam() == 3 ? 1 : 3, GetParam()}) {
+        Main.SetDisplaySize(Groesse, true);
+        QCoreApplication::processEvents();
+        const QSize Symbol = BilderModule()->ViewImages().IconSize();
+        for (int Seite = 0; Seite < 3; ++Seite) {
+            TAVLTreeView *Baum = Tutorial->Tree(Seite);
+            const std::string Name = Baum->objectName().toStdString();
+            EXPECT_EQ(Baum->iconSize().width(), Symbol.width()) << Name << " after the change to size " << Groesse;
+            ASSERT_GT(Baum->topLevelItemCount(), 0) << Name;
+            // The pictures themselves, not only the room for them.
+            const QIcon Bild = Baum->topLevelItem(0)->icon(0);
+            ASSERT_FALSE(Bild.isNull()) << Name;
+            EXPECT_EQ(Bild.actualSize(QSize(256, 256)).width(), Symbol.width())
+                << Name << ": its nodes' pictures after the change to size " << Groesse;
+        }
+    }
+}
+
+// The tutorial's TCM catalog beside each of its docked windows shows a
+// usual entry whole: the docked windows give way down to what their
+// controls need, the tree keeps the room of a usual term.
+TEST_P(KleinerArbeitsbereich, TheTutorialTreeShowsAUsualTermBesideEachDockedWindow)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    QMdiSubWindow *Frame = Maximiert(P, TModul::Tutorial);
+    ASSERT_NE(Frame, nullptr);
+    auto *Tutorial = qobject_cast<TfmTutorial *>(Frame->widget());
+    ASSERT_NE(Tutorial, nullptr);
+    Tutorial->pgcForm->setCurrentIndex(0);
+    TAVLTreeView *Baum = Tutorial->Tree(0);
+    ASSERT_GT(Baum->topLevelItemCount(), 0);
+    QTreeWidgetItem *Gruppe = Baum->topLevelItem(0);
+    Gruppe->setExpanded(true);
+    QCoreApplication::processEvents();
+    ASSERT_GT(Gruppe->childCount(), 0);
+    const QString Begriff = QStringLiteral("Blut-Mangel");
+    for (int Index : {TfmTutorial::DiTCMInformationen, TfmTutorial::DiTCMTafel, TfmTutorial::DiPunktrecherche}) {
+        TDockForm *Dock = Tutorial->DockForm(Index);
+        ASSERT_NE(Dock, nullptr);
+        auto *Host = qobject_cast<THostPageControl *>(Dock->DockHost());
+        ASSERT_NE(Host, nullptr);
+        Host->setCurrentWidget(Dock);
+        QCoreApplication::processEvents();
+        const std::string Name = Dock->BaseCaption().toStdString();
+        EXPECT_GE(Baum->viewport()->width(), NoetigeBreite(Baum, Gruppe->child(0), Begriff))
+            << Name << ": \"" << Begriff.toStdString() << "\" is cut beside a docked window needing "
+            << Host->minimumSizeHint().width();
+        // Nor can the user drag the divider over it.
+        if (auto *Teiler = qobject_cast<QSplitter *>(Host->parentWidget())) {
+            const QList<int> Vorher = Teiler->sizes();
+            const int Baumseite = 1 - Teiler->indexOf(Host);
+            QList<int> Geschoben = Vorher;
+            Geschoben[Baumseite] = 1;
+            Geschoben[1 - Baumseite] = Vorher[0] + Vorher[1] - 1;
+            Teiler->setSizes(Geschoben);
+            QCoreApplication::processEvents();
+            EXPECT_GE(Baum->viewport()->width(), NoetigeBreite(Baum, Gruppe->child(0), Begriff))
+                << Name << ": \"" << Begriff.toStdString() << "\" is cut with the divider pushed to the tree";
+            Teiler->setSizes(Vorher);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_GE(Dock->width(), Dock->minimumSizeHint().width()) << Name << " is squeezed below what its controls need";
+        EXPECT_LE(Frame->width(), P.Hauptfenster().mdiArea()->viewport()->width()) << Name;
+        ExpectNoToolBehindTheOverflow(Dock, Name);
+    }
+}
+
+// The theory's contents, in the window cascaded with three others and
+// maximised, show a usual chapter title on one line instead of a word per
+// line: the window is never narrower than that needs.
+TEST_P(KleinerArbeitsbereich, TheTheoryContentsShowAUsualTitleOnOneLine)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    TfmAnwendung &Main = P.Hauptfenster();
+    for (TModul M : {TModul::Patienten, TModul::Terminkalender, TModul::Rechnungswesen, TModul::Theorie})
+        Main.OpenModul(M);
+    QCoreApplication::processEvents();
+    auto *Theorie = qobject_cast<TfmSeitenmodul *>(Main.moduleInstance(TModul::Theorie));
+    ASSERT_NE(Theorie, nullptr);
+    auto *Frame = qobject_cast<QMdiSubWindow *>(Theorie->parentWidget());
+    ASSERT_NE(Frame, nullptr);
+    QTreeWidget *Baum = Theorie->Verzeichnis();
+    ASSERT_GT(Baum->topLevelItemCount(), 0);
+    QTreeWidgetItem *Buch = Baum->topLevelItem(0);
+    Buch->setExpanded(true);
+    const QString Titel = QStringLiteral("Fünf Wandlungsphasen");
+    for (const char *Wie : {"actUeberlappend", "maximised"}) {
+        if (std::string(Wie) == "maximised")
+            Frame->showMaximized();
+        else
+            Main.action(QString::fromLatin1(Wie))->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_GT(Buch->childCount(), 0);
+        EXPECT_GE(Baum->viewport()->width(), NoetigeBreite(Baum, Buch->child(0), Titel))
+            << Wie << ": \"" << Titel.toStdString() << "\" wraps in a window " << Frame->width() << " px wide, its page needing "
+            << Theorie->PageWindow()->minimumSizeHint().width();
+        EXPECT_GE(Frame->width(), Frame->minimumSizeHint().width()) << Wie;
+        EXPECT_LE(Frame->geometry().right(), Main.mdiArea()->viewport()->width() - 1) << Wie;
+        // The page beside it gives way without hiding its tools.
+        ExpectNoToolBehindTheOverflow(Theorie, Wie);
+    }
 }
 
 // The catalog window, opened for each catalog as the tool windows' catalog
