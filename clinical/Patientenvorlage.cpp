@@ -126,6 +126,11 @@ TfmPatientenvorlage::TfmPatientenvorlage(QWidget *Owner, const QString &DesignCa
     trvPatienten = new TNamensbaum(Seite.Panel);
     trvPatienten->setObjectName(QStringLiteral("trvPatienten"));
     trvPatienten->setHeaderHidden(true);
+    // Every row is one line of the tree's font beside an icon of one size, a
+    // letter's bold line no higher than a name's. Said once, the tree need not
+    // measure the text of every row between the top and a patient chosen far
+    // down a large letter group to find where it stands.
+    trvPatienten->setUniformRowHeights(true);
     Seite.Panel->layout()->addWidget(trvPatienten);
     FSuche = new TSrchAVLTrvEdit(Seite.Panel);
     FSuche->setObjectName(QStringLiteral("edSuche"));

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
 #include <QLabel>
@@ -544,6 +545,120 @@ std::string Groessenname(const ::testing::TestParamInfo<int> &Info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groessen, PatientenLeisteTest, ::testing::Values(1, 2, 3), Groessenname);
+
+// --- a large letter group ---------------------------------------------------------------------------
+
+// Counts how often the tree asks a row for its size: each answer lays out
+// the row's text, which over thousands of rows is what a click costs.
+class TZaehlenderDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        ++Messungen;
+        return QStyledItemDelegate::sizeHint(Option, Index);
+    }
+    mutable int Messungen = 0;
+};
+
+// A thousand patients more under "S", behind Bernd Schulz, in every display
+// size: a practice of many years has letter groups of this size and more.
+class PatientenGruppeTest : public PatientenLeisteTest
+{
+protected:
+    void SetUp() override
+    {
+        PatientenLeisteTest::SetUp();
+        execData(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < :Anzahl) "
+                                "INSERT INTO Patienten (Nachname, Vorname, Geschlecht) "
+                                "SELECT 'Sommer' || printf('%04d', I), 'Eva', 1 FROM N"),
+                 {Anzahl});
+        mitBildern(static_cast<TDimension>(GetParam() - 1));
+        KeloAnzeige::Anwenden(*Bilder);
+    }
+
+    static constexpr int Anzahl = 1000;
+};
+
+TEST_P(PatientenGruppeTest, TheLastPatientIsShownWithoutMeasuringEveryRowBeforeIt)
+{
+    TfmPatienten &W = shown();
+    QTreeWidget *Baum = W.PatientenTree();
+    ASSERT_EQ(Baum->topLevelItemCount(), 2);
+    auto *Zaehler = new TZaehlenderDelegate(Baum);
+    Baum->setItemDelegate(Zaehler);
+    // The user's way through the list: the navigator's first and last patient.
+    auto Knopf = [&W](const char *Name) -> QWidget * {
+        QAction *Aktion = W.GetPatientendaten()->findChild<QAction *>(QString::fromLatin1(Name));
+        if (!Aktion)
+            return nullptr;
+        for (QObject *Teil : Aktion->associatedObjects())
+            if (auto *K = qobject_cast<QToolButton *>(Teil); K && K->isVisible())
+                return K;
+        return nullptr;
+    };
+    QWidget *Erster = Knopf("btnErster");
+    QWidget *Letzter = Knopf("btnLetzter");
+    ASSERT_NE(Erster, nullptr);
+    ASSERT_NE(Letzter, nullptr);
+    const QString Ende = QStringLiteral("Sommer%1, Eva").arg(Anzahl, 4, 10, QLatin1Char('0'));
+    const int Zeile = Baum->visualItemRect(Baum->currentItem()).height();
+    ASSERT_GT(Zeile, 0);
+    // A row cut at the top and one at the bottom included.
+    const int ZeilenImBlick = Baum->viewport()->height() / Zeile + 2;
+    // To the end, back to the start with the large group open between them,
+    // and to the end once more: each click measures no more than it shows.
+    struct TKlick
+    {
+        const char *Was;
+        QWidget *Knopf;
+        QString Name;
+    };
+    const TKlick Klicks[] = {{"to the last", Letzter, Ende},
+                             {"back to the first", Erster, QStringLiteral("Meier, Anna")},
+                             {"to the last again", Letzter, Ende}};
+    for (const TKlick &Klick : Klicks) {
+        Zaehler->Messungen = 0;
+        QTest::mouseClick(Klick.Knopf, Qt::LeftButton);
+        QApplication::processEvents();
+        QTreeWidgetItem *Gewaehlt = Baum->currentItem();
+        ASSERT_NE(Gewaehlt, nullptr) << Klick.Was;
+        EXPECT_EQ(Gewaehlt->text(0), Klick.Name) << Klick.Was;
+        EXPECT_LE(Zaehler->Messungen, ZeilenImBlick)
+            << Klick.Was << ": the tree measured " << Zaehler->Messungen << " rows of " << Anzahl + 4 << " with "
+            << ZeilenImBlick << " rows in sight";
+        // Where the tree shows it: the row in sight, as high as the others.
+        const QRect Platz = Baum->visualItemRect(Gewaehlt);
+        EXPECT_TRUE(Baum->viewport()->rect().contains(Platz)) << Klick.Was;
+        EXPECT_EQ(Platz.height(), Zeile) << Klick.Was;
+    }
+}
+
+// The tree takes one row's height for all rows; so a letter's bold line and
+// a name must be equally high, or the taller would be cut.
+TEST_P(PatientenGruppeTest, LettersAndNamesAreEquallyHigh)
+{
+    TfmPatienten &W = shown();
+    QTreeWidget *Baum = W.PatientenTree();
+    ASSERT_EQ(Baum->topLevelItemCount(), 2);
+    const bool Gleich = Baum->uniformRowHeights();
+    Baum->setUniformRowHeights(false);
+    auto Zurueck = qScopeGuard([&] { Baum->setUniformRowHeights(Gleich); });
+    Baum->expandAll();
+    QApplication::processEvents();
+    QTreeWidgetItem *Buchstabe = Baum->topLevelItem(1);
+    ASSERT_EQ(Buchstabe->text(0), QStringLiteral("S"));
+    const int Hoehe = Baum->visualItemRect(Buchstabe).height();
+    ASSERT_GT(Hoehe, 0);
+    for (QTreeWidgetItem *Zeile : {Baum->topLevelItem(0), W.PatientNode(Anna), W.PatientNode(Bernd),
+                                    Buchstabe->child(Buchstabe->childCount() - 1)}) {
+        ASSERT_NE(Zeile, nullptr);
+        EXPECT_EQ(Baum->visualItemRect(Zeile).height(), Hoehe) << Zeile->text(0).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Groessen, PatientenGruppeTest, ::testing::Values(1, 2, 3), Groessenname);
 
 // --- messages ---------------------------------------------------------------------------------------
 
