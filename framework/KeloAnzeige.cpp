@@ -91,9 +91,19 @@ TLeseschrift::TLeseschrift(QWidget *Ansicht) : QObject(Ansicht), FAnsicht(Ansich
 {
     // The font set on the view holds its size against the application's; the
     // step is what is the view's own, the rest follows the application. A
-    // view inside a window hears of the application's font only by this.
-    connect(qApp, &QGuiApplication::fontChanged, this, &TLeseschrift::Anwenden);
+    // view inside a window hears of the application's font only from the
+    // application object, which is told before any widget is.
+    qApp->installEventFilter(this);
     Anwenden();
+}
+
+bool TLeseschrift::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // A filter on the application sees every object's events: only the
+    // application's own notice counts, the copies its widgets get follow it.
+    if (Watched == qApp && Event->type() == QEvent::ApplicationFontChange)
+        Anwenden();
+    return QObject::eventFilter(Watched, Event);
 }
 
 qreal TLeseschrift::Punkte(qreal Anwendungsschrift, int Stufe)

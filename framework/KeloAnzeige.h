@@ -74,6 +74,9 @@ public:
     // The point size the view shows at a step for an application font.
     static qreal Punkte(qreal Anwendungsschrift, int Stufe);
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
     void Anwenden();
 

@@ -5,16 +5,15 @@
 #include "acupuncture/Punktinformationen.h"
 #include "acupuncture/PunktrechercheFenster.h"
 #include "core/CatalogNodeData.h"
-#include "core/StdRegistry.h"
 #include "framework/Bilder.h"
 #include "framework/KeloAnzeige.h"
 #include "framework/KeloDruckauftraege.h"
 #include "framework/KeloItemData.h"
 #include "tests/acupuncture/PunktFixture.h"
+#include "tests/support/Anzeigegroesse.h"
 #include "tests/support/CaseNames.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -473,23 +472,17 @@ class PointResearchSize : public PointResearch, public ::testing::WithParamInter
 protected:
     PointResearchSize()
     {
-        Vorher = QApplication::font();
-        TStdRegistry Settings(QDir::temp().filePath(QStringLiteral("kelo-punktrecherche-anzeige.ini")));
-        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
-        Bilder->SetDimension(GetParam().Umgeschaltet ? dn16x16 : GetParam().Dimension);
-        KeloAnzeige::Anwenden(*Bilder);
+        Anzeige.Waehle(GetParam().Umgeschaltet ? dn16x16 : GetParam().Dimension);
         Window = std::make_unique<TfmPunktrecherche>(nullptr);
     }
     ~PointResearchSize() override
     {
         Window.reset();
-        Bilder->SetDimension(dn16x16);
-        KeloAnzeige::Anwenden(*Bilder);
-        Bilder.reset();
-        QApplication::setFont(Vorher);
+        Anzeige.Zurueck();
+        Anzeige.Bilder.reset();
     }
-    std::unique_ptr<TBilderModule> Bilder;
-    QFont Vorher;
+    KeloTest::Anzeigegroesse Anzeige;
+    std::unique_ptr<TBilderModule> &Bilder = Anzeige.Bilder;
 };
 
 TEST_P(PointResearchSize, TheHeadingTextAndItsPictureFitTheTermsColumn)

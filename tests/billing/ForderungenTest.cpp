@@ -3,6 +3,7 @@
 #include "billing/rules/Rechnungsbuchung.h"
 #include "billing/rules/Rechnungssummen.h"
 #include "tests/billing/RechnungenFixture.h"
+#include "tests/support/Anzeigegroesse.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/FixedToday.h"
 
@@ -197,22 +198,11 @@ class ForderungsuebersichtGroesse : public RechnungenFixture, public ::testing::
 protected:
     void TearDown() override
     {
-        if (Bilder) {
-            Bilder->SetDimension(dn16x16);
-            KeloAnzeige::Anwenden(*Bilder);
-            QApplication::setFont(Vorher);
-        }
+        Anzeige.Zurueck();
         RechnungenFixture::TearDown();
     }
 
-    void Anwenden(int Komponenten)
-    {
-        Vorher = QApplication::font();
-        TStdRegistry Settings(BilderDir.filePath(QStringLiteral("Kelo.ini")));
-        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
-        Bilder->SetDimension(static_cast<TDimension>(Komponenten - 1));
-        KeloAnzeige::Anwenden(*Bilder);
-    }
+    void Anwenden(int Komponenten) { Anzeige.WaehleKomponenten(Komponenten); }
 
     static void NichtsAbgeschnitten(QTableWidget *T)
     {
@@ -234,9 +224,8 @@ protected:
         }
     }
 
-    QTemporaryDir BilderDir;
-    QFont Vorher;
-    std::unique_ptr<TBilderModule> Bilder;
+    KeloTest::Anzeigegroesse Anzeige;
+    std::unique_ptr<TBilderModule> &Bilder = Anzeige.Bilder;
 };
 
 TEST_P(ForderungsuebersichtGroesse, ColumnsHoldTheirTitlesAndTexts)
@@ -291,18 +280,9 @@ void PrintTo(const BeschriftungFall &Fall, std::ostream *Out)
 class Monatsbeschriftung : public ::testing::TestWithParam<BeschriftungFall>
 {
 protected:
-    void TearDown() override
-    {
-        if (Bilder) {
-            Bilder->SetDimension(dn16x16);
-            KeloAnzeige::Anwenden(*Bilder);
-            QApplication::setFont(Vorher);
-        }
-    }
-
-    QTemporaryDir BilderDir;
-    QFont Vorher = QApplication::font();
-    std::unique_ptr<TBilderModule> Bilder;
+    QTemporaryDir BilderDir; // the settings file of the module the test makes
+    KeloTest::Anzeigegroesse Anzeige;
+    std::unique_ptr<TBilderModule> &Bilder = Anzeige.Bilder;
 };
 
 TEST_P(Monatsbeschriftung, NamesFitUnderTheirBarsWithoutTouching)

@@ -13,6 +13,7 @@
 #include "framework/KeloAnzeige.h"
 #include "framework/KeloComCtrls.h"
 #include "tests/billing/RechnungenFixture.h"
+#include "tests/support/Anzeigegroesse.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/FixedToday.h"
 #include "tests/support/UserInput.h"
@@ -984,16 +985,15 @@ protected:
     void TearDown() override
     {
         RechnungswesenFenster::TearDown();
-        if (Bilder) {
-            Bilder->SetDimension(dn16x16);
-            KeloAnzeige::Anwenden(*Bilder);
-            QApplication::setFont(Vorher);
-        }
+        Anzeige.Zurueck();
     }
 
+    // The tests make the module themselves and note the font they began with;
+    // the display size gives back its own.
     QTemporaryDir BilderDir;
     QFont Vorher;
-    std::unique_ptr<TBilderModule> Bilder;
+    KeloTest::Anzeigegroesse Anzeige;
+    std::unique_ptr<TBilderModule> &Bilder = Anzeige.Bilder;
 };
 
 TEST_P(RechnungsformularGroesse, EveryLabelOfTheInvoiceFormShowsItsWholeText)

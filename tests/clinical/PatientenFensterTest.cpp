@@ -6,13 +6,13 @@
 #include "clinical/Patientendaten.h"
 #include "core/KeloOptions.h"
 #include "core/PatientImageFacts.h"
-#include "core/StdRegistry.h"
 #include "framework/Bilder.h"
 #include "framework/KeloAnzeige.h"
 #include "search/SearchDialog.h"
 #include "search/SearchDialogForm.h"
 #include "search/SearchEngine.h"
 #include "tests/core/DatenModulFixture.h"
+#include "tests/support/Anzeigegroesse.h"
 #include "tests/support/UserInput.h"
 
 #include <QAction>
@@ -144,9 +144,7 @@ protected:
     void mitBildern(TDimension Dimension = dn16x16)
     {
         Facts = std::make_unique<TDatabasePatientImageFacts>(&module->ADOCKeloDaten());
-        TStdRegistry Settings(settingsFile);
-        Bilder = std::make_unique<TBilderModule>(Facts.get(), Settings);
-        Bilder->SetDimension(Dimension);
+        Anzeige.Anlegen(Facts.get(), settingsFile).SetDimension(Dimension);
     }
 
     TfmPatienten &open()
@@ -188,7 +186,8 @@ protected:
 
     std::unique_ptr<TfmPatienten> Window;
     std::unique_ptr<TDatabasePatientImageFacts> Facts;
-    std::unique_ptr<TBilderModule> Bilder;
+    KeloTest::Anzeigegroesse Anzeige;
+    std::unique_ptr<TBilderModule> &Bilder = Anzeige.Bilder;
     int Anna = 0, Bernd = 0, Termin = 0, Befragung = 0, Behandlung = 0;
 };
 
@@ -463,14 +462,10 @@ protected:
     void TearDown() override
     {
         Window.reset();
-        if (Bilder) {
-            Bilder->SetDimension(dn16x16);
-            KeloAnzeige::Anwenden(*Bilder);
-            QApplication::setFont(Vorher);
-        }
+        // Before the base drops the module the size was applied with.
+        Anzeige.Zurueck();
         PatientenFensterTest::TearDown();
     }
-    QFont Vorher = QApplication::font();
 };
 
 TEST_P(PatientenLeisteTest, TheBarShowsWholeToolsAndKeepsTheRestBehindTheOverflow)

@@ -6,7 +6,6 @@
 #include "core/MessageDialog.h"
 #include "core/StdRegistry.h"
 #include "framework/Bilder.h"
-#include "framework/KeloAnzeige.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloToolWindows.h"
 #include "framework/KeloItemData.h"
@@ -16,6 +15,7 @@
 #include "search/SearchDialog.h"
 #include "search/SearchDialogForm.h"
 #include "search/SearchEngine.h"
+#include "tests/support/Anzeigegroesse.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/ModalDialogs.h"
 
@@ -787,16 +787,11 @@ protected:
     DiagnosisWindowSize()
     {
         SetPlacementSettingsFile(Ordner.filePath(QStringLiteral("Platzierung.ini")));
-        TStdRegistry Settings(Ordner.filePath(QStringLiteral("Kelo.ini")));
-        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
-        Bilder->SetDimension(static_cast<TDimension>(GetParam().Komponenten - 1));
-        KeloAnzeige::Anwenden(*Bilder);
+        Anzeige.WaehleKomponenten(GetParam().Komponenten);
     }
     ~DiagnosisWindowSize() override
     {
-        Bilder->SetDimension(dn16x16);
-        KeloAnzeige::Anwenden(*Bilder);
-        QApplication::setFont(Vorher);
+        Anzeige.Zurueck();
         SetPlacementSettingsFile(QString());
     }
 
@@ -808,8 +803,8 @@ protected:
     }
 
     QTemporaryDir Ordner;
-    QFont Vorher = QApplication::font();
-    std::unique_ptr<TBilderModule> Bilder;
+    KeloTest::Anzeigegroesse Anzeige;
+    std::unique_ptr<TBilderModule> &Bilder = Anzeige.Bilder;
 };
 
 TEST_P(DiagnosisWindowSize, OpensScaledShowsBothTabsAndKeepsTheSizeGiven)

@@ -4,17 +4,16 @@
 #include "framework/KeloAnzeige.h"
 
 #include "core/DataSet.h"
-#include "core/StdRegistry.h"
 #include "framework/Bilder.h"
 #include "framework/KeloDBDatum.h"
 #include "framework/KeloDatum.h"
+#include "tests/support/Anzeigegroesse.h"
 #include "tests/support/CaseNames.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QToolBar>
@@ -43,18 +42,7 @@ void PrintTo(const TAnzeigeFall &Fall, std::ostream *Out)
 class KeloAnzeige_ : public ::testing::TestWithParam<TAnzeigeFall>
 {
 protected:
-    void SetUp() override
-    {
-        Vorher = QApplication::font();
-        TStdRegistry Settings(Dir.filePath(QStringLiteral("Kelo.ini")));
-        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
-    }
-    void TearDown() override
-    {
-        Bilder->SetDimension(dn16x16);
-        KeloAnzeige::Anwenden(*Bilder);
-        QApplication::setFont(Vorher);
-    }
+    void SetUp() override { Anzeige.Anlegen(); }
 
     // A window as a page of the program builds it, without fonts of its own.
     static std::unique_ptr<QWidget> Fenster()
@@ -90,9 +78,8 @@ protected:
         EXPECT_EQ(W.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &W), Fall.Symbol) << Wann;
     }
 
-    QFont Vorher;
-    QTemporaryDir Dir;
-    std::unique_ptr<TBilderModule> Bilder;
+    KeloTest::Anzeigegroesse Anzeige;
+    std::unique_ptr<TBilderModule> &Bilder = Anzeige.Bilder;
 };
 
 TEST_P(KeloAnzeige_, OpenWindowsAndLaterOnesTakeTheSizesFontAndIcons)
@@ -136,22 +123,10 @@ void PrintTo(const TDatumsfeldFall &Fall, std::ostream *Out)
 class DatumsfeldBreite : public ::testing::TestWithParam<TDatumsfeldFall>
 {
 protected:
-    void SetUp() override
-    {
-        Vorher = QApplication::font();
-        TStdRegistry Settings(Dir.filePath(QStringLiteral("Kelo.ini")));
-        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
-    }
-    void TearDown() override
-    {
-        Bilder->SetDimension(dn16x16);
-        KeloAnzeige::Anwenden(*Bilder);
-        QApplication::setFont(Vorher);
-    }
+    void SetUp() override { Anzeige.Anlegen(); }
 
-    QFont Vorher;
-    QTemporaryDir Dir;
-    std::unique_ptr<TBilderModule> Bilder;
+    KeloTest::Anzeigegroesse Anzeige;
+    std::unique_ptr<TBilderModule> &Bilder = Anzeige.Bilder;
 };
 
 TEST_P(DatumsfeldBreite, ShowsTheWholeDateBesideItsButtons)

@@ -1,8 +1,7 @@
-#include "core/StdRegistry.h"
 #include "framework/Bilder.h"
-#include "framework/KeloAnzeige.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloToolWindows.h"
+#include "tests/support/Anzeigegroesse.h"
 #include "tests/support/CaseNames.h"
 
 #include <QApplication>
@@ -13,7 +12,6 @@
 #include <QTest>
 #include <QScreen>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -173,29 +171,17 @@ void PrintTo(const TSizeCase &Case, std::ostream *Out)
 class ToolWindowDisplaySize : public ::testing::TestWithParam<TSizeCase>
 {
 protected:
-    void SetUp() override
-    {
-        TStdRegistry Settings(Dir.filePath(QStringLiteral("Kelo.ini")));
-        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
-    }
-    void TearDown() override
-    {
-        Bilder->SetDimension(dn16x16);
-        KeloAnzeige::Anwenden(*Bilder);
-        QApplication::setFont(Before);
-    }
+    void SetUp() override { Anzeige.Anlegen(); }
     void Choose(int Komponenten)
     {
-        Bilder->SetDimension(static_cast<TDimension>(Komponenten - 1));
-        KeloAnzeige::Anwenden(*Bilder);
+        Anzeige.WaehleKomponenten(Komponenten);
         // The font changes first, the windows follow once it has reached every control.
         for (int Round = 0; Round < 3; ++Round)
             QApplication::processEvents();
     }
 
-    QTemporaryDir Dir;
-    QFont Before = QApplication::font();
-    std::unique_ptr<TBilderModule> Bilder;
+    KeloTest::Anzeigegroesse Anzeige;
+    std::unique_ptr<TBilderModule> &Bilder = Anzeige.Bilder;
 };
 
 struct TTabWindow

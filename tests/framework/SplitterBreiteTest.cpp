@@ -3,9 +3,9 @@
 
 #include "DemoHostForm.h"
 
-#include "core/StdRegistry.h"
 #include "framework/Bilder.h"
 #include "framework/KeloAnzeige.h"
+#include "tests/support/Anzeigegroesse.h"
 #include "tests/support/CaseNames.h"
 
 #include <QApplication>
@@ -35,22 +35,18 @@ class SplitterBreite : public ::testing::TestWithParam<TGroesse>
 protected:
     void SetUp() override
     {
-        Vorher = QApplication::font();
         SetPlacementSettingsFile(Dir.filePath(QStringLiteral("Platzierung.ini")));
-        TStdRegistry Settings(Dir.filePath(QStringLiteral("Kelo.ini")));
-        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
+        Anzeige.Anlegen();
     }
     void TearDown() override
     {
-        Bilder->SetDimension(dn16x16);
-        KeloAnzeige::Anwenden(*Bilder);
-        QApplication::setFont(Vorher);
+        Anzeige.Zurueck();
         SetPlacementSettingsFile(QString());
     }
 
-    QFont Vorher;
     QTemporaryDir Dir;
-    std::unique_ptr<TBilderModule> Bilder;
+    KeloTest::Anzeigegroesse Anzeige;
+    std::unique_ptr<TBilderModule> &Bilder = Anzeige.Bilder;
 
     static std::unique_ptr<TDemoHostForm> Gezeigt()
     {

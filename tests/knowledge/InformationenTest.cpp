@@ -1,14 +1,13 @@
 #include "WissenFixture.h"
 
 #include "core/MessageDialog.h"
-#include "core/StdRegistry.h"
 #include "framework/Bilder.h"
-#include "framework/KeloAnzeige.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloToolWindows.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/Gliederung.h"
+#include "tests/support/Anzeigegroesse.h"
 #include "tests/support/CaseNames.h"
 
 #include <QApplication>
@@ -241,23 +240,18 @@ protected:
     {
         Wissen::SetUp();
         SetPlacementSettingsFile(Ordner.filePath(QStringLiteral("Platzierung.ini")));
-        TStdRegistry Settings(Ordner.filePath(QStringLiteral("Kelo.ini")));
-        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
-        Bilder->SetDimension(static_cast<TDimension>(GetParam().Komponenten - 1));
-        KeloAnzeige::Anwenden(*Bilder);
+        Anzeige.WaehleKomponenten(GetParam().Komponenten);
     }
     void TearDown() override
     {
-        Bilder->SetDimension(dn16x16);
-        KeloAnzeige::Anwenden(*Bilder);
-        QApplication::setFont(Vorher);
+        Anzeige.Zurueck();
         SetPlacementSettingsFile(QString());
         Wissen::TearDown();
     }
 
     QTemporaryDir Ordner;
-    QFont Vorher = QApplication::font();
-    std::unique_ptr<TBilderModule> Bilder;
+    KeloTest::Anzeigegroesse Anzeige;
+    std::unique_ptr<TBilderModule> &Bilder = Anzeige.Bilder;
 };
 
 TEST_P(InformationenGroesse, OpensScaledWithEveryTabWholeAndFitsTheWorkArea)

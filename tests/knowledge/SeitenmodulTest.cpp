@@ -1,14 +1,13 @@
 #include "WissenFixture.h"
 
 #include "core/MessageDialog.h"
-#include "core/StdRegistry.h"
 #include "framework/Bilder.h"
-#include "framework/KeloAnzeige.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloToolWindows.h"
 #include "framework/KeloVarAVLTree.h"
 #include "knowledge/Hilfe.h"
 #include "knowledge/Theorie.h"
+#include "tests/support/Anzeigegroesse.h"
 #include "tests/support/CaseNames.h"
 
 #include <QApplication>
@@ -259,22 +258,18 @@ protected:
     {
         Wissen::SetUp();
         SetPlacementSettingsFile(Ordner.filePath(QStringLiteral("Platzierung.ini")));
-        TStdRegistry Settings(Ordner.filePath(QStringLiteral("Kelo.ini")));
-        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
+        Anzeige.Anlegen();
     }
     void TearDown() override
     {
-        Bilder->SetDimension(dn16x16);
-        KeloAnzeige::Anwenden(*Bilder);
-        QApplication::setFont(Vorher);
+        Anzeige.Zurueck();
         SetPlacementSettingsFile(QString());
         Wissen::TearDown();
     }
     // As the main window does it: the application first, then every window is told.
     void Waehle(int Komponenten, const QList<QWidget *> &Offen)
     {
-        Bilder->SetDimension(static_cast<TDimension>(Komponenten - 1));
-        KeloAnzeige::Anwenden(*Bilder);
+        Anzeige.WaehleKomponenten(Komponenten);
         for (QWidget *W : Offen)
             SendMessage(W, WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), NC_DISPLAYCHANGED);
         QApplication::processEvents();
@@ -290,8 +285,8 @@ protected:
     }
 
     QTemporaryDir Ordner;
-    QFont Vorher = QApplication::font();
-    std::unique_ptr<TBilderModule> Bilder;
+    KeloTest::Anzeigegroesse Anzeige;
+    std::unique_ptr<TBilderModule> &Bilder = Anzeige.Bilder;
 };
 
 TEST_P(HilfeSchrift, ADisplaySizeChosenAfterAZoomAppliesToTheHelpPageAgain)

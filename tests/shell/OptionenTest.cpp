@@ -13,7 +13,6 @@
 #include "core/StdRegistry.h"
 #include "framework/BMTabSet.h"
 #include "framework/Bilder.h"
-#include "framework/KeloAnzeige.h"
 #include "framework/KeloForms.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloVarAVLTree.h"
@@ -24,6 +23,7 @@
 #include "shell/Datensicherungsdialog.h"
 #include "shell/KeloOptionen.h"
 #include "shell/Optionen.h"
+#include "tests/support/Anzeigegroesse.h"
 
 #include <QTreeWidgetItemIterator>
 #include <QAbstractScrollArea>
@@ -337,22 +337,15 @@ protected:
     void SetUp() override
     {
         Optionen::SetUp();
-        Before = QApplication::font();
-        TStdRegistry Settings(Dir.filePath(QStringLiteral("Anzeige.ini")));
-        Bilder = std::make_unique<TBilderModule>(nullptr, Settings);
-        Bilder->SetDimension(GetParam().Dimension);
-        KeloAnzeige::Anwenden(*Bilder);
+        Anzeige.Waehle(GetParam().Dimension);
     }
     void TearDown() override
     {
         Optionen::TearDown();
-        Bilder->SetDimension(dn16x16);
-        KeloAnzeige::Anwenden(*Bilder);
-        Bilder.reset();
-        QApplication::setFont(Before);
+        Anzeige.Zurueck();
+        Anzeige.Bilder.reset();
     }
-    std::unique_ptr<TBilderModule> Bilder;
-    QFont Before;
+    KeloTest::Anzeigegroesse Anzeige;
 };
 
 TEST_P(OptionenPageSize, EveryControlOfEveryPageLiesInsideTheDialog)
