@@ -527,14 +527,12 @@ TEST_P(OptionenPageSize, EveryPageTakesTheFontAndTheScaledPlacesOfTheDisplaySize
     // the design size, "Klein".
     TOverlaps Design;
     {
-        Bilder->SetDimension(dn16x16);
-        KeloAnzeige::Anwenden(*Bilder);
+        Anzeige.Waehle(dn16x16);
         TfmOptionenDlg Dialog;
         Dialog.show();
         QCoreApplication::processEvents();
         ForEveryPage(Dialog, [&](const QString &Page, QWidget *Panel) { Design.insert(Page, Overlapping(Panel)); });
-        Bilder->SetDimension(GetParam().Dimension);
-        KeloAnzeige::Anwenden(*Bilder);
+        Anzeige.Waehle(GetParam().Dimension);
     }
     TfmOptionenDlg Dialog;
     Dialog.show();
@@ -564,8 +562,7 @@ TEST_P(OptionenPageSize, AnOpenPageFollowsAChangeOfTheDisplaySize)
         QCoreApplication::processEvents();
         Room = Fresh.PageWindow()->PagePanel()->minimumSize();
     }
-    Bilder->SetDimension(dn16x16);
-    KeloAnzeige::Anwenden(*Bilder);
+    Anzeige.Waehle(dn16x16);
     TfmOptionen &W = Open();
     W.show();
     QCoreApplication::processEvents();
@@ -575,8 +572,7 @@ TEST_P(OptionenPageSize, AnOpenPageFollowsAChangeOfTheDisplaySize)
     const QSet<QString> Design = Overlapping(Panel);
 
     // As the main window announces it: every window that hears messages is told.
-    Bilder->SetDimension(GetParam().Dimension);
-    KeloAnzeige::Anwenden(*Bilder);
+    Anzeige.Waehle(GetParam().Dimension);
     for (QWidget *Widget : QApplication::allWidgets())
         if (dynamic_cast<TMessageHandler *>(Widget))
             SendMessage(Widget, WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), NC_DISPLAYCHANGED);
