@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -150,12 +151,12 @@ bool TdmKeloOptions::Keeps() const
         return false;
     // Local files are this program's alone; on the server another
     // workstation may store an option at any time.
-    return Daten.Backend() == TDatabaseBackend::SQLite || FChangesHeard;
+    return Daten.Backend() == TDatabaseBackend::SQLite || FHearers > 0;
 }
 
 void TdmKeloOptions::SetChangesHeard(bool Heard)
 {
-    FChangesHeard = Heard;
+    FHearers = Heard ? FHearers + 1 : std::max(FHearers - 1, 0);
     ForgetValues();
 }
 

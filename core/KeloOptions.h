@@ -80,9 +80,11 @@ public:
     bool SetOption(const QVariant &Key, const QStringList &Lines);
 
     // Whether announcements of stored options reach ForgetValues (on the
-    // practice server values are kept only then); either way forgets.
+    // practice server values are kept only then). Each listener says true
+    // once when it starts hearing them and false once when it stops, so one
+    // that stops never silences another; either way forgets.
     void SetChangesHeard(bool Heard);
-    bool ChangesHeard() const { return FChangesHeard; }
+    bool ChangesHeard() const { return FHearers > 0; }
     // Forgets every value kept, so that the next read asks the database.
     void ForgetValues();
 
@@ -129,7 +131,7 @@ private:
     // The connections' generations the kept values were read under.
     quint64 FKeptDaten = 0;
     quint64 FKeptLng = 0;
-    bool FChangesHeard = false;
+    int FHearers = 0;
 };
 
 // The options of the running program, or nullptr while there are none.

@@ -85,8 +85,7 @@ TServerBridge::TServerBridge(TADODatenModule &Daten, QObject *parent)
 
 TServerBridge::~TServerBridge()
 {
-    if (FOptions)
-        FOptions->SetChangesHeard(false);
+    Hear(false);
     if (FInstalled)
         SetBroadcastObserver({});
     if (FAttempt) {
@@ -106,13 +105,21 @@ QString TServerBridge::TextWiederhergestellt()
     return QStringLiteral("Verbindung zum Praxisserver wiederhergestellt");
 }
 
+void TServerBridge::Hear(bool On)
+{
+    if (On == FHearing)
+        return;
+    FHearing = On;
+    if (FOptions)
+        FOptions->SetChangesHeard(On);
+}
+
 void TServerBridge::SetOptions(TdmKeloOptions *Options)
 {
-    if (FOptions && FOptions != Options)
-        FOptions->SetChangesHeard(false);
+    const bool Hearing = FListener.IsOpen() && !FInterrupted;
+    Hear(false);
     FOptions = Options;
-    if (FOptions)
-        FOptions->SetChangesHeard(FListener.IsOpen() && !FInterrupted);
+    Hear(Hearing);
 }
 
 void TServerBridge::Open(const TServerSettings &Settings)
@@ -124,8 +131,7 @@ void TServerBridge::Open(const TServerSettings &Settings)
     if (!FOptions)
         if (TdmKeloOptions *Options = dmKeloOptions(); Options && &Options->Daten() == &FDaten)
             FOptions = Options;
-    if (FOptions)
-        FOptions->SetChangesHeard(true);
+    Hear(true);
 }
 
 void TServerBridge::Install()
@@ -328,8 +334,7 @@ void TServerBridge::Lost()
     FInterrupted = true;
     FListener.Close();
     // Nothing the others store is heard until the connection is back.
-    if (FOptions)
-        FOptions->SetChangesHeard(false);
+    Hear(false);
     emit ConnectionLost(TextUnterbrochen());
     FRetry->start();
 }
@@ -383,8 +388,7 @@ void TServerBridge::Reconnect()
     FRetry->stop();
     FInterrupted = false;
     // Heard again from now on; what was stored meanwhile is read afresh.
-    if (FOptions)
-        FOptions->SetChangesHeard(true);
+    Hear(true);
     const QString Text =
         Verlust.isEmpty()
             ? QString()

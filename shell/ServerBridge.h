@@ -97,6 +97,8 @@ private:
     void Lost();
     void TryAgain();
     void Reconnect();
+    // Tells the options store when this bridge starts or stops hearing the others' options.
+    void Hear(bool On);
     int OwnSender() const;
 
     TADODatenModule &FDaten;
@@ -104,6 +106,7 @@ private:
     TServerSettings FSettings;
     TDelivery FDelivery;
     QPointer<TdmKeloOptions> FOptions;
+    bool FHearing = false;
     QTimer *FRetry;
     QThread *FAttempt = nullptr;
     bool FInstalled = false;

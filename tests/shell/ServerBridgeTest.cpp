@@ -879,6 +879,25 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     KeloTest::PrintedName());
 
+// The program makes a new bridge when it connects again; one bridge that
+// goes never leaves the store deaf while another still hears.
+TEST_F(ServerBridgeOptionsTest, ABridgeThatGoesLeavesTheOtherOneHearing)
+{
+    {
+        TServerBridge Zweite(*B->Daten);
+        Zweite.SetOptions(OptionenB.get());
+        Zweite.Open(Praxis);
+        EXPECT_TRUE(OptionenB->ChangesHeard());
+    }
+    EXPECT_TRUE(OptionenB->ChangesHeard());
+    ASSERT_EQ(Praxisname(*OptionenB), QStringLiteral("Praxis am Markt"));
+    const qint64 Vorher = TPgSession::statementsSentByProcess();
+    EXPECT_EQ(Praxisname(*OptionenB), QStringLiteral("Praxis am Markt"));
+    EXPECT_EQ(TPgSession::statementsSentByProcess(), Vorher);
+    B->Bruecke.reset();
+    EXPECT_FALSE(OptionenB->ChangesHeard());
+}
+
 // --- a lost connection ----------------------------------------------------------------------------
 
 // Counts how often it was told to show its data afresh.
