@@ -119,8 +119,8 @@ public:
         Dort.reset();
         HierOptionen.reset();
         Hier.reset();
-        if (Previous)
-            SetMessageDialogHandler(Previous);
+        // Also an empty one: no later test may reach this fixture's recorder.
+        SetMessageDialogHandler(Previous);
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
     }
 
