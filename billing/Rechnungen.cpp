@@ -831,7 +831,10 @@ void TfmRechnungen::UpdateBilder()
     const int Hoehe = Bilder ? Bilder->Scaled(19) : 19;
     hcbRechnungen->setFixedHeight(Hoehe + 2 * hcbRechnungen->frameWidth());
     imgPatient->setFixedSize(Hoehe, Hoehe + 2 * hcbRechnungen->frameWidth());
-    const int Bild = Bilder && FPatientenID > 0 ? Bilder->PatientImageIndex(-1, FPatientenID, IDTyp::Patient) : -1;
+    const int Bild = Bilder && FPatientenID > 0
+                         ? Bilder->PatientImageIndex(TBilderModule::PatientBaseImage(Kopf().Geschlecht), FPatientenID,
+                                                     IDTyp::Patient)
+                         : -1;
     const int Kante = Bilder ? Bilder->Scaled(16) : 16;
     imgPatient->setPixmap(Bild >= 0 ? Bilder->PatientImages().Icon(Bild).pixmap(Kante, Kante) : QPixmap());
     const QSize Symbol(Kante, Kante);
@@ -843,12 +846,22 @@ void TfmRechnungen::DoFloated()
 {
     // Torn off, the window says whose invoices it shows.
     if (FDaten && FPatientenID > 0)
-        setWindowTitle(QStringLiteral("%1: %2").arg(BaseCaption(), FDaten->PatientName(FPatientenID)));
+        setWindowTitle(QStringLiteral("%1: %2").arg(BaseCaption(), Kopf().Name));
+}
+
+const TPatientKopf &TfmRechnungen::Kopf()
+{
+    if (FKopf.PatientenID != FPatientenID)
+        FKopf = FDaten && FPatientenID > 0 ? FDaten->PatientKopf(FPatientenID) : TPatientKopf{FPatientenID, {}, {}, {}};
+    return FKopf;
 }
 
 void TfmRechnungen::UpdateKopf()
 {
-    const QString Text = FDaten && FPatientenID > 0 ? FDaten->PatientAnschrift(FPatientenID) : QString();
+    // A change of the patient (here or at another workstation) comes here:
+    // the row is read afresh.
+    FKopf = TPatientKopf{-1, {}, {}, {}};
+    const QString Text = Kopf().Anschrift;
     hcbRechnungen->setText(Text.simplified().isEmpty() ? QString() : Text.trimmed().replace(QStringLiteral("\r\n"), QStringLiteral(", ")).replace(QLatin1Char('\n'), QStringLiteral(", ")));
     if (Floating())
         DoFloated();
@@ -1185,6 +1198,12 @@ void TfmRechnungen::DoNotify(TMessage &Message)
         return;
     if (Message.LParam == NC_DISPLAYCHANGED) {
         UpdateBilder();
+        return;
+    }
+    if (Message.LParam == NC_DATARELOADED) {
+        // The header row is kept between patient changes; changes missed
+        // while the server was out of reach show now.
+        UpdateKopf();
         return;
     }
     if (Message.LParam != NC_TEXTSAPPLIED)

@@ -3,6 +3,7 @@
 #include "billing/Mahnstufen.h"
 #include "billing/rules/Mahngebuehren.h"
 #include "billing/rules/Rechnungsbuchung.h"
+#include "core/ADODaten.h"
 #include "core/KeloMessages.h"
 #include "framework/KeloForms.h"
 
@@ -162,6 +163,9 @@ private:
     void UpdateSummen();
     void UpdateKopf();
     void UpdateBilder();
+    // The shown patient's header row as UpdateKopf read it last; read
+    // afresh when it is another patient's.
+    const TPatientKopf &Kopf();
     void FillRechnungsData(TRechnungsData &Data) const;
     void FillPositionsData(TDataSet &Positionen, TRechnungspositionsData &Data) const;
     void SummenSpeichern();
@@ -189,6 +193,9 @@ private:
     std::unique_ptr<TADOQuery> FRechnungen;
     std::unique_ptr<TZeilenAbfrage> FRechnungspositionen;
     int FPatientenID = 0;
+    // Read once per patient shown and on every change of the patient: the
+    // address line, the picture and the floating caption all show it.
+    TPatientKopf FKopf;
     int FRechnungsID = 0;
     bool FGesperrt = false;
     // Read once per invoice shown, not on every field change.

@@ -11,8 +11,20 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <atomic>
+
+namespace {
+
+quint64 NextGeneration()
+{
+    static std::atomic<quint64> Last{0};
+    return ++Last;
+}
+
+} // namespace
+
 TADOConnection::TADOConnection(QObject *parent)
-    : QObject(parent)
+    : QObject(parent), FGeneration(NextGeneration())
 {
 }
 
@@ -188,6 +200,8 @@ TPgSession &TADOConnection::Server() const
 
 void TADOConnection::Close()
 {
+    // Every opening closes first, so this covers a new file or session too.
+    FGeneration = NextGeneration();
     if (FServer) {
         FServer.reset();
         FSchema.clear();

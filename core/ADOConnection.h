@@ -91,6 +91,11 @@ public:
     bool ReopenServer();
     void Close();
     bool Connected() const { return FDb != nullptr || (FServer && FServer->isOpen()); }
+    // A number that changes whenever the connection is closed or opened again
+    // (another file, a restored file, a new server session) and is never
+    // handed out twice in the process: what was read before under another
+    // number may not be what the connection reads now.
+    quint64 Generation() const { return FGeneration; }
     TDatabaseBackend Backend() const { return FServer ? TDatabaseBackend::PostgreSQL : TDatabaseBackend::SQLite; }
     // The path the connection was opened on (ADO's "DATA SOURCE"); on the
     // server "host:port/database/schema".
@@ -136,6 +141,7 @@ private:
     QString FSchema;
     QString FFileName;
     int FTransactionLevel = 0;
+    quint64 FGeneration;
     QHash<QString, QString> FAttached;  // canonical path → alias
 };
 

@@ -1029,6 +1029,32 @@ QString TADODatenModule::PatientAnschrift(int ID)
     return anschrift;
 }
 
+TPatientKopf TADODatenModule::PatientKopf(int ID)
+{
+    if (!FselPatientKopf) {
+        FselPatientKopf = new TADOQuery(&FKeloDaten, this);
+        FselPatientKopf->setObjectName(QStringLiteral("selPatientKopf"));
+        FselPatientKopf->SetSQL(QStringLiteral(
+            "SELECT Patienten.Nachname, Patienten.Vorname, Patienten.Strasse, Patienten.Wohnort, "
+            "Patienten.Postleitzahl, Patienten.Land, Patienten.Geschlecht FROM Patienten "
+            "WHERE Patienten.PatientenID=:PatientenID"));
+    }
+    TADOQuery &query = *FselPatientKopf;
+    query.Parameters().SetValues(QStringLiteral("PatientenID"), ID);
+    TQueryReading reading(query);
+    TPatientKopf kopf;
+    kopf.PatientenID = ID;
+    if (query.IsEmpty())
+        return kopf;
+    kopf.Name = JoinNames(query.Fields(0)->AsString(), query.Fields(1)->AsString());
+    // The address line joins the same columns as selPatientAnschrift, in its order.
+    for (int i = 0; i < 6; ++i)
+        kopf.Anschrift = JoinNames(kopf.Anschrift, query.Fields(i)->AsString());
+    if (const TField *geschlecht = query.Fields(6); !geschlecht->IsNull())
+        kopf.Geschlecht = geschlecht->AsInteger();
+    return kopf;
+}
+
 QString TADODatenModule::PatienteMailAdresse(int ID)
 {
     return ValueOf(QStringLiteral("selPatientemailAdresse"), QStringLiteral("PatientenID"), ID,

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TStdRegistry;
@@ -72,6 +73,16 @@ protected:
 
 // Called by MergeFields for a placeholder that no dataset answers.
 using TMergeFieldEvent = std::function<void(QString &Value, const QString &Ident)>;
+
+// What a window's header shows of a patient; empty texts and no sex for a
+// missing row.
+struct TPatientKopf
+{
+    int PatientenID = 0;
+    QString Name;
+    QString Anschrift;
+    std::optional<int> Geschlecht;  // Patienten.Geschlecht, empty for Null
+};
 
 // The single data module of the program: the connections to the practice,
 // picture and language databases, the language choice and the texts of the
@@ -206,6 +217,9 @@ public:
     QString Folgetermine(int ID, const QDate &ADate);
     QString PatientName(int ID);
     QString PatientAnschrift(int ID);
+    // Name (as PatientName), address (as PatientAnschrift) and sex of the
+    // patient from one reading of the row, for a header that shows them all.
+    TPatientKopf PatientKopf(int ID);
     QString PatienteMailAdresse(int ID);
     double PatientAbrechnungsfaktor(int ID);
     int References(int ID, int IDTyp);
@@ -263,6 +277,7 @@ private:
     TComponentIndex FComponentIndex;
     TKeloDBIndex FLanguageIndex;
     QHash<QString, TADOQuery *> FQueries;
+    TADOQuery *FselPatientKopf = nullptr;
     // The open Texte by identifier and by text (rows without ResourceString).
     QHash<QString, QString> FTextByIdent;
     QHash<QString, QString> FIdentByText;

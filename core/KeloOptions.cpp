@@ -3,6 +3,7 @@
 #include "core/ADODaten.h"
 #include "core/ADOQuery.h"
 #include "core/KeloCurrency.h"
+#include "core/ServerAnnouncements.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +11,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -61,6 +66,19 @@ std::optional<int> ParseInteger(const QString &Text)
     bool ok = false;
     const int value = trimmed.toInt(&ok);
     return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// Any transaction, also one a savepoint opened without the connection's
+// nesting (TSavepoint): what is read inside it may yet be rolled back.
+bool InsideTransaction(TADOConnection &Connection)
+{
+    if (Connection.InTransaction())
+        return true;
+    if (!Connection.Connected())
+        return false;
+    if (Connection.Backend() == TDatabaseBackend::PostgreSQL)
+        return Connection.Server().inTransaction();
+    return sqlite3_get_autocommit(Connection.Handle()) == 0;
 }
 
 bool IsMemoType(const QString &Type)
@@ -123,6 +141,69 @@ TdmKeloOptions::~TdmKeloOptions()
         query->AfterOpen = nullptr;
         query->AfterClose = nullptr;
     }
+}
+
+bool TdmKeloOptions::Keeps() const
+{
+    TADOConnection &Daten = FDaten.ADOCKeloDaten();
+    TADOConnection &Lng = FDaten.ADOCKeloLng();
+    if (InsideTransaction(Daten) || InsideTransaction(Lng))
+        return false;
+    // Local files are this program's alone; on the server another
+    // workstation may store an option at any time.
+    return Daten.Backend() == TDatabaseBackend::SQLite || FHearers > 0;
+}
+
+void TdmKeloOptions::SetChangesHeard(bool Heard)
+{
+    FHearers = Heard ? FHearers + 1 : std::max(FHearers - 1, 0);
+    ForgetValues();
+}
+
+void TdmKeloOptions::ForgetValues()
+{
+    FKeptByID.clear();
+    FKeptByName.clear();
+}
+
+TdmKeloOptions::TKeptOption TdmKeloOptions::Read(const QVariant &Key)
+{
+    qlonglong id = 0;
+    const TKeyKind kind = KindOf(Key, id);
+    if (kind == TKeyKind::None)
+        return {};
+    const bool keeps = Keeps();
+    if (keeps) {
+        const quint64 daten = FDaten.ADOCKeloDaten().Generation();
+        const quint64 lng = FDaten.ADOCKeloLng().Generation();
+        if (daten != FKeptDaten || lng != FKeptLng) {
+            ForgetValues();
+            FKeptDaten = daten;
+            FKeptLng = lng;
+        }
+        if (kind == TKeyKind::ID) {
+            if (const auto kept = FKeptByID.constFind(id); kept != FKeptByID.cend())
+                return *kept;
+        } else if (const auto kept = FKeptByName.constFind(Key.toString()); kept != FKeptByName.cend()) {
+            return *kept;
+        }
+    }
+    TKeptOption option;
+    {
+        TOptionScope scope(*this);
+        option.Found = LocateOption(Key);
+        if (option.Found) {
+            option.Type = CurrentType();
+            option.Text = ValueText();
+        }
+    }
+    if (keeps) {
+        if (kind == TKeyKind::ID)
+            FKeptByID.insert(id, option);
+        else
+            FKeptByName.insert(Key.toString(), option);
+    }
+    return option;
 }
 
 bool TdmKeloOptions::LocateOption(const QVariant &Key)
@@ -189,29 +270,29 @@ QVariant TdmKeloOptions::Option(const QVariant &Key)
 
 QVariant TdmKeloOptions::Option(const QVariant &Key, const QVariant &Default)
 {
-    TOptionScope scope(*this);
-    if (!LocateOption(Key))
+    const TKeptOption option = Read(Key);
+    if (!option.Found)
         return Default;
-    if (CurrentType() == QLatin1String("TCheckBox"))
-        return ValueText().trimmed().toInt();
-    return ValueText();
+    if (option.Type == QLatin1String("TCheckBox"))
+        return option.Text.trimmed().toInt();
+    return option.Text;
 }
 
 bool TdmKeloOptions::OptionText(const QVariant &Key, QString &Text)
 {
-    TOptionScope scope(*this);
-    if (!LocateOption(Key))
+    const TKeptOption option = Read(Key);
+    if (!option.Found)
         return false;
-    Text = ValueText();
+    Text = option.Text;
     return true;
 }
 
 void TdmKeloOptions::ReadOption(QStringList &Dest, const QVariant &Key)
 {
-    TOptionScope scope(*this);
-    if (!LocateOption(Key))
+    const TKeptOption option = Read(Key);
+    if (!option.Found)
         return;
-    const QString text = ValueText();
+    const QString &text = option.Text;
     // A string list's text: one entry per line, whatever the line ends are.
     Dest = text.isEmpty() ? QStringList() : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     if (!Dest.isEmpty() && Dest.last().isEmpty())
@@ -220,13 +301,10 @@ void TdmKeloOptions::ReadOption(QStringList &Dest, const QVariant &Key)
 
 void TdmKeloOptions::ReadOption(QImage &Dest, const QVariant &Key)
 {
-    QString file;
-    {
-        TOptionScope scope(*this);
-        if (!LocateOption(Key))
-            return;
-        file = ResolvePictureFile(ValueText());
-    }
+    const TKeptOption option = Read(Key);
+    if (!option.Found)
+        return;
+    const QString file = ResolvePictureFile(option.Text);
     QImage picture;
     if (!file.isEmpty() && picture.load(file))
         Dest = picture;
@@ -234,13 +312,10 @@ void TdmKeloOptions::ReadOption(QImage &Dest, const QVariant &Key)
 
 void TdmKeloOptions::ReadOption(QByteArray &Dest, const QVariant &Key)
 {
-    QString path;
-    {
-        TOptionScope scope(*this);
-        if (!LocateOption(Key))
-            return;
-        path = ResolvePictureFile(ValueText());
-    }
+    const TKeptOption option = Read(Key);
+    if (!option.Found)
+        return;
+    const QString path = ResolvePictureFile(option.Text);
     QFile file(path);
     if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
         Dest = file.readAll();
@@ -297,14 +372,30 @@ QString TdmKeloOptions::Normalized(const QString &Value) const
 
 void TdmKeloOptions::Store(const QString &Text)
 {
-    TDataSet *source = FselOptionsangabe->Active() ? static_cast<TDataSet *>(FselOptionsangabe)
-                                                   : static_cast<TDataSet *>(FOptionQuery);
-    source->Edit();
+    TADOQuery *source = FselOptionsangabe->Active() ? FselOptionsangabe : FOptionQuery;
+    TADOConnection &connection = *source->Connection();
+    // On the server the other workstations hear of the new value in the
+    // same transaction that stores it: never without it, never before it.
+    const bool announce = connection.Backend() == TDatabaseBackend::PostgreSQL;
+    const QString optionsID = FOptionQuery->FieldByName(QStringLiteral("OptionsID"))->AsString();
+    if (announce)
+        connection.BeginTrans();
     try {
-        FValueField->SetValue(Text.isEmpty() ? QVariant() : QVariant(Text));
-        source->Post();
+        source->Edit();
+        try {
+            FValueField->SetValue(Text.isEmpty() ? QVariant() : QVariant(Text));
+            source->Post();
+        } catch (...) {
+            source->Cancel();
+            throw;
+        }
+        if (announce) {
+            TServerAnnouncements::Announce(connection, TServerAnnouncements::OptionChannel(), optionsID);
+            connection.CommitTrans();
+        }
     } catch (...) {
-        source->Cancel();
+        if (announce && connection.InTransaction())
+            connection.RollbackTrans();
         throw;
     }
 }
@@ -312,6 +403,7 @@ void TdmKeloOptions::Store(const QString &Text)
 bool TdmKeloOptions::SetOption(const QVariant &Key, const QString &Value, QString &Result)
 {
     Result = Value;
+    const auto forget = qScopeGuard([this] { ForgetValues(); });
     TOptionScope scope(*this);
     if (!LocateOption(Key))
         return false;
@@ -328,6 +420,7 @@ bool TdmKeloOptions::SetOption(const QVariant &Key, const QString &Value)
 
 bool TdmKeloOptions::SetOption(const QVariant &Key, const QStringList &Lines)
 {
+    const auto forget = qScopeGuard([this] { ForgetValues(); });
     TOptionScope scope(*this);
     if (!LocateOption(Key))
         return false;

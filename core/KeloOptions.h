@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,17 @@ class TField;
 // the Memo column of their source, all others in Value. Every operation
 // opens the option, works and closes it again: nothing stays open between
 // calls, and a write is in the file when the call returns.
+//
+// A value read is kept in memory and read again only when it may have
+// changed: a window that shows an invoice reads the same few options for
+// every invoice, and on the practice server each read is a round trip. What
+// was kept is forgotten when this store writes any option, when a connection
+// is closed or opened again, and on the practice server when another
+// workstation announces a stored option (TServerAnnouncements::OptionChannel,
+// which every write here sends). On the server values are kept only while
+// someone hears those announcements (SetChangesHeard, the server bridge of
+// the shell); nothing read inside an open transaction is kept, since it may
+// still be rolled back.
 class TdmKeloOptions : public QObject
 {
     Q_OBJECT
@@ -67,6 +79,17 @@ public:
     // Stores the lines joined with CR LF, without normalizing.
     bool SetOption(const QVariant &Key, const QStringList &Lines);
 
+    // Whether announcements of stored options reach ForgetValues (on the
+    // practice server values are kept only then). Each listener says true
+    // once when it starts hearing them and false once when it stops, so one
+    // that stops never silences another; either way forgets.
+    void SetChangesHeard(bool Heard);
+    bool ChangesHeard() const { return FHearers > 0; }
+    // Forgets every value kept, so that the next read asks the database.
+    void ForgetValues();
+
+    TADODatenModule &Daten() const { return FDaten; }
+
     // The option lookup open during an operation and the value field of its
     // source; nullptr between operations.
     TADOQuery *OptionQuery() const { return FOptionQuery; }
@@ -78,6 +101,15 @@ public:
 
 private:
     class TOptionScope;
+    // An option as read: whether it exists, its Type and its value text.
+    struct TKeptOption
+    {
+        bool Found = false;
+        QString Type;
+        QString Text;
+    };
+    TKeptOption Read(const QVariant &Key);
+    bool Keeps() const;
     bool LocateOption(const QVariant &Key);
     void OptionAfterOpen(TADOQuery &Query);
     void OptionAfterClose();
@@ -94,6 +126,12 @@ private:
     TADOQuery *FselOptionsangabe;
     TADOQuery *FOptionQuery = nullptr;
     TField *FValueField = nullptr;
+    QHash<qlonglong, TKeptOption> FKeptByID;
+    QHash<QString, TKeptOption> FKeptByName;
+    // The connections' generations the kept values were read under.
+    quint64 FKeptDaten = 0;
+    quint64 FKeptLng = 0;
+    int FHearers = 0;
 };
 
 // The options of the running program, or nullptr while there are none.

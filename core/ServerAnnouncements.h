@@ -62,6 +62,8 @@ public:
     static QString PatientChannel() { return QStringLiteral("kelo_patient"); }
     // "kelo_aenderung": a stored change a window announced (TChangeAnnouncement).
     static QString ChangeChannel() { return QStringLiteral("kelo_aenderung"); }
+    // "kelo_option": an option of the practice was stored; the payload is its OptionsID.
+    static QString OptionChannel() { return QStringLiteral("kelo_option"); }
 
     void Open(const TServerSettings &settings);
     void Close();

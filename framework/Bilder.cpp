@@ -332,6 +332,17 @@ void TBilderModule::SetComponents(QWidget *winControl, int defaultFontSize) cons
     TDisplaySizeWalk(*this, defaultFontSize).Run(winControl);
 }
 
+int TBilderModule::PatientBaseImage(std::optional<int> Geschlecht)
+{
+    // A value other than male (0) or female (1) counts as unknown rather
+    // than lending the patient another object's icon.
+    if (Geschlecht == 0)
+        return PatientImage::PatientMaennlich;
+    if (Geschlecht == 1)
+        return PatientImage::PatientWeiblich;
+    return PatientImage::PatientUnbekannt;
+}
+
 int TBilderModule::PatientImageIndex(int index, int id, int idTyp) const
 {
     auto billed = [&](int kind) { return FFacts && FFacts->References(id, kind) > 0; };
@@ -347,17 +358,8 @@ int TBilderModule::PatientImageIndex(int index, int id, int idTyp) const
     case IDTyp::Einzeltermin:
         return billed(idTyp) ? int(PatientImage::TerminAbgerechnet) : index;
     case IDTyp::Patient: {
-        if (index < 0) {
-            const std::optional<int> geschlecht = FFacts ? FFacts->PatientGeschlecht(id) : std::nullopt;
-            // A value other than male (0) or female (1) counts as unknown
-            // rather than lending the patient another object's icon.
-            if (geschlecht == 0)
-                index = PatientImage::PatientMaennlich;
-            else if (geschlecht == 1)
-                index = PatientImage::PatientWeiblich;
-            else
-                index = PatientImage::PatientUnbekannt;
-        }
+        if (index < 0)
+            index = PatientBaseImage(FFacts ? FFacts->PatientGeschlecht(id) : std::nullopt);
         if (billed(idTyp)) {
             switch (index) {
             case PatientImage::PatientUnbekannt: return PatientImage::PatientUnbekanntAbgerechnet;

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QString>
 #include <array>
+#include <optional>
 
 class IPatientImageFacts;
 class QWidget;
@@ -106,6 +107,9 @@ public:
     // The icon of a patient, appointment, questionnaire or treatment in the
     // Patient family; billed objects get their billed icon.
     int PatientImageIndex(int index, int id, int idTyp) const;
+    // The icon of a patient of the recorded sex (Patienten.Geschlecht, empty
+    // for Null) before the billed rule: what PatientImageIndex(-1, …) reads.
+    static int PatientBaseImage(std::optional<int> Geschlecht);
 
     // The glyphs of a navigator button at the current size: normal and
     // disabled side by side.

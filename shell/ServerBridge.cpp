@@ -5,6 +5,7 @@
 #include "core/ADOQuery.h"
 #include "core/DatabaseError.h"
 #include "core/KeloMessages.h"
+#include "core/KeloOptions.h"
 #include "framework/KeloForms.h"
 
 #include <QPointer>
@@ -84,6 +85,7 @@ TServerBridge::TServerBridge(TADODatenModule &Daten, QObject *parent)
 
 TServerBridge::~TServerBridge()
 {
+    Hear(false);
     if (FInstalled)
         SetBroadcastObserver({});
     if (FAttempt) {
@@ -103,11 +105,33 @@ QString TServerBridge::TextWiederhergestellt()
     return QStringLiteral("Verbindung zum Praxisserver wiederhergestellt");
 }
 
+void TServerBridge::Hear(bool On)
+{
+    if (On == FHearing)
+        return;
+    FHearing = On;
+    if (FOptions)
+        FOptions->SetChangesHeard(On);
+}
+
+void TServerBridge::SetOptions(TdmKeloOptions *Options)
+{
+    const bool Hearing = FListener.IsOpen() && !FInterrupted;
+    Hear(false);
+    FOptions = Options;
+    Hear(Hearing);
+}
+
 void TServerBridge::Open(const TServerSettings &Settings)
 {
     FListener.Open(Settings);
     FListener.Listen(TServerAnnouncements::ChangeChannel());
+    FListener.Listen(TServerAnnouncements::OptionChannel());
     FSettings = Settings;
+    if (!FOptions)
+        if (TdmKeloOptions *Options = dmKeloOptions(); Options && &Options->Daten() == &FDaten)
+            FOptions = Options;
+    Hear(true);
 }
 
 void TServerBridge::Install()
@@ -172,6 +196,13 @@ int TServerBridge::OwnSender() const
 
 void TServerBridge::Arrived(const QString &Channel, const QString &Payload, int Sender)
 {
+    if (Channel == TServerAnnouncements::OptionChannel()) {
+        // Also one of this workstation's own: the store forgot at its write
+        // already, and forgetting twice costs one read.
+        if (FOptions)
+            FOptions->ForgetValues();
+        return;
+    }
     if (Channel != TServerAnnouncements::ChangeChannel() || Sender == OwnSender())
         return;
     const std::optional<TChangeAnnouncement> Change = TChangeAnnouncement::Read(Payload);
@@ -302,6 +333,8 @@ void TServerBridge::Lost()
         return;
     FInterrupted = true;
     FListener.Close();
+    // Nothing the others store is heard until the connection is back.
+    Hear(false);
     emit ConnectionLost(TextUnterbrochen());
     FRetry->start();
 }
@@ -337,6 +370,7 @@ void TServerBridge::Reconnect()
     try {
         FListener.Open(FSettings);
         FListener.Listen(TServerAnnouncements::ChangeChannel());
+        FListener.Listen(TServerAnnouncements::OptionChannel());
         const std::pair<TADOConnection *, QString> Connections[] = {
             {&FDaten.ADOCKeloDaten(), QStringLiteral("Praxisdaten")},
             {&FDaten.ADOCKeloBilder(), QStringLiteral("Bilder")},
@@ -353,6 +387,8 @@ void TServerBridge::Reconnect()
     }
     FRetry->stop();
     FInterrupted = false;
+    // Heard again from now on; what was stored meanwhile is read afresh.
+    Hear(true);
     const QString Text =
         Verlust.isEmpty()
             ? QString()

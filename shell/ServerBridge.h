@@ -5,6 +5,7 @@
 #include "core/ServerAnnouncements.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -13,6 +14,7 @@
 class QThread;
 class QTimer;
 class TADODatenModule;
+class TdmKeloOptions;
 
 // The windows of a workstation on a practice server hear each other's stored
 // changes as if they were one program. The windows announce a change with a
@@ -33,6 +35,11 @@ class TADODatenModule;
 // so (ConnectionRestored, naming a transaction that was open and is lost)
 // and tells every window to show its data afresh (NC_DATARELOADED), since
 // whatever other workstations changed meanwhile was not heard.
+//
+// The options store of the workstation keeps the values it read while the
+// bridge hears the others' stored options (TdmKeloOptions::SetChangesHeard):
+// an option stored anywhere makes it forget them, and so do a lost and a
+// re-established connection, during which nothing is kept.
 //
 //   TServerBridge bridge(*ADODatenModule());
 //   bridge.Open(settings);     // throws EDatabaseError in German
@@ -56,6 +63,10 @@ public:
     // set (a test that plays two workstations in one program).
     using TDelivery = std::function<void(unsigned Msg, WPARAM WParam, LPARAM LParam)>;
     void SetDelivery(TDelivery Delivery) { FDelivery = std::move(Delivery); }
+    // The options store told of the others' stored options: the one set
+    // here, else at Open the program's (dmKeloOptions()) when it is over this
+    // bridge's data module.
+    void SetOptions(TdmKeloOptions *Options);
 
     // Sends a window's broadcast to the other workstations when it announces
     // a stored change; everything else is left. Never throws: a lost
@@ -86,12 +97,16 @@ private:
     void Lost();
     void TryAgain();
     void Reconnect();
+    // Tells the options store when this bridge starts or stops hearing the others' options.
+    void Hear(bool On);
     int OwnSender() const;
 
     TADODatenModule &FDaten;
     TServerAnnouncements FListener;
     TServerSettings FSettings;
     TDelivery FDelivery;
+    QPointer<TdmKeloOptions> FOptions;
+    bool FHearing = false;
     QTimer *FRetry;
     QThread *FAttempt = nullptr;
     bool FInstalled = false;

@@ -8,6 +8,8 @@
 #include "billing/rules/Rechnungsbuchung.h"
 #include "clinical/Berichte.h"
 #include "core/KeloOptions.h"
+#include "core/PatientImageFacts.h"
+#include "core/StdRegistry.h"
 #include "framework/Bilder.h"
 #include "framework/KeloDBCtrls.h"
 #include "framework/KeloDBDatum.h"
@@ -26,6 +28,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <vector>
 
@@ -702,6 +706,105 @@ TEST_F(RechnungenFenster, FloatingItsCaptionNamesThePatient)
     ASSERT_TRUE(F.Floating());
     EXPECT_TRUE(F.windowTitle().startsWith(QStringLiteral("Rechnungen: "))) << F.windowTitle().toStdString();
     EXPECT_TRUE(F.windowTitle().contains(QStringLiteral("Berger"))) << F.windowTitle().toStdString();
+}
+
+// The header of the window with the image module of the program: address
+// line, patient picture and (floating) caption all show the patient's row.
+class RechnungenFensterKopf : public RechnungenFenster
+{
+protected:
+    void SetUp() override
+    {
+        RechnungenFenster::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Fakten = std::make_unique<TDatabasePatientImageFacts>(&Daten->ADOCKeloDaten());
+        TStdRegistry Settings(Dir.filePath(QStringLiteral("Bilder.ini")));
+        Bilder = std::make_unique<TBilderModule>(Fakten.get(), Settings);
+    }
+    void TearDown() override
+    {
+        Fenster.reset();
+        Bilder.reset();
+        Fakten.reset();
+        RechnungenFenster::TearDown();
+    }
+
+    // The picture the header shows, and the one of the patient image `Index`.
+    QImage Bild(TfmRechnungen &F) const
+    {
+        return F.findChild<QLabel *>(QStringLiteral("imgPatient"))->pixmap().toImage();
+    }
+    QImage Erwartet(int Index) const
+    {
+        const int Kante = Bilder->Scaled(16);
+        return Bilder->PatientImages().Icon(Index).pixmap(Kante, Kante).toImage();
+    }
+
+    // Counts the statements SQLite runs on the practice file that read the patient's row.
+    struct TZeilenZaehler
+    {
+        explicit TZeilenZaehler(sqlite3 *Db) : Handle(Db)
+        {
+            sqlite3_trace_v2(Handle, SQLITE_TRACE_STMT, &Gelesen, this);
+        }
+        ~TZeilenZaehler() { sqlite3_trace_v2(Handle, 0, nullptr, nullptr); }
+        static int Gelesen(unsigned, void *Self, void *Statement, void *)
+        {
+            const char *Text = sqlite3_sql(static_cast<sqlite3_stmt *>(Statement));
+            if (Text && QByteArray(Text).contains("FROM Patienten WHERE"))
+                ++static_cast<TZeilenZaehler *>(Self)->Patientenzeilen;
+            return 0;
+        }
+        sqlite3 *Handle;
+        int Patientenzeilen = 0;
+    };
+
+    std::unique_ptr<TDatabasePatientImageFacts> Fakten;
+    std::unique_ptr<TBilderModule> Bilder;
+};
+
+TEST_F(RechnungenFensterKopf, ShowingAPatientReadsTheRowOnceForAddressPictureAndCaption)
+{
+    Exec(QStringLiteral("UPDATE Patienten SET Geschlecht=1 WHERE PatientenID=:P"), {P});
+    Rechnung(P, QStringLiteral("R1"), QDate(2026, 1, 10));
+    TfmRechnungen &F = Oeffnen(Patient(QStringLiteral("Other")));
+    ASSERT_TRUE(F.Floating());
+    TZeilenZaehler Zaehler(Daten->ADOCKeloDaten().Handle());
+    F.SetPatient(P);
+    EXPECT_EQ(Zaehler.Patientenzeilen, 1);
+    EXPECT_TRUE(F.Anschrift().contains(QStringLiteral("Lindenweg 3"))) << F.Anschrift().toStdString();
+    EXPECT_TRUE(F.windowTitle().contains(QStringLiteral("Berger, Anna"))) << F.windowTitle().toStdString();
+    EXPECT_EQ(Bild(F), Erwartet(PatientImage::PatientWeiblich));
+    // A display change draws the picture again from what was read.
+    SendMessage(&F, WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), NC_DISPLAYCHANGED);
+    EXPECT_EQ(Zaehler.Patientenzeilen, 1);
+    EXPECT_EQ(Bild(F), Erwartet(PatientImage::PatientWeiblich));
+}
+
+// The row is kept between patient changes, never past one: each change
+// announced (by a window here or from another workstation) is read afresh.
+TEST_F(RechnungenFensterKopf, AChangedPatientShowsAtOnceInAddressPictureAndCaption)
+{
+    Exec(QStringLiteral("UPDATE Patienten SET Geschlecht=1 WHERE PatientenID=:P"), {P});
+    TfmRechnungen &F = Oeffnen(P);
+    ASSERT_EQ(Bild(F), Erwartet(PatientImage::PatientWeiblich));
+    Exec(QStringLiteral("UPDATE Patienten SET Nachname='Bergmann', Geschlecht=0, Strasse='Am Ring 9' "
+                        "WHERE PatientenID=:P"),
+         {P});
+    TPatientenData Geaendert;
+    Geaendert.PatientenID = P;
+    SendMessage(&F, WM_DATAMESSAGE, MakeWParam(MK_PATIENTENDATA, MA_CHANGED), RecordParam(&Geaendert));
+    EXPECT_TRUE(F.Anschrift().contains(QStringLiteral("Am Ring 9"))) << F.Anschrift().toStdString();
+    EXPECT_TRUE(F.windowTitle().contains(QStringLiteral("Bergmann, Anna"))) << F.windowTitle().toStdString();
+    EXPECT_EQ(Bild(F), Erwartet(PatientImage::PatientMaennlich));
+
+    // After an outage of the practice server the windows are told to show
+    // their data afresh: what changed meanwhile shows too.
+    Exec(QStringLiteral("UPDATE Patienten SET Strasse='Hafenstr. 1', Geschlecht=NULL WHERE PatientenID=:P"), {P});
+    SendMessage(&F, WM_DATAMESSAGE, MakeWParam(MK_NONE, MA_NOTIFY), NC_DATARELOADED);
+    EXPECT_TRUE(F.Anschrift().contains(QStringLiteral("Hafenstr. 1"))) << F.Anschrift().toStdString();
+    EXPECT_EQ(Bild(F), Erwartet(PatientImage::PatientUnbekannt));
 }
 
 TEST_F(RechnungenFenster, ADisplayChangeSizesTheHeaderAndKeepsTheAddress)

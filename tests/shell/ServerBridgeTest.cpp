@@ -7,8 +7,10 @@
 #include "core/DatabaseError.h"
 #include "core/ErsterStart.h"
 #include "core/KeloMessages.h"
+#include "core/KeloOptions.h"
 #include "core/MessageDialog.h"
 #include "core/PgSchema.h"
+#include "core/PgSession.h"
 #include "core/Praxisserver.h"
 #include "core/ServerAnnouncements.h"
 #include "core/StdRegistry.h"
@@ -772,6 +774,129 @@ INSTANTIATE_TEST_SUITE_P(
                              };
                          }}),
     KeloTest::PrintedName());
+
+// --- options stored at a workstation ----------------------------------------------------------
+
+// Each workstation with its options store, as the program has it; the
+// practice has one option the cases store.
+class ServerBridgeOptionsTest : public ServerBridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerBridgeTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        A->Exec(QStringLiteral("INSERT INTO Optionen (Name, Type, Value) VALUES (:N, :T, :V)"),
+                {QStringLiteral("Praxisname"), QStringLiteral("TEdit"), QStringLiteral("Praxis am Markt")});
+        OptionenA = std::make_unique<TdmKeloOptions>(*A->Daten);
+        OptionenB = std::make_unique<TdmKeloOptions>(*B->Daten);
+        A->Bruecke->SetOptions(OptionenA.get());
+        B->Bruecke->SetOptions(OptionenB.get());
+        B->Bruecke->SetRetryInterval(50);
+    }
+    void TearDown() override
+    {
+        OptionenB.reset();
+        OptionenA.reset();
+        ServerBridgeTest::TearDown();
+    }
+
+public:
+    QString Praxisname(TdmKeloOptions &Optionen) { return Optionen.Option(QStringLiteral("Praxisname")).toString(); }
+    TdmKeloOptions &OptionenVonA() { return *OptionenA; }
+    TdmKeloOptions &OptionenVonB() { return *OptionenB; }
+    TServerBridge &BrueckeVonB() { return *B->Bruecke; }
+
+protected:
+    std::unique_ptr<TdmKeloOptions> OptionenA;
+    std::unique_ptr<TdmKeloOptions> OptionenB;
+};
+
+struct TOptionCase
+{
+    const char *Name;
+    // Happens after workstation B read the option; gives the value B's next read must show.
+    std::function<QString(ServerBridgeOptionsTest &)> Between;
+    // Whether B's next read is answered from memory, without a statement to the server.
+    bool FromMemory;
+};
+
+void PrintTo(const TOptionCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+class ServerBridgeOptionsCases : public ServerBridgeOptionsTest, public ::testing::WithParamInterface<TOptionCase>
+{
+};
+
+TEST_P(ServerBridgeOptionsCases, WorkstationBShowsTheStoredValue)
+{
+    ASSERT_EQ(Praxisname(*OptionenB), QStringLiteral("Praxis am Markt"));
+    const QString Erwartet = GetParam().Between(*this);
+    if (GetParam().FromMemory) {
+        const qint64 Vorher = TPgSession::statementsSentByProcess();
+        EXPECT_EQ(Praxisname(*OptionenB), Erwartet);
+        EXPECT_EQ(TPgSession::statementsSentByProcess(), Vorher);
+        return;
+    }
+    // Another workstation's value arrives with its announcement.
+    EXPECT_TRUE(WaitUntil([&] { return Praxisname(*OptionenB) == Erwartet; }, EineSekunde))
+        << Praxisname(*OptionenB).toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerBridgeOptionsCases,
+    ::testing::Values(
+        TOptionCase{"NothingStored", [](ServerBridgeOptionsTest &) { return QStringLiteral("Praxis am Markt"); }, true},
+        TOptionCase{"StoredAtBItself",
+                    [](ServerBridgeOptionsTest &T) {
+                        T.OptionenVonB().SetOption(QStringLiteral("Praxisname"), QStringLiteral("Praxis B"));
+                        return QStringLiteral("Praxis B");
+                    },
+                    false},
+        TOptionCase{"StoredAtTheOtherWorkstation",
+                    [](ServerBridgeOptionsTest &T) {
+                        T.OptionenVonA().SetOption(QStringLiteral("Praxisname"), QStringLiteral("Praxis A"));
+                        return QStringLiteral("Praxis A");
+                    },
+                    false},
+        // Nothing is heard while the connection is out; afterwards the
+        // value stored meanwhile is read afresh.
+        TOptionCase{"StoredAtTheOtherWorkstationWhileTheConnectionWasLost",
+                    [](ServerBridgeOptionsTest &T) {
+                        TServerBridge &Bruecke = T.BrueckeVonB();
+                        BeendeSitzung(Bruecke.Listener().BackendPid());
+                        EXPECT_TRUE(WaitUntil([&] { return Bruecke.Interrupted(); }, Grosszuegig));
+                        EXPECT_FALSE(T.OptionenVonB().ChangesHeard());
+                        T.OptionenVonA().SetOption(QStringLiteral("Praxisname"), QStringLiteral("Praxis neu"));
+                        EXPECT_TRUE(WaitUntil([&] { return !Bruecke.Interrupted(); }, Grosszuegig));
+                        EXPECT_TRUE(T.OptionenVonB().ChangesHeard());
+                        return QStringLiteral("Praxis neu");
+                    },
+                    false}),
+    KeloTest::PrintedName());
+
+// The program makes a new bridge when it connects again; one bridge that
+// goes never leaves the store deaf while another still hears.
+TEST_F(ServerBridgeOptionsTest, ABridgeThatGoesLeavesTheOtherOneHearing)
+{
+    {
+        TServerBridge Zweite(*B->Daten);
+        Zweite.SetOptions(OptionenB.get());
+        Zweite.Open(Praxis);
+        EXPECT_TRUE(OptionenB->ChangesHeard());
+    }
+    EXPECT_TRUE(OptionenB->ChangesHeard());
+    ASSERT_EQ(Praxisname(*OptionenB), QStringLiteral("Praxis am Markt"));
+    const qint64 Vorher = TPgSession::statementsSentByProcess();
+    EXPECT_EQ(Praxisname(*OptionenB), QStringLiteral("Praxis am Markt"));
+    EXPECT_EQ(TPgSession::statementsSentByProcess(), Vorher);
+    B->Bruecke.reset();
+    EXPECT_FALSE(OptionenB->ChangesHeard());
+}
 
 // --- a lost connection ----------------------------------------------------------------------------
 
