@@ -29,6 +29,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QFrame>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -76,6 +77,53 @@ public:
     }
 };
 
+// The two gender buttons beside their label. The form keeps a field beside
+// its label while the pair is up to its spacing too wide and then squeezes
+// the field by as much, which cut "männlich": the row asks for that much
+// more, so that it moves under its label first.
+class TGeschlechtZeile : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    QSize minimumSizeHint() const override
+    {
+        QSize Bedarf = QWidget::minimumSizeHint();
+        if (const auto *Form = parentWidget() ? qobject_cast<QFormLayout *>(parentWidget()->layout()) : nullptr)
+            Bedarf.rwidth() += std::max(0, Form->horizontalSpacing());
+        return Bedarf;
+    }
+};
+
+// The record's pages: never narrower than their tabs in short form. Beside
+// the patient tree the record would otherwise keep only the width of its
+// fields and cut its tabs to "Ansc…" while the tree had room to spare.
+class TAktenReiter : public QTabWidget
+{
+public:
+    using QTabWidget::QTabWidget;
+
+    void SetKuerzung(TReiterKuerzung *Kuerzung)
+    {
+        FKuerzung = Kuerzung;
+        updateGeometry();
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        QSize Basis = QTabWidget::minimumSizeHint();
+        if (FKuerzung) {
+            // The row starts inside the pages' frame.
+            const int Rahmen = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+            Basis.setWidth(std::max(Basis.width(), FKuerzung->KurzeBreite() + Rahmen));
+        }
+        return Basis;
+    }
+
+private:
+    QPointer<TReiterKuerzung> FKuerzung;
+};
+
 } // namespace
 
 TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost, QWidget *ControlPanel)
@@ -100,7 +148,7 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
     LeisteZeile->addWidget(dcbPatientendaten);
     LeisteZeile->addWidget(dcbNavigator);
     Layout->addLayout(LeisteZeile);
-    tabsPatientendaten = new QTabWidget(this);
+    tabsPatientendaten = new TAktenReiter(this);
     tabsPatientendaten->setObjectName(QStringLiteral("tabsPatientendaten"));
     tabsPatientendaten->setToolTip(QStringLiteral("Register zu Patientendaten"));
     Layout->addWidget(tabsPatientendaten, 1);
@@ -108,8 +156,10 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
     // Every page's tab in sight without scroll arrows: in a pane too narrow
     // for the whole captions, short ones, and the tree beside the record
     // keeps the room of a usual name.
-    new TReiterKuerzung(tabsPatientendaten->tabBar(), {{QStringLiteral("Krankenkasse"), QStringLiteral("Kasse")},
-                                                       {QStringLiteral("Sonstiges"), QStringLiteral("Sonst.")}});
+    static_cast<TAktenReiter *>(tabsPatientendaten)
+        ->SetKuerzung(new TReiterKuerzung(tabsPatientendaten->tabBar(),
+                                          {{QStringLiteral("Krankenkasse"), QStringLiteral("Kasse")},
+                                           {QStringLiteral("Sonstiges"), QStringLiteral("Sonst.")}}));
 
     QToolBar *Leiste = dcbPatientendaten;
     auto AddTool = [this, &Leiste](const QString &Name, const QString &Text, const QString &Hint, auto Slot) {
@@ -328,7 +378,7 @@ void TfmPatientendaten::BuildPages()
         return Page;
     };
     QWidget *Anschrift = NewPage(QStringLiteral("pnlAnschrift"), QStringLiteral("Anschrift"), 0);
-    auto *Geschlecht = new QWidget(Anschrift);
+    auto *Geschlecht = new TGeschlechtZeile(Anschrift);
     auto *GLayout = new QHBoxLayout(Geschlecht);
     GLayout->setContentsMargins(0, 0, 0, 0);
     rbmaennlich = new QRadioButton(QStringLiteral("&männlich"), Geschlecht);

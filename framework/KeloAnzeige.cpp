@@ -33,6 +33,19 @@ int TKeloStil::pixelMetric(PixelMetric Metric, const QStyleOption *Option, const
     case PM_LargeIconSize:
     case PM_IconViewIconSize:
         return 2 * FSymbolgroesse;
+    case PM_IndicatorWidth:
+    case PM_IndicatorHeight:
+    case PM_ExclusiveIndicatorWidth:
+    case PM_ExclusiveIndicatorHeight: {
+        // A check box or radio button beside 14-point text would otherwise
+        // stay the platform's box made for 8 points: it grows with the
+        // letters beside it, so that a page that keeps a design font of its
+        // own keeps its marks in proportion as well.
+        const int Basis = QProxyStyle::pixelMetric(Metric, Option, Widget);
+        const QFont Schrift = Widget ? Widget->font() : QApplication::font();
+        const qreal Punkte = Schrift.pointSizeF() > 0 ? Schrift.pointSizeF() : 8.0;
+        return std::max(Basis, qRound(Basis * Punkte / 8.0));
+    }
     default:
         return QProxyStyle::pixelMetric(Metric, Option, Widget);
     }

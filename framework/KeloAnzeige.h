@@ -16,7 +16,7 @@ class QWidget;
 class TBilderModule;
 
 // The program's style: the platform's own, with the icon sizes of the
-// current display size.
+// current display size and check-box and radio-button marks in proportion.
 class TKeloStil : public QProxyStyle
 {
     Q_OBJECT

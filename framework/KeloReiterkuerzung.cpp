@@ -1,6 +1,9 @@
 #include "framework/KeloReiterkuerzung.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -26,6 +29,27 @@ int TReiterKuerzung::Platz() const
         return Seiten->width() - Ecken;
     }
     return FBar->width();
+}
+
+int TReiterKuerzung::KurzeBreite() const
+{
+    // As the bar measures a tab: its caption with the style's room around it.
+    QStyleOptionTab Opt;
+    Opt.initFrom(FBar);
+    Opt.shape = FBar->shape();
+    Opt.documentMode = FBar->documentMode();
+    const QFontMetrics Masse(FBar->font());
+    const int HRaum = FBar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &Opt, FBar);
+    const int VRaum = FBar->style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &Opt, FBar);
+    int Breite = 0;
+    for (int I = 0; I < FBar->count(); ++I) {
+        // The whole caption is the one last given from outside.
+        const QString Voll = I < FGesetzt.size() && FBar->tabText(I) == FGesetzt[I] ? FVoll[I] : FBar->tabText(I);
+        Opt.text = FKurzformen.value(Voll, Voll);
+        const QSize Inhalt(Masse.size(Qt::TextShowMnemonic, Opt.text).width() + HRaum, Masse.height() + VRaum);
+        Breite += FBar->style()->sizeFromContents(QStyle::CT_TabBarTab, &Opt, Inhalt, FBar).width();
+    }
+    return Breite;
 }
 
 void TReiterKuerzung::Anpassen()

@@ -19,6 +19,11 @@ public:
 
     void Anpassen();
 
+    // The width of the row with every tab in its short form (the whole
+    // caption where it has none) in the bar's font: what a pane must give
+    // the row so that no tab is cut off to a few letters.
+    int KurzeBreite() const;
+
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 

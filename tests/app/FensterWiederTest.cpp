@@ -731,6 +731,24 @@ TEST_P(KleinerArbeitsbereich, ThePatientTreeShowsAUsualNameBesideAWholeRecord)
         if (Wann == "as opened: " && GetParam() == 1)
             for (int I = 0; I < Reiter->count(); ++I)
                 EXPECT_EQ(Reiter->tabText(I), Ganz.value(I)) << "shortened in a record " << Reiter->width() << " px wide";
+        // At the larger sizes the tree gives up what a usual name leaves
+        // over, so that each tab reads whole or in its short form, never
+        // cut off to "Ansc…".
+        if (Wann == "as opened: ") {
+            const QStringList Kurz{QStringLiteral("Anschrift"), QStringLiteral("Kontakt"), QStringLiteral("Kasse"),
+                                   QStringLiteral("Sonst.")};
+            QTabBar *Leiste = Reiter->tabBar();
+            const int Raum = Leiste->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, Leiste);
+            for (int I = 0; I < Leiste->count(); ++I) {
+                const QString Text = Leiste->tabText(I);
+                EXPECT_TRUE(Text == Ganz.value(I) || Text == Kurz.value(I))
+                    << "tab " << I << " reads \"" << Text.toStdString() << "\"";
+                EXPECT_GE(Leiste->tabRect(I).width(), Leiste->fontMetrics().horizontalAdvance(Text) + Raum)
+                    << "\"" << Text.toStdString() << "\" is cut short in a record " << Reiter->width()
+                    << " px wide beside a tree " << Baum->width() << " px wide needing "
+                    << Baum->minimumSizeHint().width();
+            }
+        }
         for (int Seite = 0; Seite < Reiter->count(); ++Seite) {
             Reiter->setCurrentIndex(Seite);
             QCoreApplication::processEvents();
@@ -774,6 +792,46 @@ TEST_P(KleinerArbeitsbereich, ThePatientTreeShowsAUsualNameBesideAWholeRecord)
         auto *Strasse = Daten->findChild<QLineEdit *>(QStringLiteral("Strasse"));
         ASSERT_NE(Strasse, nullptr);
         EXPECT_GT(Strasse->mapTo(Daten, QPoint(0, 0)).y(), Vorher.bottom()) << Wann << "the street lies over the dates";
+    }
+}
+
+// Dragged to any width, the record shows both gender buttons whole: beside
+// their label where the row has room, else under it. Just above the width
+// where the row went under its label, "männlich" lost up to the form's
+// spacing at its end.
+TEST_P(KleinerArbeitsbereich, TheGenderButtonsStayWholeAtEveryWidthOfTheRecord)
+{
+    TProgramm P(Praxis.Settings(), Praxis.Folder());
+    Oeffnen(P);
+    QMdiSubWindow *Frame = Maximiert(P, TModul::Patienten);
+    ASSERT_NE(Frame, nullptr);
+    auto *Fenster = qobject_cast<TfmPatienten *>(Frame->widget());
+    ASSERT_NE(Fenster, nullptr);
+    TfmPatientendaten *Daten = Fenster->GetPatientendaten();
+    ASSERT_NE(Daten, nullptr);
+    auto *Akte = Fenster->findChild<QWidget *>(QStringLiteral("Daten_1"));
+    ASSERT_NE(Akte, nullptr);
+    auto *Teiler = qobject_cast<QSplitter *>(Akte->parentWidget());
+    ASSERT_NE(Teiler, nullptr);
+    QList<QRadioButton *> Knoepfe;
+    for (const char *Name : {"rbmaennlich", "rbweiblich"}) {
+        auto *Knopf = Daten->findChild<QRadioButton *>(QString::fromLatin1(Name));
+        ASSERT_NE(Knopf, nullptr) << Name;
+        Knoepfe << Knopf;
+    }
+    // From the record's least width on, pixel by pixel, as far as a
+    // usual divider drag goes.
+    const int Gesamt = Teiler->sizes().value(0) + Teiler->sizes().value(1);
+    const int Ab = Akte->minimumSizeHint().width();
+    for (int Breite = Ab; Breite <= std::min(Gesamt, Ab + 160); ++Breite) {
+        Teiler->setSizes({Gesamt - Breite, Breite});
+        QCoreApplication::processEvents();
+        for (const QRadioButton *Knopf : Knoepfe)
+            if (Knopf->width() < Knopf->sizeHint().width()) {
+                ADD_FAILURE() << Knopf->text().toStdString() << " is cut to " << Knopf->width() << " of "
+                              << Knopf->sizeHint().width() << " px in a record " << Akte->width() << " px wide";
+                return;
+            }
     }
 }
 

@@ -11,9 +11,11 @@
 #include "tests/support/CaseNames.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QToolBar>
@@ -98,6 +100,45 @@ TEST_P(KeloAnzeige_, OpenWindowsAndLaterOnesTakeTheSizesFontAndIcons)
     Bilder->SetDimension(dn16x16);
     KeloAnzeige::Anwenden(*Bilder);
     Pruefen(*Offen, TAnzeigeFall{1, 8, 16}, "back to Klein");
+}
+
+// The marks of check boxes and radio buttons keep their proportion to the
+// text beside them: at "Groß" a box the platform drew for 8 points looked
+// lost beside 14-point captions. Measured on real buttons, open while the
+// size changes, against the height of the letters they stand beside.
+TEST_P(KeloAnzeige_, CheckMarksGrowWithTheLettersBesideThem)
+{
+    const TAnzeigeFall &Fall = GetParam();
+    KeloAnzeige::Anwenden(*Bilder);
+    QWidget W;
+    auto *Layout = new QVBoxLayout(&W);
+    auto *Kaestchen = new QCheckBox(QStringLiteral("Rechnung drucken"), &W);
+    auto *Auswahl = new QRadioButton(QStringLiteral("Barzahlung"), &W);
+    Layout->addWidget(Kaestchen);
+    Layout->addWidget(Auswahl);
+    W.show();
+    QApplication::processEvents();
+    const auto Verhaeltnis = [](const QWidget *Knopf, QStyle::PixelMetric Metrik) {
+        return double(Knopf->style()->pixelMetric(Metrik, nullptr, Knopf)) / Knopf->fontMetrics().height();
+    };
+    const double KastenKlein = Verhaeltnis(Kaestchen, QStyle::PM_IndicatorHeight);
+    const double KreisKlein = Verhaeltnis(Auswahl, QStyle::PM_ExclusiveIndicatorHeight);
+
+    Anzeige.WaehleKomponenten(Fall.Komponenten);
+    QApplication::processEvents();
+    ASSERT_EQ(Kaestchen->font().pointSize(), Fall.Punkte);
+    EXPECT_NEAR(Verhaeltnis(Kaestchen, QStyle::PM_IndicatorHeight), KastenKlein, 0.15 * KastenKlein);
+    EXPECT_NEAR(Verhaeltnis(Kaestchen, QStyle::PM_IndicatorWidth), KastenKlein, 0.15 * KastenKlein);
+    EXPECT_NEAR(Verhaeltnis(Auswahl, QStyle::PM_ExclusiveIndicatorHeight), KreisKlein, 0.15 * KreisKlein);
+    EXPECT_NEAR(Verhaeltnis(Auswahl, QStyle::PM_ExclusiveIndicatorWidth), KreisKlein, 0.15 * KreisKlein);
+    // The buttons make room for the larger mark: none is drawn cut.
+    const int Kasten = Kaestchen->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, Kaestchen);
+    EXPECT_GE(Kaestchen->sizeHint().height(), Kasten);
+    EXPECT_GE(Kaestchen->height(), Kasten);
+    EXPECT_GE(Kaestchen->sizeHint().width(),
+              Kasten + Kaestchen->fontMetrics().horizontalAdvance(Kaestchen->text()));
+    const int Kreis = Auswahl->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, Auswahl);
+    EXPECT_GE(Auswahl->height(), Kreis);
 }
 
 INSTANTIATE_TEST_SUITE_P(Groessen, KeloAnzeige_,
