@@ -108,6 +108,52 @@ private:
     mutable QPointer<QWidget> FRahmen;
 };
 
+// A patient's node holds its id, picture and icon itself instead of in the
+// item's list of roles: that list takes allocations per role and item, and
+// with a hundred thousand patients filling it was most of opening the window.
+// Read and written through data()/setData() as any item, so that the tree,
+// its search and the nodes made later for new patients behave alike.
+class TPatientenKnoten final : public QTreeWidgetItem
+{
+public:
+    TPatientenKnoten(int ID, int Bild, const QVariant &Icon) : FID(ID), FBild(Bild), FIcon(Icon) {}
+
+    QVariant data(int Column, int Role) const override
+    {
+        if (Column == 0) {
+            switch (Role) {
+            case IDRole: return FID;
+            case ImageRole: return FBild;
+            case Qt::DecorationRole: return FIcon;
+            default: break;
+            }
+        }
+        return QTreeWidgetItem::data(Column, Role);
+    }
+
+    void setData(int Column, int Role, const QVariant &Value) override
+    {
+        if (Column == 0) {
+            switch (Role) {
+            case IDRole: FID = Value.toInt(); break;
+            case ImageRole: FBild = Value.toInt(); break;
+            case Qt::DecorationRole: FIcon = Value; break;
+            default: QTreeWidgetItem::setData(Column, Role, Value); return;
+            }
+            emitDataChanged();
+            return;
+        }
+        QTreeWidgetItem::setData(Column, Role, Value);
+    }
+
+    QTreeWidgetItem *clone() const override { return new TPatientenKnoten(*this); }
+
+private:
+    int FID;
+    int FBild;
+    QVariant FIcon;
+};
+
 } // namespace
 
 TfmPatientenvorlage::TfmPatientenvorlage(QWidget *Owner, const QString &DesignCaption)
@@ -387,24 +433,25 @@ void TfmPatientenvorlage::LoadPatients(int Gewaehlt)
     // its group, nothing is sorted here. The nodes are made before they join
     // the tree and join it a group at a time, so that the tree's model hears
     // of one insertion per group instead of several changes per patient.
-    QIcon Icons[5];
+    // One icon per picture, shared by all nodes that show it.
+    QVariant Icons[5];
     for (int I = 2; I < 5; ++I)
         Icons[I] = PatientIcon(I);
     QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> Kinder;
-    QString Letzte;
+    // The group follows from the name's first character alone: it is made
+    // anew only where that character changes, which in the list's order is
+    // seldom.
+    QString Anfang;
     QList<QTreeWidgetItem *> *Liste = nullptr;
     FAbfragen->Patienten([&](TPatientenZeile &Zeile) {
-        const QString Letter = PatientenGruppe(Zeile.Nachname);
-        if (!Liste || Letter != Letzte) {
-            Liste = &Kinder[Group(Letter)];
-            Letzte = Letter;
+        const QStringView ZeileAnfang = QStringView(Zeile.Nachname).left(1);
+        if (!Liste || ZeileAnfang != Anfang) {
+            Liste = &Kinder[Group(PatientenGruppe(Zeile.Nachname))];
+            Anfang = ZeileAnfang.toString();
         }
-        auto *Node = new QTreeWidgetItem;
-        Node->setText(0, JoinNames(Zeile.Nachname, Zeile.Vorname));
         const int Bild = PatientenBild(Zeile.Geschlecht);
-        SetNodeID(Node, Zeile.PatientenID);
-        Node->setIcon(0, Icons[Bild]);
-        Node->setData(0, ImageRole, Bild);
+        auto *Node = new TPatientenKnoten(Zeile.PatientenID, Bild, Icons[Bild]);
+        Node->setText(0, JoinNames(Zeile.Nachname, Zeile.Vorname));
         FIdx.insert(Zeile.PatientenID, Node);
         Liste->append(Node);
     });
