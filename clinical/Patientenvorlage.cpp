@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -108,20 +109,26 @@ private:
     mutable QPointer<QWidget> FRahmen;
 };
 
-// A patient's node holds its id, picture and icon itself instead of in the
-// item's list of roles: that list takes allocations per role and item, and
-// with a hundred thousand patients filling it was most of opening the window.
-// Read and written through data()/setData() as any item, so that the tree,
-// its search and the nodes made later for new patients behave alike.
+// A patient's node holds its name, id, picture and icon itself instead of
+// in the item's lists of texts and roles: those lists take allocations per
+// role and item, and with a hundred thousand patients filling them was most
+// of opening the window. Read and written through data()/setData() as any
+// item, so that the tree, its search and the nodes made later for new
+// patients behave alike.
 class TPatientenKnoten final : public QTreeWidgetItem
 {
 public:
-    TPatientenKnoten(int ID, int Bild, const QVariant &Icon) : FID(ID), FBild(Bild), FIcon(Icon) {}
+    TPatientenKnoten(QString Text, int ID, int Bild, const QVariant &Icon)
+        : FText(std::move(Text)), FID(ID), FBild(Bild), FIcon(Icon)
+    {
+    }
 
     QVariant data(int Column, int Role) const override
     {
         if (Column == 0) {
             switch (Role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole: return FText;
             case IDRole: return FID;
             case ImageRole: return FBild;
             case Qt::DecorationRole: return FIcon;
@@ -135,6 +142,8 @@ public:
     {
         if (Column == 0) {
             switch (Role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole: FText = Value.toString(); break;
             case IDRole: FID = Value.toInt(); break;
             case ImageRole: FBild = Value.toInt(); break;
             case Qt::DecorationRole: FIcon = Value; break;
@@ -149,6 +158,7 @@ public:
     QTreeWidgetItem *clone() const override { return new TPatientenKnoten(*this); }
 
 private:
+    QString FText;
     int FID;
     int FBild;
     QVariant FIcon;
@@ -450,8 +460,7 @@ void TfmPatientenvorlage::LoadPatients(int Gewaehlt)
             Anfang = ZeileAnfang.toString();
         }
         const int Bild = PatientenBild(Zeile.Geschlecht);
-        auto *Node = new TPatientenKnoten(Zeile.PatientenID, Bild, Icons[Bild]);
-        Node->setText(0, JoinNames(Zeile.Nachname, Zeile.Vorname));
+        auto *Node = new TPatientenKnoten(JoinNames(Zeile.Nachname, Zeile.Vorname), Zeile.PatientenID, Bild, Icons[Bild]);
         FIdx.insert(Zeile.PatientenID, Node);
         Liste->append(Node);
     });
