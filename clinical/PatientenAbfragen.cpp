@@ -168,7 +168,9 @@ void TPatientenAbfragen::Patienten(const std::function<void(TPatientenZeile &)> 
             Z.Nachname = std::move(P.Nachname);
             Z.Vorname = std::move(P.Vorname);
             Z.Geschlecht = P.Geschlecht < 0 ? QVariant() : QVariant(P.Geschlecht);
-            Z.Schluessel = std::move(P.Schluessel);
+            // Swapped, not moved: the reader fills the next key into the
+            // buffer handed back.
+            Z.Schluessel.swap(P.Schluessel);
             Zeile(Z);
         });
         return;

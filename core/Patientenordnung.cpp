@@ -8,6 +8,7 @@
 #include <unicode/ucol.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -325,7 +326,15 @@ void Lesen(TADOConnection &Connection, const std::function<void(TListenPatient &
         Patient.Nachname = Text(1);
         Patient.Vorname = Text(2);
         Patient.Geschlecht = sqlite3_column_type(S, 3) == SQLITE_NULL ? -1 : sqlite3_column_int(S, 3);
-        Patient.Schluessel = QByteArray(static_cast<const char *>(sqlite3_column_blob(S, 4)), sqlite3_column_bytes(S, 4));
+        // Into the buffer of a row before where nobody holds it any more:
+        // one allocation less per patient of a long list.
+        if (const auto *Blob = static_cast<const char *>(sqlite3_column_blob(S, 4))) {
+            const int Laenge = sqlite3_column_bytes(S, 4);
+            Patient.Schluessel.resize(Laenge);
+            std::memcpy(Patient.Schluessel.data(), Blob, static_cast<size_t>(Laenge));
+        } else {
+            Patient.Schluessel = QByteArray();
+        }
         Zeile(Patient);
     }
 }
