@@ -165,10 +165,12 @@ void TPatientenAbfragen::Patienten(const std::function<void(TPatientenZeile &)> 
         TPatientenZeile Z;
         Patientenordnung::Lesen(*FPatienten->Connection(), [&Z, &Zeile](Patientenordnung::TListenPatient &P) {
             Z.PatientenID = P.PatientenID;
-            Z.Nachname = std::move(P.Nachname);
-            Z.Vorname = std::move(P.Vorname);
+            // Swapped, not moved: the reader fills the next names and key
+            // into the buffers handed back.
+            Z.Nachname.swap(P.Nachname);
+            Z.Vorname.swap(P.Vorname);
             Z.Geschlecht = P.Geschlecht < 0 ? QVariant() : QVariant(P.Geschlecht);
-            Z.Schluessel = std::move(P.Schluessel);
+            Z.Schluessel.swap(P.Schluessel);
             Zeile(Z);
         });
         return;

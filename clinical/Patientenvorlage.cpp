@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -106,6 +107,61 @@ private:
 
     mutable QPointer<QWidget> FBereich;
     mutable QPointer<QWidget> FRahmen;
+};
+
+// A patient's node holds its name, id, picture and icon itself instead of
+// in the item's lists of texts and roles: those lists take allocations per
+// role and item, and with a hundred thousand patients filling them was most
+// of opening the window. Read and written through data()/setData() as any
+// item, so that the tree, its search and the nodes made later for new
+// patients behave alike.
+class TPatientenKnoten final : public QTreeWidgetItem
+{
+public:
+    TPatientenKnoten(QString Text, int ID, int Bild, const QVariant &Icon)
+        : FText(std::move(Text)), FID(ID), FBild(Bild), FIcon(Icon)
+    {
+    }
+
+    QVariant data(int Column, int Role) const override
+    {
+        if (Column == 0) {
+            switch (Role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole: return FText;
+            case IDRole: return FID;
+            case ImageRole: return FBild;
+            case Qt::DecorationRole: return FIcon;
+            default: break;
+            }
+        }
+        return QTreeWidgetItem::data(Column, Role);
+    }
+
+    void setData(int Column, int Role, const QVariant &Value) override
+    {
+        if (Column == 0) {
+            switch (Role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole: FText = Value.toString(); break;
+            case IDRole: FID = Value.toInt(); break;
+            case ImageRole: FBild = Value.toInt(); break;
+            case Qt::DecorationRole: FIcon = Value; break;
+            default: QTreeWidgetItem::setData(Column, Role, Value); return;
+            }
+            emitDataChanged();
+            return;
+        }
+        QTreeWidgetItem::setData(Column, Role, Value);
+    }
+
+    QTreeWidgetItem *clone() const override { return new TPatientenKnoten(*this); }
+
+private:
+    QString FText;
+    int FID;
+    int FBild;
+    QVariant FIcon;
 };
 
 } // namespace
@@ -387,24 +443,24 @@ void TfmPatientenvorlage::LoadPatients(int Gewaehlt)
     // its group, nothing is sorted here. The nodes are made before they join
     // the tree and join it a group at a time, so that the tree's model hears
     // of one insertion per group instead of several changes per patient.
-    QIcon Icons[5];
+    // One icon per picture, shared by all nodes that show it.
+    QVariant Icons[5];
     for (int I = 2; I < 5; ++I)
         Icons[I] = PatientIcon(I);
     QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> Kinder;
-    QString Letzte;
+    // The group follows from the name's first character alone: it is made
+    // anew only where that character changes, which in the list's order is
+    // seldom.
+    QString Anfang;
     QList<QTreeWidgetItem *> *Liste = nullptr;
     FAbfragen->Patienten([&](TPatientenZeile &Zeile) {
-        const QString Letter = PatientenGruppe(Zeile.Nachname);
-        if (!Liste || Letter != Letzte) {
-            Liste = &Kinder[Group(Letter)];
-            Letzte = Letter;
+        const QStringView ZeileAnfang = QStringView(Zeile.Nachname).left(1);
+        if (!Liste || ZeileAnfang != Anfang) {
+            Liste = &Kinder[Group(PatientenGruppe(Zeile.Nachname))];
+            Anfang = ZeileAnfang.toString();
         }
-        auto *Node = new QTreeWidgetItem;
-        Node->setText(0, JoinNames(Zeile.Nachname, Zeile.Vorname));
         const int Bild = PatientenBild(Zeile.Geschlecht);
-        SetNodeID(Node, Zeile.PatientenID);
-        Node->setIcon(0, Icons[Bild]);
-        Node->setData(0, ImageRole, Bild);
+        auto *Node = new TPatientenKnoten(JoinNames(Zeile.Nachname, Zeile.Vorname), Zeile.PatientenID, Bild, Icons[Bild]);
         FIdx.insert(Zeile.PatientenID, Node);
         Liste->append(Node);
     });

@@ -4,6 +4,8 @@
 #include "core/ADOQuery.h"
 #include "core/KeloDateTime.h"
 
+#include <QStringBuilder>
+
 QString Terminzeitraum(const QDate &BeginnDatum, const QTime &BeginnUhrzeit, const QDate &EndDatum,
                        const QTime &EndUhrzeit)
 {
@@ -56,7 +58,8 @@ QString JoinNames(const QString &A, const QString &B, const QString &Separator)
         return B;
     if (B.isEmpty())
         return A;
-    return A + Separator + B;
+    // Built in one allocation: the patient list joins every patient's names.
+    return A % Separator % B;
 }
 
 std::unique_ptr<TADOQuery> NeueAbfrage(TADOConnection *Connection, const char *Sql)

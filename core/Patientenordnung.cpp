@@ -8,6 +8,7 @@
 #include <unicode/ucol.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -315,17 +316,37 @@ void Lesen(TADOConnection &Connection, const std::function<void(TListenPatient &
                        QStringLiteral("SELECT PatientenID, Nachname, Vorname, Geschlecht, Schluessel FROM "
                                       "Patientenordnung ORDER BY Schluessel, PatientenID"));
     sqlite3_stmt *S = Q.handle();
-    const auto Text = [S](int Spalte) {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(S, Spalte)),
-                                 sqlite3_column_bytes(S, Spalte));
+    // A name in plain ASCII (most are) is widened into the string of a row
+    // before where nobody holds it any more, instead of a new one per name.
+    const auto Text = [S](int Spalte, QString &Ziel) {
+        const auto *Bytes = reinterpret_cast<const char *>(sqlite3_column_text(S, Spalte));
+        const int Laenge = sqlite3_column_bytes(S, Spalte);
+        const bool Ascii = Bytes && Laenge > 0 &&
+                           std::all_of(Bytes, Bytes + Laenge, [](char C) { return static_cast<unsigned char>(C) < 0x80; });
+        if (!Ascii) {
+            Ziel = QString::fromUtf8(Bytes, Laenge);
+            return;
+        }
+        Ziel.resize(Laenge);
+        QChar *Zeichen = Ziel.data();
+        for (int I = 0; I < Laenge; ++I)
+            Zeichen[I] = QLatin1Char(Bytes[I]);
     };
     TListenPatient Patient;
     while (Q.step()) {
         Patient.PatientenID = sqlite3_column_int(S, 0);
-        Patient.Nachname = Text(1);
-        Patient.Vorname = Text(2);
+        Text(1, Patient.Nachname);
+        Text(2, Patient.Vorname);
         Patient.Geschlecht = sqlite3_column_type(S, 3) == SQLITE_NULL ? -1 : sqlite3_column_int(S, 3);
-        Patient.Schluessel = QByteArray(static_cast<const char *>(sqlite3_column_blob(S, 4)), sqlite3_column_bytes(S, 4));
+        // Into the buffer of a row before where nobody holds it any more:
+        // one allocation less per patient of a long list.
+        if (const auto *Blob = static_cast<const char *>(sqlite3_column_blob(S, 4))) {
+            const int Laenge = sqlite3_column_bytes(S, 4);
+            Patient.Schluessel.resize(Laenge);
+            std::memcpy(Patient.Schluessel.data(), Blob, static_cast<size_t>(Laenge));
+        } else {
+            Patient.Schluessel = QByteArray();
+        }
         Zeile(Patient);
     }
 }

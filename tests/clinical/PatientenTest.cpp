@@ -6,6 +6,7 @@
 #include "clinical/Patientendaten.h"
 #include "core/KeloOptions.h"
 #include "framework/BMTabSet.h"
+#include "framework/Bilder.h"
 #include "framework/KeloDBCtrls.h"
 #include "tests/core/DatenModulFixture.h"
 
@@ -192,6 +193,36 @@ TEST_F(PatientenWindowTest, SavingBroadcastsTheChangedPatientAndMovesItsNode)
     ASSERT_NE(Window->GroupNode(QStringLiteral("A")), nullptr);
     EXPECT_EQ(Window->PatientNode(Anna)->parent(), Window->GroupNode(QStringLiteral("A")));
     EXPECT_EQ(Window->PatientNode(Anna)->text(0), QStringLiteral("Albers, Anna"));
+}
+
+// Each patient's node shows the picture of the patient's sex (the neutral
+// one where it is unknown), keeps its id, and a saved change of sex gives the
+// node the new picture.
+TEST_F(PatientenWindowTest, EachNodeShowsThePictureOfItsPatientsSex)
+{
+    const int Vera = insertPatient(QStringLiteral("Vogel"), QStringLiteral("Vera"), QVariant());
+    TBilderModule Bilder{nullptr};
+    auto Window = openWindow();
+    const auto Bild = [&](int ID) { return Window->PatientNode(ID)->icon(0).cacheKey(); };
+    const auto Vorlage = [](int Index) { return BilderModule()->PatientImages().Icon(Index).cacheKey(); };
+    ASSERT_NE(Vorlage(2), Vorlage(3));
+    ASSERT_NE(Vorlage(3), Vorlage(4));
+    EXPECT_EQ(Bild(Anna), Vorlage(4));
+    EXPECT_EQ(Bild(Bernd), Vorlage(3));
+    EXPECT_EQ(Bild(Vera), Vorlage(2));
+    for (const int ID : {Anna, Bernd, Vera}) {
+        Window->PatientenTree()->setCurrentItem(Window->PatientNode(ID));
+        EXPECT_EQ(Window->PatientenID(), ID);
+    }
+
+    ASSERT_TRUE(Window->SelectPatient(Anna));
+    auto *Maennlich = Window->GetPatientendaten()->findChild<QRadioButton *>(QStringLiteral("rbmaennlich"));
+    ASSERT_NE(Maennlich, nullptr);
+    QTest::mouseClick(Maennlich, Qt::LeftButton);
+    ASSERT_TRUE(Window->GetPatientendaten()->Speichern());
+    EXPECT_EQ(Bild(Anna), Vorlage(3));
+    EXPECT_EQ(Bild(Bernd), Vorlage(3));
+    EXPECT_EQ(Bild(Vera), Vorlage(2));
 }
 
 TEST_F(PatientenWindowTest, ANewPatientIsBroadcastWithTheIdTheDatabaseGaveIt)
