@@ -446,4 +446,14 @@ void TForderungsuebersicht::Fuellen()
     // The tables' new widths may move the chart.
     updateGeometry();
     Anordnen();
+    // Laid out now rather than in later rounds of events: read on turning to
+    // the page, it is painted at once, and boxes still as wide as the old
+    // figures would cut the tables' last column.
+    for (QGroupBox *Box : {FAlterBox, FStufenBox})
+        Box->layout()->activate();
+    FRaster->activate();
+    // Grown beyond the scrolled area, the contents grow with it now too.
+    QWidget *Inhalt = FRollbereich->widget();
+    if (const QSize Noetig = Inhalt->size().expandedTo(Inhalt->minimumSizeHint()); Noetig != Inhalt->size())
+        Inhalt->resize(Noetig);
 }

@@ -16,7 +16,10 @@
 #include <QHeaderView>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -248,6 +251,78 @@ TEST_P(ForderungsuebersichtGroesse, ColumnsHoldTheirTitlesAndTexts)
     EXPECT_EQ(Seite.Alter()->font().pointSize(), KeloAnzeige::Schriftgroesse(*Bilder));
     NichtsAbgeschnitten(Seite.Alter());
     NichtsAbgeschnitten(Seite.Stufen());
+}
+
+// A display size chosen while the page is open: after one round of events
+// each table lies whole inside its box and its columns inside the table, at
+// a usual width and a wide one. A box kept at the old font's width cuts the
+// last column off although the chart beside it would leave the room.
+TEST_P(ForderungsuebersichtGroesse, TablesLieWholeInsideTheirBoxes)
+{
+    KeloTest::FixedToday Heute;
+    const int P = Patient(QStringLiteral("Berger"));
+    const int R1 = Rechnung(P, QStringLiteral("R1"), QDate(2026, 6, 1));
+    Position(R1, 1.0, 2579.16, 19.0);
+    RechnungsbetragSpeichern(*Daten, R1);
+    const int R2 = Rechnung(P, QStringLiteral("R2"), QDate(2026, 1, 1));
+    Position(R2, 1.0, 2848.87, 19.0);
+    RechnungsbetragSpeichern(*Daten, R2);
+
+    TForderungsuebersicht Seite(*Daten);
+    Seite.resize(760, 620);
+    Seite.show();
+    Anwenden(GetParam().Komponenten);
+    for (const int Breite : {760, 1700}) {
+        Seite.resize(Breite, 620);
+        QApplication::processEvents();
+        for (QTableWidget *T : {Seite.Alter(), Seite.Stufen()}) {
+            const QWidget *Box = T->parentWidget();
+            EXPECT_TRUE(Box->contentsRect().contains(T->geometry()))
+                << T->objectName().toStdString() << " at " << Breite << ": table " << T->width() << " px in a box of "
+                << Box->width() << " px";
+            int Spalten = 0;
+            for (int Spalte = 0; Spalte < T->columnCount(); ++Spalte)
+                Spalten += T->columnWidth(Spalte);
+            EXPECT_LE(Spalten, T->viewport()->width()) << T->objectName().toStdString() << " at " << Breite;
+        }
+    }
+}
+
+// As the accounting window holds it: a second tab, read only when the user
+// turns to it, the invoices' amounts then far wider than the empty ones.
+TEST_P(ForderungsuebersichtGroesse, TablesLieWholeInsideTheirBoxesWhenReadOnTurningToTheTab)
+{
+    KeloTest::FixedToday Heute;
+    const int P = Patient(QStringLiteral("Berger"));
+    for (int Nr = 0; Nr < 12; ++Nr) {
+        const int R = Rechnung(P, QStringLiteral("R%1").arg(Nr), QDate(2026, 6, 1).addDays(-9 * Nr));
+        Position(R, 1.0, 579.16 + Nr, 19.0);
+        RechnungsbetragSpeichern(*Daten, R);
+    }
+    Anwenden(GetParam().Komponenten);
+    QTabWidget Reiter;
+    Reiter.addTab(new QWidget(&Reiter), QStringLiteral("&Verwaltung"));
+    auto *Seite = new TForderungsuebersicht(*Daten, &Reiter, false);
+    Reiter.addTab(Seite, QStringLiteral("&Forderungen"));
+    QObject::connect(&Reiter, &QTabWidget::currentChanged, Seite, [&Reiter, Seite] {
+        if (Reiter.currentWidget() == Seite)
+            Seite->Aktualisieren();
+    });
+    // Beside other windows first, then maximised.
+    Reiter.resize(300, 660);
+    Reiter.show();
+    QApplication::processEvents();
+    Reiter.resize(780, 660);
+    QApplication::processEvents();
+    QTest::mouseClick(Reiter.tabBar(), Qt::LeftButton, Qt::NoModifier, Reiter.tabBar()->tabRect(1).center());
+    // No round of events: the page is painted right away and must show whole.
+    ASSERT_EQ(Reiter.currentWidget(), Seite);
+    for (QTableWidget *T : {Seite->Alter(), Seite->Stufen()}) {
+        const QWidget *Box = T->parentWidget();
+        EXPECT_TRUE(Box->contentsRect().contains(T->geometry()))
+            << T->objectName().toStdString() << ": table " << T->width() << " px in a box of " << Box->width() << " px";
+        NichtsAbgeschnitten(T);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Groessen, ForderungsuebersichtGroesse,
