@@ -284,7 +284,8 @@ TEST_P(TheorieSeitenbreite, ChaptersOnOneLineAndTheWholeHintWhereTheWindowIsWide
     Theorie.show();
     Anzeige.WaehleKomponenten(GetParam());
     Theorie.resize(1900, 1000);
-    Warten();
+    // One round of events, as before the window is first painted at its new width.
+    QApplication::processEvents();
     QTreeWidget *Baum = Theorie.Verzeichnis();
     QSplitter *Splitter = Teilung(Theorie);
     ASSERT_NE(Splitter, nullptr);
