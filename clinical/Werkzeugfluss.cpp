@@ -5,37 +5,9 @@
 
 #include <algorithm>
 
-TWerkzeugfluss::TWerkzeugfluss(QWidget *Parent) : QLayout(Parent)
-{
-    setContentsMargins(0, 0, 0, 0);
-    setSpacing(0);
-}
-
-TWerkzeugfluss::~TWerkzeugfluss()
-{
-    while (QLayoutItem *Item = takeAt(0))
-        delete Item;
-}
-
-void TWerkzeugfluss::addItem(QLayoutItem *Item) { FItems.append(Item); }
-
-int TWerkzeugfluss::count() const { return static_cast<int>(FItems.size()); }
-
-QLayoutItem *TWerkzeugfluss::itemAt(int Index) const
-{
-    return Index >= 0 && Index < FItems.size() ? FItems.at(Index) : nullptr;
-}
-
-QLayoutItem *TWerkzeugfluss::takeAt(int Index)
-{
-    return Index >= 0 && Index < FItems.size() ? FItems.takeAt(Index) : nullptr;
-}
+TWerkzeugfluss::TWerkzeugfluss(QWidget *Parent) : TFliesslayout(Parent, 0) {}
 
 Qt::Orientations TWerkzeugfluss::expandingDirections() const { return {}; }
-
-bool TWerkzeugfluss::hasHeightForWidth() const { return true; }
-
-int TWerkzeugfluss::heightForWidth(int Width) const { return Anordnen(QRect(0, 0, Width, 0), true); }
 
 QSize TWerkzeugfluss::minimumSize() const
 {
@@ -61,12 +33,6 @@ QSize TWerkzeugfluss::sizeHint() const
     const QMargins Rand = contentsMargins();
     return {Breite + std::max(0, Sichtbar - 1) * std::max(0, spacing()) + Rand.left() + Rand.right(),
             Hoehe + Rand.top() + Rand.bottom()};
-}
-
-void TWerkzeugfluss::setGeometry(const QRect &Rect)
-{
-    QLayout::setGeometry(Rect);
-    Anordnen(Rect, false);
 }
 
 int TWerkzeugfluss::Anordnen(const QRect &Rect, bool NurMessen) const

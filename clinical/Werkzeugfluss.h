@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QLayout>
-#include <QList>
+#include "framework/KeloFliesslayout.h"
 
 class QToolBar;
 class QWidget;
@@ -12,29 +11,18 @@ class QWidget;
 // hiding some behind a tool bar's "»". Each bar keeps its whole width; only
 // a bar wider than the pane itself could still overflow, so the bars are
 // kept to a few tools each.
-class TWerkzeugfluss : public QLayout
+class TWerkzeugfluss : public TFliesslayout
 {
 public:
     explicit TWerkzeugfluss(QWidget *Parent = nullptr);
-    ~TWerkzeugfluss() override;
 
-    void addItem(QLayoutItem *Item) override;
-    int count() const override;
-    QLayoutItem *itemAt(int Index) const override;
-    QLayoutItem *takeAt(int Index) override;
     Qt::Orientations expandingDirections() const override;
-    bool hasHeightForWidth() const override;
-    int heightForWidth(int Width) const override;
     QSize minimumSize() const override;
     QSize sizeHint() const override;
-    void setGeometry(const QRect &Rect) override;
 
     // A new bar for the row, drawn like the ones before it.
     static QToolBar *NeueLeiste(QWidget *Parent, const QString &Name);
 
 private:
-    // Places the items (or only measures them); the height used.
-    int Anordnen(const QRect &Rect, bool NurMessen) const;
-
-    QList<QLayoutItem *> FItems;
+    int Anordnen(const QRect &Rect, bool NurMessen) const override;
 };

@@ -2,34 +2,9 @@
 
 #include <algorithm>
 
-TZeilenfluss::TZeilenfluss(QWidget *Parent) : QLayout(Parent)
-{
-    setContentsMargins(0, 0, 0, 0);
-    setSpacing(6);
-}
-
-TZeilenfluss::~TZeilenfluss()
-{
-    while (QLayoutItem *Item = takeAt(0))
-        delete Item;
-}
-
-void TZeilenfluss::addItem(QLayoutItem *Item) { FItems.append(Item); }
-
-int TZeilenfluss::count() const { return static_cast<int>(FItems.size()); }
-
-QLayoutItem *TZeilenfluss::itemAt(int Index) const { return FItems.value(Index); }
-
-QLayoutItem *TZeilenfluss::takeAt(int Index)
-{
-    return Index >= 0 && Index < FItems.size() ? FItems.takeAt(Index) : nullptr;
-}
+TZeilenfluss::TZeilenfluss(QWidget *Parent) : TFliesslayout(Parent, 6) {}
 
 Qt::Orientations TZeilenfluss::expandingDirections() const { return Qt::Horizontal; }
-
-bool TZeilenfluss::hasHeightForWidth() const { return true; }
-
-int TZeilenfluss::heightForWidth(int Width) const { return Anordnen(QRect(0, 0, Width, 0), true); }
 
 QSize TZeilenfluss::minimumSize() const
 {
@@ -50,12 +25,6 @@ QSize TZeilenfluss::sizeHint() const
             ++Sichtbar;
         }
     return {Breite + std::max(0, Sichtbar - 1) * spacing(), Hoehe};
-}
-
-void TZeilenfluss::setGeometry(const QRect &Rect)
-{
-    QLayout::setGeometry(Rect);
-    Anordnen(Rect, false);
 }
 
 bool TZeilenfluss::Nebeneinander(int Width) const
