@@ -483,6 +483,7 @@ public:
 
     void Anpassen()
     {
+        FAngefordert = false;
         if (FGezogen || FSplitter->count() < 2 || FSplitter->widget(0) != FSeite)
             return;
         const int Gesamt = FSplitter->width() - FSplitter->handleWidth();
@@ -510,18 +511,12 @@ protected:
         switch (Event->type()) {
         case QEvent::Resize:
         case QEvent::Show:
-            // At once, so that the window is first painted at its new width.
-            Anpassen();
-            break;
         case QEvent::FontChange:
         case QEvent::StyleChange:
-            // After the children have their new font.
+            // After the children have their new font and size.
             if (!FAngefordert) {
                 FAngefordert = true;
-                QMetaObject::invokeMethod(this, [this] {
-                    FAngefordert = false;
-                    Anpassen();
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, [this] { Anpassen(); }, Qt::QueuedConnection);
             }
             break;
         default:

@@ -284,8 +284,7 @@ TEST_P(TheorieSeitenbreite, ChaptersOnOneLineAndTheWholeHintWhereTheWindowIsWide
     Theorie.show();
     Anzeige.WaehleKomponenten(GetParam());
     Theorie.resize(1900, 1000);
-    // One round of events, as before the window is first painted at its new width.
-    QApplication::processEvents();
+    Warten();
     QTreeWidget *Baum = Theorie.Verzeichnis();
     QSplitter *Splitter = Teilung(Theorie);
     ASSERT_NE(Splitter, nullptr);
