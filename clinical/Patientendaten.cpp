@@ -148,7 +148,8 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
     LeisteZeile->addWidget(dcbPatientendaten);
     LeisteZeile->addWidget(dcbNavigator);
     Layout->addLayout(LeisteZeile);
-    tabsPatientendaten = new TAktenReiter(this);
+    auto *Reiter = new TAktenReiter(this);
+    tabsPatientendaten = Reiter;
     tabsPatientendaten->setObjectName(QStringLiteral("tabsPatientendaten"));
     tabsPatientendaten->setToolTip(QStringLiteral("Register zu Patientendaten"));
     Layout->addWidget(tabsPatientendaten, 1);
@@ -156,10 +157,8 @@ TfmPatientendaten::TfmPatientendaten(QWidget *Owner, THostPageControl *DockHost,
     // Every page's tab in sight without scroll arrows: in a pane too narrow
     // for the whole captions, short ones, and the tree beside the record
     // keeps the room of a usual name.
-    static_cast<TAktenReiter *>(tabsPatientendaten)
-        ->SetKuerzung(new TReiterKuerzung(tabsPatientendaten->tabBar(),
-                                          {{QStringLiteral("Krankenkasse"), QStringLiteral("Kasse")},
-                                           {QStringLiteral("Sonstiges"), QStringLiteral("Sonst.")}}));
+    Reiter->SetKuerzung(new TReiterKuerzung(Reiter->tabBar(), {{QStringLiteral("Krankenkasse"), QStringLiteral("Kasse")},
+                                                               {QStringLiteral("Sonstiges"), QStringLiteral("Sonst.")}}));
 
     QToolBar *Leiste = dcbPatientendaten;
     auto AddTool = [this, &Leiste](const QString &Name, const QString &Text, const QString &Hint, auto Slot) {

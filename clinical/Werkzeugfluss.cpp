@@ -23,16 +23,8 @@ QSize TWerkzeugfluss::minimumSize() const
 
 QSize TWerkzeugfluss::sizeHint() const
 {
-    int Breite = 0, Hoehe = 0, Sichtbar = 0;
-    for (const QLayoutItem *Item : FItems)
-        if (!Item->isEmpty()) {
-            Breite += Item->sizeHint().width();
-            Hoehe = std::max(Hoehe, Item->sizeHint().height());
-            ++Sichtbar;
-        }
     const QMargins Rand = contentsMargins();
-    return {Breite + std::max(0, Sichtbar - 1) * std::max(0, spacing()) + Rand.left() + Rand.right(),
-            Hoehe + Rand.top() + Rand.bottom()};
+    return GroesseNebeneinander() + QSize(Rand.left() + Rand.right(), Rand.top() + Rand.bottom());
 }
 
 int TWerkzeugfluss::Anordnen(const QRect &Rect, bool NurMessen) const

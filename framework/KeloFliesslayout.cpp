@@ -1,5 +1,7 @@
 #include "framework/KeloFliesslayout.h"
 
+#include <algorithm>
+
 TFliesslayout::TFliesslayout(QWidget *Parent, int Abstand) : QLayout(Parent)
 {
     setContentsMargins(0, 0, 0, 0);
@@ -31,4 +33,16 @@ void TFliesslayout::setGeometry(const QRect &Rect)
 {
     QLayout::setGeometry(Rect);
     Anordnen(Rect, false);
+}
+
+QSize TFliesslayout::GroesseNebeneinander() const
+{
+    int Breite = 0, Hoehe = 0, Sichtbar = 0;
+    for (const QLayoutItem *Item : FItems)
+        if (!Item->isEmpty()) {
+            Breite += Item->sizeHint().width();
+            Hoehe = std::max(Hoehe, Item->sizeHint().height());
+            ++Sichtbar;
+        }
+    return {Breite + std::max(0, Sichtbar - 1) * std::max(0, spacing()), Hoehe};
 }

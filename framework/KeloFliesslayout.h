@@ -24,6 +24,10 @@ public:
     void setGeometry(const QRect &Rect) override;
 
 protected:
+    // The room of the shown parts side by side at their preferred size, with
+    // the spacing between them (no margins).
+    QSize GroesseNebeneinander() const;
+
     // Places the parts in Rect (or only measures them); the height used.
     virtual int Anordnen(const QRect &Rect, bool NurMessen) const = 0;
 

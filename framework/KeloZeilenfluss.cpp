@@ -15,17 +15,7 @@ QSize TZeilenfluss::minimumSize() const
     return Groesse;
 }
 
-QSize TZeilenfluss::sizeHint() const
-{
-    int Breite = 0, Hoehe = 0, Sichtbar = 0;
-    for (const QLayoutItem *Item : FItems)
-        if (!Item->isEmpty()) {
-            Breite += Item->sizeHint().width();
-            Hoehe = std::max(Hoehe, Item->sizeHint().height());
-            ++Sichtbar;
-        }
-    return {Breite + std::max(0, Sichtbar - 1) * spacing(), Hoehe};
-}
+QSize TZeilenfluss::sizeHint() const { return GroesseNebeneinander(); }
 
 bool TZeilenfluss::Nebeneinander(int Width) const
 {
