@@ -29,10 +29,6 @@ const char *const AbrechnungenSql =
     "Rechnungspositionen.PatientenID=:PatientenID)) AND IIf(IsNull(Rechnungspositionen.KostenartengliederungsID),1,"
     "Rechnungspositionen.KostenartengliederungsID)=:KostenartengliederungsID";
 
-const char *const ZiffernSql =
-    "SELECT KostenartID, Verweis, Beschreibung FROM Kostenarten WHERE KostenartTyp LIKE :KostenartTyp AND "
-    "Kostenarten.KostenartengliederungsID=:KostenartengliederungsID ORDER BY Verweis";
-
 // The key column of a context type.
 QString Schluesselspalte(int Typ)
 {
@@ -108,9 +104,6 @@ TfmAbrechnungen::TfmAbrechnungen(QWidget *Owner, THostPageControl *DockHost, QWi
     FAbrechnungen->BeforePost = [this](TDataSet &) { AbrechnungenBeforePost(); };
     FAbrechnungen->AfterPost = [this](TDataSet &) { AbrechnungenAfterPost(); };
     FAbrechnungen->AfterScroll = [this](TDataSet &) { AbrechnungenAfterScroll(); };
-    FZiffern = new TADOQuery(FDaten ? &FDaten->ADOCKeloLng() : nullptr, this);
-    FZiffern->setObjectName(QStringLiteral("lkZiffern"));
-    FZiffern->SetSQL(QString::fromLatin1(ZiffernSql));
 
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
@@ -325,18 +318,10 @@ void TfmAbrechnungen::AbrechnungenBeforeOpen()
     FMwSt = Kategorie.MwSt;
     FDateVisible = Kategorie.Datum;
     FPositionen->SetKategorie(Kategorie);
-    QStringList Verweise, Beschreibungen;
-    if (FZiffern->Connection() && FZiffern->Connection()->Connected()) {
-        FZiffern->Parameters().SetValues(QStringLiteral("KostenartTyp"), KostenartTypText(FFremdIDTyp, QLatin1Char('_')));
-        FZiffern->Parameters().SetValues(QStringLiteral("KostenartengliederungsID"), FTabs->Current().ID);
-        FZiffern->Open();
-        for (FZiffern->First(); !FZiffern->Eof(); FZiffern->Next()) {
-            Verweise << FZiffern->FieldByName(QStringLiteral("Verweis"))->AsString();
-            Beschreibungen << FZiffern->FieldByName(QStringLiteral("Beschreibung"))->AsString();
-        }
-        FZiffern->Close();
-    }
-    FPositionen->SetZiffern(Verweise, Beschreibungen);
+    const TZiffernliste Ziffern = FDaten ? LeseZiffern(*FDaten, FTabs->Current().ID,
+                                                       KostenartTypText(FFremdIDTyp, QLatin1Char('_')))
+                                          : TZiffernliste();
+    FPositionen->SetZiffern(Ziffern.Verweise, Ziffern.Beschreibungen);
 }
 
 void TfmAbrechnungen::AbrechnungenAfterInsert()

@@ -126,7 +126,6 @@ private:
     TRechnungspositionsData FRechnungspositionsData;
 
     TZeilenAbfrage *FAbrechnungen = nullptr;
-    TADOQuery *FZiffern = nullptr;
     TPositionengitter *FPositionen = nullptr;
     TKostenartenTabs *FTabs = nullptr;
     QTreeWidget *FBezug = nullptr;

@@ -4,10 +4,14 @@
 #include "core/ADOQuery.h"
 #include "core/Field.h"
 #include "core/KeloCurrency.h"
+#include "core/NaturalOrder.h"
 
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 // --- TKostenartenTabs ------------------------------------------------------------------
 
@@ -97,6 +101,41 @@ TKostenartenkategorie LeseKostenartenkategorie(TADODatenModule &Daten, int Kateg
 }
 
 // --- cost types ------------------------------------------------------------------------
+
+TZiffernliste LeseZiffern(TADODatenModule &Daten, int KostenartengliederungsID, const QString &Typmuster)
+{
+    TZiffernliste Liste;
+    if (!Daten.ADOCKeloLng().Connected())
+        return Liste;
+    // The code order is taken here and not by ORDER BY Verweis: on the
+    // practice server that order is a function called per row (about 8 µs
+    // each, the larger part of opening an invoice), here it is the same
+    // comparison SQLite's collation makes.
+    TADOQuery Abfrage(&Daten.ADOCKeloLng());
+    Abfrage.SetSQL(Typmuster.isNull()
+                       ? QStringLiteral("SELECT Verweis, Beschreibung FROM Kostenarten "
+                                        "WHERE KostenartengliederungsID=:KostenartengliederungsID ORDER BY KostenartID")
+                       : QStringLiteral("SELECT Verweis, Beschreibung FROM Kostenarten WHERE KostenartTyp LIKE :KostenartTyp "
+                                        "AND KostenartengliederungsID=:KostenartengliederungsID ORDER BY KostenartID"));
+    Abfrage.ParamByName("KostenartengliederungsID").SetValue(KostenartengliederungsID);
+    if (!Typmuster.isNull())
+        Abfrage.ParamByName("KostenartTyp").SetValue(Typmuster);
+    Abfrage.Open();
+    std::vector<std::pair<QString, QString>> Zeilen;
+    for (Abfrage.First(); !Abfrage.Eof(); Abfrage.Next())
+        Zeilen.emplace_back(Abfrage.Fields(0)->AsString(), Abfrage.Fields(1)->AsString());
+    Abfrage.Close();
+    std::stable_sort(Zeilen.begin(), Zeilen.end(),
+                     [](const auto &A, const auto &B) { return NaturalLess(A.first, B.first); });
+    Liste.Verweise.reserve(qsizetype(Zeilen.size()));
+    Liste.Beschreibungen.reserve(qsizetype(Zeilen.size()));
+    for (auto &[Verweis, Beschreibung] : Zeilen) {
+        Liste.Verweise << std::move(Verweis);
+        Liste.Beschreibungen << std::move(Beschreibung);
+    }
+    return Liste;
+}
+
 
 TKostenartTreffer SucheKostenart(TADODatenModule &Daten, TKostenartSuche Nach, const QString &Text)
 {

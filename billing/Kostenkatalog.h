@@ -73,6 +73,18 @@ QStringList EinheitenListe(const QString &Einheiten);
 // category that does not exist gives an empty record (Gefunden false).
 TKostenartenkategorie LeseKostenartenkategorie(TADODatenModule &Daten, int KategorieID);
 
+// The pick lists of an item grid: code and description of the cost types of
+// one outline entry, in the order of their codes (NaturalCompare; equal codes
+// in the order they were entered). Typmuster, when given, is a LIKE pattern
+// on KostenartTyp ("_1__": the cost types offered for therapies). Without a
+// language connection the lists are empty.
+struct TZiffernliste
+{
+    QStringList Verweise;
+    QStringList Beschreibungen;
+};
+TZiffernliste LeseZiffern(TADODatenModule &Daten, int KostenartengliederungsID, const QString &Typmuster = QString());
+
 enum class TKostenartSuche { Verweis, Beschreibung };
 
 // A cost type found by its code or its description.

@@ -54,10 +54,6 @@ const char *const PositionenSql =
     "AND Rechnungspositionen.RechnungsID=:RechnungsID "
     "AND IIf(IsNull(Rechnungspositionen.KostenartengliederungsID),1,Rechnungspositionen.KostenartengliederungsID)"
     "=:KostenartengliederungsID ORDER BY Rechnungspositionen.Datum, Rechnungspositionen.PositionsID";
-// The pick lists of the item grid: every cost type of the catalogue entry.
-const char *const ZiffernSql =
-    "SELECT Verweis, Beschreibung FROM Kostenarten WHERE Kostenarten.KostenartengliederungsID=:KostenartengliederungsID "
-    "ORDER BY Verweis";
 
 QString S(const char *Text)
 {
@@ -624,17 +620,8 @@ void TfmRechnungen::OpenPositionen()
         const TKostenartenkategorie Kategorie = LeseKostenartenkategorie(*FDaten, FKategorieID);
         FMwSt = Kategorie.MwSt;
         Positionen->SetKategorie(Kategorie);
-        QStringList Verweise, Beschreibungen;
-        TADOQuery Ziffern(&FDaten->ADOCKeloLng());
-        Ziffern.SetSQL(S(ZiffernSql));
-        Ziffern.ParamByName("KostenartengliederungsID").SetValue(Tab.ID);
-        Ziffern.Open();
-        for (Ziffern.First(); !Ziffern.Eof(); Ziffern.Next()) {
-            Verweise << Ziffern.Fields(0)->AsString();
-            Beschreibungen << Ziffern.Fields(1)->AsString();
-        }
-        Ziffern.Close();
-        Positionen->SetZiffern(Verweise, Beschreibungen);
+        const TZiffernliste Ziffern = LeseZiffern(*FDaten, Tab.ID);
+        Positionen->SetZiffern(Ziffern.Verweise, Ziffern.Beschreibungen);
         FRechnungspositionen->ParamByName("RechnungsID").SetValue(FRechnungsID);
         FRechnungspositionen->ParamByName("KostenartengliederungsID").SetValue(Tab.ID);
         FRechnungspositionen->Open();

@@ -153,6 +153,43 @@ TEST_P(RechnungenFensterBeide, ShowsTheInvoicesOfThePatientNewestFirst)
     EXPECT_TRUE(F.Anschrift().contains(QStringLiteral("Berger"))) << F.Anschrift().toStdString();
 }
 
+// The codes offered in the item grid read as a fee list prints them, each
+// with its own description, the same on the files and on the server.
+TEST_P(RechnungenFensterBeide, OffersTheCodesOfTheTabInTheOrderOfAFeeList)
+{
+    Rechnung(P, QStringLiteral("R1"), QDate(2026, 1, 10));
+    TfmRechnungen &F = Oeffnen(P);
+    const int Eintrag = F.Kostenarten()->Current().ID;
+    ASSERT_GT(Eintrag, 0);
+    TADOQuery Katalog(&Daten->ADOCKeloLng());
+    Katalog.SetSQL(QStringLiteral("DELETE FROM Kostenarten WHERE KostenartengliederungsID=:E"));
+    Katalog.ParamByName("E").SetValue(Eintrag);
+    Katalog.ExecSQL();
+    Katalog.SetSQL(QStringLiteral("INSERT INTO Kostenarten (KostenartengliederungsID, KostenartTyp, Verweis, "
+                                  "Beschreibung) VALUES (:E, '1111', :V, :B)"));
+    // Entered out of order; "10.2" twice, the older first.
+    for (const auto &[Verweis, Beschreibung] :
+         std::vector<std::pair<const char *, const char *>>{{"10.10", "Zehn-zehn"},
+                                                            {"TCM10", "Moxa"},
+                                                            {"10.2", "Zehn-zwei"},
+                                                            {"2", "Zwei"},
+                                                            {"tcm2", "Schröpfen"},
+                                                            {"10.2", "Zehn-zwei, zweite"},
+                                                            {"9.1", "Neun-eins"},
+                                                            {"1", "Eins"}}) {
+        Katalog.ParamByName("E").SetValue(Eintrag);
+        Katalog.ParamByName("V").SetValue(QString::fromUtf8(Verweis));
+        Katalog.ParamByName("B").SetValue(QString::fromUtf8(Beschreibung));
+        Katalog.ExecSQL();
+    }
+    SendMessage(&F, WM_DATAMESSAGE, MakeWParam(MK_PATIENT, MA_SHOW), P);
+    const TPositionengitter &Gitter = *F.Positionengitter();
+    const auto Liste = [&Gitter](int Spalte) { return Gitter.PickList(Spalte).join(QStringLiteral(" | ")).toStdString(); };
+    EXPECT_EQ(Liste(psVerweis), "1 | 2 | 9.1 | 10.2 | 10.2 | 10.10 | tcm2 | TCM10");
+    EXPECT_EQ(Liste(psBeschreibung),
+              "Eins | Zwei | Neun-eins | Zehn-zwei | Zehn-zwei, zweite | Zehn-zehn | Schröpfen | Moxa");
+}
+
 TEST_F(RechnungenFenster, AnInvoiceRequestPositionsTheListAndZeroClosesIt)
 {
     Rechnung(P, QStringLiteral("R1"), QDate(2026, 1, 10));
