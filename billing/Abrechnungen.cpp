@@ -318,10 +318,10 @@ void TfmAbrechnungen::AbrechnungenBeforeOpen()
     FMwSt = Kategorie.MwSt;
     FDateVisible = Kategorie.Datum;
     FPositionen->SetKategorie(Kategorie);
-    const TZiffernliste Ziffern = FDaten ? LeseZiffern(*FDaten, FTabs->Current().ID,
-                                                       KostenartTypText(FFremdIDTyp, QLatin1Char('_')))
-                                          : TZiffernliste();
-    FPositionen->SetZiffern(Ziffern.Verweise, Ziffern.Beschreibungen);
+    FPositionen->SetZiffern([Daten = FDaten, Eintrag = FTabs->Current().ID,
+                             Typen = KostenartTypText(FFremdIDTyp, QLatin1Char('_'))] {
+        return Daten ? LeseZiffern(*Daten, Eintrag, Typen) : TZiffernliste();
+    });
 }
 
 void TfmAbrechnungen::AbrechnungenAfterInsert()

@@ -248,17 +248,19 @@ void TPositionengitter::SetKategorie(const TKostenartenkategorie &Kategorie)
     emit FModell->headerDataChanged(Qt::Horizontal, 0, psSpaltenanzahl - 1);
 }
 
-void TPositionengitter::SetZiffern(const QStringList &Verweise, const QStringList &Beschreibungen)
+void TPositionengitter::SetZiffern(std::function<TZiffernliste()> Quelle)
 {
-    FVerweise = Verweise;
-    FBeschreibungen = Beschreibungen;
+    FZiffernQuelle = std::move(Quelle);
+    FZiffern.reset();
 }
 
 QStringList TPositionengitter::PickList(int Spalte) const
 {
+    if ((Spalte == psVerweis || Spalte == psBeschreibung) && !FZiffern)
+        FZiffern = FZiffernQuelle ? FZiffernQuelle() : TZiffernliste();
     switch (Spalte) {
-    case psVerweis: return FVerweise;
-    case psBeschreibung: return FBeschreibungen;
+    case psVerweis: return FZiffern->Verweise;
+    case psBeschreibung: return FZiffern->Beschreibungen;
     case psEinheit: return FKategorie.Einheiten;
     default: return {};
     }

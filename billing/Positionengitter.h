@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TADODatenModule;
 class TPositionenModell;
@@ -47,7 +48,7 @@ enum TPositionsspalte : int {
 //   Gitter->SetDataSet(Rechnungspositionen);          // a TZeilenAbfrage
 //   Gitter->PatientFaktor = [this] { return Daten->PatientAbrechnungsfaktor(FPatientenID); };
 //   Gitter->SetKategorie(LeseKostenartenkategorie(*Daten, FKategorieID));  // before the list opens
-//   Gitter->SetZiffern(Verweise, Beschreibungen);     // all cost types of the tab: no kind filter
+//   Gitter->SetZiffern([=] { return LeseZiffern(*Daten, Tab.ID); });  // all cost types of the tab
 //
 // Columns: Datum (shown when the category dates its items), code,
 // description, factor (titles from the category), unit (shown when the
@@ -76,8 +77,10 @@ public:
     // The category's titles and the visibility of date, unit and VAT column.
     void SetKategorie(const TKostenartenkategorie &Kategorie);
     const TKostenartenkategorie &Kategorie() const { return FKategorie; }
-    // The pick lists of code and description, in code order.
-    void SetZiffern(const QStringList &Verweise, const QStringList &Beschreibungen);
+    // The pick lists of code and description, in code order: Quelle reads
+    // them when an editor first asks, not every time an invoice is shown
+    // (on the practice server each read is a round trip).
+    void SetZiffern(std::function<TZiffernliste()> Quelle);
     QStringList PickList(int Spalte) const;
 
     bool DatumSichtbar() const { return FKategorie.Datum; }
@@ -130,8 +133,8 @@ private:
     TDBGridEditing *FBedienung = nullptr;
     TADODatenModule *FDaten = nullptr;
     TKostenartenkategorie FKategorie;
-    QStringList FVerweise;
-    QStringList FBeschreibungen;
+    std::function<TZiffernliste()> FZiffernQuelle;
+    mutable std::optional<TZiffernliste> FZiffern;
     bool FLeerLoescht = false;
     bool FAbgerechneteSperren = true;
 };

@@ -620,8 +620,7 @@ void TfmRechnungen::OpenPositionen()
         const TKostenartenkategorie Kategorie = LeseKostenartenkategorie(*FDaten, FKategorieID);
         FMwSt = Kategorie.MwSt;
         Positionen->SetKategorie(Kategorie);
-        const TZiffernliste Ziffern = LeseZiffern(*FDaten, Tab.ID);
-        Positionen->SetZiffern(Ziffern.Verweise, Ziffern.Beschreibungen);
+        Positionen->SetZiffern([Daten = FDaten, Eintrag = Tab.ID] { return LeseZiffern(*Daten, Eintrag); });
         FRechnungspositionen->ParamByName("RechnungsID").SetValue(FRechnungsID);
         FRechnungspositionen->ParamByName("KostenartengliederungsID").SetValue(Tab.ID);
         FRechnungspositionen->Open();
