@@ -49,6 +49,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 std::function<bool(const QUrl &)> &UrlOpener()
@@ -446,6 +448,90 @@ void TfmSeitenfenster::ShowCaption()
     setWindowTitle(Floating() && !FContext.isEmpty() ? Caption + QStringLiteral(": ") + FContext : Caption);
 }
 
+namespace {
+
+// The room a line edit needs to show its hint whole: the frame, Qt's text
+// margins and the clear button's place.
+int HinweisBreite(const QLineEdit *Feld)
+{
+    QStyle *Stil = Feld->style();
+    const int Rahmen = 2 * Stil->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Feld);
+    const QMargins Text = Feld->textMargins();
+    int Knopf = 0;
+    if (Feld->isClearButtonEnabled())
+        Knopf = Stil->pixelMetric(QStyle::PM_LineEditIconSize, nullptr, Feld) + 6 +
+                Stil->pixelMetric(QStyle::PM_LineEditIconMargin, nullptr, Feld);
+    return Feld->fontMetrics().horizontalAdvance(Feld->placeholderText()) + Rahmen + 2 * 2 + Text.left() +
+           Text.right() + Knopf + 2;
+}
+
+// The contents side as wide as its usual entries (the books and their
+// chapters) and the full-text hint need, as long as that leaves the page at
+// least two thirds of the window: a side kept at its first width breaks a
+// chapter title over two lines in a large font while the page beside it has
+// room to spare. Once the user has dragged the divider, the width is theirs.
+class TInhaltsbreite : public QObject
+{
+public:
+    TInhaltsbreite(QSplitter *Splitter, QWidget *Seite, QTreeWidget *Baum, QLineEdit *Suche)
+        : QObject(Splitter), FSplitter(Splitter), FSeite(Seite), FBaum(Baum), FSuche(Suche)
+    {
+        Splitter->installEventFilter(this);
+        connect(Splitter, &QSplitter::splitterMoved, this, [this] { FGezogen = true; });
+    }
+
+    void Anpassen()
+    {
+        if (FGezogen || FSplitter->count() < 2 || FSplitter->widget(0) != FSeite)
+            return;
+        const int Gesamt = FSplitter->width() - FSplitter->handleWidth();
+        if (Gesamt <= 0)
+            return;
+        const QMargins Rand = FSeite->layout() ? FSeite->layout()->contentsMargins() : QMargins();
+        const int Raender = Rand.left() + Rand.right();
+        int Wunsch = HinweisBreite(FSuche);
+        for (int Buch = 0; Buch < FBaum->topLevelItemCount(); ++Buch) {
+            const QTreeWidgetItem *Knoten = FBaum->topLevelItem(Buch);
+            Wunsch = std::max(Wunsch, KeloBaumbreite::Breite(FBaum, Knoten->text(0), 0));
+            for (int Kapitel = 0; Kapitel < Knoten->childCount(); ++Kapitel)
+                Wunsch = std::max(Wunsch, KeloBaumbreite::Breite(FBaum, Knoten->child(Kapitel)->text(0), 1));
+        }
+        const int Mindest = FSeite->minimumSizeHint().width();
+        const int Breite = std::clamp(Wunsch + Raender, Mindest, std::max(Mindest, Gesamt / 3));
+        const QList<int> Jetzt = FSplitter->sizes();
+        if (!Jetzt.isEmpty() && Jetzt.first() != Breite)
+            FSplitter->setSizes({Breite, Gesamt - Breite});
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        switch (Event->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+            // At once: the window is first painted at its new width, and a new
+            // font has reached the tree and the search field before the
+            // splitter hears of it.
+            Anpassen();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    QSplitter *FSplitter;
+    QWidget *FSeite;
+    QTreeWidget *FBaum;
+    QLineEdit *FSuche;
+    bool FGezogen = false;
+};
+
+} // namespace
+
 // --- module window ----------------------------------------------------------------------------
 
 struct TfmSeitenmodul::TPageData
@@ -528,6 +614,8 @@ TfmSeitenmodul::TfmSeitenmodul(QWidget *Owner, const TSeitenArt &Art, const TSei
     edtVolltext->setPlaceholderText(QStringLiteral("Volltextsuche in Theorie und Hilfe"));
     edtVolltext->setStatusTip(QStringLiteral("Suchbegriffe für eine Suche im Text aller Theorie- und Hilfeseiten"));
     edtVolltext->setClearButtonEnabled(true);
+    // Where the side is too narrow for the hint, it is read whole here.
+    edtVolltext->setToolTip(edtVolltext->placeholderText());
     lvTreffer = new QTreeWidget(Unten);
     lvTreffer->setObjectName(QStringLiteral("lvTreffer"));
     lvTreffer->setHeaderHidden(true);
@@ -550,6 +638,7 @@ TfmSeitenmodul::TfmSeitenmodul(QWidget *Owner, const TSeitenArt &Art, const TSei
     Splitter->setStretchFactor(0, 0);
     Splitter->setStretchFactor(1, 1);
     Splitter->setSizes({220, 600});
+    new TInhaltsbreite(Splitter, Left, trvVerzeichnis, edtVolltext);
     bmtsBM = new TBMTabSet(Tab);
     bmtsBM->setObjectName(QStringLiteral("bmtsBM%1").arg(Art.Teil));
     bmtsBM->SetRegistryKey(Art.Lesezeichen);

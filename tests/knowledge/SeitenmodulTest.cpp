@@ -2,6 +2,7 @@
 
 #include "core/MessageDialog.h"
 #include "framework/Bilder.h"
+#include "framework/KeloBaumbreite.h"
 #include "framework/KeloItemData.h"
 #include "framework/KeloToolWindows.h"
 #include "framework/KeloVarAVLTree.h"
@@ -11,6 +12,10 @@
 #include "tests/support/CaseNames.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QStyle>
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -236,6 +241,101 @@ TEST_P(Seitenschrift, TheBodyTextGrowsWithTheDisplaySize)
 INSTANTIATE_TEST_SUITE_P(Anzeigegroessen, Seitenschrift, ::testing::Values(8, 11, 14),
                          [](const ::testing::TestParamInfo<int> &Info) {
                              return std::string(Info.param == 8 ? "Klein" : Info.param == 11 ? "Mittel" : "Gross");
+                         });
+
+// The contents side of the theory in every display size: in a wide window
+// the books and their chapters stand on one line each and the full-text
+// hint shows whole; in a narrow one the page keeps two thirds and the hint
+// is there as a tip; a width the user dragged stays when the window grows.
+class TheorieSeitenbreite : public Wissen, public ::testing::WithParamInterface<int>
+{
+protected:
+    void TearDown() override
+    {
+        Anzeige.Zurueck();
+        Wissen::TearDown();
+    }
+    static void Warten()
+    {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    static QSplitter *Teilung(TfmTheorie &Theorie)
+    {
+        for (QSplitter *S : Theorie.findChildren<QSplitter *>())
+            if (S->orientation() == Qt::Horizontal && S->isAncestorOf(Theorie.Verzeichnis()))
+                return S;
+        return nullptr;
+    }
+    static int Hinweisplatz(const QLineEdit *Feld)
+    {
+        QStyle *Stil = Feld->style();
+        return Feld->fontMetrics().horizontalAdvance(Feld->placeholderText()) +
+               2 * Stil->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Feld) + 4 +
+               Stil->pixelMetric(QStyle::PM_LineEditIconSize, nullptr, Feld) + 6 +
+               Stil->pixelMetric(QStyle::PM_LineEditIconMargin, nullptr, Feld);
+    }
+    KeloTest::Anzeigegroesse Anzeige;
+};
+
+TEST_P(TheorieSeitenbreite, ChaptersOnOneLineAndTheWholeHintWhereTheWindowIsWide)
+{
+    TfmTheorie Theorie;
+    Theorie.resize(820, 560);
+    Theorie.show();
+    Anzeige.WaehleKomponenten(GetParam());
+    Theorie.resize(1900, 1000);
+    // One round of events, as before the window is first painted at its new width.
+    QApplication::processEvents();
+    QTreeWidget *Baum = Theorie.Verzeichnis();
+    QSplitter *Splitter = Teilung(Theorie);
+    ASSERT_NE(Splitter, nullptr);
+    ASSERT_GT(Baum->topLevelItemCount(), 0);
+    for (int Buch = 0; Buch < Baum->topLevelItemCount(); ++Buch) {
+        const QTreeWidgetItem *Knoten = Baum->topLevelItem(Buch);
+        EXPECT_GE(Baum->width(), KeloBaumbreite::Breite(Baum, Knoten->text(0), 0)) << Knoten->text(0).toStdString();
+        for (int Kapitel = 0; Kapitel < Knoten->childCount(); ++Kapitel) {
+            const QString Titel = Knoten->child(Kapitel)->text(0);
+            EXPECT_GE(Baum->width(), KeloBaumbreite::Breite(Baum, Titel, 1)) << Titel.toStdString();
+        }
+    }
+    EXPECT_GE(Theorie.edtVolltext->width(), Hinweisplatz(Theorie.edtVolltext));
+    EXPECT_GE(Splitter->sizes().at(1), 2 * Splitter->sizes().at(0)) << "the page keeps two thirds";
+
+    // Narrow: the page keeps its two thirds, the hint is read as a tip.
+    Theorie.resize(820, 560);
+    Warten();
+    EXPECT_LE(Splitter->sizes().at(0),
+              std::max(Splitter->widget(0)->minimumSizeHint().width(), Splitter->width() / 3));
+    EXPECT_EQ(Theorie.edtVolltext->toolTip(), Theorie.edtVolltext->placeholderText());
+
+    // The user narrows the side by its divider in the wide window: a new
+    // window size keeps that width.
+    Theorie.resize(1900, 1000);
+    Warten();
+    QSplitterHandle *Griff = Splitter->handle(1);
+    const int Vorher = Splitter->sizes().at(0);
+    // The handle's events as a drag delivers them (it follows the global position).
+    const auto Maus = [Griff](QEvent::Type Art, const QPoint &Ort, Qt::MouseButtons Knoepfe) {
+        QMouseEvent Ereignis(Art, QPointF(Ort), QPointF(Griff->mapToGlobal(Ort)), Qt::LeftButton, Knoepfe,
+                             Qt::NoModifier);
+        QApplication::sendEvent(Griff, &Ereignis);
+    };
+    const QPoint Mitte = Griff->rect().center();
+    Maus(QEvent::MouseButtonPress, Mitte, Qt::LeftButton);
+    Maus(QEvent::MouseMove, Mitte - QPoint(30, 0), Qt::LeftButton);
+    Maus(QEvent::MouseButtonRelease, Mitte - QPoint(30, 0), Qt::NoButton);
+    Warten();
+    const int Gezogen = Splitter->sizes().at(0);
+    ASSERT_LT(Gezogen, Vorher) << "the drag did not move the divider";
+    Theorie.resize(1500, 900);
+    Warten();
+    EXPECT_EQ(Splitter->sizes().at(0), Gezogen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Anzeigegroessen, TheorieSeitenbreite, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int> &Info) {
+                             return std::string(Info.param == 1 ? "Klein" : Info.param == 2 ? "Mittel" : "Gross");
                          });
 
 // The help page after A+ or A− and then a display size: the size applies to
