@@ -4,6 +4,7 @@
 #include "core/DatabaseError.h"
 #include "core/PgSchema.h"
 #include "core/PgSession.h"
+#include "core/ServerAnnouncements.h"
 #include "core/SqliteStatement.h"
 
 #include <QCryptographicHash>
@@ -939,6 +940,9 @@ TPraxisbericht PraxisErsetzen(const QString &Ordner, TADOConnection &Server, con
     TPraxisbericht bericht = PraxisZuServer(Ordner, Server, Fortschritt, Sprachordner);
     for (const QString &alt : beiseite)
         server.execScript(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(PgValue::quoteName(alt)));
+    // The other workstations show what they read before: told at the commit,
+    // they read everything afresh.
+    TServerAnnouncements::Announce(Server, TServerAnnouncements::PracticeChannel(), QString());
     transaktion.Commit();
     return bericht;
 }

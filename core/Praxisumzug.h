@@ -133,7 +133,9 @@ TPraxisbericht PraxisInDateien(TADOConnection &Server, const QString &Ordner, co
 // Replaces the practice on the server with the three files of Ordner (a
 // restored backup): in one transaction the schemas there are renamed aside,
 // the files copied and checked into new ones, and only then the old ones
-// dropped; any failure or cancel leaves the server's practice as it was.
+// dropped; any failure or cancel leaves the server's practice as it was. The
+// commit announces the replacement to every workstation
+// (TServerAnnouncements::PracticeChannel).
 TPraxisbericht PraxisErsetzen(const QString &Ordner, TADOConnection &Server, const TFortschritt &Fortschritt = {},
                               const QString &Sprachordner = QStringLiteral("DEU"));
 

@@ -64,6 +64,9 @@ public:
     static QString ChangeChannel() { return QStringLiteral("kelo_aenderung"); }
     // "kelo_option": an option of the practice was stored; the payload is its OptionsID.
     static QString OptionChannel() { return QStringLiteral("kelo_option"); }
+    // "kelo_praxis": the practice's databases were replaced (a backup restored
+    // onto the server); no payload.
+    static QString PracticeChannel() { return QStringLiteral("kelo_praxis"); }
 
     void Open(const TServerSettings &settings);
     void Close();

@@ -276,17 +276,21 @@ void TfmAnwendung::SetServerBridge(std::unique_ptr<TServerBridge> Bridge)
     if (!FServerBridge)
         return;
     connect(FServerBridge.get(), &TServerBridge::ConnectionLost, FServer, &QLabel::setText);
+    // News that stays a while, then the field is quiet again.
+    auto Zeige = [Label = FServer](const QString &Text) {
+        Label->setText(Text);
+        QTimer::singleShot(15000, Label, [Label, Text] {
+            if (Label->text() == Text)
+                Label->clear();
+        });
+    };
     connect(FServerBridge.get(), &TServerBridge::ConnectionRestored, this,
-            [this](const QString &Text, const QString &Verlust) {
-                FServer->setText(Text);
-                // The good news stays a while, then the field is quiet again.
-                QTimer::singleShot(15000, FServer, [Label = FServer, Text] {
-                    if (Label->text() == Text)
-                        Label->clear();
-                });
+            [Zeige](const QString &Text, const QString &Verlust) {
+                Zeige(Text);
                 if (!Verlust.isEmpty())
                     MessageDialog(Verlust, mtWarning, mbOK, 0);
             });
+    connect(FServerBridge.get(), &TServerBridge::Replaced, this, Zeige);
 }
 
 void TfmAnwendung::StartConnection()

@@ -122,11 +122,23 @@ void TServerBridge::SetOptions(TdmKeloOptions *Options)
     Hear(Hearing);
 }
 
+QString TServerBridge::TextPraxisErsetzt()
+{
+    return QStringLiteral("Die Praxis auf dem Praxisserver wurde aus einer Datensicherung wiederhergestellt; "
+                          "alle Fenster zeigen sie neu.");
+}
+
+void TServerBridge::ListenAll()
+{
+    FListener.Listen(TServerAnnouncements::ChangeChannel());
+    FListener.Listen(TServerAnnouncements::OptionChannel());
+    FListener.Listen(TServerAnnouncements::PracticeChannel());
+}
+
 void TServerBridge::Open(const TServerSettings &Settings)
 {
     FListener.Open(Settings);
-    FListener.Listen(TServerAnnouncements::ChangeChannel());
-    FListener.Listen(TServerAnnouncements::OptionChannel());
+    ListenAll();
     FSettings = Settings;
     if (!FOptions)
         if (TdmKeloOptions *Options = dmKeloOptions(); Options && &Options->Daten() == &FDaten)
@@ -203,6 +215,13 @@ void TServerBridge::Arrived(const QString &Channel, const QString &Payload, int 
             FOptions->ForgetValues();
         return;
     }
+    if (Channel == TServerAnnouncements::PracticeChannel()) {
+        // Announced by the restore's own connection, so never this
+        // workstation's data connection: a workstation that restores has
+        // closed its windows and this bridge before.
+        PracticeReplaced();
+        return;
+    }
     if (Channel != TServerAnnouncements::ChangeChannel() || Sender == OwnSender())
         return;
     const std::optional<TChangeAnnouncement> Change = TChangeAnnouncement::Read(Payload);
@@ -210,6 +229,21 @@ void TServerBridge::Arrived(const QString &Channel, const QString &Payload, int 
         return;
     try {
         Deliver(*Change);
+    } catch (const EDatabaseError &) {
+        if (!FDaten.ADOCKeloDaten().ServerConnectionLost())
+            throw;
+        Lost();
+    }
+}
+
+void TServerBridge::PracticeReplaced()
+{
+    // Every row may be another now: nothing kept is valid, every window reads afresh.
+    if (FOptions)
+        FOptions->ForgetValues();
+    emit Replaced(TextPraxisErsetzt());
+    try {
+        Hand(MakeWParam(MK_NONE, MA_NOTIFY), NC_DATARELOADED, false);
     } catch (const EDatabaseError &) {
         if (!FDaten.ADOCKeloDaten().ServerConnectionLost())
             throw;
@@ -369,8 +403,7 @@ void TServerBridge::Reconnect()
     QStringList Verlust;
     try {
         FListener.Open(FSettings);
-        FListener.Listen(TServerAnnouncements::ChangeChannel());
-        FListener.Listen(TServerAnnouncements::OptionChannel());
+        ListenAll();
         const std::pair<TADOConnection *, QString> Connections[] = {
             {&FDaten.ADOCKeloDaten(), QStringLiteral("Praxisdaten")},
             {&FDaten.ADOCKeloBilder(), QStringLiteral("Bilder")},

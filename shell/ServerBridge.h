@@ -34,7 +34,9 @@ class TdmKeloOptions;
 // listening connection and the data module's server connections again, says
 // so (ConnectionRestored, naming a transaction that was open and is lost)
 // and tells every window to show its data afresh (NC_DATARELOADED), since
-// whatever other workstations changed meanwhile was not heard.
+// whatever other workstations changed meanwhile was not heard. It does the
+// same, saying why (Replaced), when another workstation has restored a
+// backup onto the server.
 //
 // The options store of the workstation keeps the values it read while the
 // bridge hears the others' stored options (TdmKeloOptions::SetChangesHeard):
@@ -53,6 +55,8 @@ public:
 
     static QString TextUnterbrochen();       // "Verbindung zum Praxisserver unterbrochen – neuer Versuch …"
     static QString TextWiederhergestellt();  // "Verbindung zum Praxisserver wiederhergestellt"
+    // "Die Praxis auf dem Praxisserver wurde aus einer Datensicherung wiederhergestellt; …"
+    static QString TextPraxisErsetzt();
 
     // Listens on the server (a connection of its own). Throws EDatabaseError.
     void Open(const TServerSettings &Settings);
@@ -86,11 +90,16 @@ signals:
     // … and TextWiederhergestellt(); `Verlust` names what was lost (a
     // transaction open at the loss), empty when nothing was.
     void ConnectionRestored(const QString &Text, const QString &Verlust);
+    // Another workstation restored a backup onto the server: the status bar's
+    // text (TextPraxisErsetzt()); every window has been told to read afresh.
+    void Replaced(const QString &Text);
     // An announcement of another workstation was delivered (for tests and the log).
     void Delivered(unsigned Msg, WPARAM WParam);
 
 private:
     void Arrived(const QString &Channel, const QString &Payload, int Sender);
+    void ListenAll();
+    void PracticeReplaced();
     void Deliver(const TChangeAnnouncement &Change);
     // Hands a message to the windows as their own; `Arrived`: a change of another workstation.
     void Hand(WPARAM WParam, LPARAM LParam, bool Arrived);

@@ -12,6 +12,7 @@
 #include "core/PgSchema.h"
 #include "core/PgSession.h"
 #include "core/Praxisserver.h"
+#include "core/Praxisumzug.h"
 #include "core/ServerAnnouncements.h"
 #include "core/StdRegistry.h"
 #include "framework/KeloForms.h"
@@ -1001,3 +1002,41 @@ TEST_F(ServerBridgeTest, AChangeLostWithTheConnectionIsSaidAndTheConnectionWorks
 }
 
 } // namespace
+
+// --- a backup restored at another workstation ----------------------------------------------------
+
+// The reception restores yesterday's backup onto the server: the treatment
+// room is told in its status bar and its patient tree shows the practice as
+// restored, read through the connection it had.
+TEST_F(ServerBridgeTest, ARestoreAtAnotherWorkstationIsSaidAndThePatientTreeShowsTheRestoredPractice)
+{
+    B->NeuerPatient(QStringLiteral("Adler"), QStringLiteral("Anton"));
+    TfmAnwendung Hauptfenster;
+    TServerBridge *Bruecke = B->Bruecke.get();
+    Hauptfenster.SetServerBridge(std::move(B->Bruecke));
+    Bruecke->Install();
+    TfmPatienten Fenster(nullptr, B->Dir.filePath(QStringLiteral("Lesezeichen.ini")));
+    QTreeWidget *Tree = Fenster.PatientenTree();
+    ASSERT_TRUE(TreeTexts(Tree).contains(QStringLiteral("Adler, Anton")));
+
+    // The backup holds the practice as it began, before the patient was entered.
+    TADOConnection Wiederherstellung;
+    Wiederherstellung.OpenServer(Praxis, QString());
+    Praxisumzug::PraxisErsetzen(Vorlage.filePath(QStringLiteral("Daten")), Wiederherstellung);
+    Wiederherstellung.Close();
+
+    ASSERT_TRUE(WaitUntil([&] { return Hauptfenster.serverLabel()->text() == TServerBridge::TextPraxisErsetzt(); },
+                          EineSekunde))
+        << Hauptfenster.serverLabel()->text().toStdString();
+    EXPECT_FALSE(TreeTexts(Tree).contains(QStringLiteral("Adler, Anton")))
+        << TreeTexts(Tree).join(QStringLiteral("; ")).toStdString();
+    EXPECT_FALSE(Bruecke->Interrupted());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(' ').toStdString();
+
+    // The workstation goes on working on the restored practice.
+    const int Neu = A->NeuerPatient(QStringLiteral("Berg"), QStringLiteral("Bea"));
+    TPatientenData D{Neu, {}, {}, 0};
+    A->Melde(MK_PATIENTENDATA, MA_INSERTED, D);
+    EXPECT_TRUE(WaitUntil([&] { return TreeTexts(Tree).contains(QStringLiteral("Berg, Bea")); }, EineSekunde))
+        << TreeTexts(Tree).join(QStringLiteral("; ")).toStdString();
+}
