@@ -529,8 +529,9 @@ TEST_P(PatientenLeisteTest, TheBarShowsWholeToolsAndKeepsTheRestBehindTheOverflo
     QApplication::processEvents();
     ASSERT_FALSE(ImMenue.isEmpty()) << "no menu behind the overflow button";
     for (QAction *Aktion : Leiste->actions())
-        if (!Aktion->isSeparator() && !Leiste->widgetForAction(Aktion)->isVisible())
+        if (!Aktion->isSeparator() && !Leiste->widgetForAction(Aktion)->isVisible()) {
             EXPECT_TRUE(ImMenue.contains(Aktion)) << Aktion->objectName().toStdString() << " stays out of reach";
+        }
 }
 
 std::string Groessenname(const ::testing::TestParamInfo<int> &Info)

@@ -158,8 +158,9 @@ TEST_P(PatientenSuchdialogTest, FindsByTheChosenFieldInTheChosenDirection)
     EXPECT_EQ(W.Seiten()->currentIndex(), 0) << "the region's page comes to the front";
     for (int Klick = 0; Klick < Akten.size(); ++Klick) {
         EXPECT_TRUE(Markiert.at(Klick)) << "the tree keeps a visible selection after click " << Klick;
-        if (!Fall.Treffer.at(Klick).isEmpty())
+        if (!Fall.Treffer.at(Klick).isEmpty()) {
             EXPECT_EQ(Akten.at(Klick), Fall.Treffer.at(Klick)) << "the record shows the patient found";
+        }
     }
 }
 

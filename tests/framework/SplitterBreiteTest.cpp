@@ -88,8 +88,9 @@ TEST_P(SplitterBreite, TreeEntriesFitTheDefaultPanelInAWindowOpenedInTheSize)
     auto Host = Gezeigt();
     EintraegeGanz(*Host, "opened in the size");
     // The small size keeps the panel of its design.
-    if (GetParam().Komponenten == 1)
+    if (GetParam().Komponenten == 1) {
         EXPECT_EQ(GetSplitterPosition(Host->Splitter), 205);
+    }
 }
 
 TEST_P(SplitterBreite, TreeEntriesFitAfterTheSizeIsChosenWithTheWindowOpen)

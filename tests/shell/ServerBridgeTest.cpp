@@ -199,8 +199,8 @@ protected:
     {
         B.reset();
         A.reset();
-        if (PreviousHandler)
-            SetMessageDialogHandler(PreviousHandler);
+        // Also an empty one: the recorder must not outlive the test it records into.
+        SetMessageDialogHandler(PreviousHandler);
     }
 
     QTemporaryDir Vorlage;
