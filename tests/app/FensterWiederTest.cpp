@@ -360,6 +360,16 @@ protected:
         }
         return Frame;
     }
+    // Opens the program in the size and the patient window maximised in it.
+    TfmPatienten *Patientenfenster(TProgramm &P)
+    {
+        Oeffnen(P);
+        QMdiSubWindow *Frame = Maximiert(P, TModul::Patienten);
+        auto *Fenster = Frame ? qobject_cast<TfmPatienten *>(Frame->widget()) : nullptr;
+        if (!Fenster)
+            ADD_FAILURE() << "the patient window did not open maximised";
+        return Fenster;
+    }
     TPraxis Praxis;
 };
 
@@ -434,10 +444,7 @@ TEST_P(KleinerArbeitsbereich, TheAccountingScrollsNeverSidewaysOnEitherPage)
 TEST_P(KleinerArbeitsbereich, ThePatientRecordShowsItsBirthDateAndGenderWhole)
 {
     TProgramm P(Praxis.Settings(), Praxis.Folder());
-    Oeffnen(P);
-    QMdiSubWindow *Frame = Maximiert(P, TModul::Patienten);
-    ASSERT_NE(Frame, nullptr);
-    auto *Fenster = qobject_cast<TfmPatienten *>(Frame->widget());
+    TfmPatienten *Fenster = Patientenfenster(P);
     ASSERT_NE(Fenster, nullptr);
     TfmPatientendaten *Daten = Fenster->GetPatientendaten();
     ASSERT_NE(Daten, nullptr);
@@ -466,6 +473,7 @@ TEST_P(KleinerArbeitsbereich, ThePatientRecordShowsItsBirthDateAndGenderWhole)
     QTabBar *Leiste = Reiter->tabBar();
     const QRect Letzter = Leiste->tabRect(Leiste->count() - 1);
     EXPECT_LE(Letzter.right(), Leiste->width()) << "the last tab lies behind the scroll buttons";
+    QWidget *Frame = Fenster->parentWidget();
     EXPECT_LE(Daten->mapTo(Frame, QPoint(Daten->width(), 0)).x(), Frame->width()) << "the record reaches past the window";
 }
 
@@ -547,10 +555,7 @@ void ExpectNoToolBehindTheOverflow(QWidget *Fenster, const std::string &Wo)
 TEST_P(KleinerArbeitsbereich, ThePatientWindowShowsEveryToolAndWholeNames)
 {
     TProgramm P(Praxis.Settings(), Praxis.Folder());
-    Oeffnen(P);
-    QMdiSubWindow *Frame = Maximiert(P, TModul::Patienten);
-    ASSERT_NE(Frame, nullptr);
-    auto *Fenster = qobject_cast<TfmPatienten *>(Frame->widget());
+    TfmPatienten *Fenster = Patientenfenster(P);
     ASSERT_NE(Fenster, nullptr);
     ExpectNoToolBehindTheOverflow(Fenster, "Patienten");
     TfmPatientendaten *Daten = Fenster->GetPatientendaten();
@@ -669,9 +674,10 @@ void ExpectEveryTabShown(const QTabBar *Reiter, const QStringList &Ganz, const s
         EXPECT_FALSE(Pfeil->isVisible()) << Wo << ": the tabs scroll";
     EXPECT_LE(Reiter->tabRect(Reiter->count() - 1).right(), Reiter->width() - 1) << Wo << ": the last tab is cut";
     for (int I = 0; I < Reiter->count(); ++I)
-        if (Reiter->tabRect(I).width() < Reiter->fontMetrics().horizontalAdvance(Reiter->tabText(I)))
+        if (Reiter->tabRect(I).width() < Reiter->fontMetrics().horizontalAdvance(Reiter->tabText(I))) {
             EXPECT_EQ(Reiter->tabToolTip(I), Ganz.value(I)) << Wo << ": \"" << Reiter->tabText(I).toStdString()
                                                              << "\" is cut and does not say its whole caption";
+        }
 }
 
 // How wide a tree's viewport must be for Text in a row of the level of
@@ -692,10 +698,7 @@ int NoetigeBreite(const QTreeWidget *Baum, const QTreeWidgetItem *Item, const QS
 TEST_P(KleinerArbeitsbereich, ThePatientTreeShowsAUsualNameBesideAWholeRecord)
 {
     TProgramm P(Praxis.Settings(), Praxis.Folder());
-    Oeffnen(P);
-    QMdiSubWindow *Frame = Maximiert(P, TModul::Patienten);
-    ASSERT_NE(Frame, nullptr);
-    auto *Fenster = qobject_cast<TfmPatienten *>(Frame->widget());
+    TfmPatienten *Fenster = Patientenfenster(P);
     ASSERT_NE(Fenster, nullptr);
     auto *Baum = Fenster->findChild<QTreeWidget *>(QStringLiteral("trvPatienten"));
     ASSERT_NE(Baum, nullptr);
@@ -729,8 +732,9 @@ TEST_P(KleinerArbeitsbereich, ThePatientTreeShowsAUsualNameBesideAWholeRecord)
         ExpectEveryTabShown(Reiter->tabBar(), Ganz, Wann + "record");
         // Where the record has the room, the whole captions.
         if (Wann == "as opened: " && GetParam() == 1)
-            for (int I = 0; I < Reiter->count(); ++I)
+            for (int I = 0; I < Reiter->count(); ++I) {
                 EXPECT_EQ(Reiter->tabText(I), Ganz.value(I)) << "shortened in a record " << Reiter->width() << " px wide";
+            }
         // At the larger sizes the tree gives up what a usual name leaves
         // over, so that each tab reads whole or in its short form, never
         // cut off to "Ansc…".
@@ -755,12 +759,14 @@ TEST_P(KleinerArbeitsbereich, ThePatientTreeShowsAUsualNameBesideAWholeRecord)
             const std::string Wo = Wann + "page " + std::to_string(Seite) + ": ";
             QWidget *Blatt = Reiter->currentWidget();
             for (const QLabel *Beschriftung : Blatt->findChildren<QLabel *>())
-                if (Beschriftung->isVisible())
+                if (Beschriftung->isVisible()) {
                     EXPECT_GE(Beschriftung->width(), Beschriftung->sizeHint().width())
                         << Wo << "\"" << Beschriftung->text().toStdString() << "\" is cut";
+                }
             for (const QRadioButton *Knopf : Blatt->findChildren<QRadioButton *>())
-                if (Knopf->isVisible())
+                if (Knopf->isVisible()) {
                     EXPECT_GE(Knopf->width(), Knopf->sizeHint().width()) << Wo << Knopf->objectName().toStdString() << " is cut";
+                }
             for (QWidget *Feld : Blatt->findChildren<QWidget *>()) {
                 if (!Feld->isVisible())
                     continue;
@@ -802,10 +808,7 @@ TEST_P(KleinerArbeitsbereich, ThePatientTreeShowsAUsualNameBesideAWholeRecord)
 TEST_P(KleinerArbeitsbereich, TheGenderButtonsStayWholeAtEveryWidthOfTheRecord)
 {
     TProgramm P(Praxis.Settings(), Praxis.Folder());
-    Oeffnen(P);
-    QMdiSubWindow *Frame = Maximiert(P, TModul::Patienten);
-    ASSERT_NE(Frame, nullptr);
-    auto *Fenster = qobject_cast<TfmPatienten *>(Frame->widget());
+    TfmPatienten *Fenster = Patientenfenster(P);
     ASSERT_NE(Fenster, nullptr);
     TfmPatientendaten *Daten = Fenster->GetPatientendaten();
     ASSERT_NE(Daten, nullptr);
@@ -878,18 +881,20 @@ TEST_P(KleinerArbeitsbereich, TheTutorialKeepsEveryDockedWindowWhole)
             const QSize Symbol = BilderModule()->ApplicationImages().IconSize();
             for (const QToolButton *Knopf : Dock->findChildren<QToolButton *>())
                 if (Knopf->objectName().startsWith(QLatin1String("tbtnLK")))
-                    if (auto *Leiste = qobject_cast<const QToolBar *>(Knopf->parentWidget()))
+                    if (auto *Leiste = qobject_cast<const QToolBar *>(Knopf->parentWidget())) {
                         EXPECT_EQ(Knopf->icon().actualSize(Leiste->iconSize()), Symbol)
                             << Wann << Name << ": " << Knopf->objectName().toStdString();
+                    }
             // The row naming the docked windows narrows its tabs instead of
             // scrolling; a cut tab names its window whole in its tip.
             THostTabBar *Reihe = Host->HostTabBar();
             const QRect Letzter = Reihe->tabRect(Reihe->count() - 1);
             EXPECT_LE(Letzter.right(), Reihe->width()) << Wann << Name << ": the docked windows' tabs scroll";
             for (int I = 0; I < Reihe->count(); ++I)
-                if (Reihe->ShownText(I) != Reihe->tabText(I))
+                if (Reihe->ShownText(I) != Reihe->tabText(I)) {
                     EXPECT_EQ(Reihe->tabToolTip(I), Reihe->tabText(I))
                         << Wann << Name << ": \"" << Reihe->tabText(I).toStdString() << "\" is cut without a tip";
+                }
             if (auto *Informationen = qobject_cast<TfmTCMInformationen *>(Dock))
                 ExpectEveryTabShown(Informationen->tabsTCMInformationen,
                                     {QStringLiteral("Symptome"), QStringLiteral("Ursachen"),
