@@ -25,6 +25,16 @@ namespace {
 using namespace KeloVorlagen;
 
 // The highest memory the test program has used so far, in bytes.
+// What the process may hold beyond the 50 MB allowance while it refuses a
+// bomb. An AddressSanitizer build keeps freed blocks in quarantine and pads
+// every block, so its peak is not the program's: it gets twice the room,
+// still far below the 400 MB an unpacked bomb would take.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 Hoechstens = 200LL * 1024 * 1024;
+#else
+constexpr qint64 Hoechstens = 100LL * 1024 * 1024;
+#endif
+
 qint64 Hoechststand()
 {
     rusage Nutzung{};
@@ -171,7 +181,7 @@ TEST_P(ZipBombe, IsRefusedWithoutUnpackingIt)
     EXPECT_TRUE(Fehler.contains(QStringLiteral("größer als 50 MB"))) << Fehler.toStdString();
     WirdAbgelehnt(Vorlage, QStringLiteral("größer als 50 MB"));
     // Never more than the allowance itself was held, whatever the file claims.
-    EXPECT_LT(Hoechststand() - Vorher, 100LL * 1024 * 1024);
+    EXPECT_LT(Hoechststand() - Vorher, Hoechstens);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bomben, ZipBombe,
