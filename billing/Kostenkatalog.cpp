@@ -136,7 +136,6 @@ TZiffernliste LeseZiffern(TADODatenModule &Daten, int KostenartengliederungsID, 
     return Liste;
 }
 
-
 TKostenartTreffer SucheKostenart(TADODatenModule &Daten, TKostenartSuche Nach, const QString &Text)
 {
     TKostenartTreffer Treffer;

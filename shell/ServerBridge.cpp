@@ -215,20 +215,18 @@ void TServerBridge::Arrived(const QString &Channel, const QString &Payload, int 
             FOptions->ForgetValues();
         return;
     }
-    if (Channel == TServerAnnouncements::PracticeChannel()) {
-        // Announced by the restore's own connection, so never this
-        // workstation's data connection: a workstation that restores has
-        // closed its windows and this bridge before.
-        PracticeReplaced();
-        return;
-    }
-    if (Channel != TServerAnnouncements::ChangeChannel() || Sender == OwnSender())
-        return;
-    const std::optional<TChangeAnnouncement> Change = TChangeAnnouncement::Read(Payload);
-    if (!Change || !Shared(MakeWParam(Change->Key, Change->Action)))
-        return;
+    // Both read through the data connection: a lost server shows there first.
     try {
-        Deliver(*Change);
+        if (Channel == TServerAnnouncements::PracticeChannel()) {
+            // Announced by the restore's own connection, so never this
+            // workstation's data connection: a workstation that restores has
+            // closed its windows and this bridge before.
+            PracticeReplaced();
+        } else if (Channel == TServerAnnouncements::ChangeChannel() && Sender != OwnSender()) {
+            const std::optional<TChangeAnnouncement> Change = TChangeAnnouncement::Read(Payload);
+            if (Change && Shared(MakeWParam(Change->Key, Change->Action)))
+                Deliver(*Change);
+        }
     } catch (const EDatabaseError &) {
         if (!FDaten.ADOCKeloDaten().ServerConnectionLost())
             throw;
@@ -242,13 +240,7 @@ void TServerBridge::PracticeReplaced()
     if (FOptions)
         FOptions->ForgetValues();
     emit Replaced(TextPraxisErsetzt());
-    try {
-        Hand(MakeWParam(MK_NONE, MA_NOTIFY), NC_DATARELOADED, false);
-    } catch (const EDatabaseError &) {
-        if (!FDaten.ADOCKeloDaten().ServerConnectionLost())
-            throw;
-        Lost();
-    }
+    Hand(MakeWParam(MK_NONE, MA_NOTIFY), NC_DATARELOADED, false);
 }
 
 void TServerBridge::Deliver(const TChangeAnnouncement &Change)
